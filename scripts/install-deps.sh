@@ -28,6 +28,8 @@ packages=(
     xvfb xauth x11-utils xdotool openbox trayer
     # the session bus (notifications, sleep inhibition) for tests
     dbus dbus-x11
+    # on-device speech recognition (en-US model) and real speech with reference texts for tests
+    libpocketsphinx-dev pocketsphinx-en-us pocketsphinx-testdata
     # text handling
     libicu-dev
     # Chinese text needs a font that has it

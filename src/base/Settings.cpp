@@ -121,18 +121,33 @@ QStringList Settings::stringList(const QString& key, const QStringList& fallback
 
 bool Settings::set(const QString& key, const QJsonValue& value)
 {
-    std::lock_guard lock(mutex_);
-    values_.insert(key, value);
-    return persist();
+    bool saved = false;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = values_.constFind(key);
+        const bool same = it != values_.constEnd() && *it == value;
+        values_.insert(key, value);
+        saved = persist();
+        if (same)
+            return saved;
+    }
+    // Outside the lock: a listener may read the store again.
+    emit changes_.changed(key);
+    return saved;
 }
 
 bool Settings::remove(const QString& key)
 {
-    std::lock_guard lock(mutex_);
-    if (!values_.contains(key))
-        return true;
-    values_.remove(key);
-    return persist();
+    bool saved = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!values_.contains(key))
+            return true;
+        values_.remove(key);
+        saved = persist();
+    }
+    emit changes_.changed(key);
+    return saved;
 }
 
 bool Settings::persist()

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,16 @@
 // file (JSON keeps the types that INI files lose). Reading never fails: a
 // missing key or a value of another type reads as the caller's default.
 // Every change is written through at once, atomically.
+//
+// changes() tells which key changed, after the new value is in place, on the
+// thread that changed it; views that follow a setting live listen there.
+class SettingsChanges : public QObject {
+    Q_OBJECT
+
+signals:
+    void changed(const QString& key);
+};
+
 class Settings {
 public:
     explicit Settings(QString path);
@@ -36,8 +47,11 @@ public:
     QStringList stringList(const QString& key, const QStringList& fallback = {}) const;
 
     // Returns false when the file could not be written; the value is kept for this run.
+    // Storing the value a key already holds announces nothing.
     bool set(const QString& key, const QJsonValue& value);
     bool remove(const QString& key);
+
+    SettingsChanges& changes() { return changes_; }
 
 private:
     bool persist();  // with mutex_ held
@@ -45,4 +59,5 @@ private:
     mutable std::mutex mutex_;
     QString path_;
     QJsonObject values_;
+    SettingsChanges changes_;
 };

@@ -60,3 +60,21 @@ TEST(Settings, StandardStoreLivesInTheConfigFolder)
     Settings::standard().set(u"k"_s, u"v"_s);
     EXPECT_TRUE(readFile(Settings::standardPath()).contains("\"k\" : \"v\""));
 }
+
+TEST(Settings, AnnouncesWhichKeyChangedOnceTheValueIsIn)
+{
+    TempHome home;
+    Settings s(home.path(u"s.json"_s));
+    std::vector<std::pair<QString, QJsonValue>> seen;  // key, value read during the announcement
+    QObject::connect(&s.changes(), &SettingsChanges::changed, [&](const QString& key) {
+        seen.emplace_back(key, s.value(key).value_or(QJsonValue(u"(none)"_s)));
+    });
+    s.set(u"autoStopMinutes"_s, 30);
+    s.set(u"autoStopMinutes"_s, 30);  // the same value again: nothing to tell
+    s.set(u"autoStopMinutes"_s, 45);
+    s.remove(u"missing"_s);
+    s.remove(u"autoStopMinutes"_s);
+    const std::vector<std::pair<QString, QJsonValue>> expected = {
+        {u"autoStopMinutes"_s, 30}, {u"autoStopMinutes"_s, 45}, {u"autoStopMinutes"_s, u"(none)"_s}};
+    EXPECT_EQ(seen, expected);
+}

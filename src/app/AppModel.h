@@ -1,0 +1,439 @@
+#pragma once
+
+#include "app/AppServices.h"
+#include "app/HotKeyCombo.h"
+#include "app/ImportQueue.h"
+#include "app/JobProgress.h"
+#include "app/OutputLanguage.h"
+#include "app/ReplacementRules.h"
+#include "app/Route.h"
+#include "app/TaskHandle.h"
+#include "app/VocabularyMeta.h"
+#include "app/VoiceBook.h"
+#include "app/WriteLanguage.h"
+#include "library/Report.h"
+#include "library/SessionMeta.h"
+#include "library/Slide.h"
+#include "library/SpeakerFile.h"
+#include "library/Subtitles.h"
+#include "library/TranscriptParagraph.h"
+#include "library/TranscriptSegment.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+#include <array>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AskAllState;
+class GlobalHotKey;
+class Recorder;
+class SessionStore;
+class TranscriptCleaner;
+
+// A transcription, summary or proofreading while it runs: its progress line and
+// the model's output so far.
+struct SummaryJob {
+    QString status;
+    QString text;
+    bool operator==(const SummaryJob&) const = default;
+};
+
+// The one shared object that holds what the app shows: the recordings, the main
+// window's page, the hot keys, every job with its progress and its last error,
+// the import queue, the vocabulary and replacement rules, the known voices, and
+// `revision`, which rises whenever files of a recording change. Views observe it
+// and call its operations; it lives on the main thread for the whole run.
+//
+// Every assignment to a published value first emits willChange(), then stores
+// the value, then emits the value's own signal (sessionsChanged(), …).
+class AppModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(Route route READ route WRITE setRoute NOTIFY routeChanged)
+
+public:
+    struct SeekRequest {
+        QString id;
+        double seconds = 0;
+        bool operator==(const SeekRequest&) const = default;
+    };
+    struct FindRequest {
+        QString id;
+        QString query;
+        bool operator==(const FindRequest&) const = default;
+    };
+    struct TranslationDownload {
+        QString id;
+        QString source;  // language ids
+        QString target;
+        bool operator==(const TranslationDownload&) const = default;
+    };
+    enum class HotKeyRole { record, mark, pause };
+    static constexpr std::array<HotKeyRole, 3> hotKeyRoles = {HotKeyRole::record, HotKeyRole::mark,
+                                                              HotKeyRole::pause};
+    struct ReviewMarker {
+        QUuid owner;
+        std::function<void()> mark;
+    };
+    struct LanguageHint {
+        QString locale;                     // the recording's locale the hint was made for
+        std::optional<QString> suggestion;  // a speech locale, or none
+    };
+    struct ImportRun {
+        QUuid id;
+        TaskHandle task;
+    };
+    struct OneLiner {
+        QString at;  // summary.md's modification time (and inode) when it was read; "-" for none
+        std::optional<QString> text;
+    };
+    struct CachedCues {
+        qint64 revision = 0;
+        std::vector<SubtitleCue> cues;
+    };
+    struct SearchIndex {
+        qint64 revision = -1;
+        QHash<QString, QString> texts;
+    };
+    struct CachedSlides {
+        QString key;  // slides.json's stamp when it was read
+        std::vector<Slide> slides;
+    };
+    // A recording's transcript in every form the app uses, built together.
+    struct TranscriptCache {
+        // rulesVersion, then "<modified>:<size>" of transcript.jsonl, cleaned.json and
+        // edits.json, joined by "|".
+        QString key;
+        std::vector<TranscriptParagraph> raw;                     // from the recognised segments
+        std::optional<std::vector<TranscriptParagraph>> cleaned;  // proofread, rules applied
+        std::vector<TranscriptParagraph> beforeEdits;             // cleaned, else raw with the rules
+        std::vector<TranscriptParagraph> readable;                // beforeEdits with the hand edits
+        std::vector<TranscriptSegment> segments;                  // in time order
+        // The same files' inodes and change times: a rewrite that keeps size and
+        // modification time still changes one of them.
+        QString identity;
+    };
+    enum class ErrorMap { summary, transcribe, report, ask, translate, speakers };
+    static QString label(ErrorMap map);  // "summary", "transcribe", …
+    static QString seriesKey(const QString& name) { return QStringLiteral("series:") + name; }
+
+    // Made on first use, from the shared store and AppServices::standard(); never released.
+    static AppModel& shared();
+    AppModel(SessionStore& store, AppServices services, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // --- Published state -------------------------------------------------------------
+
+    const std::vector<SessionMeta>& sessions() const { return sessions_; }
+    void reloadSessions();  // a fresh SessionStore::all()
+
+    const Route& route() const { return route_; }
+    void setRoute(const Route& route);
+    std::optional<QString> openSessionID() const { return route_.sessionID(); }
+
+    const std::optional<SessionMeta>& pendingDelete() const { return pendingDelete_; }
+    void setPendingDelete(const std::optional<SessionMeta>& meta);
+
+    const HotKeyCombo& hotKey(HotKeyRole role) const { return hotKeys_[size_t(role)]; }
+    void setHotKey(HotKeyRole role, const HotKeyCombo& combo);
+    GlobalHotKey* registration(HotKeyRole role) const { return registrations_[size_t(role)].get(); }
+    void setRegistration(HotKeyRole role, std::unique_ptr<GlobalHotKey> registration);
+
+    // A job runs exactly while its map holds an entry for the key; none removes it.
+    const QMap<QString, SummaryJob>& jobs() const { return jobs_; }
+    void setJob(const QString& key, const std::optional<SummaryJob>& job);
+    const QMap<QString, QString>& reportJobs() const { return reportJobs_; }
+    void setReportJob(const QString& id, const std::optional<QString>& status);
+    const QMap<QString, SummaryJob>& askJobs() const { return askJobs_; }
+    void setAskJob(const QString& key, const std::optional<SummaryJob>& job);
+    const QMap<QString, double>& slideJobs() const { return slideJobs_; }
+    void setSlideJob(const QString& id, const std::optional<double>& fraction);
+    const QMap<QString, QString>& speakerJobs() const { return speakerJobs_; }
+    void setSpeakerJob(const QString& id, const std::optional<QString>& status);
+    const QMap<QString, double>& translateJobs() const { return translateJobs_; }
+    void setTranslateJob(const QString& id, const std::optional<double>& fraction);
+    const QMap<QString, QString>& videoJobs() const { return videoJobs_; }
+    void setVideoJob(const QString& id, const std::optional<QString>& status);
+
+    // The last error of each kind of job. Every change goes through setErrors(),
+    // which stores the map and then logs each new or changed entry as an error
+    // line "<label> <key>: <text>"; removed entries are not logged.
+    const QMap<QString, QString>& errors(ErrorMap map) const;
+    void setErrors(ErrorMap map, const QMap<QString, QString>& errors);
+    void setError(ErrorMap map, const QString& key, const std::optional<QString>& text);
+    const QMap<QString, QString>& summaryErrors() const { return errors(ErrorMap::summary); }
+    const QMap<QString, QString>& transcribeErrors() const { return errors(ErrorMap::transcribe); }
+    const QMap<QString, QString>& reportErrors() const { return errors(ErrorMap::report); }
+    const QMap<QString, QString>& askErrors() const { return errors(ErrorMap::ask); }
+    const QMap<QString, QString>& translateErrors() const { return errors(ErrorMap::translate); }
+    const QMap<QString, QString>& speakerErrors() const { return errors(ErrorMap::speakers); }
+
+    const std::optional<TranslationDownload>& translationDownload() const { return translationDownload_; }
+    void setTranslationDownload(const std::optional<TranslationDownload>& download);
+    const ImportQueue& imports() const { return imports_; }
+    void setImports(const ImportQueue& queue);
+    const std::optional<SeekRequest>& pendingSeek() const { return pendingSeek_; }
+    void setPendingSeek(const std::optional<SeekRequest>& request);
+    const std::optional<FindRequest>& pendingFind() const { return pendingFind_; }
+    void setPendingFind(const std::optional<FindRequest>& request);
+
+    qint64 revision() const { return revision_; }
+    void raiseRevision();  // after every write that changes files of a recording
+
+    const std::vector<ReplacementRule>& replacementRules() const { return replacementRules_; }
+    qint64 rulesVersion() const { return rulesVersion_; }
+    // Publishes the rules and counts rulesVersion up; nothing else.
+    void assignReplacementRules(const std::vector<ReplacementRule>& rules);
+    // Publishes and saves the rules, then brings every recording's outputs along.
+    void setReplacementRules(const std::vector<ReplacementRule>& rules);
+
+    const QStringList& vocabulary() const { return vocabulary_; }
+    const VocabularyMeta::Table& vocabularyMeta() const { return vocabularyMeta_; }
+    // Publishes and saves the list, keeping only the metadata of listed terms.
+    void setVocabulary(const QStringList& terms);
+    // Adds the terms not yet listed (compared without case); the number added.
+    int addVocabulary(const QStringList& terms, VocabularySource source);
+    // Gives terms without metadata the word file's date and source legacy, then
+    // lists the replacement of every rule (source rule).
+    void syncVocabularyMeta();
+
+    const std::vector<VoiceProfile>& voiceBook() const { return voiceBook_; }
+    void setVoiceBook(const std::vector<VoiceProfile>& book);
+
+    const std::optional<QString>& notesError() const { return notesError_; }
+    void setNotesError(const std::optional<QString>& text);
+
+    // --- Held for the jobs (not published) --------------------------------------------
+
+    QMap<QString, QUuid>& translateRuns() { return translateRuns_; }
+    std::optional<TaskHandle>& importWorker() { return importWorker_; }
+    std::optional<ImportRun>& importRunning() { return importRunning_; }
+    QHash<QString, LanguageHint>& languageHints() { return languageHints_; }
+    QMap<QString, TaskHandle>& slideTasks() { return slideTasks_; }
+    QHash<QString, std::shared_ptr<TranscriptCleaner>>& cleaners() { return cleaners_; }
+    std::optional<TaskHandle>& voiceFill() { return voiceFill_; }
+    QHash<QString, CachedCues>& cueCache() { return cueCache_; }
+    SearchIndex& searchIndex() { return searchIndex_; }
+    std::optional<ReviewMarker>& reviewMarker() { return reviewMarker_; }
+    QHash<QString, CachedSlides>& slideCache() { return slideCache_; }
+
+    AskAllState& askAll() { return *askAll_; }
+    SessionStore& store() { return store_; }
+    const SessionStore& store() const { return store_; }
+    Recorder& recorder() { return *recorder_; }
+    const Recorder& recorder() const { return *recorder_; }
+    AppServices& services() { return services_; }
+    // The folder that holds Sessions, Series, replacements.json and the other user files.
+    QString dataRoot() const;
+
+    // --- Whole-state queries ----------------------------------------------------------
+
+    // The recorder's recording in progress, else the listed one, else meta.json on disk.
+    std::optional<SessionMeta> meta(const std::optional<QString>& id) const;
+    // Asks the recording page to play from `seconds` once it shows the recording.
+    void openSession(const QString& id, double seconds);
+    // What quitting now would interrupt, one line per kind of work; none when nothing runs.
+    std::optional<QString> quitWarning() const;
+
+    // --- Progress of the language-model jobs ------------------------------------------
+
+    static QString aiErrorText(std::exception_ptr error) { return userErrorText(std::move(error)); }
+    // Each keeps the model weakly. The summary's only update an entry that still exists;
+    // the report's too, so a report that arrives late cannot bring a finished job back.
+    std::function<void(const SummaryProgress&)> summaryProgressHandler(const QString& id);
+    std::function<void(const QString&)> summaryTextHandler(const QString& id);
+    std::function<void(const ReportProgress&)> reportProgressHandler(const QString& id);
+
+    // --- Transcripts and their caches -------------------------------------------------
+
+    // Rebuilt only when transcript.jsonl, cleaned.json, edits.json or the rules changed;
+    // a value once handed out never changes.
+    std::shared_ptr<const TranscriptCache> transcript(const QString& id);
+    std::vector<TranscriptParagraph> rawParagraphs(const QString& id) { return transcript(id)->raw; }
+    std::vector<TranscriptSegment> segments(const QString& id) { return transcript(id)->segments; }
+    std::vector<TranscriptParagraph> readableParagraphs(const QString& id) { return transcript(id)->readable; }
+    bool hasTranscriptBackup(const QString& id) const;
+
+    // speakers.json as last read or written; the writers of the file keep the entry current.
+    std::optional<SpeakerFile> speakerFile(const QString& id);
+    void setSpeakerFile(const QString& id, const std::optional<SpeakerFile>& file);
+    void forgetSpeakerFile(const QString& id);
+
+    // The one-line summary shown in lists, read again when summary.md changes.
+    std::optional<QString> oneLiner(const QString& id);
+
+    // --- Derived files ----------------------------------------------------------------
+
+    // The subtitle file beside the video, the notes-folder copy and the report page's
+    // name follow the recording. Nothing for the recording in progress or one not ready.
+    void refreshOutputs(const QString& id);
+    void refreshAllOutputs();
+    std::optional<QString> subtitles(const QString& id, bool vtt, bool bilingual);
+    void updateNotesCopy(const SessionMeta& meta);
+    std::optional<QString> writeReportPage(const QString& id);
+    void refreshReportPage(const QString& id);
+    // report.json, only while it was made from the current summary.md.
+    std::optional<Report> currentReport(const QString& id) const;
+
+    // --- Imports and hooks of the jobs ------------------------------------------------
+
+    void enqueueImports(const QList<QUrl>& files, bool demo);
+    void enqueueLinks(const QList<QUrl>& links);
+    // Stamps each item with the speech language (and the first with the pending
+    // outline), queues them and starts the import worker.
+    void addImportItems(std::vector<ImportItem> items, bool demo);
+    // A recording the recorder has saved: its files are new.
+    void recordingFinished(const SessionMeta& meta);
+    // The live transcript of the running recording, for live proofreading.
+    void cleanWhileRecording(const std::vector<TranscriptSegment>& segments);
+    void runAskAllCheck(const QString& path);
+
+    // --- Recording page hints and language choices ------------------------------------
+
+    // The speech locale to transcribe again in, when the words read as another language.
+    std::optional<QString> languageHint(const SessionMeta& meta);
+    void dismissLanguageHint(const QString& id);
+    void setOutputLanguage(const std::optional<OutputLanguage>& language, const QString& id);
+    // The language a new summary would be written in, when it differs from the summary's.
+    std::optional<WriteLanguage> regenerateLanguage(const SessionMeta& meta) const;
+    // Stretches of the transcript that proofreading left untouched, in time order.
+    std::vector<TimeSpan> unproofreadSpans(const QString& id);
+
+    // --- Series -----------------------------------------------------------------------
+
+    std::vector<SessionMeta> sessionsInSeries(const QString& name) const;
+    // A blank name takes the recording out of its series.
+    void setSeries(const std::optional<QString>& name, const QString& id);
+    // The new name as stored; none when it is blank or the same, and then nothing changes.
+    std::optional<QString> renameSeries(const QString& oldName, const QString& newName);
+    std::optional<SummaryJob> seriesSummaryJob(const QString& name) const;
+    std::optional<QString> seriesSummaryError(const QString& name) const;
+    // The recording's video selected in the file manager, else its folder.
+    void revealInFinder(const QString& id);
+
+    // --- Fixing one word across a recording --------------------------------------------
+
+    // Occurrences of the find text's variants in the title, the summary and the readable transcript.
+    qsizetype matchCount(const QString& find, const QString& id);
+    // Replaces in the proofread transcript, the hand edits, the summary, a report made
+    // from that summary and the title; transcript.jsonl stays as recognised. Refused,
+    // silently, while a job writes these files or the recording is being recorded.
+    void replaceEverywhere(const QString& find, const QString& replacement, const QString& id);
+    // Keeps the misheard spellings as a rule for the term and lists the term.
+    void addReplacementRule(const QString& find, const QString& replacement);
+
+signals:
+    void willChange();  // before any published value changes
+
+    void sessionsChanged(const std::vector<SessionMeta>& sessions);
+    void routeChanged();
+    void pendingDeleteChanged();
+    void hotKeysChanged();
+    void jobsChanged();
+    void reportJobsChanged();
+    void askJobsChanged();
+    void slideJobsChanged();
+    void speakerJobsChanged();
+    void translateJobsChanged();
+    void videoJobsChanged();
+    void errorsChanged(AppModel::ErrorMap map);
+    void translationDownloadChanged();
+    void importsChanged();
+    void pendingSeekChanged();
+    void pendingFindChanged();
+    void revisionChanged(qint64 revision);
+    void replacementRulesChanged(const std::vector<ReplacementRule>& rules);
+    void vocabularyChanged();
+    void vocabularyMetaChanged();
+    void voiceBookChanged();
+    void notesErrorChanged();
+    // A setting of the settings store changed (after the new value is in place).
+    void settingChanged(const QString& key);
+
+private:
+    template <class T>
+    void publish(T& field, T value, void (AppModel::*changed)());
+    template <class Map, class Value>
+    void setEntry(Map& map, const QString& key, const std::optional<Value>& value, void (AppModel::*changed)());
+    QMap<QString, QString>& errorMap(ErrorMap map);
+    void applyStartupSwitches();
+    void subscribe();
+    void setLocalServersHeld(bool held);
+    void setVocabularyMeta(const VocabularyMeta::Table& table);
+
+    // Declared in the order the fields take their first values.
+    std::vector<SessionMeta> sessions_;
+    Route route_;
+    std::optional<SessionMeta> pendingDelete_;
+    std::array<HotKeyCombo, 3> hotKeys_;
+    std::array<std::unique_ptr<GlobalHotKey>, 3> registrations_;
+    QMap<QString, SummaryJob> jobs_;
+    std::array<QMap<QString, QString>, 6> errors_;  // by ErrorMap
+    QMap<QString, QString> reportJobs_;
+    QMap<QString, SummaryJob> askJobs_;
+    QMap<QString, double> slideJobs_;
+    QMap<QString, QString> speakerJobs_;
+    QMap<QString, double> translateJobs_;
+    std::optional<TranslationDownload> translationDownload_;
+    QMap<QString, QUuid> translateRuns_;
+    ImportQueue imports_;
+    std::optional<TaskHandle> importWorker_;
+    std::optional<ImportRun> importRunning_;
+    QHash<QString, std::optional<SpeakerFile>> speakerCache_;
+    QHash<QString, LanguageHint> languageHints_;
+    QMap<QString, TaskHandle> slideTasks_;
+    std::optional<SeekRequest> pendingSeek_;
+    QMap<QString, QString> videoJobs_;
+    std::optional<FindRequest> pendingFind_;
+    qint64 revision_ = 0;
+    std::unique_ptr<AskAllState> askAll_;
+    std::vector<ReplacementRule> replacementRules_;
+    qint64 rulesVersion_ = 0;
+    QStringList vocabulary_;
+    VocabularyMeta::Table vocabularyMeta_;
+    QHash<QString, std::shared_ptr<TranscriptCleaner>> cleaners_;
+    SessionStore& store_;
+    AppServices services_;
+    std::shared_ptr<Recorder> recorder_;
+    QList<QMetaObject::Connection> bag_;
+    QHash<QString, OneLiner> oneLinerCache_;
+    std::vector<VoiceProfile> voiceBook_;
+    std::optional<TaskHandle> voiceFill_;
+    QHash<QString, std::shared_ptr<const TranscriptCache>> transcriptCache_;
+    std::optional<QString> notesError_;
+    QHash<QString, CachedCues> cueCache_;
+    SearchIndex searchIndex_;
+    std::optional<ReviewMarker> reviewMarker_;
+    QHash<QString, CachedSlides> slideCache_;
+    bool localServersHeld_ = false;
+};
+
+template <class T>
+void AppModel::publish(T& field, T value, void (AppModel::*changed)())
+{
+    emit willChange();
+    field = std::move(value);
+    emit(this->*changed)();
+}
+
+template <class Map, class Value>
+void AppModel::setEntry(Map& map, const QString& key, const std::optional<Value>& value, void (AppModel::*changed)())
+{
+    Map next = map;
+    if (value)
+        next.insert(key, *value);
+    else
+        next.remove(key);
+    publish(map, std::move(next), changed);
+}

@@ -1,0 +1,116 @@
+#include "app/AppServices.h"
+
+#include "ai/LocalAIModel.h"
+#include "ai/LocalAIServer.h"
+#include "app/AppModel.h"
+#include "app/UpdateChecker.h"
+#include "base/Graphemes.h"
+#include "base/Settings.h"
+#include "library/SessionStore.h"
+#include "library/Subtitles.h"
+#include "platform/desktop/FileManager.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+std::optional<QString> SpeechService::languageHint(const QString&, const QString&, const std::optional<QString>&,
+                                                   const std::optional<QString>&) const
+{
+    return std::nullopt;
+}
+
+void SummaryService::refreshReportPage(AppModel&, const QString&) {}
+
+std::optional<QString> ExchangeService::subtitles(AppModel& model, const QString& id, bool vtt, bool bilingual)
+{
+    Q_UNUSED(bilingual)
+    const auto meta = model.meta(id);
+    if (!meta)
+        return std::nullopt;
+    const std::vector<TranscriptParagraph> paragraphs = model.readableParagraphs(id);
+    if (paragraphs.empty())
+        return std::nullopt;
+    const double shift = model.store().videoURL(id) ? meta->videoOffset.value_or(0) : 0;
+    return vtt ? Subtitles::vtt(paragraphs, shift) : Subtitles::srt(paragraphs, shift);
+}
+
+void ExchangeService::updateNotesCopy(AppModel&, const SessionMeta&) {}
+
+std::optional<QString> ExchangeService::writeReportPage(AppModel&, const QString&) { return std::nullopt; }
+
+void ExchangeService::startImportWorker(AppModel&, bool) {}
+
+QString ExchangeService::mediaTitle(const QUrl& file) const
+{
+    return Graphemes::prefix(QFileInfo(file.toLocalFile()).completeBaseName().trimmed(), 40);
+}
+
+QList<QUrl> ExchangeService::links(const QString& text) const
+{
+    static const QRegularExpression space(u"\\s+"_s);
+    static const QString surrounding = u"<>()[]{}\"'“”‘’「」『』《》（）"_s;
+    QList<QUrl> out;
+    QSet<QUrl> seen;
+    for (QString piece : text.split(space, Qt::SkipEmptyParts)) {
+        while (!piece.isEmpty() && surrounding.contains(piece.front()))
+            piece.remove(0, 1);
+        while (!piece.isEmpty() && surrounding.contains(piece.back()))
+            piece.chop(1);
+        if (piece.isEmpty())
+            continue;
+        QUrl url(piece, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && (scheme == u"http"_s || scheme == u"https"_s)) {
+            if (url.host().isEmpty())
+                continue;
+        } else if (!piece.contains(u"://"_s)) {
+            // A bare host and path: it has to look like a host name.
+            url = QUrl(u"https://"_s + piece, QUrl::StrictMode);
+            if (!url.isValid() || !url.host().contains(u'.'))
+                continue;
+        } else {
+            continue;
+        }
+        if (!seen.contains(url)) {
+            seen.insert(url);
+            out.append(url);
+        }
+    }
+    return out;
+}
+
+void AskService::runAskAllCheck(AppModel&, const QString&) {}
+
+void LiveService::startMeetingCenter(AppModel&) {}
+void LiveService::bindCaptionWindow(Recorder&) {}
+void LiveService::showCaptionDemo(AppModel&) {}
+void LiveService::showRangeDemo(AppModel&, const QImage&) {}
+
+void AutomationService::runCommand(AppModel&, const QString&, const QString&) {}
+
+void DesktopService::reveal(const QString& path) { FileManager::showItem(path); }
+
+void GuideService::resetGuides()
+{
+    Settings& settings = Settings::standard();
+    settings.remove(u"spotlight.recordTips"_s);
+    settings.remove(u"spotlight.videoButton"_s);
+    settings.set(u"recordTipsSeen"_s, false);
+    settings.set(u"videoAutoShow"_s, 0);
+}
+
+AppServices& AppServices::standard()
+{
+    static AppServices services = [] {
+        AppServices s;
+        s.chatServer = &LocalAIServer::chat();
+        s.searchServer = &LocalAIServer::search();
+        s.chatModel = &LocalAIModel::chat();
+        s.updates = &UpdateChecker::shared();
+        return s;
+    }();
+    return services;
+}

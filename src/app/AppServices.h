@@ -1,0 +1,129 @@
+#pragma once
+
+#include "app/ImportQueue.h"
+#include "library/SessionMeta.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class AppModel;
+class LocalAIModel;
+class LocalAIServer;
+class Recorder;
+class UpdateChecker;
+
+// What the central model uses of the subsystems built around it, one small
+// interface each. Every base class here is that subsystem's least behaviour:
+// the subsystem plugs its real service in by deriving from it and setting it in
+// AppServices before the model is made; the model's callers do not change.
+
+// Speech and speakers.
+class SpeechService {
+public:
+    virtual ~SpeechService() = default;
+    // The speech locale to suggest for a transcript that reads as another language
+    // than `locale`, or none. Without a language recogniser there is never a hint.
+    virtual std::optional<QString> languageHint(const QString& locale, const QString& text,
+                                                const std::optional<QString>& region,
+                                                const std::optional<QString>& title) const;
+    // The speech locales the app can transcribe in.
+    virtual QStringList supportedLocales() const { return {}; }
+};
+
+// Summaries and proofreading.
+class SummaryService {
+public:
+    virtual ~SummaryService() = default;
+    // Writes a recording's report page again when it has one; nothing without the page writer.
+    virtual void refreshReportPage(AppModel& model, const QString& id);
+};
+
+// Import, export and sharing.
+class ExchangeService {
+public:
+    virtual ~ExchangeService() = default;
+    // The recording's subtitles; by default the readable paragraphs as SRT or WebVTT,
+    // shifted by the video offset when there is a video, without a second language.
+    virtual std::optional<QString> subtitles(AppModel& model, const QString& id, bool vtt, bool bilingual);
+    // Brings the recording's copy in the notes folder up to date; nothing by default.
+    virtual void updateNotesCopy(AppModel& model, const SessionMeta& meta);
+    // Writes the report page; the written file, or none (by default nothing is written).
+    virtual std::optional<QString> writeReportPage(AppModel& model, const QString& id);
+    // Starts the import worker over the model's queue; by default the items wait.
+    virtual void startImportWorker(AppModel& model, bool demo);
+    // A media file's title: its name without the extension, trimmed, at most 40 characters.
+    virtual QString mediaTitle(const QUrl& file) const;
+    // The web links in a text, each once; a bare host and path gets https.
+    virtual QList<QUrl> links(const QString& text) const;
+};
+
+// Asking one recording, a series or all recordings.
+class AskService {
+public:
+    virtual ~AskService() = default;
+    // Answers the questions of a file into "<file>.out.json"; nothing without the ask jobs.
+    virtual void runAskAllCheck(AppModel& model, const QString& path);
+};
+
+// The recording engine's meeting centre, the caption window and the screen range picker.
+class LiveService {
+public:
+    virtual ~LiveService() = default;
+    virtual void startMeetingCenter(AppModel& model);
+    virtual void bindCaptionWindow(Recorder& recorder);
+    virtual void showCaptionDemo(AppModel& model);
+    virtual void showRangeDemo(AppModel& model, const QImage& image);
+};
+
+// The start-up switches' run commands ("summary", "report", …) on one recording.
+class AutomationService {
+public:
+    virtual ~AutomationService() = default;
+    virtual void runCommand(AppModel& model, const QString& id, const QString& command);
+};
+
+// The desktop around the app.
+class DesktopService {
+public:
+    virtual ~DesktopService() = default;
+    // Shows a file or folder selected in the file manager.
+    virtual void reveal(const QString& path);
+};
+
+// Onboarding: the hints of the spotlight tour.
+class GuideService {
+public:
+    virtual ~GuideService() = default;
+    // Removes "spotlight.recordTips" and "spotlight.videoButton", sets "recordTipsSeen"
+    // to false and "videoAutoShow" to 0, so that the hints show again.
+    virtual void resetGuides();
+};
+
+struct AppServices {
+    std::shared_ptr<Recorder> recorder;  // none: a recorder that never records
+    std::shared_ptr<SpeechService> speech = std::make_shared<SpeechService>();
+    std::shared_ptr<SummaryService> summaries = std::make_shared<SummaryService>();
+    std::shared_ptr<ExchangeService> exchange = std::make_shared<ExchangeService>();
+    std::shared_ptr<AskService> ask = std::make_shared<AskService>();
+    std::shared_ptr<LiveService> live = std::make_shared<LiveService>();
+    std::shared_ptr<AutomationService> automation = std::make_shared<AutomationService>();
+    std::shared_ptr<DesktopService> desktop = std::make_shared<DesktopService>();
+    std::shared_ptr<GuideService> guides = std::make_shared<GuideService>();
+
+    // The local model servers, held while a recording runs, and the local chat model;
+    // none leaves them alone (tests).
+    LocalAIServer* chatServer = nullptr;
+    LocalAIServer* searchServer = nullptr;
+    LocalAIModel* chatModel = nullptr;
+    UpdateChecker* updates = nullptr;  // none: no update checks
+
+    // What the shared model is made with: the shared servers, model and update
+    // checker, and whatever services the subsystems set here before that.
+    static AppServices& standard();
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "library/TranscriptParagraph.h"
+#include "library/TranscriptSegment.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// One replacement rule: these misheard spellings are always this term.
+struct ReplacementRule {
+    QStringList find;     // in the order they were added
+    QString replacement;  // spelled as it must appear
+
+    QString id() const { return replacement.toLower(); }
+    bool operator==(const ReplacementRule&) const = default;
+};
+
+// The user's replacement rules and the one file that keeps them, replacements.json
+// at the data root. Values in, values out; nothing is kept between calls.
+namespace ReplacementRules {
+
+QString fileURL();  // in the data root as it is now
+QString fileURL(const QString& dataRoot);
+
+// Empty when the file is missing, unreadable, or any object lacks a key of the right type.
+std::vector<ReplacementRule> load(const QString& path);
+// Pretty-printed, "find" before "replacement", replaced atomically; failures are ignored.
+void save(const std::vector<ReplacementRule>& rules, const QString& path);
+
+// One rule made ready to apply. `outer` holds the spellings that contain the
+// replacement, `inner` the others, longest first in each.
+struct Step {
+    QRegularExpression protect;
+    std::vector<QRegularExpression> outer;
+    std::vector<QRegularExpression> inner;
+    QString replacement;
+};
+
+struct Compiled {
+    std::vector<Step> steps;
+    QString apply(const QString& text) const;
+};
+
+Compiled compile(const std::vector<ReplacementRule>& rules);
+QString apply(const std::vector<ReplacementRule>& rules, const QString& text);
+// Compiled once for the whole list; times and order stay.
+std::vector<TranscriptParagraph> apply(const std::vector<ReplacementRule>& rules,
+                                       const std::vector<TranscriptParagraph>& paragraphs);
+std::vector<TranscriptSegment> apply(const std::vector<ReplacementRule>& rules,
+                                     const std::vector<TranscriptSegment>& segments);
+
+// "已知的识别错误（左边一律改成右边）：a、b → C；d → E" and two line feeds; empty without rules.
+QString promptText(const std::vector<ReplacementRule>& rules);
+
+// A find text cut at "、" "," "，" ";" "；" and line feeds, empty pieces dropped.
+QStringList splitWrongs(const QString& text);
+
+// The rules with these misheard spellings pointing at `term`: taken from any other
+// term's rule, added to the term's own rule, or to a new rule at the end.
+std::vector<ReplacementRule> adding(const QString& spellings, const QString& term,
+                                    const std::vector<ReplacementRule>& rules);
+// The rules whose replacement, lower-cased, is not `lowercasedTerm`.
+std::vector<ReplacementRule> removing(const QString& lowercasedTerm, const std::vector<ReplacementRule>& rules);
+
+}  // namespace ReplacementRules
