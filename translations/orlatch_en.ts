@@ -13,10 +13,206 @@
     </message>
 </context>
 <context>
+    <name>AudioFileError</name>
+    <message>
+        <source>读不了原始录音文件：%1</source>
+        <translation>Couldn’t read the original recording file: %1</translation>
+    </message>
+    <message>
+        <source>压缩音频没能写完（可能是磁盘满了），原始录音已保留：%1</source>
+        <translation>Couldn’t finish writing the compressed audio (the disk may be full). The original recording was kept: %1</translation>
+    </message>
+    <message>
+        <source>压缩后的音频不完整，原始录音已保留：%1</source>
+        <translation>The compressed audio is incomplete. The original recording was kept: %1</translation>
+    </message>
+    <message>
+        <source>压缩后的音频没能放好，原始录音已保留：%1</source>
+        <translation>Couldn’t put the compressed audio in place. The original recording was kept: %1</translation>
+    </message>
+    <message>
+        <source>音频已压缩好，但原始录音没能删除：%1</source>
+        <translation>The audio was compressed, but the original recording couldn’t be deleted: %1</translation>
+    </message>
+    <message>
+        <source>读不了这个音频文件：%1</source>
+        <translation>Couldn’t read this audio file: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CaptureError</name>
+    <message>
+        <source>连接声音服务</source>
+        <translation>connecting to the sound server</translation>
+    </message>
+    <message>
+        <source>读取设备</source>
+        <translation>reading devices</translation>
+    </message>
+    <message>
+        <source>准备录音</source>
+        <translation>preparing to record</translation>
+    </message>
+    <message>
+        <source>开始录音</source>
+        <translation>starting to record</translation>
+    </message>
+    <message>
+        <source>录音设备出错（%1，代码 %2）。</source>
+        <translation>The recording device failed (%1, code %2).</translation>
+    </message>
+    <message>
+        <source>没有找到可用的麦克风。</source>
+        <translation>No usable microphone was found.</translation>
+    </message>
+    <message>
+        <source>没有找到声音输出设备。</source>
+        <translation>No sound output device was found.</translation>
+    </message>
+</context>
+<context>
     <name>FileError</name>
     <message>
         <source>文件“%1”没能保存。</source>
         <translation>The file “%1” couldn’t be saved.</translation>
+    </message>
+</context>
+<context>
+    <name>GlobalHotKey</name>
+    <message>
+        <source>这个桌面不支持全局快捷键：需要 X11 会话（Wayland 下不能用）。</source>
+        <translation>This desktop doesn’t support global shortcuts: they need an X11 session (they don’t work on Wayland).</translation>
+    </message>
+    <message>
+        <source>这个快捷键已经被别的程序占用了，换一个试试。</source>
+        <translation>This shortcut is already used by another app. Try a different one.</translation>
+    </message>
+    <message>
+        <source>这个键不能用作快捷键。</source>
+        <translation>This key can’t be used as a shortcut.</translation>
+    </message>
+</context>
+<context>
+    <name>JobTexts</name>
+    <message>
+        <source>录音较长，分段整理中（%1/%2）…</source>
+        <translation>Long recording: summarizing in parts (%1/%2)…</translation>
+    </message>
+    <message>
+        <source>模型正在思考…</source>
+        <translation>The model is thinking…</translation>
+    </message>
+    <message>
+        <source>模型正在思考…已想了 %1 字</source>
+        <translation>The model is thinking… %1 characters so far</translation>
+    </message>
+    <message>
+        <source>正在写总结…</source>
+        <translation>Writing the summary…</translation>
+    </message>
+    <message>
+        <source>录音较长，先分段做笔记（%1/%2）…</source>
+        <translation>Long recording: taking notes in parts (%1/%2)…</translation>
+    </message>
+    <message>
+        <source>正在按讲者的结构整理提纲…</source>
+        <translation>Outlining the talk as the speaker built it…</translation>
+    </message>
+    <message>
+        <source>正在按讲者的结构整理提纲…已想了 %1 字</source>
+        <translation>Outlining the talk as the speaker built it… %1 characters so far</translation>
+    </message>
+    <message>
+        <source>正在撰写各章和问答（%1/%2）…</source>
+        <translation>Writing chapters and Q&amp;A (%1/%2)…</translation>
+    </message>
+    <message>
+        <source>正在补漏和通读审稿（%1/%2）…</source>
+        <translation>Filling gaps and reviewing (%1/%2)…</translation>
+    </message>
+</context>
+<context>
+    <name>LLMError</name>
+    <message>
+        <source>本机 AI 没有准备好。</source>
+        <translation>Local AI isn’t ready.</translation>
+    </message>
+    <message>
+        <source>请先在设置里填写接口地址。</source>
+        <translation>Enter the API address in Settings first.</translation>
+    </message>
+    <message>
+        <source>请先在设置里填写模型名称。</source>
+        <translation>Enter the model name in Settings first.</translation>
+    </message>
+    <message>
+        <source>接口地址格式不对。</source>
+        <translation>The API address isn’t valid.</translation>
+    </message>
+    <message>
+        <source>接口返回错误 %1：%2</source>
+        <translation>The AI service returned error %1: %2</translation>
+    </message>
+    <message>
+        <source>这是接口那边的账户余额不够了，不是 Orlatch 的问题。自建的 new-api 请在后台「用户管理」里给自己的账号加额度。</source>
+        <translation>Your account with the AI service is out of credit; this isn’t a problem with Orlatch. If you run your own new-api, add quota to your account under “User Management” in its admin console.</translation>
+    </message>
+    <message>
+        <source>接口没有返回内容。</source>
+        <translation>The AI service returned nothing.</translation>
+    </message>
+    <message>
+        <source>AI 接口几分钟没有回应，已经自动重试过一次。可能是接口那边卡住了，稍后再试，或在设置里换一个接口。</source>
+        <translation>The AI service hasn’t responded for several minutes, even after one automatic retry. It may be stuck on its end. Try again later, or switch to another provider in Settings.</translation>
+    </message>
+</context>
+<context>
+    <name>LocalAIError</name>
+    <message>
+        <source>下载服务器返回错误 %1，稍后再试。</source>
+        <translation>The download server returned error %1. Try again later.</translation>
+    </message>
+    <message>
+        <source>本机 AI 没能启动：</source>
+        <translation>Local AI couldn’t start: </translation>
+    </message>
+    <message>
+        <source>本机 AI 组件 llama-server 没有安装。请安装 llama.cpp 的 llama-server（放进 PATH，或放在 Orlatch 的 libexec/orlatch 文件夹里），然后再试。</source>
+        <translation>The local AI component llama-server isn’t installed. Install llama-server from llama.cpp (on your PATH, or in Orlatch’s libexec/orlatch folder), then try again.</translation>
+    </message>
+    <message>
+        <source>下载的模型文件不完整或被改动过，已删掉。请重新下载。</source>
+        <translation>The downloaded model file was incomplete or altered, so it was deleted. Please download it again.</translation>
+    </message>
+    <message>
+        <source>没有可用的下载地址。</source>
+        <translation>No download address is available.</translation>
+    </message>
+    <message>
+        <source>本机 AI 的模型还没下载。打开设置 › AI 接口下载。</source>
+        <translation>The local AI model hasn’t been downloaded yet. Download it in Settings › AI Providers.</translation>
+    </message>
+    <message>
+        <source>查找模型还没下载。</source>
+        <translation>The search model hasn’t been downloaded yet.</translation>
+    </message>
+</context>
+<context>
+    <name>LocalAIModel</name>
+    <message>
+        <source>磁盘空间不够：需要约 %1，现在只剩 %2。</source>
+        <translation>Not enough disk space: about %1 is needed, but only %2 is left.</translation>
+    </message>
+</context>
+<context>
+    <name>LocalAIServer</name>
+    <message>
+        <source>两分钟内没有准备好。</source>
+        <translation>It wasn’t ready within two minutes.</translation>
+    </message>
+    <message>
+        <source>组件意外退出（详见日志 local-ai-server.log）。</source>
+        <translation>The component quit unexpectedly (see local-ai-server.log for details).</translation>
     </message>
 </context>
 <context>
@@ -39,6 +235,94 @@
     </message>
 </context>
 <context>
+    <name>NetworkError</name>
+    <message>
+        <source>连不上 AI 接口。检查网络，以及设置 › AI 接口里的接口地址对不对，然后点「重试」。</source>
+        <translation>Can’t reach the AI service. Check your network and the API address in Settings › AI Providers, then click “Retry”.</translation>
+    </message>
+    <message>
+        <source>网络出错：</source>
+        <translation>Network error: </translation>
+    </message>
+</context>
+<context>
+    <name>Processing</name>
+    <message>
+        <source>保存录音、转成文字</source>
+        <translation>Save and transcribe</translation>
+    </message>
+    <message>
+        <source>校对转写稿</source>
+        <translation>Clean up the transcript</translation>
+    </message>
+    <message>
+        <source>写总结</source>
+        <translation>Write the summary</translation>
+    </message>
+    <message>
+        <source>准备总结</source>
+        <translation>Prepare the summary</translation>
+    </message>
+    <message>
+        <source>整理讲者的提纲</source>
+        <translation>Outline the talk</translation>
+    </message>
+    <message>
+        <source>撰写各章和问答</source>
+        <translation>Write chapters and Q&amp;A</translation>
+    </message>
+    <message>
+        <source>补漏、通读审稿</source>
+        <translation>Fill gaps and review</translation>
+    </message>
+</context>
+<context>
+    <name>ProviderProfile</name>
+    <message>
+        <source>本机 AI</source>
+        <translation>Local AI</translation>
+    </message>
+    <message>
+        <source>OpenAI 兼容</source>
+        <translation>OpenAI-compatible</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>智谱</source>
+        <translation>Zhipu AI</translation>
+    </message>
+    <message>
+        <source>通义千问</source>
+        <translation>Qwen</translation>
+    </message>
+    <message>
+        <source>Ollama（本机）</source>
+        <translation>Ollama (local)</translation>
+    </message>
+</context>
+<context>
+    <name>QuitGuard</name>
+    <message>
+        <source>正在保存刚才的录制，现在退出，视频可能合不上声音。</source>
+        <translation>The recording you just stopped is being saved. Quitting now may leave its video without sound.</translation>
+    </message>
+    <message>
+        <source>网页报告正在整理中，现在退出就会中断，下次要重新整理。</source>
+        <translation>A web report is being written. Quitting now stops it, and it has to start over next time.</translation>
+    </message>
+    <message>
+        <source>总结或校对正在生成，现在退出就会中断，下次要重新生成。</source>
+        <translation>A summary or cleanup is being written. Quitting now stops it, and it has to start over next time.</translation>
+    </message>
+    <message>
+        <source>正在从视频里提取幻灯片，现在退出就会中断，原来的截图保留，下次要重新提取。</source>
+        <translation>Slides are being taken from the video. Quitting now stops it; the earlier images stay, and it has to start over next time.</translation>
+    </message>
+</context>
+<context>
     <name>RecordingKind</name>
     <message>
         <source>线上分享</source>
@@ -47,6 +331,50 @@
     <message>
         <source>现场会议</source>
         <translation>In-person meeting</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingSource</name>
+    <message>
+        <source>听线上分享</source>
+        <translation>Online talk</translation>
+    </message>
+    <message>
+        <source>线上开会</source>
+        <translation>Online meeting</translation>
+    </message>
+    <message>
+        <source>线下现场</source>
+        <translation>In person</translation>
+    </message>
+    <message>
+        <source>网课、讲座、直播</source>
+        <translation>Online classes, lectures, livestreams</translation>
+    </message>
+    <message>
+        <source>我也要发言</source>
+        <translation>I’ll speak too</translation>
+    </message>
+    <message>
+        <source>讲座、会议室</source>
+        <translation>Lectures, meeting rooms</translation>
+    </message>
+    <message>
+        <source>麦克风</source>
+        <comment>captures.mic</comment>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>%1 的声音</source>
+        <translation>%1 audio</translation>
+    </message>
+    <message>
+        <source>电脑声音</source>
+        <translation>Computer audio</translation>
+    </message>
+    <message>
+        <source>我的麦克风</source>
+        <translation>My microphone</translation>
     </message>
 </context>
 <context>
@@ -65,6 +393,13 @@
     <message>
         <source>幻灯片 %1</source>
         <translation>Slide %1</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenMode</name>
+    <message>
+        <source>画面</source>
+        <translation>Screen</translation>
     </message>
 </context>
 <context>
@@ -117,6 +452,45 @@
     <message>
         <source>录制于 %1</source>
         <translation>Recorded %1</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateChecker</name>
+    <message>
+        <source>暂时查不到新版本</source>
+        <translation>Couldn’t check for updates</translation>
+    </message>
+    <message>
+        <source>连不上 %1。检查一下网络，稍后再试。</source>
+        <translation>Can’t reach %1. Check your network and try again later.</translation>
+    </message>
+    <message>
+        <source>好</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Orlatch %1 可以更新了</source>
+        <translation>Orlatch %1 is available</translation>
+    </message>
+    <message>
+        <source>下载新版</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>看看更新了什么</source>
+        <translation>What’s New</translation>
+    </message>
+    <message>
+        <source>以后再说</source>
+        <translation>Not Now</translation>
+    </message>
+    <message>
+        <source>已经是最新版本</source>
+        <translation>You’re up to date</translation>
+    </message>
+    <message>
+        <source>你用的 Orlatch %1 就是最新版。</source>
+        <translation>Orlatch %1 is the latest version.</translation>
     </message>
 </context>
 </TS>

@@ -5,9 +5,7 @@
 #include "app/QuitGuard.h"
 #include "core/L10n.h"
 
-#include <QCoreApplication>
 #include <QHash>
-#include <QTranslator>
 
 #include "support/Testing.h"
 
@@ -18,17 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The English entries of these texts, as the interface's translation gives them;
-// installed over the shipped one, so the test holds whatever that file has yet.
-class EnglishTexts : public QTranslator {
-public:
-    bool isEmpty() const override { return false; }
-
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
-        return table().value(QString::fromUtf8(context) + u'|' + QString::fromUtf8(source));
-    }
-
+// The English entries the shipped translation must give these texts: the
+// status texts' English keywords pick the processing step.
+struct EnglishTexts {
     static const QHash<QString, QString>& table()
     {
         static const QHash<QString, QString> entries = {
@@ -68,14 +58,8 @@ protected:
     {
         english = GetParam();
         L10n::useInterfaceLanguage(english);
-        if (english)
-            QCoreApplication::installTranslator(&translator);
     }
-    void TearDown() override
-    {
-        QCoreApplication::removeTranslator(&translator);
-        L10n::useInterfaceLanguage(false);
-    }
+    void TearDown() override { L10n::useInterfaceLanguage(false); }
 
     // The Chinese text, or its English entry with the same arguments put in.
     QString text(const char* context, const QString& chinese, const QStringList& args = {}) const
@@ -87,7 +71,6 @@ protected:
     }
 
     bool english = false;
-    EnglishTexts translator;
 };
 
 }  // namespace
