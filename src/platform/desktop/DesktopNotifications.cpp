@@ -44,7 +44,10 @@ void DesktopNotifications::send(const DesktopNotice& notice)
     Entry& entry = entries_[notice.identifier];
     entry.sending = true;
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, u"Notify"_s);
-    const QVariantMap hints{{u"desktop-entry"_s, u"orlatch"_s}, {u"urgency"_s, QVariant::fromValue(uchar(1))}};
+    // Servers play a sound only when asked for one: the theme's sound for a new message.
+    const QVariantMap hints{{u"desktop-entry"_s, u"orlatch"_s},
+                            {u"urgency"_s, QVariant::fromValue(uchar(1))},
+                            {u"sound-name"_s, u"message-new-instant"_s}};
     call << u"Orlatch"_s << entry.serverId << u"orlatch"_s << notice.title << notice.body
          << QStringList{u"default"_s, QString()} << hints << qint32(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);

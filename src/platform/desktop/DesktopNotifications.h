@@ -18,7 +18,7 @@ struct DesktopNotice {
 };
 
 // The desktop's notifications over org.freedesktop.Notifications on the
-// session bus: shown at once, with the server's default sound, whether or not
+// session bus: shown at once, with the sound theme's message sound, whether or not
 // the app is in front. A click on a notice (its default action) comes back as
 // clicked(). Delivery failures are not reported: a notice is a courtesy.
 class DesktopNotifications : public QObject {

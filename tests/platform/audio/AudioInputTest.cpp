@@ -24,6 +24,7 @@ public:
     {
         return [this](const AudioInputBuffer* buffers, int count) {
             std::lock_guard lock(mutex_);
+            onCaptureThread_ = onCaptureThread_ && SoundServer::shared().queue().isCurrent();
             if (buffers_.size() < size_t(count))
                 buffers_.resize(size_t(count));
             for (int i = 0; i < count; ++i) {
@@ -46,6 +47,11 @@ public:
         std::lock_guard lock(mutex_);
         return i < buffers_.size() ? buffers_[i] : std::vector<float>{};
     }
+    bool onCaptureThread()
+    {
+        std::lock_guard lock(mutex_);
+        return onCaptureThread_;
+    }
     bool sameLengths()
     {
         std::lock_guard lock(mutex_);
@@ -58,6 +64,7 @@ private:
     std::vector<std::vector<float>> buffers_;
     std::set<int> counts_;
     bool lengthsEqual_ = true;
+    bool onCaptureThread_ = true;
 };
 
 constexpr int rate = 16000;
@@ -92,6 +99,8 @@ TEST_F(AudioInputTest, MicrophoneFirstComputerSoundLastInStep)
     ASSERT_TRUE(recorder.waitForFrames(size_t((longest + 1.5) * rate)));
 
     EXPECT_TRUE(recorder.sameLengths());
+    EXPECT_TRUE(recorder.onCaptureThread());  // every cycle on "kest.capture.io", none on the main thread
+    EXPECT_EQ(SoundServer::shared().queue().label(), u"kest.capture.io"_s);
     const Match micHearsMine = bestMatch(recorder.buffer(0), toFloat(mine.voice()));
     const Match tapHearsTheirs = bestMatch(recorder.buffer(1), toFloat(theirs.voice()));
     EXPECT_GT(micHearsMine.score, 0.95);

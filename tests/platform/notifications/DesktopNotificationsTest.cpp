@@ -57,6 +57,7 @@ TEST_F(DesktopNotificationsTest, PostsTheNoticeAsTheDesktopExpectsIt)
     EXPECT_TRUE(call.actions.contains(u"default"_s));  // so a click comes back
     EXPECT_EQ(call.hints.value(u"desktop-entry"_s).toString(), u"orlatch"_s);
     EXPECT_EQ(call.hints.value(u"urgency"_s).toInt(), 1);
+    EXPECT_EQ(call.hints.value(u"sound-name"_s).toString(), u"message-new-instant"_s);
     EXPECT_EQ(call.expireTimeout, -1);
 }
 
