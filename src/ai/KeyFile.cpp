@@ -76,6 +76,11 @@ QString KeyFile::fileKey(const QString& account) const
 QString KeyFile::apiKey(const QUuid& id) const
 {
     const QString account = ProviderProfile::idText(id);
+    // A key in the file is never older than the keyring's: every write the keyring
+    // takes removes the file's copy, so one stays only from before a keyring ran or
+    // from a write the keyring refused.
+    if (const QString key = fileKey(account); !key.isEmpty())
+        return key;
     if (secrets_ && secrets_->isAvailable()) {
         try {
             if (const auto key = secrets_->read(account))
@@ -84,7 +89,7 @@ QString KeyFile::apiKey(const QUuid& id) const
             AppLog::error(u"API key read from the keyring failed: "_s + QString::fromUtf8(e.what()));
         }
     }
-    return fileKey(account);
+    return QString();
 }
 
 void KeyFile::setKey(const QString& key, const QUuid& id)

@@ -7,6 +7,7 @@
 #include "ai/NetworkError.h"
 #include "ai/OnDeviceRuntime.h"
 #include "ai/StreamParser.h"
+#include "base/Graphemes.h"
 #include "core/AppLog.h"
 
 #include <QCoreApplication>
@@ -363,7 +364,7 @@ QCoro::Task<> LLMCall::readError(LLMAttempt* attempt, Transfer& transfer, const 
         message = LLMClient::errorText(document.object());
     const QString text = message.value_or(body);
     AppLog::error(u"AI request to "_s + hostOf(client.profile().baseURL) + u" ("_s + client.profile().model +
-                  u") failed: HTTP "_s + QString::number(status) + u' ' + text.left(300));
+                  u") failed: HTTP "_s + QString::number(status) + u' ' + Graphemes::prefix(text, 300));
     throw LLMError::http(status, text);
 }
 

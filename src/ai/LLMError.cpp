@@ -1,5 +1,7 @@
 #include "ai/LLMError.h"
 
+#include "base/Graphemes.h"
+
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -39,7 +41,7 @@ QString LLMError::userText() const
     case Kind::notConfigured:
         return text_;
     case Kind::http: {
-        QString message = tr("接口返回错误 %1：%2").arg(code_).arg(text_.left(300));
+        QString message = tr("接口返回错误 %1：%2").arg(code_).arg(Graphemes::prefix(text_, 300));
         if (text_.contains(u"额度"_s) || text_.toLower().contains(u"quota"_s))
             message += u"\n\n"_s + tr("这是接口那边的账户余额不够了，不是 Orlatch 的问题。自建的 new-api "
                                       "请在后台「用户管理」里给自己的账号加额度。");

@@ -184,3 +184,18 @@ TEST_F(KeyFileTest, WithoutAKeyringTheFileServes)
     EXPECT_EQ(withRing.apiKey(b), u"sk-file-2"_s);
     EXPECT_EQ(mode(path), 0600u);
 }
+
+TEST_F(KeyFileTest, AKeyTheKeyringRefusedWinsOverTheOlderOneItHolds)
+{
+    auto ring = std::make_unique<MemoryKeyring>();
+    MemoryKeyring& memory = *ring;
+    KeyFile withRing(path, std::move(ring));
+    withRing.setKey(u"sk-old-in-ring"_s, a);
+    memory.refuses = true;  // locked while the user changes the key
+    withRing.setKey(u"sk-new-in-file"_s, a);
+    memory.refuses = false;
+    EXPECT_EQ(withRing.apiKey(a), u"sk-new-in-file"_s);
+    withRing.setKey(u"sk-newest"_s, a);  // the keyring takes it and the file keeps no copy
+    EXPECT_EQ(withRing.apiKey(a), u"sk-newest"_s);
+    EXPECT_FALSE(readFile(path).contains("sk-new-in-file"));
+}

@@ -156,6 +156,11 @@ TEST(LLMRequest, UserTexts)
               u"接口返回错误 429：You exceeded your current Quota"_s + hint);
     const QString long1000 = QString(996, u'x') + u"额度不足"_s;
     EXPECT_EQ(LLMError::http(403, long1000).userText(), u"接口返回错误 403："_s + QString(300, u'x') + hint);
+    // Cut after 300 user-perceived characters, never inside one.
+    QString accented;
+    for (int i = 0; i < 400; ++i)
+        accented += u"e\u0301"_s;
+    EXPECT_EQ(LLMError::http(500, accented).userText(), u"接口返回错误 500："_s + accented.left(600));
     EXPECT_EQ(LLMError::empty().userText(), u"接口没有返回内容。"_s);
     EXPECT_EQ(LLMError::stalled().userText(),
               u"AI 接口几分钟没有回应，已经自动重试过一次。可能是接口那边卡住了，稍后再试，或在设置里换一个接口。"_s);
