@@ -12,7 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -31,6 +31,19 @@ std::optional<QByteArray> readBytes(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
+}
+
+// A text file that is not valid UTF-8 is as unreadable as a missing one.
+std::optional<QString> readText(const QString& path)
+{
+    const auto bytes = readBytes(path);
+    if (!bytes)
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(*bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
 }
 
 // The file's JSON, decoded by `decode`; nothing when any step fails.
@@ -149,8 +162,7 @@ std::optional<QString> SessionStore::summary(const QString& id) const
 {
     if (!isValidId(id))
         return std::nullopt;
-    const auto bytes = readBytes(summaryURL(id));
-    return bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt;
+    return readText(summaryURL(id));
 }
 
 void SessionStore::saveSummary(const QString& text, const QString& id) const
@@ -162,8 +174,7 @@ std::optional<QString> SessionStore::outline(const QString& id) const
 {
     if (!isValidId(id))
         return std::nullopt;
-    const auto bytes = readBytes(file(u"outline.md"_s, id));
-    return bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt;
+    return readText(file(u"outline.md"_s, id));
 }
 
 void SessionStore::saveOutline(const QString& text, const QString& id) const

@@ -12,6 +12,8 @@
 #include <QTimeZone>
 #include <QFile>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -37,18 +39,28 @@ TEST_F(SessionStoreFiles, EveryReaderGivesItsEmptyResultForMissingOrCorruptFiles
         EXPECT_TRUE(store.slides(id).empty());
         EXPECT_TRUE(store.askHistory(id).empty());
         EXPECT_FALSE(store.translation(id));
+        EXPECT_FALSE(store.cleaned(id));
+        EXPECT_TRUE(store.edits(id).empty());
+        EXPECT_FALSE(store.report(id));
+        EXPECT_FALSE(store.summary(id));
+        EXPECT_FALSE(store.outline(id));
     };
     allEmpty();
     for (const QString& name : {u"levels.bin"_s, u"transcript.jsonl"_s, u"speakers.json"_s, u"marks.json"_s,
-                                u"slides/slides.json"_s, u"ask.json"_s, u"translation.json"_s})
+                                u"slides/slides.json"_s, u"ask.json"_s, u"translation.json"_s, u"cleaned.json"_s,
+                                u"edits.json"_s, u"report.json"_s})
         writeFile(path(name), "{\"broken\": [");
     writeFile(path(u"levels.bin"_s), "12345678");  // two floats: no whole sample
+    writeFile(path(u"summary.md"_s), "\xff\xfe not UTF-8");
+    writeFile(path(u"outline.md"_s), "cut in the middle \xe4\xb8");
     allEmpty();
     // Well-formed JSON of the wrong shape is no better.
     writeFile(path(u"marks.json"_s), R"([{"time":"soon","note":""}])");
     writeFile(path(u"ask.json"_s), R"([{"question":"q","answer":"a","askedAt":"2025-05-01T09:00:00.5Z"}])");
     writeFile(path(u"translation.json"_s), R"({"target":"en","paragraphs":[{"start":1,"text":"x"}]})");
     writeFile(path(u"speakers.json"_s), R"({"turns":[{"start":1,"end":2}]})");
+    writeFile(path(u"cleaned.json"_s), R"({"terms":[1],"paragraphs":[]})");
+    writeFile(path(u"edits.json"_s), R"({"edits":[{"start":1,"text":"no end"}]})");
     allEmpty();
     // And an id that is no recording reads as nothing.
     EXPECT_TRUE(store.marks(u"../x"_s).empty());
@@ -179,6 +191,24 @@ TEST_F(SessionStoreFiles, FailedWritesLeaveTheOldFileWhole)
     store.saveMarks({{1, u"old"_s, std::nullopt}}, id);
     store.saveTranslation({u"en"_s, {}}, id);
     store.saveEdits({{0, 1, u"old"_s, false, {}}}, id);
+    store.saveLevels({{1, 0.5f, 0.5f}}, id);
+    store.saveOutline(u"old outline"_s, id);
+    store.saveSpeakers(SpeakerFile({{0, 1, u"SPEAKER_00"_s}}), id);
+    store.saveSlides({{1, u"a.jpg"_s, u"old"_s}}, id);
+    const QDateTime asked(QDate(2025, 5, 1), QTime(8, 0), QTimeZone::utc());
+    store.saveAskHistory({{u"old"_s, u"a"_s, asked}}, id);
+    CleanupState cleaned;
+    cleaned.terms = QStringList{u"old"_s};
+    store.saveCleaned(cleaned, id);
+    const Report report = ReportSamples::full();
+    store.saveReport(report, id);
+    const auto before = [&](const QString& name) { return readFile(path(name)); };
+    const QStringList quiet{u"levels.bin"_s, u"outline.md"_s, u"speakers.json"_s, u"slides/slides.json"_s,
+                            u"ask.json"_s, u"cleaned.json"_s, u"report.json"_s};
+    std::map<QString, QByteArray> old;
+    for (const QString& name : quiet)
+        old[name] = before(name);
+
     const QString big(5000, u'x');
     {
         FileSizeLimit limit(2000);
@@ -187,7 +217,22 @@ TEST_F(SessionStoreFiles, FailedWritesLeaveTheOldFileWhole)
         store.saveMarks({{1, big, std::nullopt}}, id);             // fails quietly
         store.saveTranslation({u"en"_s, {{0, big, big}}}, id);     // fails with a log line
         store.saveEdits({{0, 1, big, false, {}}}, id);              // fails with a log line
+        store.saveLevels(std::vector<VoiceLevel>(500, VoiceLevel{2, 1, 1}), id);  // the others fail quietly
+        store.saveOutline(big, id);
+        SpeakerFile speakers({{0, 1, big}});
+        store.saveSpeakers(speakers, id);
+        store.saveSlides({{1, u"a.jpg"_s, big}}, id);
+        store.saveAskHistory({{big, big, asked}}, id);
+        CleanupState bigger;
+        bigger.terms = QStringList{big};
+        store.saveCleaned(bigger, id);
+        Report longer = report;
+        longer.title = big;
+        EXPECT_THROW(store.saveReport(longer, id), SessionStoreError);
     }
+    for (const QString& name : quiet)
+        EXPECT_EQ(before(name), old[name]) << name.toStdString();
+    EXPECT_EQ(store.report(id), report);
     EXPECT_EQ(store.transcript(id), (std::vector<TranscriptSegment>{{0, 1, u"old"_s}}));
     EXPECT_EQ(store.summary(id), u"old summary"_s);
     EXPECT_EQ(store.marks(id).at(0).note, u"old"_s);
