@@ -448,6 +448,59 @@
     </message>
 </context>
 <context>
+    <name>SpeechError</name>
+    <message>
+        <source>语音识别模型没有安装：请先安装 Debian 软件包 %1。</source>
+        <translation>The speech model isn’t installed. Install the Debian package %1 first.</translation>
+    </message>
+    <message>
+        <source>这台电脑没有「%1」的离线语音识别模型。</source>
+        <translation>This computer has no on-device speech model for “%1”.</translation>
+    </message>
+    <message>
+        <source>保留的语音识别语言已达上限（%1 种）。</source>
+        <translation>The kept speech languages are at their limit (%1).</translation>
+    </message>
+    <message>
+        <source>语音识别模型无法载入：%1</source>
+        <translation>The speech model couldn’t be loaded: %1</translation>
+    </message>
+    <message>
+        <source>语音识别出错：%1</source>
+        <translation>Speech recognition failed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechLanguages</name>
+    <message>
+        <source>普通话（简体）</source>
+        <translation>Mandarin (Simplified)</translation>
+    </message>
+    <message>
+        <source>国语（繁体）</source>
+        <translation>Mandarin (Traditional)</translation>
+    </message>
+    <message>
+        <source>粤语（香港）</source>
+        <translation>Cantonese (Hong Kong)</translation>
+    </message>
+    <message>
+        <source>粤语（中国大陆）</source>
+        <translation>Cantonese (Mainland China)</translation>
+    </message>
+    <message>
+        <source>以下语言转出的文字不带标点，AI 校对时补上</source>
+        <translation>These languages are transcribed without punctuation; AI cleanup adds it.</translation>
+    </message>
+</context>
+<context>
+    <name>TranscribeError</name>
+    <message>
+        <source>这台电脑的语音识别不支持「%1」。</source>
+        <translation>Speech recognition on this computer doesn’t support “%1”.</translation>
+    </message>
+</context>
+<context>
     <name>Transcript</name>
     <message>
         <source>录制于 %1</source>

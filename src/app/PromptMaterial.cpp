@@ -1,6 +1,6 @@
 #include "app/PromptMaterial.h"
 
-#include "app/SummaryPlan.h"
+#include "summary/SummaryPlan.h"
 #include "library/SeriesText.h"
 #include "library/TranscriptTexts.h"
 

@@ -4,6 +4,7 @@
 #include "base/Json.h"
 #include "base/Settings.h"
 #include "platform/system/MachineInfo.h"
+#include "speech/SpeechLanguages.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -14,68 +15,6 @@ using namespace Qt::StringLiterals;
 namespace RecordingPrefs {
 
 namespace {
-
-// The speech languages the app offers, and how a preferred language picks one.
-// Speech owns the full list with its names; the default choice is needed here
-// before any speech code runs.
-const QStringList& speechLocales()
-{
-    static const QStringList all = {
-        u"en-US"_s, u"en-GB"_s, u"en-AU"_s, u"en-CA"_s, u"en-IN"_s, u"en-IE"_s, u"en-NZ"_s, u"en-SG"_s,
-        u"en-ZA"_s, u"es-ES"_s, u"es-MX"_s, u"es-US"_s, u"es-CL"_s, u"fr-FR"_s, u"fr-CA"_s, u"fr-BE"_s,
-        u"fr-CH"_s, u"de-DE"_s, u"de-AT"_s, u"de-CH"_s, u"it-IT"_s, u"it-CH"_s, u"pt-BR"_s, u"pt-PT"_s,
-        u"ja-JP"_s, u"ko-KR"_s, u"zh-CN"_s, u"zh-TW"_s, u"zh-HK"_s, u"yue-CN"_s,
-        u"ar-SA"_s, u"ca-ES"_s, u"hr-HR"_s, u"cs-CZ"_s, u"da-DK"_s, u"nl-NL"_s, u"nl-BE"_s, u"fi-FI"_s,
-        u"el-GR"_s, u"he-IL"_s, u"hi-IN"_s, u"hu-HU"_s, u"id-ID"_s, u"ms-MY"_s, u"nb-NO"_s, u"pl-PL"_s,
-        u"ro-RO"_s, u"ru-RU"_s, u"sk-SK"_s, u"sv-SE"_s, u"th-TH"_s, u"tr-TR"_s, u"uk-UA"_s, u"vi-VN"_s,
-    };
-    return all;
-}
-
-QString speechDefaultLocale(const QString& language, const std::optional<QString>& region)
-{
-    QStringList parts = QString(language).replace(u'_', u'-').split(u'-', Qt::SkipEmptyParts);
-    if (parts.isEmpty() || parts.first().toLower().isEmpty())
-        return u"en-US"_s;
-    static const QHash<QString, QString> aliases = {
-        {u"no"_s, u"nb"_s}, {u"nn"_s, u"nb"_s}, {u"iw"_s, u"he"_s}, {u"in"_s, u"id"_s}};
-    QString lang = parts.first().toLower();
-    lang = aliases.value(lang, lang);
-    std::optional<QString> ownRegion;
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        if (parts[i].size() == 2 && parts[i] == parts[i].toUpper()) {
-            ownRegion = parts[i];
-            break;
-        }
-    }
-    if (lang == u"zh"_s || lang == u"yue"_s) {
-        if (lang == u"yue"_s)
-            return u"zh-HK"_s;
-        const std::optional<QString> r = ownRegion ? ownRegion : region;
-        if (r == u"HK"_s || r == u"MO"_s)
-            return u"zh-HK"_s;
-        if (parts.contains(u"Hant"_s) || r == u"TW"_s)
-            return u"zh-TW"_s;
-        return u"zh-CN"_s;
-    }
-    const QStringList& all = speechLocales();
-    if (ownRegion && all.contains(lang + u'-' + *ownRegion))
-        return lang + u'-' + *ownRegion;
-    if (region && all.contains(lang + u'-' + *region))
-        return lang + u'-' + *region;
-    if (lang == u"es"_s && parts.contains(u"419"_s))
-        return u"es-MX"_s;
-    static const QHash<QString, QString> defaults = {
-        {u"en"_s, u"en-US"_s}, {u"es"_s, u"es-ES"_s}, {u"fr"_s, u"fr-FR"_s}, {u"de"_s, u"de-DE"_s},
-        {u"it"_s, u"it-IT"_s}, {u"pt"_s, u"pt-BR"_s}, {u"ja"_s, u"ja-JP"_s}, {u"ko"_s, u"ko-KR"_s},
-        {u"nl"_s, u"nl-NL"_s}};
-    if (const auto it = defaults.constFind(lang); it != defaults.constEnd())
-        return *it;
-    for (const QString& id : all)
-        if (id.startsWith(lang + u'-'))
-            return id;
-    return u"en-US"_s;
-}
 
 QString screenModeKey(RecordingSource source)
 {
@@ -201,6 +140,14 @@ QString locale()
 
 void setLocale(const QString& locale) { standard().set(Keys::locale, locale); }
 
+std::vector<std::pair<QString, QString>> speechLanguageOptions()
+{
+    std::vector<std::pair<QString, QString>> out;
+    for (const QString& id : SpeechLanguages::all())
+        out.emplace_back(id, SpeechLanguages::label(id));
+    return out;
+}
+
 QString defaultLocale()
 {
     const QStringList preferred = MachineInfo::preferredLanguages();
@@ -213,7 +160,7 @@ QString defaultLocale()
 
 QString defaultLocale(const QString& preferredLanguage, const std::optional<QString>& region)
 {
-    return speechDefaultLocale(preferredLanguage, region);
+    return SpeechLanguages::defaultLocale(preferredLanguage, region);
 }
 
 std::optional<QString> notesFolder() { return string(Keys::notesFolder); }

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "app/MeetingAction.h"
-#include "app/OutputLanguage.h"
 #include "app/RecordingSource.h"
 #include "app/ScreenMode.h"
 #include "library/RecordingKind.h"
+#include "summary/OutputLanguage.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 class Settings;
 
@@ -94,6 +96,8 @@ std::optional<QString> pendingOutline();
 void setPendingOutline(const std::optional<QString>& outline);  // stored as given, an empty text too
 
 QString locale();  // the stored speech locale, else defaultLocale()
+// What the language pickers offer: every speech language with its name, in list order.
+std::vector<std::pair<QString, QString>> speechLanguageOptions();
 void setLocale(const QString& locale);
 // Picked afresh at each call from the first preferred language and the region.
 QString defaultLocale();

@@ -1,4 +1,4 @@
-#include "app/OutputLanguage.h"
+#include "summary/OutputLanguage.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "app/SummaryPlan.h"
+#include "summary/SummaryPlan.h"
 
 namespace SummaryPlan {
 

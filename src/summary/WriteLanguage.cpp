@@ -1,4 +1,4 @@
-#include "app/WriteLanguage.h"
+#include "summary/WriteLanguage.h"
 
 using namespace Qt::StringLiterals;
 

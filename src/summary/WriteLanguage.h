@@ -1,10 +1,11 @@
 #pragma once
 
-#include "app/OutputLanguage.h"
+#include "summary/OutputLanguage.h"
 
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 // The language the language model writes in: 33 languages, named by their codes.
@@ -12,6 +13,15 @@ enum class WriteLanguage {
     zh, zhHant, en, es, fr, de, it, pt, ja, ko, ar, ca, cs, da, el, fi, he,
     hi, hr, hu, ms, nb, nl, pl, ro, ru, sk, sv, th, tr, uk, vi, indonesian,
 };
+
+// What a language recogniser made of a text: the language (none when it could
+// not tell), how sure it is (0 to 1) and how many letters it looked at.
+struct LanguageDetection {
+    std::optional<WriteLanguage> language;
+    double confidence = 0;
+    int letters = 0;
+};
+using LanguageDetector = std::function<LanguageDetection(const QString& text)>;
 
 namespace WriteLanguages {
 
@@ -22,6 +32,7 @@ QString code(WriteLanguage language);         // "zh", "zh-Hant", "en", …, "id
 QString englishName(WriteLanguage language);  // as prompts name it
 QString nativeName(WriteLanguage language);   // as pickers show it
 bool isNonChinese(WriteLanguage language);
+inline bool isChinese(WriteLanguage language) { return !isNonChinese(language); }
 
 // Exact match of a stored code; nothing for any other text.
 std::optional<WriteLanguage> fromCode(const QString& code);

@@ -1,6 +1,7 @@
 #include "app/RecordingPrefs.h"
 
 #include "base/Settings.h"
+#include "core/L10n.h"
 #include "support/TempHome.h"
 
 #include <QJsonArray>
@@ -261,6 +262,16 @@ TEST(RecordingPrefs, TheDefaultSpeechLocaleFollowsLanguageAndRegion)
     };
     for (const Case& c : cases)
         EXPECT_EQ(RecordingPrefs::defaultLocale(c.language, c.region), c.locale) << c.language.toStdString();
+}
+
+TEST(RecordingPrefs, TheLanguagePickersOfferEverySpeechLanguageByName)
+{
+    L10n::useInterfaceLanguage(false);
+    const auto options = RecordingPrefs::speechLanguageOptions();
+    ASSERT_EQ(options.size(), 54u);
+    EXPECT_EQ(options.front().first, u"en-US"_s);
+    EXPECT_EQ(options[26], std::make_pair(u"zh-CN"_s, u"普通话（简体）"_s));
+    EXPECT_EQ(options.back().first, u"vi-VN"_s);
 }
 
 TEST(RecordingSource, TextsAndCaptureLabels)

@@ -1,5 +1,5 @@
-#include "app/SummaryPlan.h"
-#include "app/WriteLanguage.h"
+#include "summary/SummaryPlan.h"
+#include "summary/WriteLanguage.h"
 
 #include "support/Testing.h"
 

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 
 extern "C" {
@@ -27,6 +28,22 @@ struct AudioFileReader::State {
     bool inputDone = false;   // every packet handed to the decoder
     bool decoderDone = false; // every frame taken from it
     bool flushed = false;     // the resampler's tail taken
+    double position = 0;      // where the last decoded frame ends
+
+    double streamStart() const
+    {
+        const AVStream* stream = format->streams[streamIndex];
+        return stream->start_time == AV_NOPTS_VALUE ? 0 : double(stream->start_time) * av_q2d(stream->time_base);
+    }
+
+    void noteFrame(const AVFrame* decoded)
+    {
+        const qint64 pts = decoded->best_effort_timestamp;
+        if (pts == AV_NOPTS_VALUE || decoded->sample_rate <= 0)
+            return;
+        const double start = double(pts) * av_q2d(format->streams[streamIndex]->time_base) - streamStart();
+        position = std::max(position, start + double(decoded->nb_samples) / decoded->sample_rate);
+    }
 
     ~State()
     {
@@ -123,6 +140,7 @@ std::vector<qint16> AudioFileReader::next()
         }
         const int got = avcodec_receive_frame(s.codec, s.frame);
         if (got == 0) {
+            s.noteFrame(s.frame);
             s.convert(s.frame, out);
             av_frame_unref(s.frame);
             continue;
@@ -165,6 +183,21 @@ std::vector<qint16> AudioFileReader::readAll()
         all.insert(all.end(), chunk.begin(), chunk.end());
     return all;
 }
+
+void AudioFileReader::seek(double seconds)
+{
+    State& s = *state_;
+    const AVStream* stream = s.format->streams[s.streamIndex];
+    const auto target = qint64((std::max(0.0, seconds) + s.streamStart()) / av_q2d(stream->time_base));
+    if (const int code = av_seek_frame(s.format, s.streamIndex, target, AVSEEK_FLAG_BACKWARD); code < 0)
+        throw MediaError(u"seek"_s, code);
+    avcodec_flush_buffers(s.codec);
+    swr_free(&s.resampler);  // its buffered tail belongs to the old place
+    s.inputDone = s.decoderDone = s.flushed = false;
+    s.position = 0;
+}
+
+double AudioFileReader::position() const { return state_->position; }
 
 std::optional<double> AudioFileReader::duration(const QString& path)
 {

@@ -27,6 +27,13 @@ public:
     std::vector<qint16> next();
     std::vector<qint16> readAll();
 
+    // Moves to the frame at or before `seconds` from the start of the sound.
+    // Throws MediaError when the file cannot seek.
+    void seek(double seconds);
+    // Where the last decoded frame ends, in seconds from the start of the
+    // sound, by the frames' own time stamps; 0 before the first.
+    double position() const;
+
     // The stated length of a file's sound, or none when the file does not open
     // as audio or states no positive length.
     static std::optional<double> duration(const QString& path);

@@ -68,8 +68,9 @@ Speech makeSpeech(const QString& folder, const QString& name, const QString& tex
     speech.wav = folder + u'/' + name + u".wav"_s;
     const QString raw = folder + u'/' + name + u".raw"_s;
     run(u"espeak-ng"_s, {u"-v"_s, u"en-us+f2"_s, u"-w"_s, spoken, text});
-    // A little silence before and after, as a player starts and ends.
-    run(u"sox"_s, {spoken, u"-r"_s, u"16000"_s, u"-c"_s, u"1"_s, u"-b"_s, u"16"_s, speech.wav, u"pad"_s,
+    // A little silence before and after, as a player starts and ends; no dither
+    // noise in that silence.
+    run(u"sox"_s, {u"-D"_s, spoken, u"-r"_s, u"16000"_s, u"-c"_s, u"1"_s, u"-b"_s, u"16"_s, speech.wav, u"pad"_s,
                    QString::number(Speech::lead), u"0.2"_s});
     run(u"sox"_s, {speech.wav, u"-t"_s, u"raw"_s, u"-e"_s, u"signed-integer"_s, u"-b"_s, u"16"_s, raw});
     QFile file(raw);

@@ -1,0 +1,86 @@
+// Whole-file transcription: the file is decoded to the recording format and
+// analysed as one sequence; every result is final.
+#include "speech/LiveTranscriber.h"
+
+#include "base/Background.h"
+#include "core/AppLog.h"
+#include "platform/media/AudioFileReader.h"
+#include "platform/speech/SpeechError.h"
+#include "speech/ReadableAudio.h"
+#include "speech/Recognizer.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::vector<TranscriptSegment> analyse(const QString& path, const RecognizerOptions& module,
+                                       const LiveTranscriber::Progress& progress)
+{
+    std::unique_ptr<ReadableAudio::Copy> copy;
+    QString source = path;
+    if (!ReadableAudio::readsToEnd(path)) {
+        copy = ReadableAudio::cleanCopy(path);
+        AppLog::info(QFileInfo(path).fileName() + u" stops short of its stated length; transcribing a clean copy"_s);
+        source = copy->path();
+    }
+    AudioFileReader reader(source, 16000);
+
+    struct Collected {
+        std::mutex lock;
+        std::vector<TranscriptSegment> segments;
+        std::optional<QString> error;
+    };
+    auto collected = std::make_shared<Collected>();
+    RecognizerKind kind = module.kind;
+    double scale = 1;
+    SpeechAnalyzer::Delivery delivery{
+        .result =
+            [collected, &kind, &scale, progress](const SpeechResult& result) {
+                const double end = result.start + result.duration;
+                {
+                    std::lock_guard guard(collected->lock);
+                    for (TranscriptSegment& s : Recognizer::segments(result, kind, scale, 0))
+                        collected->segments.push_back(std::move(s));
+                }
+                if (progress && std::isfinite(end))
+                    progress(end);
+            },
+        .ended =
+            [collected](const std::optional<QString>& error) {
+                std::lock_guard guard(collected->lock);
+                collected->error = error;
+            },
+    };
+    const std::unique_ptr<SpeechAnalyzer> analyzer = LiveTranscriber::engine().makeAnalyzer(module, std::move(delivery));
+    scale = Recognizer::timeScale(kind, analyzer->selectedLocales());
+    analyzer->prepare();
+    analyzer->start();
+    try {
+        analyzer->analyzeSequence([&reader] { return reader.next(); });
+        analyzer->finish();
+    } catch (...) {
+        analyzer->cancel();  // the first error is the one passed on
+        throw;
+    }
+    std::lock_guard guard(collected->lock);
+    if (collected->error)
+        throw SpeechError(SpeechError::Case::analysisFailed, *collected->error);
+    return std::move(collected->segments);
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<TranscriptSegment>> LiveTranscriber::transcribeFile(QString path, QString locale,
+                                                                            Progress download, Progress progress)
+{
+    auto preparing = prepare(locale, std::move(download));
+    co_await std::move(preparing);
+    const RecognizerOptions module = Recognizer::make(locale, false);
+    auto work = inBackground([path, module, progress] { return analyse(path, module, progress); });
+    co_return co_await std::move(work);
+}

@@ -1,0 +1,147 @@
+#include "platform/audio/SpeechSamples.h"
+#include "speech/LocaleSet.h"
+#include "speech/SpeechFixtures.h"
+
+#include "support/TempHome.h"
+#include "support/Testing.h"
+
+#include <qcoro/qcorotask.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Word error rates measured here with Debian's en-US model: 0.30 over the five
+// LibriVox utterances (PocketSphinx's own test expects about the same); 0.50 to
+// 0.81 over espeak-ng sentences (voice en-us+f2), whose samples differ a little
+// from run to run.
+constexpr double librivoxLimit = 0.35;
+constexpr double espeakLimit = 0.85;
+
+class LiveTranscriberTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!usEnglishModelInstalled())
+            GTEST_SKIP() << "needs pocketsphinx-en-us";
+    }
+    TempHome home;
+};
+
+void expectInTimeOrder(const std::vector<TranscriptSegment>& segments, double end)
+{
+    for (size_t i = 0; i < segments.size(); ++i) {
+        EXPECT_LE(segments[i].start, segments[i].end);
+        EXPECT_LE(segments[i].end, end + 0.01);
+        if (i > 0) {
+            EXPECT_GE(segments[i].start, segments[i - 1].start);
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(LiveTranscriberTest, RecognisesRealSpeechFedInTenthsOfASecond)
+{
+    const std::vector<Utterance> utterances = librivox();
+    ASSERT_EQ(utterances.size(), 5u) << "needs pocketsphinx-testdata";
+    std::vector<qint16> recording;
+    QStringList reference;
+    for (const Utterance& u : utterances) {
+        recording.insert(recording.end(), u.samples.begin(), u.samples.end());
+        const auto pause = silence(1.0);
+        recording.insert(recording.end(), pause.begin(), pause.end());
+        reference << u.reference;
+    }
+
+    LiveTranscriber transcriber(u"en-US"_s);
+    Deliveries out;
+    out.attach(transcriber);
+    QCoro::waitFor(transcribeLive(transcriber, recording));
+
+    const auto events = out.snapshot();
+    ASSERT_FALSE(events.empty());
+    EXPECT_FALSE(events.front().final) << "volatile text comes before the first final";
+    // Every final result first clears the volatile text.
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i].final && (i == 0 || !events[i - 1].final)) {
+            EXPECT_TRUE(i > 0 && events[i - 1].text.isEmpty());
+        }
+    }
+    const auto finals = out.finals();
+    EXPECT_GE(finals.size(), 5u);
+    expectInTimeOrder(finals, double(recording.size()) / 16000);
+    const double wer = wordErrorRate(reference.join(u' '), out.finalText());
+    EXPECT_LT(wer, librivoxLimit) << out.finalText().toStdString();
+}
+
+TEST_F(LiveTranscriberTest, RecognisesSynthesisedSentencesOnTheRecordingsTimeLine)
+{
+    if (!speechToolsAvailable())
+        GTEST_SKIP() << "needs espeak-ng and sox";
+    const QString said = u"thank you all for coming today. let us begin with a short review of last week"_s;
+    const Speech speech = makeSpeech(home.path(), u"sentences"_s, said);
+
+    LiveTranscriber transcriber(u"en-US"_s, 100);  // a transcriber that starts 100 s into the recording
+    Deliveries out;
+    out.attach(transcriber);
+    QCoro::waitFor(transcribeLive(transcriber, speech.samples));
+
+    const auto finals = out.finals();
+    ASSERT_FALSE(finals.empty());
+    EXPECT_GE(finals.front().start, 100.0);
+    expectInTimeOrder(finals, 100 + speech.seconds());
+    EXPECT_LT(wordErrorRate(said, out.finalText()), espeakLimit) << out.finalText().toStdString();
+}
+
+TEST_F(LiveTranscriberTest, SettlingAtAPauseMakesTheWordsBeforeItFinal)
+{
+    const std::vector<Utterance> utterances = librivox();
+    ASSERT_GE(utterances.size(), 2u);
+    LiveTranscriber transcriber(u"en-US"_s);
+    Deliveries out;
+    out.attach(transcriber);
+
+    const auto run = [&]() -> QCoro::Task<size_t> {
+        co_await transcriber.start();
+        transcriber.feed(utterances[1].samples);  // no pause after it: only settling ends it
+        co_await transcriber.settle(double(utterances[1].samples.size()) / 16000);
+        const size_t settled = out.finals().size();
+        transcriber.feed(silence(0.5));
+        transcriber.feed(utterances[4].samples);
+        co_await transcriber.finish();
+        co_return settled;
+    };
+    const size_t settled = QCoro::waitFor(run());
+    EXPECT_GE(settled, 1u);
+    EXPECT_LT(wordErrorRate(utterances[1].reference, out.finals().front().text), 0.5);
+    EXPECT_GT(out.finals().size(), settled);
+}
+
+TEST_F(LiveTranscriberTest, ItsLanguageCountsAsInUseWhileItRuns)
+{
+    const std::vector<Utterance> utterances = librivox();
+    ASSERT_FALSE(utterances.empty());
+    auto first = std::make_unique<LiveTranscriber>(u"en-US"_s);
+    LiveTranscriber second(u"en-US"_s);
+    Deliveries out;
+    out.attach(*first);
+
+    const auto run = [&]() -> QCoro::Task<> {
+        co_await first->start();
+        co_await second.start();
+        EXPECT_TRUE(LocaleSet::shared().ids().contains(u"en-US"_s));
+        co_await second.finish();
+        EXPECT_TRUE(LocaleSet::shared().ids().contains(u"en-US"_s)) << "the first still runs";
+        first->feed(utterances[0].samples);
+        co_await first->cancel();
+        EXPECT_FALSE(LocaleSet::shared().ids().contains(u"en-US"_s));
+        const size_t seen = out.snapshot().size();
+        first->feed(utterances[0].samples);  // after cancel: nothing
+        co_await first->finish();
+        EXPECT_EQ(out.snapshot().size(), seen);
+        first.reset();
+    };
+    QCoro::waitFor(run());
+    EXPECT_FALSE(LocaleSet::shared().ids().contains(u"en-US"_s));
+}
