@@ -9,6 +9,7 @@
 #include "library/SessionStore.h"
 #include "library/Subtitles.h"
 #include "platform/desktop/FileManager.h"
+#include "speech/SpeechLanguages.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -16,11 +17,14 @@
 
 using namespace Qt::StringLiterals;
 
-std::optional<QString> SpeechService::languageHint(const QString&, const QString&, const std::optional<QString>&,
-                                                   const std::optional<QString>&) const
+std::optional<QString> SpeechService::languageHint(const QString& locale, const QString& text,
+                                                   const std::optional<QString>& region,
+                                                   const std::optional<QString>& title) const
 {
-    return std::nullopt;
+    return SpeechLanguages::suggestedLocale(locale, text, region, title, detector());
 }
+
+QStringList SpeechService::supportedLocales() const { return SpeechLanguages::all(); }
 
 void SummaryService::refreshReportPage(AppModel&, const QString&) {}
 

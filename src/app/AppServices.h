@@ -2,6 +2,7 @@
 
 #include "app/ImportQueue.h"
 #include "library/SessionMeta.h"
+#include "summary/WriteLanguage.h"
 
 #include <QImage>
 #include <QList>
@@ -28,12 +29,15 @@ class SpeechService {
 public:
     virtual ~SpeechService() = default;
     // The speech locale to suggest for a transcript that reads as another language
-    // than `locale`, or none. Without a language recogniser there is never a hint.
+    // than `locale` (or, for a short one, whose title does), or none.
     virtual std::optional<QString> languageHint(const QString& locale, const QString& text,
                                                 const std::optional<QString>& region,
                                                 const std::optional<QString>& title) const;
     // The speech locales the app can transcribe in.
-    virtual QStringList supportedLocales() const { return {}; }
+    virtual QStringList supportedLocales() const;
+    // What tells a text's language; none until a language recogniser is plugged
+    // in, and then there is never a hint.
+    virtual LanguageDetector detector() const { return {}; }
 };
 
 // Summaries and proofreading.
