@@ -17,18 +17,37 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject load(const QString& path)
+// A file that is there but cannot be read, or holds no settings, must not be
+// replaced by the next change: what it held would be gone. Its content is kept
+// beside it first; a file that cannot even be opened is left alone.
+Settings::Loaded load(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.exists())
+        return {{}, true};
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("settings not readable, changes are kept for this run only: %s", qPrintable(file.errorString()));
+        return {{}, false};
+    }
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    return doc.isObject() ? doc.object() : QJsonObject();
+    if (doc.isObject())
+        return {doc.object(), true};
+    QString aside = path + u".unreadable"_s;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + u".unreadable-"_s + QString::number(n);
+    const bool kept = QFile::copy(path, aside);
+    qWarning("settings unreadable, %s", kept ? qPrintable(u"kept as "_s + aside) : "left alone");
+    return {{}, kept};
 }
 
 }  // namespace
 
-Settings::Settings(QString path) : path_(std::move(path)), values_(load(path_)) {}
+Settings::Settings(QString path) : path_(std::move(path))
+{
+    Loaded loaded = load(path_);
+    values_ = std::move(loaded.values);
+    writable_ = loaded.writable;
+}
 
 Settings& Settings::standard()
 {
@@ -44,10 +63,11 @@ QString Settings::standardPath()
 
 void Settings::reopen(const QString& path)
 {
-    QJsonObject values = load(path);
+    Loaded loaded = load(path);
     std::lock_guard lock(mutex_);
     path_ = path;
-    values_ = std::move(values);
+    values_ = std::move(loaded.values);
+    writable_ = loaded.writable;
 }
 
 QString Settings::path() const
@@ -152,6 +172,8 @@ bool Settings::remove(const QString& key)
 
 bool Settings::persist()
 {
+    if (!writable_)
+        return false;
     const Json::Format format{.pretty = true, .keys = Json::Keys::sorted, .slashes = Json::Slashes::plain};
     try {
         QDir().mkpath(QFileInfo(path_).absolutePath());

@@ -53,11 +53,17 @@ public:
 
     SettingsChanges& changes() { return changes_; }
 
+    struct Loaded {
+        QJsonObject values;
+        bool writable = true;  // false: the file on disk must stay as it is
+    };
+
 private:
     bool persist();  // with mutex_ held
 
     mutable std::mutex mutex_;
     QString path_;
     QJsonObject values_;
+    bool writable_ = true;
     SettingsChanges changes_;
 };

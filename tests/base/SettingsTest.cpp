@@ -1,4 +1,5 @@
 #include "base/Settings.h"
+
 #include "support/TempHome.h"
 
 #include <QJsonArray>
@@ -44,13 +45,17 @@ TEST(Settings, ChangesPersistAcrossInstances)
     EXPECT_FALSE(again.contains(u"gone"_s));
 }
 
-TEST(Settings, UnreadableFileIsEmpty)
+TEST(Settings, UnreadableFileIsEmptyAndKeptBesideTheNewOne)
 {
     TempHome home;
-    writeFile(home.path(u"s.json"_s), "{not json");
-    const Settings s(home.path(u"s.json"_s));
-    EXPECT_FALSE(s.contains(u"not"_s));
+    const QString path = home.path(u"s.json"_s);
+    writeFile(path, "{\"providers\": [ torn");
+    Settings s(path);
+    EXPECT_FALSE(s.contains(u"providers"_s));
     EXPECT_EQ(s.integerValue(u"x"_s, 9), 9);
+    EXPECT_TRUE(s.set(u"x"_s, 1));
+    EXPECT_EQ(readFile(path + u".unreadable"_s), "{\"providers\": [ torn") << "what it held is not lost";
+    EXPECT_EQ(Settings(path).integerValue(u"x"_s, 0), 1);
 }
 
 TEST(Settings, StandardStoreLivesInTheConfigFolder)
