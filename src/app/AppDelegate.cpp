@@ -1,50 +1,62 @@
 #include "app/AppDelegate.h"
 
+#include "aitools/AIReadWriter.h"
+#include "app/AppModel.h"
 #include "app/AppMover.h"
+#include "app/ModelAIReadSource.h"
 #include "app/Notifier.h"
-
+#include "app/Recorder.h"
 #include "core/AppLog.h"
 #include "core/AppPaths.h"
+#include "library/SessionLink.h"
+#include "library/SessionStore.h"
+#include "library/TranscriptTime.h"
+#include "ui/main/Alert.h"
+#include "ui/main/MainCommands.h"
+#include "ui/main/MainWindowRouter.h"
+#include "ui/main/MenuBarPanelModel.h"
+#include "ui/main/StatusIcons.h"
 
-#include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QMenu>
-#include <QPainter>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The idle mark: a ring with a dot, drawn here so the icon needs no image file.
-QIcon idleIcon()
+QCoro::Task<> stopThenQuit(Recorder& recorder)
 {
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal pen = size / 10.0;
-        p.setPen(QPen(QColor(0x30, 0x30, 0x30), pen));
-        p.drawEllipse(QRectF(pen, pen, size - 2 * pen, size - 2 * pen));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xe5, 0x48, 0x4d));
-        const qreal dot = size * 0.36;
-        p.drawEllipse(QRectF((size - dot) / 2, (size - dot) / 2, dot, dot));
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    co_await recorder.stop();
+    QCoreApplication::quit();
 }
 
 }  // namespace
 
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    delete popover_;
+}
+
+QQmlApplicationEngine& AppDelegate::engine()
+{
+    if (!engine_)
+        engine_ = std::make_unique<QQmlApplicationEngine>();
+    return *engine_;
+}
 
 void AppDelegate::applicationDidFinishLaunching()
 {
@@ -53,48 +65,169 @@ void AppDelegate::applicationDidFinishLaunching()
     QDir().mkpath(AppPaths::root());
     AppLog::info(u"launched: "_s + AppLog::header());
     setUpStatusItem();
-    showMainWindow();
-    // Until the main window can show one recording, a click on a notice brings the window up.
+    AppModel& model = AppModel::shared();
+    MainWindowRouter::shared().reopen = [this] { showMainWindow(); };
+    AIReadWriter::shared().start(&ModelAIReadSource::shared());
+    AIReadWriter::refresh(&ModelAIReadSource::shared());
+
     Notifier& notifier = Notifier::shared();
-    notifier.onOpen = [this](const QString&) { showMainWindow(); };
-    notifier.onOpenReport = [this](const QString&) { showMainWindow(); };
+    notifier.onOpen = [&model](const QString& id) {
+        QTimer::singleShot(0, &model, [&model, id] {
+            const auto current = model.recorder().current();
+            MainWindowRouter::shared().show(current && current->id == id ? Route::record() : Route::session(id));
+        });
+    };
+    notifier.onOpenReport = [&model](const QString& id) {
+        QTimer::singleShot(0, &model, [id] { MainWindowRouter::shared().show(Route::session(id)); });
+    };
     notifier.start();
+    showMainWindow();
+}
+
+void AppDelegate::handle(const QStringList& request)
+{
+    if (request.isEmpty())
+        reopen();
+    else
+        openURLs(request);
+}
+
+void AppDelegate::openURLs(const QStringList& urls)
+{
+    AppModel& model = AppModel::shared();
+    for (const QString& text : urls) {
+        const auto moment = SessionLink::parse(QUrl(text));
+        if (!moment || !model.store().meta(moment->id))
+            continue;
+        AppLog::info(u"opening "_s + moment->id + u" at "_s + QString::number(moment->seconds) + u" s"_s);
+        MainWindowRouter::shared().show();
+        model.openSession(moment->id, moment->seconds);
+    }
+}
+
+void AppDelegate::reopen()
+{
+    QTimer::singleShot(0, this, [] {
+        QQuickWindow* window = MainWindowRouter::shared().window();
+        if (!window || !window->isVisible())
+            MainWindowRouter::shared().show();
+    });
+}
+
+void AppDelegate::requestQuit(bool systemAsked)
+{
+    if (quitting_)
+        return;
+    AppModel& model = AppModel::shared();
+    if (model.recorder().isRecording()) {
+        quitting_ = true;
+        stopThenQuit(model.recorder());
+        return;
+    }
+    const auto warning = model.quitWarning();
+    if (!warning || systemAsked) {
+        QCoreApplication::quit();
+        return;
+    }
+    const int answer = Alert::ask(engine(), tr("还有事情没做完"),
+                                  *warning + u"\n\n"_s
+                                      + tr("不想等的话，关掉窗口就行：Orlatch 会在菜单栏里继续做完，做好了发通知。"),
+                                  {tr("继续等待"), tr("仍然退出")});
+    if (answer == 1)
+        QCoreApplication::quit();
 }
 
 void AppDelegate::setUpStatusItem()
 {
-    // Without a tray there is no way back to a closed window, so closing it quits.
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        QApplication::setQuitOnLastWindowClosed(true);
+    // Closing the window leaves the app in the tray. Without a tray the window
+    // is the only way back, so closing it quits.
+    const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+    QApplication::setQuitOnLastWindowClosed(!tray);
+    if (!tray)
         return;
-    }
-    QApplication::setQuitOnLastWindowClosed(false);
-    statusItem_ = new QSystemTrayIcon(idleIcon(), this);
-    statusItem_->setToolTip(QStringLiteral("Orlatch"));
+    statusItem_ = new QSystemTrayIcon(this);
     auto* menu = new QMenu();
     connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
-    menu->addAction(tr("打开 Orlatch"), this, &AppDelegate::showMainWindow);
+    menu->addAction(tr("打开 Orlatch"), this, [] { MainWindowRouter::shared().show(); });
+    menu->addAction(tr("新录制"), this, [] { MainWindowRouter::shared().show(Route::record()); });
+    menu->addAction(tr("设置…"), this, [] { MainWindowRouter::shared().show(Route::settings()); });
     menu->addSeparator();
-    menu->addAction(tr("退出 Orlatch"), qApp, &QCoreApplication::quit);
+    menu->addAction(tr("退出 Orlatch"), this, [this] { requestQuit(); });
     statusItem_->setContextMenu(menu);
     connect(statusItem_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
-            showMainWindow();
+            togglePopover();
     });
+    Recorder& recorder = AppModel::shared().recorder();
+    // The recorder announces before it stores: read once the value is in.
+    connect(&recorder, &Recorder::willChange, this, &AppDelegate::updateStatusItem, Qt::QueuedConnection);
+    connect(&recorder, &Recorder::phaseChanged, this, &AppDelegate::updateStatusItem);
+    updateStatusItem();
     statusItem_->show();
+}
+
+void AppDelegate::updateStatusItem()
+{
+    if (!statusItem_)
+        return;
+    const Recorder& recorder = AppModel::shared().recorder();
+    const bool dark = StatusIcons::darkPanel();
+    if (recorder.isRecording()) {
+        // Trays show no text beside an icon: the elapsed time goes into the tooltip.
+        statusItem_->setIcon(recorder.paused() ? StatusIcons::paused(dark) : StatusIcons::recording());
+        statusItem_->setToolTip(u"Orlatch · "_s + Transcript::clock(recorder.elapsed()));
+    } else {
+        statusItem_->setIcon(StatusIcons::idle(dark));
+        statusItem_->setToolTip(u"Orlatch"_s);
+    }
+}
+
+void AppDelegate::togglePopover()
+{
+    if (auto* shown = qobject_cast<QWindow*>(popover_); shown && shown->isVisible()) {
+        shown->close();
+        return;
+    }
+    if (!panelModel_)
+        panelModel_ = new MenuBarPanelModel(AppModel::shared().recorder(), this);
+    QQmlComponent component(&engine(), QUrl(u"qrc:/qt/qml/Orlatch/Main/MenuBarPanel.qml"_s));
+    QObject* panel = component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(panelModel_)}});
+    auto* window = qobject_cast<QWindow*>(panel);
+    if (!window) {
+        delete panel;
+        return;
+    }
+    delete popover_;
+    popover_ = panel;
+    // Below the tray icon where the tray says where it is, else at the pointer.
+    QPoint at = statusItem_ ? statusItem_->geometry().bottomLeft() : QPoint();
+    if (at.isNull())
+        at = QCursor::pos();
+    window->setPosition(at);
+    window->show();
+    window->requestActivate();
+}
+
+MainCommands* AppDelegate::commands()
+{
+    if (!commands_)
+        commands_ = new MainCommands([this] { requestQuit(); }, this);
+    return commands_;
 }
 
 void AppDelegate::showMainWindow()
 {
-    if (!engine_) {
-        engine_ = std::make_unique<QQmlApplicationEngine>();
-        engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Orlatch/Main/MainWindow.qml")));
-        if (engine_->rootObjects().isEmpty()) {
-            AppLog::error(QStringLiteral("the main window could not be loaded"));
+    QQmlApplicationEngine& e = engine();
+    if (e.rootObjects().isEmpty()) {
+        e.setInitialProperties({{u"commands"_s, QVariant::fromValue(commands())}});
+        e.load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
+        if (e.rootObjects().isEmpty()) {
+            AppLog::error(u"the main window could not be loaded"_s);
             return;
         }
+        MainWindowRouter::shared().setWindow(qobject_cast<QQuickWindow*>(e.rootObjects().constFirst()));
     }
-    if (auto* window = qobject_cast<QQuickWindow*>(engine_->rootObjects().constFirst())) {
+    if (QQuickWindow* window = MainWindowRouter::shared().window()) {
         window->show();
         window->raise();
         window->requestActivate();

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 #include <memory>
 
 class QQmlApplicationEngine;
 class QSystemTrayIcon;
+class MainCommands;
+class MenuBarPanelModel;
 
-// The application's shell: runs the start-up sequence once the event loop is
-// about to start, and owns the main window and the tray icon for the whole run.
+// The application's shell: the start-up sequence once the event loop runs,
+// the main window, the status item and its panel, app links handed over by
+// later starts, and the answer to quitting.
 class AppDelegate : public QObject {
     Q_OBJECT
 
@@ -18,10 +22,30 @@ public:
 
     void applicationDidFinishLaunching();
 
+    // A later start's request: its app links, or nothing ("come to the front").
+    void handle(const QStringList& request);
+    // orlatch:// and kest:// links, in order; the last valid one decides the page.
+    void openURLs(const QStringList& urls);
+    void reopen();
+
+    // Quit, Ctrl+Q and the status item's menu ask here. A recording is stopped
+    // and saved first; work that would be lost makes the app ask, unless the
+    // system asked (a signal, the session ending): nobody may be there to answer.
+    void requestQuit(bool systemAsked = false);
+
+    QQmlApplicationEngine& engine();
+
 private:
     void setUpStatusItem();
+    void updateStatusItem();
+    void togglePopover();
     void showMainWindow();
+    MainCommands* commands();
 
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QSystemTrayIcon* statusItem_ = nullptr;
+    MainCommands* commands_ = nullptr;
+    MenuBarPanelModel* panelModel_ = nullptr;
+    QObject* popover_ = nullptr;
+    bool quitting_ = false;
 };

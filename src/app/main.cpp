@@ -2,6 +2,7 @@
 #include "app/BrandMigration.h"
 #include "core/AppRelease.h"
 #include "core/L10n.h"
+#include "platform/desktop/SingleInstance.h"
 #include "platform/system/TerminationSignals.h"
 
 #include <QApplication>
@@ -27,13 +28,28 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Orlatch"));
     QApplication::setApplicationVersion(AppRelease::version());
     QApplication::setDesktopFileName(QStringLiteral("orlatch"));
+
+    // One app per user: a later start hands its links (or "come to the front") to the first.
+    const QString instanceName = QStringLiteral("orlatch");
+    QStringList request = QApplication::arguments().mid(1);
+    request.removeIf([](const QString& a) { return a.startsWith(u'-'); });
+    if (SingleInstance::sendToRunning(instanceName, request))
+        return 0;
+    SingleInstance instance(instanceName);
+    instance.listen();
+
     // Before anything reads a setting or the library: the earlier product's may become ours.
     BrandMigration::run();
     L10n::useInterfaceLanguage(L10n::isEnglish());
-    TerminationSignals::quitOnSignal(app);
 
     AppDelegate delegate;
-    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    TerminationSignals::onSignal(app, [&delegate] { delegate.requestQuit(true); });
+    QObject::connect(&instance, &SingleInstance::received, &delegate, &AppDelegate::handle);
+    QTimer::singleShot(0, &delegate, [&delegate, request] {
+        delegate.applicationDidFinishLaunching();
+        if (!request.isEmpty())
+            delegate.openURLs(request);
+    });
     const int status = QApplication::exec();
     return status;
 }

@@ -25,6 +25,12 @@ public:
     std::vector<QString> calls;
 };
 
+class RecordingAsk : public AskService {
+public:
+    void runAskAllCheck(AppModel&, const QString& path) override { paths.push_back(path); }
+    std::vector<QString> paths;
+};
+
 class RecordingExchange : public ExchangeService {
 public:
     void startImportWorker(AppModel&, bool demo) override { workerStarts.push_back(demo); }
@@ -127,16 +133,18 @@ TEST_F(AppModelTest, RunSwitchActsLaterOnAnExistingRecordingOnly)
 TEST_F(AppModelTest, ImportSwitchesActOnlyWithACustomDataRoot)
 {
     auto exchange = std::make_shared<RecordingExchange>();
+    auto ask = std::make_shared<RecordingAsk>();
     services.exchange = exchange;
+    services.ask = ask;
     Settings::standard().set(u"KestImport"_s, u"/media/a talk.mp4||~/Music/b.m4a"_s);
     Settings::standard().set(u"KestImportLink"_s, u"看这个 (https://www.example.com/watch?v=abc) 和 example.org/x"_s);
+    Settings::standard().set(u"KestAskAll"_s, u"/tmp/questions.json"_s);
     RecordingPrefs::setLocale(u"en-US"_s);
     RecordingPrefs::setPendingOutline(u"一、开场"_s);
-    {
-        AppModel& m = make();
-        settle();
-        EXPECT_TRUE(m.imports().items.empty());
-    }
+    SessionStore standardStore;
+    AppModel plain(standardStore, services);  // kept alive past the ask-all delay
+    settle();
+    EXPECT_TRUE(plain.imports().items.empty());
 
     Settings::standard().set(AppPaths::dataRootKey, home.path(u"Lib"_s));
     store.reset();
@@ -160,6 +168,12 @@ TEST_F(AppModelTest, ImportSwitchesActOnlyWithACustomDataRoot)
     EXPECT_EQ(m.imports().items[3].origin.url, QUrl(u"https://example.org/x"_s));
     EXPECT_TRUE(m.imports().items[3].isLink());
     EXPECT_EQ(exchange->workerStarts, (std::vector<bool>{false, false}));
+
+    // The questions 2 s later, and only for the model with the custom root.
+    EXPECT_TRUE(ask->paths.empty());
+    ASSERT_TRUE(waitFor([&] { return !ask->paths.empty(); }));
+    settle();
+    EXPECT_EQ(ask->paths, std::vector<QString>{u"/tmp/questions.json"_s});
 }
 
 TEST_F(AppModelTest, ResetGuidesSwitch)

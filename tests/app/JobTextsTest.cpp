@@ -32,6 +32,9 @@ struct EnglishTexts {
              u"Outlining the talk as the speaker built it… %1 characters so far"_s},
             {u"JobTexts|正在撰写各章和问答（%1/%2）…"_s, u"Writing chapters and Q&A (%1/%2)…"_s},
             {u"JobTexts|正在补漏和通读审稿（%1/%2）…"_s, u"Filling gaps and reviewing (%1/%2)…"_s},
+            {u"NetworkError|连不上 AI 接口。检查网络，以及设置 › AI 接口里的接口地址对不对，然后点「重试」。"_s,
+             u"Can’t reach the AI service. Check your network and the API address in Settings › AI Providers, then click “Retry”."_s},
+            {u"NetworkError|网络出错："_s, u"Network error: "_s},
             {u"Processing|保存录音、转成文字"_s, u"Save and transcribe"_s},
             {u"Processing|校对转写稿"_s, u"Clean up the transcript"_s},
             {u"Processing|写总结"_s, u"Write the summary"_s},
@@ -135,6 +138,23 @@ TEST_P(JobTextsTest, QuitWarningLines)
                   + text("QuitGuard", u"总结或校对正在生成，现在退出就会中断，下次要重新生成。"_s));
     EXPECT_EQ(QuitGuard::message(false, 0, 0, 3),
               text("QuitGuard", u"正在从视频里提取幻灯片，现在退出就会中断，原来的截图保留，下次要重新提取。"_s));
+}
+
+TEST_P(JobTextsTest, NetworkErrorTexts)
+{
+    const QString unreachable =
+        text("NetworkError", u"连不上 AI 接口。检查网络，以及设置 › AI 接口里的接口地址对不对，然后点「重试」。"_s);
+    const std::pair<QNetworkReply::NetworkError, QString> cases[] = {
+        {QNetworkReply::ConnectionRefusedError, unreachable},
+        {QNetworkReply::HostNotFoundError, unreachable},
+        {QNetworkReply::TimeoutError, unreachable},
+        {QNetworkReply::RemoteHostClosedError, unreachable},
+        {QNetworkReply::TemporaryNetworkFailureError, unreachable},
+        {QNetworkReply::SslHandshakeFailedError, text("NetworkError", u"网络出错："_s) + u"SSL handshake failed"_s},
+    };
+    for (const auto& [code, expected] : cases)
+        EXPECT_EQ(userErrorText(std::make_exception_ptr(NetworkError(code, u"SSL handshake failed"_s))), expected)
+            << int(code);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, JobTextsTest, ::testing::Values(false, true),

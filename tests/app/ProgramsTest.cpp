@@ -1,6 +1,7 @@
 #include "support/TempHome.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -35,8 +36,6 @@ bool eventually(const std::function<bool()>& condition, int timeoutMs = 30'000)
     return condition();
 }
 
-}  // namespace
-
 TEST(Programs, BothPrintTheirVersion)
 {
     int status = -1;
@@ -46,13 +45,25 @@ TEST(Programs, BothPrintTheirVersion)
     EXPECT_EQ(status, 0);
 }
 
+// The app's environment: a private home and runtime folder, so that the one
+// running instance of each test is its own.
+QProcessEnvironment appEnvironment(const TempHome& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    QDir().mkpath(home.path(u"run"_s));
+    QFile::setPermissions(home.path(u"run"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(u"XDG_RUNTIME_DIR"_s, home.path(u"run"_s));
+    return env;
+}
+
+}  // namespace
+
 TEST(Programs, AppStartsLogsAndQuitsOnSigterm)
 {
     TempHome home;
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    app.setProcessEnvironment(env);
+    app.setProcessEnvironment(appEnvironment(home));
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(QString::fromUtf8(ORLATCH_APP_PATH), {});
     ASSERT_TRUE(app.waitForStarted());
@@ -68,4 +79,33 @@ TEST(Programs, AppStartsLogsAndQuitsOnSigterm)
     EXPECT_EQ(app.exitCode(), 0);
     const QList<QByteArray> lines = readFile(log).split('\n');
     EXPECT_EQ(lines.size(), 2);  // one line and the empty rest after it
+}
+
+TEST(Programs, ALaterStartHandsItsLinkToTheRunningApp)
+{
+    TempHome home;
+    const QString id = u"2026-12-17_093000"_s;
+    const QString dataRoot = home.path(u".local/share/Orlatch"_s);
+    writeFile(dataRoot + u"/Sessions/"_s + id + u"/meta.json"_s,
+              R"({"createdAt":"2026-12-17T09:30:00Z","duration":300,"id":"2026-12-17_093000",)"
+              R"("kind":"online","locale":"en-US","state":"ready","title":"Lecture"})");
+    QProcess first;
+    first.setProcessEnvironment(appEnvironment(home));
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QString::fromUtf8(ORLATCH_APP_PATH), {});
+    ASSERT_TRUE(first.waitForStarted());
+    const QString log = dataRoot + u"/Logs/orlatch.log"_s;
+    ASSERT_TRUE(eventually([&] { return readFile(log).contains("launched: "); }));
+
+    QProcess second;
+    second.setProcessEnvironment(appEnvironment(home));
+    second.start(QString::fromUtf8(ORLATCH_APP_PATH), {u"orlatch://open/"_s + id + u"?t=90"_s});
+    ASSERT_TRUE(second.waitForFinished(30'000));
+    EXPECT_EQ(second.exitCode(), 0) << "the second start ends once the first has its link";
+    EXPECT_TRUE(eventually([&] { return readFile(log).contains("opening 2026-12-17_093000 at 90 s"); }));
+    EXPECT_EQ(readFile(log).count("launched: "), 1);
+
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(30'000));
+    EXPECT_EQ(first.exitCode(), 0);
 }

@@ -1,6 +1,15 @@
+#include "app/Recorder.h"
+#include "core/L10n.h"
+#include "ui/main/Alert.h"
+#include "ui/main/MainCommands.h"
+#include "ui/main/MenuBarPanelModel.h"
+
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include "support/Testing.h"
 
@@ -8,9 +17,45 @@ using namespace Qt::StringLiterals;
 
 Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
 
-TEST(MainWindow, OpensAtItsDefaultSizeWithItsTitle)
+namespace {
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
 {
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// An object of the window by its name: its own children, then the items it shows.
+QObject* findIn(const QWindow* window, const QString& name)
+{
+    for (QObject* o : window->findChildren<QObject*>())
+        if (o->objectName() == name)
+            return o;
+    if (const auto* quick = qobject_cast<const QQuickWindow*>(window))
+        return findItem(quick->contentItem(), name);
+    return nullptr;
+}
+
+QQuickWindow* shownWindowNamed(const QString& name)
+{
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->objectName() == name && w->isVisible())
+            return qobject_cast<QQuickWindow*>(w);
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(MainWindow, OpensAtItsDefaultSizeWithItsTitleAndItsCommands)
+{
+    int quits = 0;
+    MainCommands commands([&] { ++quits; });
     QQmlApplicationEngine engine;
+    engine.setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands)}});
     engine.load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
     ASSERT_EQ(engine.rootObjects().size(), 1);
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
@@ -19,4 +64,56 @@ TEST(MainWindow, OpensAtItsDefaultSizeWithItsTitle)
     EXPECT_EQ(window->title(), u"Orlatch"_s);
     EXPECT_EQ(window->size(), QSize(1000, 680));
     EXPECT_TRUE(window->isVisible());
+
+    QObject* quit = findIn(window, u"menu.quit"_s);
+    ASSERT_TRUE(quit);
+    QMetaObject::invokeMethod(quit, "triggered");
+    EXPECT_EQ(quits, 1);
+    QObject* import = findIn(window, u"importDialog"_s);
+    ASSERT_TRUE(import);
+    EXPECT_EQ(import->property("title").toString(), u"选音频或视频文件，可以一次选几个"_s);
+}
+
+TEST(Alert, WaitsForTheButtonChosen)
+{
+    QQmlEngine engine;
+    const auto answer = [&](const QString& button) {
+        QTimer::singleShot(0, [button] {
+            QQuickWindow* alert = shownWindowNamed(u"alert"_s);
+            if (!alert) {
+                ADD_FAILURE() << "no alert shown";
+                QCoreApplication::exit(1);
+                return;
+            }
+            EXPECT_EQ(findIn(alert, u"alert.message"_s)->property("text").toString(), u"还有事情没做完"_s);
+            QObject* chosen = button.isEmpty() ? nullptr : findIn(alert, button);
+            if (chosen)
+                QMetaObject::invokeMethod(chosen, "clicked");
+            else
+                alert->close();
+        });
+        return Alert::ask(engine, u"还有事情没做完"_s, u"总结或校对正在生成"_s, {u"继续等待"_s, u"仍然退出"_s});
+    };
+    EXPECT_EQ(answer(u"alert.button1"_s), 1);
+    EXPECT_EQ(answer(u"alert.button0"_s), 0);
+    EXPECT_EQ(answer(QString()), -1) << "closed without an answer";
+}
+
+TEST(MenuBarPanel, ShowsTheRecordersState)
+{
+    L10n::useInterfaceLanguage(false);
+    Recorder idle;  // the recorder that never records
+    MenuBarPanelModel model(idle);
+    EXPECT_EQ(model.status(), u"没有在录音"_s);
+    EXPECT_EQ(model.clock(), QString());
+    EXPECT_FALSE(model.canStop());
+
+    QQmlEngine engine;
+    QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Orlatch/Main/MenuBarPanel.qml"_s));
+    std::unique_ptr<QObject> panel(component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(&model)}}));
+    ASSERT_TRUE(panel) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(panel.get());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(findIn(window, u"menuBarPanel.status"_s)->property("text").toString(), u"没有在录音"_s);
+    EXPECT_FALSE(findIn(window, u"menuBarPanel.stop"_s)->property("visible").toBool());
 }

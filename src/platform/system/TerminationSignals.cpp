@@ -13,7 +13,7 @@ namespace {
 
 int pipeFds[2] = {-1, -1};
 
-void onSignal(int)
+void wake(int)
 {
     // Only async-signal-safe work here: wake the event loop through the socket.
     const char byte = 1;
@@ -22,20 +22,22 @@ void onSignal(int)
 
 }  // namespace
 
-void quitOnSignal(QCoreApplication& app)
+void quitOnSignal(QCoreApplication& app) { onSignal(app, [] { QCoreApplication::quit(); }); }
+
+void onSignal(QCoreApplication& app, std::function<void()> handler)
 {
     if (pipeFds[0] != -1)
         return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeFds) != 0)
         return;
     auto* notifier = new QSocketNotifier(pipeFds[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [handler = std::move(handler)] {
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(pipeFds[1], &byte, 1);
-        QCoreApplication::quit();
+        handler();
     });
     struct sigaction action {};
-    action.sa_handler = onSignal;
+    action.sa_handler = wake;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int sig : {SIGTERM, SIGINT, SIGHUP})

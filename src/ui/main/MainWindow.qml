@@ -1,13 +1,52 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 
-// The app's one window. The main view fills it in later; for now it is the
-// frame the rest of the app hangs on.
+// The app's one window. The main view fills it in later; the menu commands
+// and their shortcuts are here.
 ApplicationWindow {
     id: window
     objectName: "main"
+    required property var commands
+
     title: "Orlatch"
     width: 1000
     height: 680
     visible: true
+
+    menuBar: MenuBar {
+        Menu {
+            title: "Orlatch"
+            MenuItem { objectName: "menu.new"; text: qsTr("新录制"); onTriggered: window.commands.newRecording() }
+            MenuItem { objectName: "menu.import"; text: qsTr("导入文件…"); onTriggered: importDialog.open() }
+            MenuSeparator {}
+            MenuItem { objectName: "menu.updates"; text: qsTr("检查更新…"); onTriggered: window.commands.checkForUpdates() }
+            MenuItem { objectName: "menu.settings"; text: qsTr("设置…"); onTriggered: window.commands.showSettings() }
+            MenuSeparator {}
+            MenuItem { objectName: "menu.quit"; text: qsTr("退出 Orlatch"); onTriggered: window.commands.quit() }
+        }
+        Menu {
+            title: qsTr("帮助")
+            MenuItem { objectName: "menu.help"; text: qsTr("Orlatch 使用说明"); onTriggered: window.commands.showHelp() }
+            MenuSeparator {}
+            MenuItem { objectName: "menu.contact"; text: qsTr("联系我们 / 报告问题…"); onTriggered: window.commands.contactSupport() }
+            MenuItem { objectName: "menu.notes"; text: qsTr("更新说明"); onTriggered: window.commands.openReleaseNotes() }
+        }
+    }
+
+    Shortcut { sequence: StandardKey.New; onActivated: window.commands.newRecording() }
+    Shortcut { sequence: StandardKey.Open; onActivated: importDialog.open() }
+    Shortcut { sequence: "Ctrl+?"; onActivated: window.commands.showHelp() }
+    Shortcut { sequence: "Ctrl+,"; onActivated: window.commands.showSettings() }
+    Shortcut { sequence: StandardKey.Quit; onActivated: window.commands.quit() }
+
+    FileDialog {
+        id: importDialog
+        objectName: "importDialog"
+        title: qsTr("选音频或视频文件，可以一次选几个")
+        acceptLabel: qsTr("导入")
+        fileMode: FileDialog.OpenFiles
+        nameFilters: [qsTr("音频或视频") + " (*.m4a *.mp3 *.wav *.aac *.flac *.ogg *.opus *.mp4 *.mov *.mkv *.webm *.avi)"]
+        onAccepted: window.commands.importFiles(selectedFiles)
+    }
 }

@@ -1,0 +1,33 @@
+#include "ui/main/MainCommands.h"
+
+#include "app/AppModel.h"
+#include "app/UpdateChecker.h"
+#include "ui/main/MainWindowRouter.h"
+
+MainCommands::MainCommands(std::function<void()> quit, QObject* parent) : QObject(parent), quit_(std::move(quit)) {}
+
+void MainCommands::newRecording() { AppModel::shared().setRoute(Route::record()); }
+
+void MainCommands::importFiles(const QList<QUrl>& files)
+{
+    if (files.isEmpty())
+        return;
+    AppModel::shared().setRoute(Route::record());
+    AppModel::shared().enqueueImports(files, false);
+}
+
+void MainCommands::showHelp() { MainWindowRouter::shared().show(Route::help()); }
+
+void MainCommands::showSettings() { MainWindowRouter::shared().show(Route::settings()); }
+
+void MainCommands::contactSupport() { UpdateChecker::shared().contactSupport(); }
+
+void MainCommands::openReleaseNotes() { UpdateChecker::shared().openReleaseNotes(); }
+
+void MainCommands::checkForUpdates() { UpdateChecker::shared().checkNow(); }
+
+void MainCommands::quit()
+{
+    if (quit_)
+        quit_();
+}

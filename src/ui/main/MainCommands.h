@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+// The app's menu commands, for the main window's menu bar and shortcuts.
+class MainCommands : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MainCommands(std::function<void()> quit, QObject* parent = nullptr);
+
+    Q_INVOKABLE void newRecording();  // switches the page only; the window is not raised
+    Q_INVOKABLE void importFiles(const QList<QUrl>& files);
+    Q_INVOKABLE void showHelp();
+    Q_INVOKABLE void showSettings();
+    Q_INVOKABLE void contactSupport();
+    Q_INVOKABLE void openReleaseNotes();
+    Q_INVOKABLE void checkForUpdates();
+    Q_INVOKABLE void quit();
+
+private:
+    std::function<void()> quit_;
+};

@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The panel the status item opens: what the recorder is doing, and Stop.
+Window {
+    id: panel
+    objectName: "menuBarPanel"
+    required property var model
+
+    flags: Qt.Popup | Qt.FramelessWindowHint
+    width: 260
+    height: content.implicitHeight + 24
+    onActiveChanged: if (!active) close()
+
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+
+        RowLayout {
+            Label { objectName: "menuBarPanel.status"; text: panel.model.status; Layout.fillWidth: true }
+            Label { objectName: "menuBarPanel.clock"; text: panel.model.clock; font.family: "monospace" }
+        }
+        Button {
+            objectName: "menuBarPanel.stop"
+            text: qsTr("停止录音")
+            visible: panel.model.canStop
+            Layout.fillWidth: true
+            onClicked: panel.model.stop()
+        }
+    }
+}
