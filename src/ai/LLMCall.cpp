@@ -324,6 +324,8 @@ QCoro::Task<> LLMCall::readReply(LLMAttempt* attempt, Transfer& transfer, const 
     if (reply->error() != QNetworkReply::NoError)
         throw networkError(*reply);
     splitter.finish(onLine);
+    if (stream_ && parser.cutOff())
+        stream_->cutOff_ = true;
     if (sawText || attempt->isOver())
         co_return;
     const auto text = parser.finish();

@@ -30,6 +30,8 @@ public:
     std::vector<StreamDelta> take();
     bool atEnd() const;               // ended, normally or not
     std::exception_ptr error() const;  // what ended it, when it failed
+    // The reply stopped at the model's length limit: what arrived is not the whole answer.
+    bool cutOff() const { return cutOff_; }
 
 signals:
     // New deltas are waiting, or the call has ended.
@@ -49,4 +51,5 @@ private:
     bool ended_ = false;
     std::exception_ptr error_;
     bool wakePending_ = false;
+    bool cutOff_ = false;
 };

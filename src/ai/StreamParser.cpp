@@ -57,6 +57,9 @@ std::optional<StreamDelta> StreamParser::feed(const QString& line)
     failOnError(*object);
 
     if (kind_ == ProviderProfile::Kind::anthropic) {
+        if (object->value(u"type"_s).toString() == u"message_delta"_s &&
+            object->value(u"delta"_s)[u"stop_reason"_s].toString() == u"max_tokens"_s)
+            cutOff_ = true;
         if (object->value(u"type"_s).toString() != u"content_block_delta"_s)
             return std::nullopt;
         const QJsonValue delta = object->value(u"delta"_s);
@@ -75,6 +78,8 @@ std::optional<StreamDelta> StreamParser::feed(const QString& line)
     if (choices.isEmpty())
         return std::nullopt;
     const QJsonObject choice = choices.first().toObject();
+    if (choice.value(u"finish_reason"_s).toString() == u"length"_s)
+        cutOff_ = true;
     QJsonValue part = choice.value(u"delta"_s);
     if (!part.isObject())
         part = choice.value(u"message"_s);
@@ -116,4 +121,17 @@ std::optional<QString> StreamParser::finish() const
     if (!message.isObject() || !message[u"content"_s].isString())
         return std::nullopt;
     return message[u"content"_s].toString();
+}
+
+bool StreamParser::cutOff() const
+{
+    if (sawEvent_)
+        return cutOff_;
+    const auto object = objectOf(plainBody_);
+    if (!object)
+        return false;
+    if (kind_ == ProviderProfile::Kind::anthropic)
+        return object->value(u"stop_reason"_s).toString() == u"max_tokens"_s;
+    const QJsonArray choices = object->value(u"choices"_s).toArray();
+    return !choices.isEmpty() && choices.first()[u"finish_reason"_s].toString() == u"length"_s;
 }

@@ -17,9 +17,13 @@ public:
     std::optional<StreamDelta> feed(const QString& line);
     // The answer of a reply that was not an event stream, or nothing.
     std::optional<QString> finish() const;
+    // The reply so far ended at the model's length limit (finish reason "length",
+    // stop reason "max_tokens"): its text is not the whole answer.
+    bool cutOff() const;
 
 private:
     ProviderProfile::Kind kind_;
     QString plainBody_;
     bool sawEvent_ = false;
+    bool cutOff_ = false;
 };

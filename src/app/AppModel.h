@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ai/LLMClient.h"
 #include "app/AppServices.h"
 #include "app/HotKeyCombo.h"
 #include "app/ImportQueue.h"
 #include "app/JobProgress.h"
 #include "summary/OutputLanguage.h"
+#include "summary/SummaryTemplate.h"
 #include "app/ReplacementRules.h"
 #include "app/Route.h"
 #include "app/TaskHandle.h"
@@ -27,6 +29,8 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
+
+#include <qcoro/qcorotask.h>
 
 #include <array>
 #include <exception>
@@ -332,6 +336,43 @@ public:
     void replaceEverywhere(const QString& find, const QString& replacement, const QString& id);
     // Keeps the misheard spellings as a rule for the term and lists the term.
     void addReplacementRule(const QString& find, const QString& replacement);
+
+    // --- Summaries and proofreading (AppModelSummary.cpp, AppModelProofreading.cpp,
+    //     AppModelSeriesSummary.cpp) ------------------------------------------------------
+
+    // A client for a job, or the text that says why there is none; never both.
+    struct ClientChoice {
+        std::optional<LLMClient> client;
+        QString error;
+    };
+    // The given profile when it exists, else the active one; its key from the key file.
+    ClientChoice makeClient(const std::optional<QUuid>& profileID = std::nullopt) const;
+    // The recording's proofreader, made on first use with the active profile's client;
+    // none without a client and for the built-in local model.
+    std::shared_ptr<TranscriptCleaner> cleaner(const QString& id);
+    // Proofreads a finished recording as a job; returns at once.
+    void startProofreading(const QString& id);
+    // The job's progress line "正在校对转写稿（done/total）…", while its entry exists.
+    std::function<void(int, int)> proofreadingProgressHandler(const QString& id);
+    // Saves the user's edit of summary.md. The text that tells why it was not saved
+    // (a job is writing the summary, or the write failed); none when it was.
+    std::optional<QString> saveSummaryEdit(const QString& id, const QString& text);
+    // Keeps a recording that waited for the keep decision, then starts writeSummary().
+    void summarize(const QString& id, const SummaryTemplate& summaryTemplate, const std::optional<QUuid>& modelID);
+    // Proofreads when "autoClean" is on, summarizes by the template in the resolved
+    // writing language, saves summary.md and the meta fields, and notifies. True only
+    // when summary.md was written.
+    QCoro::Task<bool> writeSummary(QString id, SummaryTemplate summaryTemplate, std::optional<QUuid> modelID);
+
+    static QString seriesMissingKey(const QString& name) { return seriesKey(name) + QStringLiteral(":missing"); }
+    // Writes the missing summaries of a series, one after another; returns at once.
+    void summarizeMissing(const QString& seriesName);
+    bool isSummarizingMissing(const QString& seriesName) const;
+    // One overview of the whole series from its summaries, into Series/<name>.md; returns at once.
+    void writeSeriesSummary(const QString& seriesName);
+    static std::optional<SummaryJob> seriesJobEntry(const QString& name, const QMap<QString, SummaryJob>& table);
+    static std::optional<QString> seriesErrorEntry(const QString& name, const QMap<QString, QString>& table);
+    std::optional<QString> seriesAskError(const QString& name) const;
 
 signals:
     void willChange();  // before any published value changes

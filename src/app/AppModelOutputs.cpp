@@ -107,10 +107,4 @@ void AppModel::recordingFinished(const SessionMeta& meta)
     raiseRevision();
 }
 
-void AppModel::cleanWhileRecording(const std::vector<TranscriptSegment>& segments)
-{
-    // Live proofreading needs a proofreader for the recording; none is made here yet.
-    Q_UNUSED(segments)
-}
-
 void AppModel::runAskAllCheck(const QString& path) { services_.ask->runAskAllCheck(*this, path); }

@@ -1,8 +1,11 @@
 #include "app/AppServices.h"
 
+#include "ai/KeyFile.h"
 #include "ai/LocalAIModel.h"
 #include "ai/LocalAIServer.h"
+#include "ai/ProviderStore.h"
 #include "app/AppModel.h"
+#include "app/Notifier.h"
 #include "app/UpdateChecker.h"
 #include "base/Graphemes.h"
 #include "base/Settings.h"
@@ -26,7 +29,13 @@ std::optional<QString> SpeechService::languageHint(const QString& locale, const 
 
 QStringList SpeechService::supportedLocales() const { return SpeechLanguages::all(); }
 
-void SummaryService::refreshReportPage(AppModel&, const QString&) {}
+LanguageDetector SpeechService::detector() const { return WriteLanguages::detector(); }
+
+void SummaryService::refreshReportPage(AppModel& model, const QString& id)
+{
+    if (SessionStore::isValidId(id) && model.store().reportPageURL(id))
+        model.writeReportPage(id);
+}
 
 std::optional<QString> ExchangeService::subtitles(AppModel& model, const QString& id, bool vtt, bool bilingual)
 {
@@ -114,6 +123,9 @@ AppServices& AppServices::standard()
         s.searchServer = &LocalAIServer::search();
         s.chatModel = &LocalAIModel::chat();
         s.updates = &UpdateChecker::shared();
+        s.providers = &ProviderStore::shared();
+        s.keys = &KeyFile::shared();
+        s.notifier = &Notifier::shared();
         return s;
     }();
     return services;

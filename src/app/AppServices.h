@@ -14,8 +14,11 @@
 #include <optional>
 
 class AppModel;
+class KeyFile;
 class LocalAIModel;
 class LocalAIServer;
+class Notifier;
+class ProviderStore;
 class Recorder;
 class UpdateChecker;
 
@@ -35,16 +38,16 @@ public:
                                                 const std::optional<QString>& title) const;
     // The speech locales the app can transcribe in.
     virtual QStringList supportedLocales() const;
-    // What tells a text's language; none until a language recogniser is plugged
-    // in, and then there is never a hint.
-    virtual LanguageDetector detector() const { return {}; }
+    // What tells a text's language: the language recogniser (fastText, else CLD2);
+    // none means there is never a hint.
+    virtual LanguageDetector detector() const;
 };
 
 // Summaries and proofreading.
 class SummaryService {
 public:
     virtual ~SummaryService() = default;
-    // Writes a recording's report page again when it has one; nothing without the page writer.
+    // Writes a recording's report page again when it has one; never makes a page.
     virtual void refreshReportPage(AppModel& model, const QString& id);
 };
 
@@ -126,6 +129,10 @@ struct AppServices {
     LocalAIServer* searchServer = nullptr;
     LocalAIModel* chatModel = nullptr;
     UpdateChecker* updates = nullptr;  // none: no update checks
+    // The connected services and their keys; none: the shared ones.
+    ProviderStore* providers = nullptr;
+    KeyFile* keys = nullptr;
+    Notifier* notifier = nullptr;  // none: the shared notifier
 
     // What the shared model is made with: the shared servers, model and update
     // checker, and whatever services the subsystems set here before that.

@@ -1,5 +1,9 @@
 #include "summary/SummaryPlan.h"
 
+#include "library/TranscriptTexts.h"
+
+#include <algorithm>
+
 namespace SummaryPlan {
 
 namespace {
@@ -40,6 +44,23 @@ std::vector<std::vector<TranscriptParagraph>> split(const std::vector<Transcript
     if (!current.empty())
         parts.push_back(std::move(current));
     return parts;
+}
+
+qint64 budget(qint64 contextTokens)
+{
+    return std::max<qint64>(2000, qint64(double(contextTokens) * 0.6) - 2000);
+}
+
+std::optional<std::vector<std::vector<TranscriptParagraph>>> parts(const std::vector<TranscriptParagraph>& paragraphs,
+                                                                  qint64 budget)
+{
+    if (paragraphs.empty())
+        return std::nullopt;
+    if (estimateTokens(Transcript::stampedLines(paragraphs)) > budget)
+        return split(paragraphs, budget);
+    if (paragraphs.back().end - paragraphs.front().start > longRecording)
+        return split(paragraphs, budget, longPartSpan);
+    return std::nullopt;
 }
 
 }  // namespace SummaryPlan

@@ -1,5 +1,13 @@
 #include "summary/WriteLanguage.h"
 
+#include "base/Graphemes.h"
+#include "core/L10n.h"
+#include "platform/text/LanguageRecognizer.h"
+#include "summary/SlideNotes.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
 using namespace Qt::StringLiterals;
 
 namespace WriteLanguages {
@@ -123,4 +131,138 @@ std::optional<WriteLanguage> fixedLanguage(OutputLanguage choice)
     return std::nullopt;
 }
 
+QString htmlLang(WriteLanguage language)
+{
+    if (language == WriteLanguage::zh)
+        return u"zh-CN"_s;
+    if (language == WriteLanguage::zhHant)
+        return u"zh-TW"_s;
+    return code(language);
+}
+
+std::optional<std::pair<QString, QString>> quoteMarks(WriteLanguage language)
+{
+    using W = WriteLanguage;
+    switch (language) {
+    case W::zh:
+    case W::zhHant:
+    case W::ja: return std::nullopt;
+    case W::fr: return std::pair{u"« "_s, u" »"_s};
+    case W::es:
+    case W::it:
+    case W::ca:
+    case W::el:
+    case W::nb:
+    case W::ru:
+    case W::uk: return std::pair{u"«"_s, u"»"_s};
+    case W::de:
+    case W::cs:
+    case W::sk: return std::pair{u"„"_s, u"“"_s};
+    case W::hr:
+    case W::hu:
+    case W::pl:
+    case W::ro: return std::pair{u"„"_s, u"”"_s};
+    default: return std::pair{u"“"_s, u"”"_s};
+    }
+}
+
+QString localizeQuotes(const QString& text, WriteLanguage language)
+{
+    const auto marks = quoteMarks(language);
+    if (!marks || (!text.contains(u'「') && !text.contains(u'」')))
+        return text;
+    QString out = text;
+    out.replace(u'「', marks->first).replace(u'『', marks->first);
+    out.replace(u'」', marks->second).replace(u'』', marks->second);
+    return out;
+}
+
+QString recognizerLanguage(WriteLanguage language)
+{
+    if (language == WriteLanguage::zh)
+        return u"zh-Hans"_s;
+    return code(language);
+}
+
+LanguageDetection detect(const QString& text) { return detect(text, LanguageRecognizer::shared()); }
+
+LanguageDetection detect(const QString& text, const LanguageRecognizer& recognizer)
+{
+    QStringList kept;
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts))
+        if (!line.contains(Slides::marker()))
+            kept.append(line);
+    const QString sample = Graphemes::prefix(kept.join(u'\n'), 6000);
+    int letters = 0;
+    for (const char32_t c : sample.toUcs4())
+        if (QChar::isLetter(c))
+            ++letters;
+    if (letters == 0)
+        return {};
+    static const QStringList constraints = [] {
+        QStringList codes;
+        for (const WriteLanguage l : allCases())
+            codes.append(recognizerLanguage(l));
+        return codes;
+    }();
+    const auto hypotheses = recognizer.hypotheses(sample, constraints, 1);
+    if (hypotheses.empty())
+        return {std::nullopt, 0, letters};
+    for (const WriteLanguage l : allCases())
+        if (recognizerLanguage(l) == hypotheses.front().language)
+            return {l, hypotheses.front().probability, letters};
+    return {std::nullopt, 0, letters};
+}
+
+LanguageDetector detector()
+{
+    return [](const QString& text) { return detect(text); };
+}
+
 }  // namespace WriteLanguages
+
+namespace OutputLanguages {
+
+QString label(OutputLanguage choice)
+{
+    if (const auto language = WriteLanguages::fixedLanguage(choice))
+        return WriteLanguages::nativeName(*language);
+    return QCoreApplication::translate("OutputLanguage", "跟随录音语言");
+}
+
+WriteLanguage writeLanguage(OutputLanguage choice, const QString& locale, const std::function<QString()>& sample,
+                            const LanguageDetector& detect)
+{
+    if (const auto fixed = WriteLanguages::fixedLanguage(choice))
+        return *fixed;
+    const LanguageDetection d = detect ? detect(sample()) : WriteLanguages::detect(sample());
+    if (locale.isEmpty()) {
+        if (d.language)
+            return *d.language;
+        return L10n::isEnglish() ? WriteLanguage::en : WriteLanguage::zh;
+    }
+    const WriteLanguage spoken = WriteLanguages::fromLocale(locale);
+    if (!d.language || d.letters < 300 || d.confidence < 0.9 || *d.language == spoken)
+        return spoken;
+    if (WriteLanguages::isChinese(*d.language) && WriteLanguages::isChinese(spoken))
+        return spoken;
+    if (WriteLanguages::sameFamily(*d.language, spoken))
+        return spoken;
+    return *d.language;
+}
+
+WriteLanguage writeLanguage(OutputLanguage choice, const QString& locale,
+                            const std::vector<TranscriptParagraph>& paragraphs, const LanguageDetector& detect)
+{
+    return writeLanguage(
+        choice, locale,
+        [&paragraphs] {
+            QStringList texts;
+            for (const TranscriptParagraph& p : paragraphs)
+                texts.append(p.text);
+            return texts.join(u'\n');
+        },
+        detect);
+}
+
+}  // namespace OutputLanguages

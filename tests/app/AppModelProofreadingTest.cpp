@@ -1,0 +1,205 @@
+#include "SummaryFixture.h"
+
+#include "ai/LocalAIModel.h"
+#include "ai/LocalAIServer.h"
+#include "ai/ModelSpec.h"
+#include "app/RecordingPrefs.h"
+#include "summary/Cleanup.h"
+#include "summary/TranscriptCleaner.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using Kind = ProviderProfile::Kind;
+
+using AppModelProofreadingTest = SummaryFixture;
+
+TEST_F(AppModelProofreadingTest, TheClientFactory)
+{
+    AppModel& m = make();
+    const auto noProfile = m.makeClient(QUuid::createUuid());
+    EXPECT_FALSE(noProfile.client);
+    EXPECT_TRUE(noProfile.error.startsWith(u"还没有接 AI。打开设置 › AI 接口"_s));
+
+    ProviderProfile remote = ProviderProfile::custom();
+    remote.name = u"远方"_s;
+    remote.baseURL = u"https://api.example.com/v1"_s;
+    remote.model = u"m"_s;
+    ProviderProfile ollama = ProviderProfile::custom();
+    ollama.name = u"Ollama"_s;
+    ollama.baseURL = u"http://localhost:11434/v1"_s;
+    ollama.model = u"qwen"_s;
+    providers->setProfiles({remote, ollama});
+    providers->select(remote.id);
+    EXPECT_EQ(m.makeClient().error, u"「远方」还没填 API Key。打开设置 › AI 接口，粘贴服务商给你的 Key。"_s);
+    EXPECT_EQ(m.makeClient(ollama.id).client->profile(), ollama);  // a local address needs no key
+    EXPECT_TRUE(m.makeClient(ollama.id).client->apiKey().isEmpty());
+    EXPECT_FALSE(m.makeClient(QUuid::createUuid()).client);  // an unknown id falls back to the active profile
+    keys->setKey(u"sk-remote"_s, remote.id);
+    const auto keyed = m.makeClient();
+    ASSERT_TRUE(keyed.client);
+    EXPECT_EQ(keyed.client->apiKey(), u"sk-remote"_s);
+    EXPECT_TRUE(keyed.error.isEmpty());
+
+    // The built-in local model: a client only once its model is ready (here it never is).
+    providers->addLocalAI(true);
+    EXPECT_EQ(m.makeClient().error, u"本机 AI 的模型还没下载完。打开设置 › AI 接口查看进度。"_s);
+    EXPECT_FALSE(m.cleaner(u"2025-03-01_100000"_s));
+    EXPECT_TRUE(m.cleaners().isEmpty());
+}
+
+TEST_F(AppModelProofreadingTest, TheProofreadingJob)
+{
+    ModelPeer& service = connect(Kind::anthropic);
+    const SessionMeta meta = seed(530);
+    AppModel& m = make();
+    const auto cleaner = m.cleaner(meta.id);
+    ASSERT_TRUE(cleaner);
+    EXPECT_EQ(m.cleaner(meta.id), cleaner);  // one per recording
+    watchStatus(m, meta.id);
+    const qint64 revision = m.revision();
+    m.startProofreading(meta.id);
+    EXPECT_EQ(m.jobs().value(meta.id).status, u"正在校对转写稿…"_s);
+    m.startProofreading(meta.id);  // a second start while it runs does nothing
+    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 20'000));
+
+    EXPECT_EQ(statuses, (QStringList{u"正在校对转写稿…"_s, u"正在校对转写稿（0/3）…"_s, u"正在校对转写稿（1/3）…"_s,
+                                     u"正在校对转写稿（2/3）…"_s, u"正在校对转写稿（3/3）…"_s, u"(none)"_s}));
+    EXPECT_EQ(service.exchanges().size(), 4u);
+    EXPECT_EQ(service.maxInFlight(), 3);
+    const auto cleaned = library().cleaned(meta.id);
+    ASSERT_TRUE(cleaned);
+    for (const auto& p : cleaned->paragraphs)
+        EXPECT_TRUE(p.text.contains(u"张三"_s) || !p.text.contains(u"章三"_s));
+    EXPECT_TRUE(Cleanup::pending(Transcript::paragraphs(library().transcript(meta.id)), *cleaned).empty());
+    EXPECT_TRUE(m.cleaners().isEmpty());  // the next use reads cleaned.json again
+    EXPECT_GT(m.revision(), revision);
+    EXPECT_TRUE(m.summaryErrors().isEmpty());
+    EXPECT_TRUE(server->calls().empty());  // proofreading posts no notice
+
+    // Already done: the entry comes and goes without a progress line.
+    statuses.clear();
+    m.startProofreading(meta.id);
+    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }));
+    EXPECT_EQ(statuses, (QStringList{u"正在校对转写稿…"_s, u"(none)"_s}));
+    EXPECT_EQ(service.exchanges().size(), 4u);
+    // A progress line after the entry is gone changes nothing.
+    m.proofreadingProgressHandler(meta.id)(1, 2);
+    EXPECT_FALSE(m.jobs().contains(meta.id));
+}
+
+TEST_F(AppModelProofreadingTest, EveryBlockFailingIsAFailure)
+{
+    connect(Kind::openAICompatible, [](const ModelExchange&) {
+        ModelAnswer a = ModelAnswer::of(u"upstream down"_s);
+        a.status = 502;
+        return a;
+    });
+    const SessionMeta meta = seed(240);
+    AppModel& m = make();
+    m.cleaner(meta.id)->retryUnit = 5ms;
+    m.startProofreading(meta.id);
+    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 20'000));
+    const QString error = m.summaryErrors().value(meta.id);
+    EXPECT_TRUE(error.startsWith(u"校对失败：每一段都没有拿到 AI 的回答。"_s)) << error.toStdString();
+    EXPECT_TRUE(error.contains(u"502"_s));
+    const QString text = log();
+    EXPECT_TRUE(text.contains(u"proofreading failed for a block at 0.0s (try 3)"_s));
+    EXPECT_TRUE(text.contains(u"ERROR summary "_s + meta.id + u": 校对失败"_s));
+}
+
+TEST_F(AppModelProofreadingTest, ProofreadingThatCannotStart)
+{
+    const SessionMeta meta = seed(60);
+    const SessionMeta empty = addRecording(2);
+    AppModel& m = make();
+    m.startProofreading(meta.id);
+    EXPECT_TRUE(m.summaryErrors().value(meta.id).startsWith(u"还没有接 AI。"_s));
+    connect(Kind::openAICompatible);
+    m.startProofreading(empty.id);  // nothing to proofread: no entry, no error
+    EXPECT_TRUE(m.jobs().isEmpty());
+    EXPECT_FALSE(m.summaryErrors().contains(empty.id));
+
+    // The local profile before its model is there: the factory's text.
+    providers->addLocalAI(true);
+    m.startProofreading(meta.id);
+    EXPECT_TRUE(m.summaryErrors().value(meta.id).startsWith(u"本机 AI 的模型还没下载完。"_s));
+    EXPECT_TRUE(m.jobs().isEmpty());
+}
+
+TEST_F(AppModelProofreadingTest, TheLocalModelNeverProofreads)
+{
+    ModelPeer& service = connect(Kind::openAICompatible);
+    // A local model file of its exact size counts as ready.
+    ModelSpec spec = ModelSpec::chat();
+    spec.folderPath = u"Models/Test"_s;
+    spec.fileName = u"test.gguf"_s;
+    spec.fileBytes = 4;
+    writeFile(spec.modelFile(), "gguf");
+    LocalAIServer localServer(spec);
+    LocalAIModel local(spec, *providers, localServer);
+    ASSERT_TRUE(local.isReady());
+    services.chatModel = &local;
+    providers->addLocalAI(true);
+    const SessionMeta meta = seed(530);
+    AppModel& m = make();
+    EXPECT_TRUE(m.makeClient().client->profile().isLocalAI());
+    EXPECT_FALSE(m.cleaner(meta.id));
+    m.startProofreading(meta.id);
+    EXPECT_TRUE(m.summaryErrors().value(meta.id).startsWith(u"本机 AI 不做校对：小模型改错字常常改错。"_s));
+    EXPECT_TRUE(m.jobs().isEmpty());
+
+    // The summary job with "autoClean" on still sends no block to anyone.
+    auto job = m.writeSummary(meta.id, SummaryTemplate::talk(), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }));
+    EXPECT_TRUE(service.exchanges().empty());
+    EXPECT_FALSE(library().cleaned(meta.id));
+    model.reset();  // the model goes before the local model it was made with
+}
+
+TEST_F(AppModelProofreadingTest, ProofreadingWhileRecording)
+{
+    ModelPeer& service = connect(Kind::openAICompatible);
+    AppModel& m = make();
+    SessionMeta live = library().create(RecordingKind::online, u"zh-CN"_s);
+    recorder->setCurrent(live);
+    recorder->setPhase(Recorder::Phase::recording);
+    std::vector<TranscriptSegment> segments;
+    for (int i = 0; i < 40; ++i)
+        segments.push_back({i * 60.0, i * 60.0 + 5, u"章三说"_s + QString(40, u'字')});
+    m.cleanWhileRecording({segments.begin(), segments.begin() + 20});  // 860 settled characters
+    settle();
+    EXPECT_TRUE(service.exchanges().empty());
+    m.cleanWhileRecording(segments);
+    ASSERT_TRUE(waitFor([&] { return !service.exchanges().empty() && !m.cleaner(live.id)->isLive(); }));
+    EXPECT_EQ(service.exchanges().size(), 1u);
+    EXPECT_FALSE(service.exchanges()[0].user.contains(u"[00:39:00]"_s));  // the last paragraph waits
+    EXPECT_FALSE(library().cleaned(live.id)->paragraphs.empty());
+
+    RecordingPrefs::setAutoClean(false);
+    m.cleanWhileRecording(segments);
+    settle();
+    EXPECT_EQ(service.exchanges().size(), 1u);
+}
+
+TEST_F(AppModelProofreadingTest, TheUsersEditOfASummaryIsNeverDroppedSilently)
+{
+    const SessionMeta meta = seed(60);
+    AppModel& m = make();
+    EXPECT_FALSE(m.saveSummaryEdit(meta.id, u"# 我改过的"_s));
+    EXPECT_EQ(library().summary(meta.id), u"# 我改过的"_s);
+
+    m.setJob(meta.id, SummaryJob{u"正在写总结…"_s, {}});
+    const auto refused = m.saveSummaryEdit(meta.id, u"# 第二版"_s);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(*refused, u"总结正在生成，这次修改没有保存。等它写完再保存一次。"_s);
+    EXPECT_EQ(library().summary(meta.id), u"# 我改过的"_s);
+    m.setJob(meta.id, std::nullopt);
+
+    // summary.md cannot be replaced (a folder stands in its way): the failure comes back.
+    QFile::remove(library().summaryURL(meta.id));
+    ASSERT_TRUE(QDir().mkpath(library().summaryURL(meta.id) + u"/blocked"_s));
+    const auto failed = m.saveSummaryEdit(meta.id, u"# 第三版"_s);
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->startsWith(u"修改没有保存："_s));
+    EXPECT_TRUE(log().contains(u"summary edit "_s + meta.id));
+}

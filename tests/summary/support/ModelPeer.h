@@ -1,0 +1,60 @@
+#pragma once
+
+// A language-model service on 127.0.0.1 for the summary and proofreading tests:
+// it speaks both dialects (chat completions and messages), streams scripted
+// answers in pieces, and counts the requests in flight.
+
+#include "ai/ProviderProfile.h"
+#include "support/HttpPeer.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct ModelExchange {
+    ProviderProfile::Kind dialect = ProviderProfile::Kind::openAICompatible;
+    QString system;
+    QString user;
+    bool thinking = false;  // the request asked for reasoning
+    int inFlightBefore = 0; // requests already in flight when this one arrived
+};
+
+struct ModelAnswer {
+    QString text;               // streamed in pieces of 24 characters
+    QStringList reasoning;      // streamed before the text, one event a piece
+    bool cutOff = false;        // ends at the length limit
+    int status = 200;           // anything else: an error reply with `text` as its message
+    int delayMs = -1;           // before the answer starts; the peer's own delay when negative
+    static ModelAnswer of(const QString& t) { return {t, {}, false, 200, -1}; }
+};
+
+class ModelPeer {
+public:
+    using Script = std::function<ModelAnswer(const ModelExchange&)>;
+
+    // Each answer starts `delayMs` after its request arrived, so that side-by-side
+    // requests are all in flight together.
+    explicit ModelPeer(Script script, int delayMs = 40);
+
+    QString base() const { return peer_->base(); }
+    // A profile aimed at this peer in the given dialect (no API key needed on 127.0.0.1).
+    ProviderProfile profile(ProviderProfile::Kind dialect, const QString& name = QStringLiteral("测试模型")) const;
+
+    const std::vector<ModelExchange>& exchanges() const { return exchanges_; }
+    int maxInFlight() const { return *maxInFlight_; }
+    int inFlight() const { return *inFlight_; }
+    void setScript(Script script) { script_ = std::move(script); }
+
+private:
+    HttpReply answer(const HttpRequest& request);
+
+    Script script_;
+    int delayMs_;
+    std::vector<ModelExchange> exchanges_;
+    std::shared_ptr<int> inFlight_ = std::make_shared<int>(0);
+    std::shared_ptr<int> maxInFlight_ = std::make_shared<int>(0);
+    std::unique_ptr<HttpPeer> peer_;
+};
