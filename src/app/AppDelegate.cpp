@@ -11,6 +11,7 @@
 #include "library/SessionLink.h"
 #include "library/SessionStore.h"
 #include "library/TranscriptTime.h"
+#include "recording/SoundChecker.h"
 #include "ui/main/Alert.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainWindowRouter.h"
@@ -225,7 +226,9 @@ void AppDelegate::showMainWindow()
             AppLog::error(u"the main window could not be loaded"_s);
             return;
         }
-        MainWindowRouter::shared().setWindow(qobject_cast<QQuickWindow*>(e.rootObjects().constFirst()));
+        auto* window = qobject_cast<QQuickWindow*>(e.rootObjects().constFirst());
+        MainWindowRouter::shared().setWindow(window);
+        SoundChecker::shared().setMainWindow(window);
     }
     if (QQuickWindow* window = MainWindowRouter::shared().window()) {
         window->show();

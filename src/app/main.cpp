@@ -1,9 +1,11 @@
 #include "app/AppDelegate.h"
+#include "app/AppServices.h"
 #include "app/BrandMigration.h"
 #include "core/AppRelease.h"
 #include "core/L10n.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/system/TerminationSignals.h"
+#include "recording/RecordingController.h"
 
 #include <QApplication>
 #include <QQmlExtensionPlugin>
@@ -41,6 +43,9 @@ int main(int argc, char* argv[])
     // Before anything reads a setting or the library: the earlier product's may become ours.
     BrandMigration::run();
     L10n::useInterfaceLanguage(L10n::isEnglish());
+
+    // The recorder the central model drives; set before the model is made.
+    AppServices::standard().recorder = RecordingController::shared();
 
     AppDelegate delegate;
     TerminationSignals::onSignal(app, [&delegate] { delegate.requestQuit(true); });

@@ -16,6 +16,7 @@ using namespace Qt::StringLiterals;
 struct LiveTranscriber::Sink {
     SegmentHandler onFinal;
     TextHandler onVolatile;
+    FailureHandler onFailed;
     RecognizerKind kind = RecognizerKind::transcriber;
     double timeScale = 1;
     double offset = 0;
@@ -65,6 +66,7 @@ QCoro::Task<> LiveTranscriber::start()
     auto sink = std::make_shared<Sink>();
     sink->onFinal = onFinal;
     sink->onVolatile = onVolatile;
+    sink->onFailed = onFailed;
     sink->kind = module.kind;
     sink->offset = offset_;
     sink_ = sink;
@@ -76,9 +78,12 @@ QCoro::Task<> LiveTranscriber::start()
                     s->take(result);
             },
         .ended =
-            [](const std::optional<QString>& error) {
-                if (error)
-                    AppLog::error(u"transcription results ended: "_s + *error);
+            [weak](const std::optional<QString>& error) {
+                if (!error)
+                    return;
+                AppLog::error(u"transcription results ended: "_s + *error);
+                if (const auto s = weak.lock(); s && s->onFailed)
+                    s->onFailed(*error);
             },
     };
     analyzer_ = std::shared_ptr<SpeechAnalyzer>(engine().makeAnalyzer(module, std::move(delivery)));

@@ -26,6 +26,7 @@ public:
     using SegmentHandler = std::function<void(const TranscriptSegment&)>;
     using TextHandler = std::function<void(const QString&)>;
     using Progress = std::function<void(double)>;
+    using FailureHandler = std::function<void(const QString& error)>;
 
     explicit LiveTranscriber(QString locale, double offset = 0);
     ~LiveTranscriber();  // stops what still runs; pending results go nowhere
@@ -34,8 +35,9 @@ public:
     LiveTranscriber& operator=(const LiveTranscriber&) = delete;
 
     // Set before start(), not changed while running.
-    SegmentHandler onFinal;  // once for every final segment
-    TextHandler onVolatile;  // the current volatile text; "" when a final result replaces it
+    SegmentHandler onFinal;   // once for every final segment
+    TextHandler onVolatile;   // the current volatile text; "" when a final result replaces it
+    FailureHandler onFailed;  // the recogniser gave up: nothing more will be delivered
 
     const QString& locale() const { return locale_; }
 

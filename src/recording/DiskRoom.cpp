@@ -1,0 +1,41 @@
+#include "recording/DiskRoom.h"
+
+#include "recording/DiskGuard.h"
+#include "recording/VideoPlan.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+bool DiskRoom::needsAttention() const
+{
+    return which == Case::shortRoom || which == Case::lowForSound || which == Case::soundOnly;
+}
+
+qint64 DiskRoom::hourCost() { return (VideoPlan::averageBitRate / 8 * 3600) * 2 + 150'000'000; }
+
+DiskRoom DiskRoom::classify(qint64 free, bool withScreen)
+{
+    if (!withScreen)
+        return free < DiskGuard::warnBelow ? lowForSound(free) : hiddenRoom();
+    if (free < VideoPlan::minimumFreeBytes)
+        return soundOnlyRoom();
+    const auto h = int(std::trunc(double(free - reserve) / double(hourCost())));
+    if (h >= 10)
+        return plenty(free);
+    if (h >= 3)
+        return inHours(free, h);
+    return shortOf(h);
+}
+
+QString DiskRoom::sizeText(qint64 bytes)
+{
+    const double g = double(bytes) / 1e9;
+    if (g >= 1000)
+        return QString::asprintf("%.1f TB", g / 1000);
+    if (g >= 10)
+        return QString::number(qint64(std::round(g))) + u" GB"_s;
+    if (g >= 1)
+        return QString::asprintf("%.1f GB", g);
+    return QString::number(qint64(std::round(double(bytes) / 1e6))) + u" MB"_s;
+}

@@ -1,0 +1,240 @@
+#pragma once
+
+#include "app/Recorder.h"
+#include "library/SessionMeta.h"
+#include "library/VoiceLevel.h"
+#include "recording/AudioCapture.h"
+#include "recording/PauseWatch.h"
+#include "recording/SilenceMonitor.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class LiveTranscriber;
+class Notifier;
+class RawAudioWriter;
+class Resampler;
+class SegmentAppender;
+class SessionStore;
+class SleepInhibitor;
+class TaskHandle;
+
+// The recorder: the one object that knows whether a recording runs. It owns
+// every worker of a recording (capture, resampler, raw audio writer, transcript
+// appender, live transcriber, the 0.1 s drain) and publishes what the interface
+// shows of it. Everything here runs on the main thread; work that arrives on
+// other threads reaches it through queued calls that hold it weakly.
+//
+// Screen video and the meeting-end watch are not part of this recorder yet: a
+// start that asks for the screen records sound only and says so in
+// screenNotice, and meetingEndsIn stays none.
+class RecordingController : public Recorder {
+    Q_OBJECT
+
+public:
+    RecordingController(SessionStore& store, Notifier& notifier, QObject* parent = nullptr);
+    ~RecordingController() override;
+
+    // The app's recorder, made on first use with the shared library and notifier.
+    static std::shared_ptr<RecordingController> shared();
+
+    static QString micPermissionText();
+
+    // --- Published state (willChange() comes before each change) ---
+    Phase phase() const override { return phase_; }
+    QString preparingStatus() const override { return preparingText_; }
+    double elapsed() const override { return elapsed_; }  // seconds in audio.pcm
+    float level() const { return level_; }
+    std::vector<TranscriptSegment> segments() const override { return segments_; }
+    const QString& volatileText() const { return volatileText_; }
+    std::optional<SessionMeta> current() const override { return current_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    bool isSilent() const { return isSilent_; }
+    const std::optional<QString>& screenNotice() const { return screenNotice_; }
+    const std::optional<QString>& micNotice() const { return micNotice_; }
+    bool withoutLiveText() const { return withoutLiveText_; }
+    const std::optional<QString>& textNotice() const { return textNotice_; }
+    bool recordsScreen() const { return recordsScreen_; }
+    const QString& screenSource() const { return screenSource_; }
+    const QString& screenScope() const { return screenScope_; }
+    bool screenStopped() const { return screenStopped_; }
+    std::vector<Mark> marks() const override { return marks_; }
+    int slideCount() const { return slideCount_; }
+    std::optional<qint64> diskFree() const { return diskFree_; }
+    const std::optional<QString>& diskNotice() const { return diskNotice_; }
+    bool screenHidden() const { return screenHidden_; }
+    bool paused() const override { return paused_; }
+    bool resumeHint() const { return resumeHint_; }
+    bool pickingScreen() const { return pickingScreen_; }
+    std::optional<int> meetingEndsIn() const { return meetingEndsIn_; }
+
+    bool capturesSystemAudio() const { return sources_.systemAudio; }
+    std::optional<QString> recordedAppName() const;
+    bool isCaptureLost() const { return captureLost_; }
+    bool holdsSleepLock() const { return activity_ != nullptr; }
+    // The one capture, reused by every recording (tests and benchmarks hand samples to its queue).
+    AudioCapture& capture() { return capture_; }
+
+    // Stops the sound check before a start opens the capture; set by the sound checker.
+    std::function<void()> stopSoundCheck;
+
+    // --- Start (RecordingStart.cpp) ---
+    QCoro::Task<> start(RecordingKind kind, bool includesMic, std::optional<QString> app, ScreenMode screen,
+                        QString locale, std::optional<QString> title) override;
+    void cancelScreenPick();
+
+    // --- The drain step and its watches (RecordingTick.cpp) ---
+    void tick();
+    void checkDisk();
+
+    // --- Stop (RecordingStop.cpp) ---
+    QCoro::Task<> stop() override;
+    QCoro::Task<bool> stopScreen();
+    void keepRecording();
+    void recordHiddenSpans(const std::vector<TimeSpan>& spans);
+
+    // --- Capture loss and crash recovery (RecordingRecovery.cpp) ---
+    void captureChanged();
+    QCoro::Task<SessionMeta> recover(SessionMeta meta) override;
+
+    // --- Pause and marks ---
+    void pause();
+    void resume();
+    void togglePause() override;
+    std::optional<size_t> addMark(const QString& note) override;
+    void updateMark(const QString& session, double time, const std::optional<QString>& note,
+                    const std::optional<MarkKind>& kind) override;
+
+signals:
+    void elapsedChanged();
+    void levelChanged();
+    void volatileTextChanged();
+    void currentChanged();
+    void pausedChanged();
+    void noticesChanged();  // errorMessage, the notices, withoutLiveText, isSilent, resumeHint
+    void screenChanged();   // recordsScreen, screenSource, screenScope, screenStopped, screenHidden, pickingScreen, slideCount
+    void diskChanged();     // diskFree
+    void meetingEndsInChanged();
+
+protected:
+    // The live transcriber stopped delivering before the recording ended: what
+    // it wrote is not the whole transcript, so the file is transcribed after the stop.
+    void liveTextCutShort(const QString& error);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // Start
+    QCoro::Task<> beginCapture(SessionMeta meta, QString locale);
+    void restartCapture();
+    void teardown();
+    void fail(const QString& text);
+    void markWithoutLiveText();
+    void resetScreenState();
+    void resetForStart();
+
+    // Tick
+    void watchWhilePaused(const std::vector<float>& samples);
+    void autoStop(const QString& title, const QString& body);
+    static QCoro::Task<> autoStopTask(QPointer<RecordingController> self, QString id, QString title, QString body);
+    void startPump();
+    void stopPump();
+
+    // Recovery
+    void captureRecovered();
+    void showCaptureLost(const QString& error);
+    void cancelReconnect();
+    static QCoro::Task<> reconnectLoop(QPointer<RecordingController> self, TaskHandle handle);
+
+    // Marks
+    void saveMarks(const QString& id);
+
+    // Publishing: each setter changes nothing when the value is the same.
+    void setPhase(Phase phase, const QString& text = {});
+    void setElapsed(double seconds);
+    void setLevel(float level);
+    void setCurrent(std::optional<SessionMeta> meta);
+    void setPaused(bool paused);
+    void setErrorMessage(const std::optional<QString>& text);
+    void setScreenNotice(const std::optional<QString>& text);
+    void setMicNotice(const std::optional<QString>& text);
+    void setTextNotice(const std::optional<QString>& text);
+    void setDiskNotice(const std::optional<QString>& text);
+    void setSilent(bool silent);
+    void setResumeHint(bool hint);
+    void setWithoutLiveText(bool without);
+    void setNotice(std::optional<QString>& field, const std::optional<QString>& text);
+    template <class T>
+    void publish(T& field, const T& value, void (RecordingController::*changed)())
+    {
+        if (field == value)
+            return;
+        emit willChange();
+        field = value;
+        emit(this->*changed)();
+    }
+    void publishMarks();
+
+    SessionStore& store_;
+    Notifier& notifier_;
+
+    Phase phase_ = Phase::idle;
+    QString preparingText_;
+    double elapsed_ = 0;
+    float level_ = 0;
+    std::vector<TranscriptSegment> segments_;
+    QString volatileText_;
+    std::optional<SessionMeta> current_;
+    std::optional<QString> errorMessage_;
+    bool isSilent_ = false;
+    std::optional<QString> screenNotice_;
+    std::optional<QString> micNotice_;
+    bool withoutLiveText_ = false;
+    std::optional<QString> textNotice_;
+    bool recordsScreen_ = false;
+    QString screenSource_;
+    QString screenScope_;
+    bool screenStopped_ = false;
+    std::vector<Mark> marks_;
+    int slideCount_ = 0;
+    std::optional<qint64> diskFree_;
+    std::optional<QString> diskNotice_;
+    bool screenHidden_ = false;
+    bool paused_ = false;
+    bool resumeHint_ = false;
+    PauseWatch pauseWatch_;
+    qint64 pausedSinceMs_ = 0;  // wall clock, ms since 1970
+    double dropped_ = 0;  // seconds of sound dropped in this pause: the screen video's shift
+    SilenceMonitor silence_;
+    bool meetingWatchOff_ = false;  // keepRecording(): the meeting-end watch stays off
+    std::optional<int> meetingEndsIn_;
+    Clock::time_point lastDrain_ = Clock::now();
+    std::optional<Clock::time_point> lastDiskCheck_;  // none: the distant past
+    bool stopping_ = false;
+    bool pickingScreen_ = false;
+    bool startCancelled_ = false;
+    bool captureLost_ = false;
+    std::unique_ptr<TaskHandle> reconnectTask_;
+
+    AudioCapture capture_;
+    AudioCapture::Sources sources_{false, true, std::nullopt, std::nullopt};
+    std::unique_ptr<Resampler> resampler_;
+    std::unique_ptr<RawAudioWriter> writer_;
+    std::vector<VoiceLevel> levels_;
+    std::shared_ptr<SegmentAppender> appender_;
+    std::shared_ptr<LiveTranscriber> transcriber_;
+    QTimer pump_;
+    std::unique_ptr<SleepInhibitor> activity_;
+
+    bool marksUnsaved_ = false;   // the last save of marks.json did not take
+    bool transcriptCut_ = false;  // the live transcriber gave up during this recording
+};

@@ -1,0 +1,151 @@
+// A lost audio device reconnected while recording, and a recording that a
+// crash interrupted rebuilt from its raw audio.
+
+#include "recording/RecordingController.h"
+
+#include "app/Notifier.h"
+#include "app/TaskHandle.h"
+#include "base/Background.h"
+#include "core/AppLog.h"
+#include "library/SessionStore.h"
+#include "recording/AudioFiles.h"
+#include "speech/LiveTranscriber.h"
+
+#include <QFile>
+
+#include <qcoro/qcorotimer.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int reconnectTries = 30;
+constexpr int noticeAfterTry = 2;
+
+}  // namespace
+
+void RecordingController::captureChanged()
+{
+    if (phase_ != Phase::recording)
+        return;
+    // While the capture is down every change is a new chance to reconnect.
+    if (!captureLost_ && !capture_.needsRestart(sources_))
+        return;
+    cancelReconnect();
+    tick();  // what came before the change is written
+    try {
+        restartCapture();
+        captureRecovered();
+    } catch (const CaptureError& e) {
+        AppLog::info(u"capture lost, reconnecting: "_s + e.userText());
+        captureLost_ = true;
+        reconnectTask_ = std::make_unique<TaskHandle>();
+        reconnectLoop(QPointer<RecordingController>(this), *reconnectTask_);
+    }
+}
+
+QCoro::Task<> RecordingController::reconnectLoop(QPointer<RecordingController> self, TaskHandle handle)
+{
+    for (int k = 1;; ++k) {
+        co_await QCoro::sleepFor(k == 1 ? 1s : 2s);
+        if (!self || handle.isCancelled())
+            co_return;
+        if (self->phase_ != Phase::recording || !self->captureLost_)
+            co_return;
+        try {
+            self->restartCapture();
+            self->captureRecovered();
+            co_return;
+        } catch (const CaptureError& e) {
+            if (k == noticeAfterTry)
+                self->showCaptureLost(e.userText());
+            if (k == reconnectTries) {
+                if (self->captureLost_)
+                    self->showCaptureLost(e.userText());
+                co_return;  // until the next device change
+            }
+        }
+    }
+}
+
+void RecordingController::cancelReconnect()
+{
+    if (reconnectTask_)
+        reconnectTask_->cancel();
+    reconnectTask_.reset();
+}
+
+void RecordingController::captureRecovered()
+{
+    if (!captureLost_)
+        return;
+    captureLost_ = false;
+    cancelReconnect();
+    setErrorMessage(std::nullopt);
+    AppLog::info(u"capture reconnected"_s);
+}
+
+void RecordingController::showCaptureLost(const QString& error)
+{
+    if (!current_)
+        return;
+    setErrorMessage(tr("录音设备断开了，没能重新接上（%1）。现在没有在录声音：请检查麦克风或耳机，接好后会自动接着录；也可以先停止，再重新开始。")
+                        .arg(error));
+    notifier_.post(tr("录音中断了"), tr("录音设备断开了，现在没有在录声音。检查麦克风或耳机，接好后会自动接着录。"),
+                   current_->id, false, u"capturelost"_s);
+}
+
+QCoro::Task<SessionMeta> RecordingController::recover(SessionMeta meta)
+{
+    SessionMeta m = std::move(meta);
+    const QString raw = store_.rawAudioURL(m.id);
+    if (QFile::exists(raw)) {
+        m.duration = AudioFiles::rawDuration(raw);
+        std::optional<QString> copy;
+        try {
+            auto copying = inBackground([raw] { return AudioFiles::cafCopy(raw); });
+            copy = co_await std::move(copying);
+        } catch (const std::exception& e) {
+            AppLog::error(u"no copy of the raw audio to transcribe: "_s + QString::fromStdString(e.what()));
+        }
+        if (copy) {
+            std::optional<std::vector<TranscriptSegment>> segments;
+            try {
+                auto transcribing = LiveTranscriber::transcribeFile(*copy, m.locale);
+                segments = co_await std::move(transcribing);
+            } catch (const std::exception& e) {
+                // The live transcript stays, and so does needsTranscript.
+                AppLog::error(u"transcription while recovering failed: "_s + QString::fromStdString(e.what()));
+            }
+            if (segments) {
+                if (!segments->empty()) {
+                    try {
+                        store_.saveTranscript(*segments, m.id);
+                    } catch (const std::exception&) {
+                    }
+                    store_.deleteCleaned(m.id);
+                }
+                m.needsTranscript.reset();
+            }
+            QFile::remove(*copy);
+        }
+        try {
+            auto compressing = AudioFiles::compressInBackground(raw, store_.audioURL(m.id));
+            co_await std::move(compressing);
+        } catch (const AudioFileError& e) {
+            AppLog::error(u"compress failed while recovering, keeping raw audio: "_s + e.userText());
+        }
+    } else if (m.duration <= 0) {
+        if (const auto duration = AudioFiles::duration(store_.audioURL(m.id)))
+            m.duration = *duration;
+    }
+    // A screen.mov left behind waits for the screen recorder's merge, which is yet to come.
+    m.state = SessionMeta::State::ready;
+    try {
+        store_.save(m);
+    } catch (const std::exception&) {
+        // Recovered again at the next launch.
+    }
+    co_return m;
+}

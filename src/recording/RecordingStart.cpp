@@ -1,0 +1,277 @@
+// The start of a recording: from the user's choices to a running capture,
+// writer, transcript appender, live transcriber and drain.
+
+#include "recording/RecordingController.h"
+
+#include "app/RecordingPrefs.h"
+#include "base/FileError.h"
+#include "core/AppLog.h"
+#include "library/SegmentAppender.h"
+#include "library/SessionStore.h"
+#include "platform/power/SleepInhibitor.h"
+#include "platform/speech/SpeechError.h"
+#include "recording/AudioFiles.h"
+#include "recording/DiskGuard.h"
+#include "recording/RawAudioWriter.h"
+#include "recording/Resampler.h"
+#include "recording/VideoPlan.h"
+#include "speech/LiveTranscriber.h"
+#include "speech/TranscribeError.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The text a failure shows: the error's own user text where it has one.
+QString describe(const std::exception& e)
+{
+    if (const auto* capture = dynamic_cast<const CaptureError*>(&e))
+        return capture->userText();
+    if (const auto* file = dynamic_cast<const FileError*>(&e))
+        return file->userText();
+    if (const auto* store = dynamic_cast<const SessionStoreError*>(&e))
+        return store->userText();
+    if (const auto* speech = dynamic_cast<const SpeechError*>(&e))
+        return speech->userText();
+    if (const auto* language = dynamic_cast<const TranscribeError*>(&e))
+        return language->userText();
+    return QString::fromStdString(e.what());
+}
+
+// Runs `work` on the main thread later, if the controller still exists then.
+template <class Work>
+void onMain(const QPointer<RecordingController>& self, Work work)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, work = std::move(work)] {
+            if (self)
+                work(*self);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void RecordingController::resetForStart()
+{
+    setErrorMessage(std::nullopt);
+    setScreenNotice(std::nullopt);
+    setWithoutLiveText(false);
+    setTextNotice(std::nullopt);
+    publish(recordsScreen_, false, &RecordingController::screenChanged);
+    resetScreenState();
+    setSilent(false);
+    silence_ = SilenceMonitor{};
+    meetingWatchOff_ = false;
+    publish(meetingEndsIn_, std::optional<int>(), &RecordingController::meetingEndsInChanged);
+    if (!marks_.empty()) {
+        emit willChange();
+        marks_.clear();
+        publishMarks();
+    }
+    setPaused(false);
+    setResumeHint(false);
+    publish(slideCount_, 0, &RecordingController::screenChanged);
+    publish(diskFree_, std::optional<qint64>(), &RecordingController::diskChanged);
+    setDiskNotice(std::nullopt);
+    lastDiskCheck_.reset();
+    publish(screenHidden_, false, &RecordingController::screenChanged);
+    stopping_ = false;
+    captureLost_ = false;
+    if (!segments_.empty()) {
+        emit willChange();
+        segments_.clear();
+        emit segmentsChanged();
+    }
+    publish(volatileText_, QString(), &RecordingController::volatileTextChanged);
+    setElapsed(0);
+    setMicNotice(std::nullopt);
+    marksUnsaved_ = false;
+    transcriptCut_ = false;
+}
+
+QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, std::optional<QString> app,
+                                         ScreenMode screen, QString locale, std::optional<QString> title)
+{
+    if (phase_ != Phase::idle)
+        co_return;
+    if (stopSoundCheck)
+        stopSoundCheck();  // it would hold the same devices
+    resetForStart();
+    const bool online = kind == RecordingKind::online;
+    sources_ = {online, includesMic || !online, online ? app : std::nullopt, RecordingPrefs::micDevice()};
+
+    if (sources_.microphone) {
+        // The Linux desktop grants the microphone without asking; the step still shows.
+        setPhase(Phase::preparing, tr("请求麦克风权限…"));
+    }
+
+    setPhase(Phase::preparing, tr("准备语音识别模型…"));
+    try {
+        const QPointer<RecordingController> self(this);
+        auto preparing = LiveTranscriber::prepare(locale, [self](double p) {
+            onMain(self, [p](RecordingController& c) {
+                if (c.phase_ == Phase::preparing)
+                    c.setPhase(Phase::preparing, tr("下载语音识别模型 ") + QString::number(int(p * 100)) + u"%…"_s);
+            });
+        });
+        co_await std::move(preparing);
+    } catch (const TranscribeError& e) {
+        fail(tr("语音识别模型准备失败：") + e.userText());
+        co_return;
+    } catch (const std::exception& e) {
+        AppLog::info(u"speech model not ready, recording sound only: "_s + describe(e));
+        markWithoutLiveText();
+    }
+
+    if (screen == ScreenMode::on && online) {
+        if (DiskGuard::freeBytes(store_.root()) < VideoPlan::minimumFreeBytes)
+            setScreenNotice(tr("磁盘剩余空间不到 3 GB，这次只录声音，没有录屏。"));
+        else
+            setScreenNotice(tr("这个版本还不能录屏，这次只录声音。"));  // the screen recorder is yet to come
+    }
+
+    std::optional<QString> failure;
+    try {
+        // Whole seconds, as meta.json keeps them: the published record and the stored one stay equal.
+        QDateTime now = QDateTime::currentDateTime();
+        now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        SessionMeta meta = store_.create(kind, locale, now);
+        if (title && !title->isEmpty()) {
+            meta.title = defaultTitleText(*title, meta.createdAt);
+            try {
+                store_.save(meta);
+            } catch (const std::exception&) {
+            }
+        }
+        setCurrent(meta);
+        auto beginning = beginCapture(meta, locale);
+        co_await std::move(beginning);
+    } catch (const std::exception& e) {
+        failure = describe(e);
+    }
+    if (failure) {
+        if (current_) {
+            try {
+                store_.trash(current_->id);
+            } catch (const std::exception&) {
+            }
+        }
+        setCurrent(std::nullopt);
+        teardown();
+        fail(*failure);
+        co_return;
+    }
+
+    if (withoutLiveText_ && current_) {
+        // The app core transcribes the whole file after the stop.
+        SessionMeta meta = *current_;
+        meta.needsTranscript = true;
+        try {
+            store_.save(meta);
+        } catch (const std::exception&) {
+        }
+        setCurrent(meta);
+    }
+    setPhase(Phase::recording);
+    const auto flag = [](bool b) { return b ? u"true"_s : u"false"_s; };
+    AppLog::info(u"recording "_s + current_->id + u" started: "_s + RecordingKinds::rawValue(kind)
+                 + u", system audio "_s + flag(sources_.systemAudio) + u", mic "_s + flag(sources_.microphone)
+                 + u", screen "_s + flag(recordsScreen_) + u", language "_s + locale
+                 + (withoutLiveText_ ? u", no live text"_s : QString()));
+}
+
+void RecordingController::cancelScreenPick()
+{
+    // Nothing opens a screen picker yet; the flag keeps the flow whole for when one does.
+    if (!pickingScreen_)
+        return;
+    startCancelled_ = true;
+}
+
+QCoro::Task<> RecordingController::beginCapture(SessionMeta meta, QString locale)
+{
+    writer_ = std::make_unique<RawAudioWriter>(store_.rawAudioURL(meta.id));
+    levels_.clear();
+    appender_ = std::make_shared<SegmentAppender>(store_.transcriptURL(meta.id));
+
+    if (!withoutLiveText_) {
+        auto transcriber = std::make_shared<LiveTranscriber>(locale, 0);
+        const QPointer<RecordingController> self(this);
+        const QString id = meta.id;
+        // Written on the recogniser's thread at once, so the text survives a crash.
+        transcriber->onFinal = [appender = appender_, self, id](const TranscriptSegment& segment) {
+            appender->append(segment);
+            onMain(self, [id, segment](RecordingController& c) {
+                if (!c.current_ || c.current_->id != id)
+                    return;
+                emit c.willChange();
+                c.segments_.push_back(segment);
+                emit c.segmentsChanged();
+            });
+        };
+        transcriber->onVolatile = [self, id](const QString& text) {
+            onMain(self, [id, text](RecordingController& c) {
+                if (c.current_ && c.current_->id == id)
+                    c.publish(c.volatileText_, text, &RecordingController::volatileTextChanged);
+            });
+        };
+        transcriber->onFailed = [self, id](const QString& error) {
+            onMain(self, [id, error](RecordingController& c) {
+                if (c.current_ && c.current_->id == id)
+                    c.liveTextCutShort(error);
+            });
+        };
+        std::optional<QString> failure;
+        try {
+            auto starting = transcriber->start();
+            co_await std::move(starting);
+        } catch (const std::exception& e) {
+            failure = QString::fromStdString(e.what());
+        }
+        if (failure) {
+            auto cancelling = transcriber->cancel();
+            co_await std::move(cancelling);
+            AppLog::info(u"live transcriber didn't start, recording sound only: "_s + *failure);
+            markWithoutLiveText();
+        } else {
+            transcriber_ = transcriber;
+        }
+    }
+
+    restartCapture();
+    lastDrain_ = Clock::now();
+    const QPointer<RecordingController> self(this);
+    capture_.watchDevices([self] {
+        onMain(self, [](RecordingController& c) { c.captureChanged(); });
+    });
+    capture_.onRateChange = [self](double oldRate, double newRate) {
+        if (!self)
+            return;
+        RecordingController& c = *self;
+        if (!c.resampler_ || c.resampler_->inputRate() != oldRate)
+            c.resampler_ = Resampler::make(oldRate);
+        c.tick();  // the samples of the old rate
+        c.resampler_ = Resampler::make(newRate);
+    };
+    activity_ = std::make_unique<SleepInhibitor>(u"Orlatch"_s, u"Orlatch is recording"_s);
+    connect(activity_.get(), &SleepInhibitor::failed, this,
+            [](const QString& reason) { AppLog::info(u"sleep lock not held: "_s + reason); });
+    startPump();
+}
+
+void RecordingController::restartCapture()
+{
+    capture_.start(sources_, false);
+    if (capture_.micFellBack())
+        setMicNotice(tr("选的麦克风「%1」没连上，正在用系统默认的麦克风录。连上后会自动换回去。")
+                         .arg(RecordingPrefs::micDeviceName().value_or(QString())));
+    else
+        setMicNotice(std::nullopt);
+    if (!resampler_ || resampler_->inputRate() != capture_.sampleRate())
+        resampler_ = Resampler::make(capture_.sampleRate());
+}

@@ -1,0 +1,154 @@
+// The 0.1 s drain step: the capture's samples to audio.pcm and the live
+// transcriber, the level meter, and the watches that stop a recording.
+
+#include "recording/RecordingController.h"
+
+#include "app/Notifier.h"
+#include "app/RecordingPrefs.h"
+#include "library/SessionStore.h"
+#include "recording/DiskGuard.h"
+#include "recording/DiskRoom.h"
+#include "recording/RawAudioWriter.h"
+#include "recording/Resampler.h"
+#include "speech/LiveTranscriber.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto diskCheckEvery = std::chrono::seconds(30);
+constexpr double longestSilenceStep = 2;  // seconds: a stalled main thread is not all silence
+
+}  // namespace
+
+void RecordingController::tick()
+{
+    const std::vector<float> samples = capture_.fifo().drain();
+    setLevel(capture_.level());
+    if (paused_) {
+        watchWhilePaused(samples);
+        return;
+    }
+
+    const Clock::time_point now = Clock::now();
+    const double dt = std::chrono::duration<double>(now - lastDrain_).count();
+    silence_.update(level_, std::min(dt, longestSilenceStep));
+    lastDrain_ = now;
+    setSilent(silence_.isSilent());
+
+    if (phase_ == Phase::recording && !stopping_) {
+        const qint64 minutes = RecordingPrefs::autoStopMinutes();
+        const std::optional<double> limit = minutes >= 1 ? std::optional(double(minutes) * 60) : std::nullopt;
+        if (silence_.shouldStop(limit)) {
+            autoStop(tr("已自动停止录制"),
+                     tr("已经 %1 分钟没有声音，分享应该结束了。录音和文字都已保存。").arg(minutes));
+        } else if (!lastDiskCheck_ || now - *lastDiskCheck_ >= diskCheckEvery) {
+            lastDiskCheck_ = now;
+            checkDisk();
+        }
+        // The window check comes with the screen recorder, the meeting-end check with the meeting detector.
+    }
+
+    // Level samples start where this step's sound will start on the recording's time line.
+    if (const auto energy = capture_.takeEnergy(); energy && writer_)
+        levels_.push_back(VoiceLevel{writer_->duration(), energy->first, energy->second});
+
+    if (!resampler_)
+        return;  // no converter for this rate: nothing is written or heard
+    const std::optional<SpeechBuffer> buffer = resampler_->convert(samples);
+    if (!buffer)
+        return;
+    bool written = true;
+    if (writer_ && !writer_->write(*buffer)) {
+        written = false;
+        if (phase_ == Phase::recording && !stopping_) {
+            setDiskNotice(tr("录音文件写不进去了（磁盘满了或出错），已自动停止并保存已经录下的部分。"));
+            autoStop(tr("录音写不进磁盘，已自动停止"),
+                     tr("可能是磁盘满了或出错。已经录下的部分都保存好了，清理空间后再继续录。"));
+        }
+    }
+    // Sound that did not reach the file is not transcribed either: the text must fit the audio.
+    if (transcriber_ && written)
+        transcriber_->feed(*buffer);
+    setElapsed(writer_ ? writer_->duration() : 0);
+}
+
+void RecordingController::watchWhilePaused(const std::vector<float>& samples)
+{
+    const Clock::time_point now = Clock::now();
+    const double since = std::chrono::duration<double>(now - lastDrain_).count();
+    lastDrain_ = now;
+    const double rate = resampler_ ? resampler_->inputRate() : capture_.sampleRate();
+    if (rate > 0)
+        dropped_ += double(samples.size()) / rate;
+    capture_.takeEnergy();  // the level samples after the pause hold no paused sound
+    if (phase_ != Phase::recording || stopping_ || !current_)
+        return;
+    if (!lastDiskCheck_ || now - *lastDiskCheck_ >= diskCheckEvery) {
+        lastDiskCheck_ = now;
+        checkDisk();
+        if (stopping_)
+            return;
+    }
+    const auto event = pauseWatch_.update(level_, since);
+    if (!event)
+        return;
+    const QString id = current_->id;
+    if (*event == PauseWatch::Event::longPause) {
+        notifier_.post(tr("录音已经暂停半小时了"),
+                       tr("还在暂停中，这段时间没有录下来。要接着录就点「继续」，录完了就点「停止」。"), id, false,
+                       u"paused"_s);
+    } else {
+        setResumeHint(true);
+        notifier_.post(tr("录音还在暂停"),
+                       tr("听起来又开始讲了。要接着录，点菜单栏图标里的「继续」，或按 %1。")
+                           .arg(RecordingPrefs::pauseHotKey()),
+                       id, false, u"paused"_s);
+    }
+}
+
+void RecordingController::checkDisk()
+{
+    const qint64 free = DiskGuard::freeBytes(store_.root());
+    publish(diskFree_, std::optional(free), &RecordingController::diskChanged);
+    // No screen video runs in this recorder yet, so the screen-only stage never comes.
+    switch (DiskGuard::action(free, recordsScreen_)) {
+    case DiskGuard::Action::stopScreen:
+        setDiskNotice(tr("磁盘只剩 %1，已停止录屏，声音和文字继续录。").arg(DiskRoom::sizeText(free)));
+        break;
+    case DiskGuard::Action::stopRecording:
+        setDiskNotice(tr("磁盘快满了，已自动停止并保存。"));
+        autoStop(tr("磁盘快满，已自动停止录制"),
+                 tr("只剩 %1。已录下的内容都保存好了，清理一些空间后再继续录。").arg(DiskRoom::sizeText(free)));
+        break;
+    case DiskGuard::Action::low:
+        setDiskNotice(tr("磁盘只剩 %1。快满时 Orlatch 会先停录屏、再自动停止并保存，不会丢已经录下的内容。")
+                          .arg(DiskRoom::sizeText(free)));
+        break;
+    case DiskGuard::Action::ok: setDiskNotice(std::nullopt); break;
+    }
+}
+
+void RecordingController::autoStop(const QString& title, const QString& body)
+{
+    if (phase_ != Phase::recording || stopping_ || !current_)
+        return;
+    stopping_ = true;  // the watches and later reasons to stop do nothing now
+    const QPointer<RecordingController> self(this);
+    QMetaObject::invokeMethod(
+        this, [self, id = current_->id, title, body] { autoStopTask(self, id, title, body); },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<> RecordingController::autoStopTask(QPointer<RecordingController> self, QString id, QString title,
+                                                QString body)
+{
+    if (!self || self->phase_ != Phase::recording || !self->current_ || self->current_->id != id)
+        co_return;
+    auto stopping = self->stop();
+    co_await std::move(stopping);
+    if (self)
+        self->notifier_.post(title, body, id, false, u"autostop"_s);
+}

@@ -1,0 +1,195 @@
+#include "RecorderFixture.h"
+
+#include "recording/AudioFiles.h"
+#include "recording/CaptureError.h"
+#include "recording/DiskGuard.h"
+#include "support/FileSizeLimit.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <sys/mount.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A small tmpfs of its own, unmounted again when the test ends.
+class SmallDisk {
+public:
+    SmallDisk(const QString& path, const char* size) : path_(path)
+    {
+        QDir().mkpath(path);
+        const QByteArray options = QByteArray("size=") + size;
+        mounted_ = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                           options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
+    }
+    bool isMounted() const { return mounted_; }
+
+private:
+    QString path_;
+    bool mounted_ = false;
+};
+
+QStringList trashed(const QString& home)
+{
+    QStringList names;
+    QDirIterator it(home + u"/.local/share/Trash/files"_s, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext())
+        names << QFileInfo(it.next()).fileName();
+    return names;
+}
+
+}  // namespace
+
+TEST_F(RecorderTest, ALanguageNoRecogniserKnowsEndsTheStart)
+{
+    EXPECT_FALSE(begin(RecordingKind::inPerson, false, u"not a language"_s));
+    EXPECT_EQ(recorder->phase(), Recorder::Phase::idle);
+    ASSERT_TRUE(recorder->errorMessage());
+    EXPECT_TRUE(recorder->errorMessage()->startsWith(u"语音识别模型准备失败："_s)) << recorder->errorMessage()->toStdString();
+    EXPECT_TRUE(store->all().empty());
+    EXPECT_FALSE(recorder->holdsSleepLock());
+}
+
+TEST_F(RecorderTest, ACaptureThatCannotStartLeavesNothingBehind)
+{
+    ASSERT_TRUE(unloadMicrophone());
+    EXPECT_FALSE(begin(RecordingKind::inPerson, false, u"zh-CN"_s));
+    EXPECT_EQ(recorder->phase(), Recorder::Phase::idle);
+    EXPECT_EQ(recorder->current(), std::nullopt);
+    EXPECT_EQ(recorder->errorMessage(), CaptureError::noInputDevice().userText());
+    EXPECT_TRUE(store->all().empty());
+    EXPECT_EQ(trashed(home.path()).size(), 1);  // the new folder went to the Trash
+    EXPECT_FALSE(recorder->holdsSleepLock());
+    EXPECT_TRUE(finished.empty());
+
+    ASSERT_TRUE(loadMicrophone());
+    ASSERT_TRUE(begin(RecordingKind::inPerson, false, u"zh-CN"_s));  // the next start works
+    EXPECT_EQ(recorder->errorMessage(), std::nullopt);
+    EXPECT_TRUE(end());
+}
+
+// The microphone goes while recording: the recording runs on without sound,
+// says so after the second failed try, and takes the microphone back when it returns.
+TEST_F(RecorderTest, ALostMicrophoneIsReconnected)
+{
+    const Speech first = speech(u"first"_s, u"good morning everyone, the meeting starts now"_s);
+    const Speech second = speech(u"second"_s, u"the weather tomorrow will be sunny and warm"_s);
+    ASSERT_TRUE(begin(RecordingKind::inPerson, false, u"zh-CN"_s));
+    ASSERT_TRUE(played(play(first, u"mic_feed"_s)));
+    ASSERT_TRUE(elapsedReaches(first.seconds() + 0.3));
+
+    ASSERT_TRUE(unloadMicrophone());
+    ASSERT_TRUE(waitFor([&] { return recorder->isCaptureLost(); }));
+    ASSERT_TRUE(waitFor([&] { return recorder->errorMessage().has_value(); }, 20'000));
+    EXPECT_TRUE(recorder->errorMessage()->startsWith(u"录音设备断开了，没能重新接上（"_s));
+    ASSERT_TRUE(waitFor([&] { return !server->calls().empty(); }));
+    EXPECT_EQ(noticeTitles(), QStringList{u"录音中断了"_s});
+    const double heldAt = recorder->elapsed();
+    EXPECT_EQ(recorder->phase(), Recorder::Phase::recording);
+
+    ASSERT_TRUE(loadMicrophone());
+    ASSERT_TRUE(waitFor([&] { return !recorder->isCaptureLost(); }));
+    EXPECT_EQ(recorder->errorMessage(), std::nullopt);
+    EXPECT_LT(recorder->elapsed() - heldAt, 1.0);  // the clock stood still without sound
+
+    ASSERT_TRUE(played(play(second, u"mic_feed"_s)));
+    ASSERT_TRUE(elapsedReaches(heldAt + second.seconds() + 0.3));
+    const auto meta = end();
+    ASSERT_TRUE(meta);
+    const SpeechBuffer sound = AudioFiles::read(store->audioURL(meta->id));
+    EXPECT_GT(bestMatch(sound, first.voice()).score, 0.8);
+    EXPECT_GT(bestMatch(sound, second.voice()).score, 0.8);
+}
+
+// A library on a disk with almost no room: the start records sound only (no
+// room for screen video), the first disk check stops and saves, and the sound
+// written so far is a playable audio.m4a.
+TEST_F(RecorderTest, ADiskWithoutRoomStopsTheRecordingAndKeepsItsSound)
+{
+    const SmallDisk disk(home.path(u"small"_s), "8m");
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here; the file size test covers a full disk";
+    useLibrary(home.path(u"small/Sessions"_s));
+    ASSERT_LT(DiskGuard::freeBytes(store->root()), DiskGuard::stopBelow);
+
+    QCoro::waitFor(recorder->start(RecordingKind::online, true, std::nullopt, ScreenMode::on, u"zh-CN"_s,
+                                   std::nullopt));
+    ASSERT_EQ(recorder->phase(), Recorder::Phase::recording);
+    EXPECT_EQ(recorder->screenNotice(), u"磁盘剩余空间不到 3 GB，这次只录声音，没有录屏。"_s);
+    // The disk is checked at the first step; two seconds of sound are waiting for it.
+    const double rate = recorder->capture().sampleRate();
+    std::vector<float> tone(size_t(rate * 2));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.2f * float(std::sin(2 * M_PI * 440 * double(i) / rate));
+    recorder->capture().fifo().append(tone.data(), tone.size());
+    const auto meta = waitForAutomaticStop();
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(recorder->diskNotice(), u"磁盘快满了，已自动停止并保存。"_s);
+    ASSERT_TRUE(recorder->diskFree());
+    EXPECT_LT(*recorder->diskFree(), DiskGuard::stopBelow);
+    ASSERT_TRUE(waitFor([&] { return !server->calls().empty(); }));
+    EXPECT_EQ(server->calls().back().summary, u"磁盘快满，已自动停止录制"_s);
+    EXPECT_TRUE(server->calls().back().body.startsWith(u"只剩 "_s));
+
+    EXPECT_EQ(store->meta(meta->id)->state, SessionMeta::State::ready);
+    EXPECT_GT(meta->duration, 1.95);  // the resampler holds back a few frames
+    EXPECT_FALSE(QFile::exists(store->rawAudioURL(meta->id)));
+    const auto probed = probe(store->audioURL(meta->id));
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(probed->codec, u"aac"_s);
+    EXPECT_NEAR(probed->duration, meta->duration, AudioFiles::tolerance(meta->duration));
+}
+
+// The raw audio that cannot grow any more (here: a file size limit): the
+// recording stops by itself and what was written becomes audio.m4a.
+TEST_F(RecorderTest, ARawAudioWriteThatFailsStopsAndSavesWhatWasWritten)
+{
+    const Speech talk = speech(u"talk"_s, u"thank you all for coming today. let us begin with a short review of last week"_s);
+    ASSERT_TRUE(begin(RecordingKind::inPerson, false, u"zh-CN"_s));
+    std::optional<SessionMeta> meta;
+    play(talk, u"mic_feed"_s);
+    {
+        const FileSizeLimit limit(96'000);  // three seconds of raw sound
+        meta = waitForAutomaticStop();
+    }
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(recorder->diskNotice(), u"录音文件写不进去了（磁盘满了或出错），已自动停止并保存已经录下的部分。"_s);
+    ASSERT_TRUE(waitFor([&] { return !server->calls().empty(); }));
+    EXPECT_EQ(server->calls().back().summary, u"录音写不进磁盘，已自动停止"_s);
+    EXPECT_LE(meta->duration, 3.0);
+    EXPECT_GT(meta->duration, 2.5);
+    EXPECT_FALSE(QFile::exists(store->rawAudioURL(meta->id)));
+    const auto probed = probe(store->audioURL(meta->id));
+    ASSERT_TRUE(probed);
+    EXPECT_NEAR(probed->duration, meta->duration, AudioFiles::tolerance(meta->duration));
+}
+
+TEST_F(RecorderTest, AScreenAskedForRecordsSoundOnlyAndSaysSo)
+{
+    ASSERT_TRUE(begin(RecordingKind::online, false, u"zh-CN"_s, ScreenMode::on));
+    EXPECT_FALSE(recorder->recordsScreen());
+    ASSERT_TRUE(recorder->screenNotice());
+    if (DiskGuard::freeBytes(store->root()) >= 3'000'000'000) {
+        EXPECT_EQ(recorder->screenNotice(), u"这个版本还不能录屏，这次只录声音。"_s);
+    }
+    const auto meta = end();
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->videoOffset, std::nullopt);
+    EXPECT_EQ(meta->screenHidden, std::nullopt);
+
+    // In person, the screen setting is not even looked at.
+    ASSERT_TRUE(begin(RecordingKind::inPerson, false, u"zh-CN"_s, ScreenMode::on));
+    EXPECT_EQ(recorder->screenNotice(), std::nullopt);
+    EXPECT_TRUE(end());
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "NotificationServer.h"
+#include "app/Notifier.h"
+#include "library/SessionStore.h"
+#include "platform/audio/SoundDaemon.h"
+#include "platform/audio/SpeechSamples.h"
+#include "platform/desktop/DesktopNotifications.h"
+#include "recording/RecordingController.h"
+#include "support/TempHome.h"
+
+#include <QProcess>
+#include <QString>
+
+#include "support/Testing.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Waits for a condition with a deadline, letting main-thread events through.
+bool waitFor(const std::function<bool()>& done, int milliseconds = 30'000);
+
+// ffprobe's view of a sound file: the independent check of what was written.
+struct Probe {
+    QString codec;
+    int rate = 0;
+    int channels = 0;
+    double duration = 0;
+};
+std::optional<Probe> probe(const QString& file);
+
+// Of the words in `reference`, the share that `heard` contains (case and punctuation ignored).
+double wordRecall(const QString& reference, const QString& heard);
+QString joinedText(const std::vector<TranscriptSegment>& segments);
+
+// The recorder as the app has it, against a private PulseAudio daemon (its
+// virtual microphone and computer output), a library in a private home, and a
+// private notification bus whose server records every notice.
+class RecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The store and recorder on another library root (a small disk, say).
+    void useLibrary(const QString& root);
+
+    // Starts and waits; true when the recorder then records.
+    bool begin(RecordingKind kind, bool includesMic, const QString& locale, ScreenMode screen = ScreenMode::off);
+    // Stops and gives what `finished` sent.
+    std::optional<SessionMeta> end();
+    // Waits for a stop the recorder made by itself.
+    std::optional<SessionMeta> waitForAutomaticStop(int milliseconds = 30'000);
+
+    QProcess* play(const Speech& speech, const QString& sink);
+    bool played(QProcess* player) { return waitFor([&] { return player->state() == QProcess::NotRunning; }); }
+    bool elapsedReaches(double seconds) { return waitFor([&] { return recorder->elapsed() >= seconds; }); }
+    Speech speech(const QString& name, const QString& text) { return makeSpeech(home.path(), name, text); }
+
+    // The remapped microphone going away and coming back.
+    bool unloadMicrophone();
+    bool loadMicrophone();
+
+    // The titles the notification server was sent, in order.
+    QStringList noticeTitles() const;
+
+    TempHome home;
+    std::unique_ptr<SoundDaemon> daemon;
+    std::unique_ptr<PrivateBus> bus;
+    std::unique_ptr<NotificationServer> server;
+    std::unique_ptr<QDBusConnection> connection;
+    std::unique_ptr<DesktopNotifications> desktop;
+    std::unique_ptr<Notifier> notifier;
+    std::unique_ptr<SessionStore> store;
+    std::unique_ptr<RecordingController> recorder;
+    std::vector<SessionMeta> finished;
+};

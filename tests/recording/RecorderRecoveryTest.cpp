@@ -1,0 +1,169 @@
+#include "RecorderFixture.h"
+
+#include "recording/AudioFiles.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <qcoro/qcorotask.h>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString said = u"the next meeting will be on monday morning at nine o'clock"_s;
+
+// A creation time as meta.json keeps it: whole seconds.
+QDateTime wholeSecondsNow()
+{
+    return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+}
+
+QByteArray bytesOf(const std::vector<qint16>& samples)
+{
+    return QByteArray(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * 2));
+}
+
+// The recorder of another process, read line by line.
+class Runner {
+public:
+    explicit Runner(const QStringList& arguments)
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(ORLATCH_RECORDER_RUNNER), arguments);
+    }
+    ~Runner()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    void read()
+    {
+        while (process_.canReadLine()) {
+            const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+            if (line.startsWith(u"started "_s)) {
+                id = line.mid(8);
+                started.start();
+            } else if (line.startsWith(u"elapsed "_s)) {
+                elapsed = line.mid(8).toDouble();
+            } else if (line.startsWith(u"recovered "_s)) {
+                recovered << line.mid(10);
+            }
+        }
+    }
+    void kill()
+    {
+        ::kill(pid_t(process_.processId()), SIGKILL);
+        killedAfter = double(started.elapsed()) / 1000;
+        process_.waitForFinished(10'000);
+        read();  // what it said before it died
+    }
+    QProcess& process() { return process_; }
+
+    QString id;
+    double elapsed = 0;  // the last step it reported: written to audio.pcm
+    QElapsedTimer started;
+    double killedAfter = 0;
+    QStringList recovered;
+
+private:
+    QProcess process_;
+};
+
+}  // namespace
+
+// The app killed mid-recording: audio.pcm holds every step but the last, and
+// the next launch rebuilds the recording from it.
+TEST_F(RecorderTest, AKilledRecordingIsRebuiltWithAtMostTheLastStepLost)
+{
+    const Speech talk = speech(u"talk"_s, said);
+    Runner recording({store->root(), u"record"_s, u"en-US"_s});
+    ASSERT_TRUE(waitFor([&] { recording.read(); return !recording.id.isEmpty(); }, 60'000));
+    QProcess* player = play(talk, u"mic_feed"_s);
+    ASSERT_TRUE(waitFor([&] { recording.read(); return player->state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(waitFor([&] { recording.read(); return recording.elapsed >= talk.seconds() + 0.5; }));
+    recording.kill();
+
+    const QString id = recording.id;
+    const double onDisk = AudioFiles::rawDuration(store->rawAudioURL(id));
+    EXPECT_GE(onDisk + 1e-6, recording.elapsed);    // every step it finished is on disk (its report has 6 decimals)
+    EXPECT_LE(onDisk - recording.elapsed, 0.25);    // and at most the one it was in the middle of besides
+    EXPECT_GE(onDisk, recording.killedAfter - 0.35);  // the sound not yet written: one step and the capture's lag
+    ASSERT_TRUE(store->meta(id));
+    EXPECT_EQ(store->meta(id)->state, SessionMeta::State::recording);
+
+    Runner launch({store->root(), u"recover"_s});
+    ASSERT_TRUE(launch.process().waitForFinished(180'000));
+    launch.read();
+    ASSERT_EQ(launch.recovered.size(), 1);
+    EXPECT_TRUE(launch.recovered.front().startsWith(id + u' '));
+
+    const auto meta = store->meta(id);
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->state, SessionMeta::State::ready);
+    EXPECT_DOUBLE_EQ(meta->duration, onDisk);
+    EXPECT_EQ(meta->needsTranscript, std::nullopt);
+    EXPECT_FALSE(QFile::exists(store->rawAudioURL(id)));
+    const auto probed = probe(store->audioURL(id));
+    ASSERT_TRUE(probed);
+    EXPECT_NEAR(probed->duration, onDisk, AudioFiles::tolerance(onDisk));
+    EXPECT_GT(bestMatch(AudioFiles::read(store->audioURL(id)), talk.voice()).score, 0.8);
+    const QString text = joinedText(store->transcript(id));
+    // Measured 0.45 each time: a fresh decoder hears the first words of a stream worst.
+    EXPECT_GT(wordRecall(said, text), 0.3) << text.toStdString();
+}
+
+TEST_F(RecorderTest, RecoveryTranscribesTheRawAudioAgain)
+{
+    const Speech talk = speech(u"talk"_s, said);
+    SessionMeta meta = store->create(RecordingKind::inPerson, u"en-US"_s, wholeSecondsNow());
+    writeFile(store->rawAudioURL(meta.id), bytesOf(talk.samples));
+    store->saveTranscript({{0, 1, u"thank"_s}}, meta.id);  // what the live transcriber wrote before the crash
+    writeFile(store->cleanedURL(meta.id), "{}");
+    meta.needsTranscript = true;
+    store->save(meta);
+
+    const SessionMeta done = QCoro::waitFor(recorder->recover(meta));
+    EXPECT_EQ(store->meta(meta.id), done);
+    EXPECT_EQ(done.state, SessionMeta::State::ready);
+    EXPECT_DOUBLE_EQ(done.duration, talk.seconds());
+    EXPECT_EQ(done.needsTranscript, std::nullopt);
+    EXPECT_GT(wordRecall(said, joinedText(store->transcript(meta.id))), 0.3);
+    EXPECT_FALSE(QFile::exists(store->cleanedURL(meta.id)));
+    EXPECT_FALSE(QFile::exists(store->rawAudioURL(meta.id)));
+    EXPECT_TRUE(QFile::exists(store->audioURL(meta.id)));
+}
+
+TEST_F(RecorderTest, RecoveryThatCannotTranscribeKeepsTheLiveText)
+{
+    const Speech talk = speech(u"talk"_s, said);
+    SessionMeta meta = store->create(RecordingKind::inPerson, u"zh-CN"_s, wholeSecondsNow());  // no model here
+    writeFile(store->rawAudioURL(meta.id), bytesOf(talk.samples));
+    const std::vector<TranscriptSegment> live{{0, 2, u"live words"_s}};
+    store->saveTranscript(live, meta.id);
+    meta.needsTranscript = true;
+    store->save(meta);
+
+    const SessionMeta done = QCoro::waitFor(recorder->recover(meta));
+    EXPECT_EQ(done.state, SessionMeta::State::ready);
+    EXPECT_EQ(done.needsTranscript, true);
+    EXPECT_EQ(store->transcript(meta.id), live);
+    EXPECT_TRUE(QFile::exists(store->audioURL(meta.id)));
+}
+
+TEST_F(RecorderTest, RecoveryWithoutRawAudioTakesTheDurationOfTheCompressedFile)
+{
+    const Speech talk = speech(u"talk"_s, said);
+    SessionMeta meta = store->create(RecordingKind::inPerson, u"en-US"_s, wholeSecondsNow());
+    writeFile(store->rawAudioURL(meta.id), bytesOf(talk.samples));
+    AudioFiles::compress(store->rawAudioURL(meta.id), store->audioURL(meta.id));  // the crash came after this
+
+    const SessionMeta done = QCoro::waitFor(recorder->recover(meta));
+    EXPECT_EQ(done.state, SessionMeta::State::ready);
+    EXPECT_NEAR(done.duration, talk.seconds(), AudioFiles::tolerance(talk.seconds()));
+    EXPECT_EQ(store->meta(meta.id)->state, SessionMeta::State::ready);
+}

@@ -1,0 +1,281 @@
+#include "RecorderFixture.h"
+
+#include "recording/AudioFiles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A recorder whose internal reactions a test may set off.
+class ProbedController : public RecordingController {
+public:
+    using RecordingController::RecordingController;
+    using RecordingController::liveTextCutShort;
+};
+
+const QString before = u"thank you all for coming today. let us begin with a short review of last week"_s;
+const QString during = u"purple elephants dance quietly under seven bright moons"_s;
+const QString after = u"the next meeting will be on monday morning at nine o'clock"_s;
+
+}  // namespace
+
+// Speech into the microphone and the computer's output; a pause while speech
+// goes on; a mark; the stop: every file as the library expects it.
+TEST_F(RecorderTest, RecordsPausesMarksAndFinishes)
+{
+    const Speech first = speech(u"before"_s, before);
+    const Speech paused = speech(u"during"_s, during);
+    const Speech second = speech(u"after"_s, after);
+
+    ASSERT_TRUE(begin(RecordingKind::online, true, u"en-US"_s));
+    QElapsedTimer wall;
+    wall.start();
+    const QString id = recorder->current()->id;
+    EXPECT_TRUE(recorder->holdsSleepLock());
+    EXPECT_FALSE(recorder->withoutLiveText());
+    EXPECT_EQ(store->meta(id)->state, SessionMeta::State::recording);
+
+    ASSERT_TRUE(played(play(first, u"mic_feed"_s)));
+    ASSERT_TRUE(elapsedReaches(first.seconds() + 0.5));  // a breath after the words
+
+    recorder->togglePause();
+    ASSERT_TRUE(recorder->paused());
+    const double pausedAt = recorder->elapsed();
+    QElapsedTimer pause;
+    pause.start();
+    EXPECT_EQ(recorder->addMark(u"while paused"_s), std::nullopt);
+    ASSERT_TRUE(played(play(paused, u"rec_sink"_s)));
+    EXPECT_EQ(recorder->elapsed(), pausedAt);  // nothing written while paused
+    const double pauseLength = double(pause.elapsed()) / 1000;
+    recorder->togglePause();
+    ASSERT_FALSE(recorder->paused());
+
+    ASSERT_TRUE(played(play(second, u"rec_sink"_s)));
+    ASSERT_TRUE(elapsedReaches(pausedAt + second.seconds() + 0.5));
+    const double markedAt = recorder->elapsed();
+    const auto index = recorder->addMark(u"  next meeting \n"_s);
+    ASSERT_EQ(index, 0u);
+    const double stoppedAfter = double(wall.elapsed()) / 1000;
+
+    const auto meta = end();
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(recorder->phase(), Recorder::Phase::idle);
+    EXPECT_FALSE(recorder->holdsSleepLock());
+    EXPECT_EQ(recorder->current(), std::nullopt);
+
+    // meta.json: ready, as long as the sound played less the pause, one pause point.
+    const auto stored = store->meta(id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, *meta);
+    EXPECT_EQ(stored->state, SessionMeta::State::ready);
+    EXPECT_NEAR(stored->duration, stoppedAfter - pauseLength, 0.2);
+    ASSERT_TRUE(stored->pauses);
+    ASSERT_EQ(stored->pauses->size(), 1u);
+    EXPECT_EQ(stored->pauses->front().at, pausedAt);
+    EXPECT_NEAR(stored->pauses->front().length, pauseLength, 0.15);
+    EXPECT_EQ(stored->needsTranscript, std::nullopt);
+    EXPECT_EQ(stored->videoOffset, std::nullopt);
+
+    // The sound: audio.m4a only, with both voices and not the one said during the pause.
+    EXPECT_FALSE(QFile::exists(store->rawAudioURL(id)));
+    const auto probed = probe(store->audioURL(id));
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(probed->codec, u"aac"_s);
+    EXPECT_EQ(probed->rate, 16000);
+    EXPECT_EQ(probed->channels, 1);
+    EXPECT_NEAR(probed->duration, stored->duration, AudioFiles::tolerance(stored->duration));
+    const SpeechBuffer sound = AudioFiles::read(store->audioURL(id));
+    const Match heardFirst = bestMatch(sound, first.voice());
+    const Match heardSecond = bestMatch(sound, second.voice());
+    EXPECT_GT(heardFirst.score, 0.8);
+    EXPECT_GT(heardSecond.score, 0.8);
+    EXPECT_LT(bestMatch(sound, paused.voice()).score, 0.3);
+    // Played after the resume: after the cut, and soon after it (the player's start takes a moment).
+    EXPECT_GE(double(heardSecond.offset) / 16000, pausedAt);
+    EXPECT_LT(double(heardSecond.offset) / 16000, pausedAt + Speech::lead + 1.5);
+
+    // The transcript: in time order, the words of both voices and few of the paused one.
+    const auto segments = store->transcript(id);
+    ASSERT_FALSE(segments.empty());
+    EXPECT_TRUE(std::is_sorted(segments.begin(), segments.end(),
+                               [](const auto& a, const auto& b) { return a.start < b.start; }));
+    EXPECT_EQ(segments, recorder->segments());
+    const QString text = joinedText(segments);
+    // Measured 0.59 to 0.70 over five runs (the first sentence of a stream is heard worst).
+    EXPECT_GT(wordRecall(before + u' ' + after, text), 0.5) << text.toStdString();
+    EXPECT_LT(wordRecall(u"purple elephants dance quietly seven bright moons"_s, text), 0.3) << text.toStdString();
+    EXPECT_LE(segments.back().end, stored->duration + 0.1);
+
+    // The mark, 5 s before the key, its note trimmed.
+    const auto marks = store->marks(id);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].time, std::max(0.0, markedAt - 5));
+    EXPECT_EQ(marks[0].note, u"next meeting"_s);
+    EXPECT_EQ(marks[0].kind, std::nullopt);
+
+    // Both sources were recorded: level samples from 0 on, one per step with sound.
+    const auto levels = store->levels(id);
+    ASSERT_GT(levels.size(), 20u);
+    EXPECT_EQ(levels.front().time, 0.0);
+    EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end(),
+                               [](const auto& a, const auto& b) { return a.time < b.time; }));
+    EXPECT_TRUE(std::any_of(levels.begin(), levels.end(), [](const auto& l) { return l.mic > 0.01f; }));
+    EXPECT_TRUE(std::any_of(levels.begin(), levels.end(), [](const auto& l) { return l.system > 0.01f; }));
+
+    EXPECT_TRUE(noticeTitles().isEmpty());
+}
+
+// Marks made in one step, or clamped to the start, stay apart; a mark whose
+// save failed is saved at the stop.
+TEST_F(RecorderTest, MarksStayDistinctAndAFailedSaveIsRetriedAtTheStop)
+{
+    ASSERT_TRUE(begin(RecordingKind::inPerson, false, u"zh-CN"_s));
+    const QString id = recorder->current()->id;
+    // No US-English model for this language: sound only, transcribed after the stop.
+    EXPECT_TRUE(recorder->withoutLiveText());
+    EXPECT_TRUE(recorder->textNotice().has_value());
+    EXPECT_EQ(store->meta(id)->needsTranscript, true);
+
+    ASSERT_EQ(recorder->addMark(u"one"_s), 0u);
+    ASSERT_EQ(recorder->addMark(u"two"_s), 1u);  // the same step, both clamped to 0
+    const auto marks = recorder->marks();
+    EXPECT_EQ(marks[0].time, 0.0);
+    EXPECT_GT(marks[1].time, marks[0].time);
+    EXPECT_LT(marks[1].time, 0.01);
+
+    recorder->updateMark(id, marks[1].time, u"second"_s, MarkKind::quote);
+    EXPECT_EQ(recorder->marks()[0].note, u"one"_s);
+    EXPECT_EQ(recorder->marks()[1].note, u"second"_s);
+    EXPECT_EQ(recorder->marks()[1].kind, MarkKind::quote);
+    recorder->updateMark(id, marks[1].time, std::nullopt, MarkKind::key);  // key is the default: not stored
+    EXPECT_EQ(recorder->marks()[1].kind, std::nullopt);
+    EXPECT_EQ(store->marks(id), recorder->marks());
+
+    // marks.json cannot be replaced while a folder stands in its place.
+    ASSERT_TRUE(QFile::remove(store->marksURL(id)));
+    ASSERT_TRUE(QDir().mkpath(store->marksURL(id)));
+    ASSERT_EQ(recorder->addMark(u"three"_s), 2u);
+    ASSERT_TRUE(QDir(store->marksURL(id)).removeRecursively());
+    EXPECT_TRUE(store->marks(id).empty());
+
+    recorder->togglePause();
+    recorder->togglePause();
+    const auto meta = end();
+    ASSERT_TRUE(meta);
+    const auto saved = store->marks(id);
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0].note, u"one"_s);
+    EXPECT_EQ(saved[1].note, u"second"_s);
+    EXPECT_EQ(saved[2].note, u"three"_s);
+    ASSERT_TRUE(meta->pauses);
+    EXPECT_EQ(meta->pauses->size(), 1u);
+    EXPECT_EQ(meta->needsTranscript, true);
+
+    // A recording that no longer runs is edited in its file.
+    recorder->updateMark(id, saved[2].time, u"third"_s, MarkKind::lookup);
+    EXPECT_EQ(store->marks(id)[2].note, u"third"_s);
+    EXPECT_EQ(store->marks(id)[2].kind, MarkKind::lookup);
+    EXPECT_EQ(store->marks(id)[0].note, u"one"_s);
+}
+
+// A live transcriber that gives up leaves a transcript that is not the whole:
+// the recording is marked for a transcription of the file, at once and at the stop.
+TEST_F(RecorderTest, ACutShortLiveTranscriptAsksForTheFileToBeTranscribed)
+{
+    recorder.reset();
+    auto probed = std::make_unique<ProbedController>(*store, *notifier);
+    QObject::connect(probed.get(), &Recorder::finished, [this](const SessionMeta& meta) { finished.push_back(meta); });
+    ProbedController* controller = probed.get();
+    recorder = std::move(probed);
+
+    ASSERT_TRUE(begin(RecordingKind::inPerson, false, u"en-US"_s));
+    const QString id = recorder->current()->id;
+    EXPECT_FALSE(recorder->withoutLiveText());
+    EXPECT_EQ(store->meta(id)->needsTranscript, std::nullopt);
+    ASSERT_TRUE(elapsedReaches(0.5));
+
+    controller->liveTextCutShort(u"the decoder refused the sound"_s);
+    EXPECT_EQ(store->meta(id)->needsTranscript, true);  // a crash now keeps it too
+    EXPECT_TRUE(recorder->textNotice().has_value());
+    ASSERT_TRUE(elapsedReaches(1.0));  // recording goes on without it
+
+    const auto meta = end();
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->needsTranscript, true);
+    EXPECT_EQ(store->meta(id)->needsTranscript, true);
+    EXPECT_EQ(meta->state, SessionMeta::State::ready);
+}
+
+// The stop compresses on a worker thread: the main thread keeps serving events,
+// and a start pressed meanwhile changes nothing.
+TEST_F(RecorderTest, ALongStopLeavesTheInterfaceResponsive)
+{
+    ASSERT_TRUE(begin(RecordingKind::inPerson, false, u"zh-CN"_s));
+    const QString id = recorder->current()->id;
+    // Five minutes of sound at once, as if the capture had delivered them.
+    const double rate = recorder->capture().sampleRate();
+    std::vector<float> tone(size_t(rate * 300));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.2f * float(std::sin(2 * M_PI * 440 * double(i) / rate));
+    recorder->capture().fifo().append(tone.data(), tone.size());
+    ASSERT_TRUE(elapsedReaches(300));
+
+    int servedWhileCompressing = 0;
+    bool triedToStart = false;
+    QTimer ui;
+    ui.setInterval(5);
+    QObject::connect(&ui, &QTimer::timeout, [&] {
+        if (QFile::exists(AudioFiles::partialURL(store->audioURL(id))))
+            ++servedWhileCompressing;
+        if (recorder->phase() == Recorder::Phase::finishing && !triedToStart) {
+            triedToStart = true;
+            auto ignored = recorder->start(RecordingKind::inPerson, false, std::nullopt, ScreenMode::off, u"zh-CN"_s,
+                                           std::nullopt);
+        }
+    });
+    ui.start();
+    const auto meta = end();
+    ui.stop();
+    ASSERT_TRUE(meta);
+    EXPECT_GT(servedWhileCompressing, 3);
+    EXPECT_TRUE(triedToStart);
+    EXPECT_EQ(recorder->phase(), Recorder::Phase::idle);
+    EXPECT_EQ(store->all().size(), 1u);  // the start during the stop made nothing
+    EXPECT_GE(meta->duration, 300);
+    EXPECT_TRUE(QFile::exists(store->audioURL(id)));
+    EXPECT_FALSE(QFile::exists(store->rawAudioURL(id)));
+}
+
+// A title given to the start is followed by the time; a title or series the
+// user gave while the recording ran is kept by the stop.
+TEST_F(RecorderTest, TitlesGivenAtTheStartAndWhileRecordingAreKept)
+{
+    QCoro::waitFor(recorder->start(RecordingKind::online, true, std::nullopt, ScreenMode::off, u"zh-CN"_s,
+                                   u"周会 会议"_s));
+    ASSERT_EQ(recorder->phase(), Recorder::Phase::recording);
+    const SessionMeta started = *recorder->current();
+    EXPECT_EQ(started.title, defaultTitleText(u"周会 会议"_s, started.createdAt));
+    EXPECT_TRUE(started.titleIsAutomatic);
+    EXPECT_EQ(store->meta(started.id)->title, started.title);
+
+    SessionMeta renamed = *store->meta(started.id);
+    renamed.title = u"产品评审"_s;
+    renamed.titleIsAutomatic = false;
+    renamed.series = u"周会"_s;
+    store->save(renamed);
+    const auto meta = end();
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->title, u"产品评审"_s);
+    EXPECT_FALSE(meta->titleIsAutomatic);
+    EXPECT_EQ(meta->series, u"周会"_s);
+    EXPECT_EQ(store->meta(started.id), meta);
+}
