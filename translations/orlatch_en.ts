@@ -11,6 +11,101 @@
         <source>退出 Orlatch</source>
         <translation>Quit Orlatch</translation>
     </message>
+    <message>
+        <source>还有事情没做完</source>
+        <translation>Some work isn’t finished yet</translation>
+    </message>
+    <message>
+        <source>不想等的话，关掉窗口就行：Orlatch 会在菜单栏里继续做完，做好了发通知。</source>
+        <translation>If you don’t want to wait, just close the window: Orlatch keeps working in the tray and notifies you when it’s done.</translation>
+    </message>
+    <message>
+        <source>继续等待</source>
+        <translation>Keep Waiting</translation>
+    </message>
+    <message>
+        <source>仍然退出</source>
+        <translation>Quit Anyway</translation>
+    </message>
+    <message>
+        <source>新录制</source>
+        <translation>New Recording</translation>
+    </message>
+    <message>
+        <source>设置…</source>
+        <translation>Settings…</translation>
+    </message>
+</context>
+<context>
+    <name>AppModel</name>
+    <message>
+        <source>还没有接 AI。打开设置 › AI 接口：可以下载「本机 AI」（约 2.7 GB，不用 API Key，录音内容不出这台电脑），或选一个服务商填上 API Key。</source>
+        <translation>No AI is connected yet. Open Settings › AI Providers: download “Local AI” (about 2.7 GB, no API key needed, and your recordings never leave this computer), or choose a provider and enter its API key.</translation>
+    </message>
+    <message>
+        <source>本机 AI 的模型还没下载完。打开设置 › AI 接口查看进度。</source>
+        <translation>The local AI model hasn’t finished downloading. Open Settings › AI Providers to see its progress.</translation>
+    </message>
+    <message>
+        <source>「%1」还没填 API Key。打开设置 › AI 接口，粘贴服务商给你的 Key。</source>
+        <translation>“%1” has no API key yet. Open Settings › AI Providers and paste the key your provider gave you.</translation>
+    </message>
+    <message>
+        <source>正在校对转写稿（%1/%2）…</source>
+        <translation>Cleaning up the transcript (%1/%2)…</translation>
+    </message>
+    <message>
+        <source>校对失败：每一段都没有拿到 AI 的回答。%1</source>
+        <translation>Cleanup failed: the AI didn’t answer for any part of the transcript. %1</translation>
+    </message>
+    <message>
+        <source>本机 AI 不做校对：小模型改错字常常改错。想校对，请在设置 › AI 接口里把一个 AI 服务商设为使用中。替换规则和常用词表照常生效。</source>
+        <translation>Local AI doesn’t clean up transcripts: small models often get corrections wrong. To clean up, make an AI provider the active one in Settings › AI Providers. Replacement rules and your word list still apply.</translation>
+    </message>
+    <message>
+        <source>正在校对转写稿…</source>
+        <translation>Cleaning up the transcript…</translation>
+    </message>
+    <message>
+        <source>总结正在生成，这次修改没有保存。等它写完再保存一次。</source>
+        <translation>A summary is being written, so this edit wasn’t saved. Save it again once the summary is done.</translation>
+    </message>
+    <message>
+        <source>修改没有保存：%1</source>
+        <translation>Your edit wasn’t saved: %1</translation>
+    </message>
+    <message>
+        <source>正在写系列总结…</source>
+        <translation>Writing the series summary…</translation>
+    </message>
+    <message>
+        <source>模型正在思考…</source>
+        <translation>The model is thinking…</translation>
+    </message>
+    <message>
+        <source>系列总结写好了，但没能存进资料库的 Series 文件夹。请检查磁盘空间和文件夹权限，再试一次。</source>
+        <translation>The series summary was written but couldn’t be saved to the library’s Series folder. Check the disk space and folder permissions, then try again.</translation>
+    </message>
+    <message>
+        <source>正在给 %1 场生成总结…</source>
+        <translation>Writing missing summaries (%1)…</translation>
+    </message>
+    <message>
+        <source>转写稿是空的，没有可总结的内容。</source>
+        <translation>The transcript is empty, so there’s nothing to summarize.</translation>
+    </message>
+    <message>
+        <source>正在连接 %1…</source>
+        <translation>Connecting to %1…</translation>
+    </message>
+    <message>
+        <source>总结好了</source>
+        <translation>Summary ready</translation>
+    </message>
+    <message>
+        <source>总结失败</source>
+        <translation>Summary failed</translation>
+    </message>
 </context>
 <context>
     <name>AudioFileError</name>
@@ -216,6 +311,57 @@
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>新录制</source>
+        <translation>New Recording</translation>
+    </message>
+    <message>
+        <source>导入文件…</source>
+        <translation>Import Files…</translation>
+    </message>
+    <message>
+        <source>检查更新…</source>
+        <translation>Check for Updates…</translation>
+    </message>
+    <message>
+        <source>设置…</source>
+        <translation>Settings…</translation>
+    </message>
+    <message>
+        <source>退出 Orlatch</source>
+        <translation>Quit Orlatch</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Orlatch 使用说明</source>
+        <translation>Orlatch Help</translation>
+    </message>
+    <message>
+        <source>联系我们 / 报告问题…</source>
+        <translation>Contact Us / Report a Problem…</translation>
+    </message>
+    <message>
+        <source>更新说明</source>
+        <translation>Release Notes</translation>
+    </message>
+    <message>
+        <source>选音频或视频文件，可以一次选几个</source>
+        <translation>Choose audio or video files (you can pick several at once)</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>音频或视频</source>
+        <translation>Audio or video files</translation>
+    </message>
+</context>
+<context>
     <name>MarkKind</name>
     <message>
         <source>重点</source>
@@ -235,6 +381,43 @@
     </message>
 </context>
 <context>
+    <name>Marks</name>
+    <message>
+        <source>我的标记</source>
+        <translation>My marks</translation>
+    </message>
+</context>
+<context>
+    <name>MenuBarPanel</name>
+    <message>
+        <source>停止录音</source>
+        <translation>Stop Recording</translation>
+    </message>
+</context>
+<context>
+    <name>MenuBarPanelModel</name>
+    <message>
+        <source>正在准备录音…</source>
+        <translation>Preparing to record…</translation>
+    </message>
+    <message>
+        <source>录音已暂停</source>
+        <translation>Recording paused</translation>
+    </message>
+    <message>
+        <source>正在录制</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>正在保存录音…</source>
+        <translation>Saving the recording…</translation>
+    </message>
+    <message>
+        <source>没有在录音</source>
+        <translation>Not recording</translation>
+    </message>
+</context>
+<context>
     <name>NetworkError</name>
     <message>
         <source>连不上 AI 接口。检查网络，以及设置 › AI 接口里的接口地址对不对，然后点「重试」。</source>
@@ -243,6 +426,13 @@
     <message>
         <source>网络出错：</source>
         <translation>Network error: </translation>
+    </message>
+</context>
+<context>
+    <name>OutputLanguage</name>
+    <message>
+        <source>跟随录音语言</source>
+        <translation>Same as the recording</translation>
     </message>
 </context>
 <context>
@@ -320,6 +510,117 @@
     <message>
         <source>正在从视频里提取幻灯片，现在退出就会中断，原来的截图保留，下次要重新提取。</source>
         <translation>Slides are being taken from the video. Quitting now stops it; the earlier images stay, and it has to start over next time.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingController</name>
+    <message>
+        <source>没有麦克风权限。点下面的按钮打开系统设置，在列表里打开 Orlatch。</source>
+        <translation>No microphone access. Click the button below to open system settings, then turn on Orlatch in the list.</translation>
+    </message>
+    <message>
+        <source>语音识别模型还没准备好（多半是网络不通），这次先只录声音，不显示实时文字。录完会自动转成文字；网络不通的话，联网后在这条录音里点「转成文字」。</source>
+        <translation>The speech model isn’t ready (most likely there’s no network), so this time only sound is recorded, without live text. It will be transcribed when you stop; if you’re offline, click “Transcribe” in this recording once you’re back online.</translation>
+    </message>
+    <message>
+        <source>实时转写中断了，后面的话没有实时文字。录完会自动把整段录音转成文字。</source>
+        <translation>Live transcription stopped, so there’s no live text from here on. The whole recording will be transcribed when you stop.</translation>
+    </message>
+    <message>
+        <source>录音设备断开了，没能重新接上（%1）。现在没有在录声音：请检查麦克风或耳机，接好后会自动接着录；也可以先停止，再重新开始。</source>
+        <translation>The recording device was disconnected and couldn’t be reconnected (%1). No sound is being recorded: check your microphone or headset, and recording picks up again once it’s back. You can also stop and start again.</translation>
+    </message>
+    <message>
+        <source>录音中断了</source>
+        <translation>Recording interrupted</translation>
+    </message>
+    <message>
+        <source>录音设备断开了，现在没有在录声音。检查麦克风或耳机，接好后会自动接着录。</source>
+        <translation>The recording device was disconnected, and no sound is being recorded. Check your microphone or headset; recording picks up again once it’s back.</translation>
+    </message>
+    <message>
+        <source>请求麦克风权限…</source>
+        <translation>Requesting microphone access…</translation>
+    </message>
+    <message>
+        <source>准备语音识别模型…</source>
+        <translation>Preparing the speech model…</translation>
+    </message>
+    <message>
+        <source>下载语音识别模型 </source>
+        <translation>Downloading the speech model </translation>
+    </message>
+    <message>
+        <source>语音识别模型准备失败：</source>
+        <translation>Couldn’t prepare the speech model: </translation>
+    </message>
+    <message>
+        <source>磁盘剩余空间不到 3 GB，这次只录声音，没有录屏。</source>
+        <translation>Less than 3 GB of disk space is left, so this time only sound is recorded, without screen video.</translation>
+    </message>
+    <message>
+        <source>这个版本还不能录屏，这次只录声音。</source>
+        <translation>This version can’t record the screen yet, so this time only sound is recorded.</translation>
+    </message>
+    <message>
+        <source>选的麦克风「%1」没连上，正在用系统默认的麦克风录。连上后会自动换回去。</source>
+        <translation>The chosen microphone “%1” isn’t connected, so the system’s default microphone is recording. Orlatch switches back once it’s connected.</translation>
+    </message>
+    <message>
+        <source>已自动停止录制</source>
+        <translation>Recording stopped automatically</translation>
+    </message>
+    <message>
+        <source>已经 %1 分钟没有声音，分享应该结束了。录音和文字都已保存。</source>
+        <translation>There’s been no sound for %1 minutes, so the talk seems to be over. The recording and its transcript are saved.</translation>
+    </message>
+    <message>
+        <source>录音文件写不进去了（磁盘满了或出错），已自动停止并保存已经录下的部分。</source>
+        <translation>The recording file can’t be written anymore (the disk is full or has an error). Recording stopped automatically, and everything recorded so far is saved.</translation>
+    </message>
+    <message>
+        <source>录音写不进磁盘，已自动停止</source>
+        <translation>Couldn’t write to disk, recording stopped</translation>
+    </message>
+    <message>
+        <source>可能是磁盘满了或出错。已经录下的部分都保存好了，清理空间后再继续录。</source>
+        <translation>The disk may be full or have an error. Everything recorded so far is saved; free up some space before you record again.</translation>
+    </message>
+    <message>
+        <source>录音已经暂停半小时了</source>
+        <translation>The recording has been paused for half an hour</translation>
+    </message>
+    <message>
+        <source>还在暂停中，这段时间没有录下来。要接着录就点「继续」，录完了就点「停止」。</source>
+        <translation>It’s still paused, and nothing has been recorded meanwhile. Click “Resume” to keep recording, or “Stop” if you’re done.</translation>
+    </message>
+    <message>
+        <source>录音还在暂停</source>
+        <translation>The recording is still paused</translation>
+    </message>
+    <message>
+        <source>听起来又开始讲了。要接着录，点菜单栏图标里的「继续」，或按 %1。</source>
+        <translation>It sounds like someone is speaking again. To record it, click the tray icon and choose “Resume”, or press %1.</translation>
+    </message>
+    <message>
+        <source>磁盘只剩 %1，已停止录屏，声音和文字继续录。</source>
+        <translation>Only %1 of disk space is left, so screen recording stopped. Sound and text are still being recorded.</translation>
+    </message>
+    <message>
+        <source>磁盘快满了，已自动停止并保存。</source>
+        <translation>The disk is almost full, so the recording was stopped and saved.</translation>
+    </message>
+    <message>
+        <source>磁盘快满，已自动停止录制</source>
+        <translation>Disk almost full, recording stopped</translation>
+    </message>
+    <message>
+        <source>只剩 %1。已录下的内容都保存好了，清理一些空间后再继续录。</source>
+        <translation>Only %1 left. Everything recorded is saved; free up some space before you record again.</translation>
+    </message>
+    <message>
+        <source>磁盘只剩 %1。快满时 Orlatch 会先停录屏、再自动停止并保存，不会丢已经录下的内容。</source>
+        <translation>Only %1 of disk space is left. When the disk is nearly full, Orlatch first stops the screen video, then stops and saves the recording, so nothing recorded is lost.</translation>
     </message>
 </context>
 <context>
@@ -494,6 +795,40 @@
     </message>
 </context>
 <context>
+    <name>SummaryError</name>
+    <message>
+        <source>模型的回答写到长度上限被截断了，总结不完整，没有保存。请重试一次，或在设置 › AI 接口里换一个上下文更长的模型。</source>
+        <translation>The model’s reply hit its length limit and was cut off, so the summary is incomplete and wasn’t saved. Try again, or choose a model with a longer context in Settings › AI Providers.</translation>
+    </message>
+</context>
+<context>
+    <name>SummaryTemplate</name>
+    <message>
+        <source>线上分享</source>
+        <translation>Online talk</translation>
+    </message>
+    <message>
+        <source>课堂笔记</source>
+        <translation>Class notes</translation>
+    </message>
+    <message>
+        <source>金句与数据</source>
+        <translation>Quotes and data</translation>
+    </message>
+    <message>
+        <source>行动清单</source>
+        <translation>Action items</translation>
+    </message>
+    <message>
+        <source>只看问答</source>
+        <translation>Q&amp;A only</translation>
+    </message>
+    <message>
+        <source>会议纪要</source>
+        <translation>Meeting minutes</translation>
+    </message>
+</context>
+<context>
     <name>TranscribeError</name>
     <message>
         <source>这台电脑的语音识别不支持「%1」。</source>
@@ -544,6 +879,53 @@
     <message>
         <source>你用的 Orlatch %1 就是最新版。</source>
         <translation>Orlatch %1 is the latest version.</translation>
+    </message>
+</context>
+<context>
+    <name>VideoPlan</name>
+    <message>
+        <source>整个屏幕：</source>
+        <translation>Entire screen: </translation>
+    </message>
+    <message>
+        <source>整个屏幕</source>
+        <translation>Entire screen</translation>
+    </message>
+    <message>
+        <source>应用：</source>
+        <translation>App: </translation>
+    </message>
+    <message>
+        <source>一个应用</source>
+        <translation>An app</translation>
+    </message>
+    <message>
+        <source> 窗口：</source>
+        <translation> window: </translation>
+    </message>
+    <message>
+        <source> 窗口</source>
+        <translation> window</translation>
+    </message>
+    <message>
+        <source>窗口：</source>
+        <translation>Window: </translation>
+    </message>
+    <message>
+        <source>一个窗口</source>
+        <translation>A window</translation>
+    </message>
+    <message>
+        <source>所选画面</source>
+        <translation>Selected content</translation>
+    </message>
+    <message>
+        <source>整个画面</source>
+        <translation>Entire area</translation>
+    </message>
+    <message>
+        <source>框选区域 </source>
+        <translation>Selected area </translation>
     </message>
 </context>
 </TS>
