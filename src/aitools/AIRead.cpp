@@ -15,19 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace AIRead {
 
-namespace {
-
-// The shortest text that reads back to the same double, always with a digit after the point.
-QString seconds(double value)
-{
-    QString text = QString::fromLatin1(Json::numberText(value));
-    if (!text.contains(u'.') && !text.contains(u'e'))
-        text += u".0"_s;
-    return text;
-}
-
-}  // namespace
-
 bool include(const SessionMeta& meta)
 {
     return meta.state == SessionMeta::State::ready && meta.awaitingKeep != true;
@@ -50,7 +37,7 @@ QString fileStamp(const QString& path)
         const auto since = std::chrono::file_clock::to_sys(modified).time_since_epoch();
         const auto whole = std::chrono::floor<std::chrono::seconds>(since);
         const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(since - whole);
-        time = seconds(double(whole.count()) + double(rest.count()) * 1e-9);
+        time = Json::decimalText(double(whole.count()) + double(rest.count()) * 1e-9);
     }
     const auto bytes = fs::is_regular_file(status) ? fs::file_size(p, error) : std::uintmax_t(0);
     if (!error && fs::is_regular_file(status))

@@ -23,13 +23,6 @@ struct Stamp {
     QString identity;  // inode, then modification and change times to the nanosecond
 };
 
-QString secondsText(double seconds)
-{
-    QString text = QString::fromLatin1(Json::numberText(seconds));
-    if (!text.contains(u'.') && !text.contains(u'e'))
-        text += u".0"_s;
-    return text;
-}
 
 QString nanos(const timespec& t) { return QString::number(t.tv_sec) + u'.' + QString::number(t.tv_nsec); }
 
@@ -40,7 +33,7 @@ Stamp stampOf(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {u"0.0:0"_s, u"-"_s};
     const double modified = double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
-    return {secondsText(modified) + u':' + QString::number(st.st_size),
+    return {Json::decimalText(modified) + u':' + QString::number(st.st_size),
             QString::number(st.st_ino) + u':' + nanos(st.st_mtim) + u':' + nanos(st.st_ctim)};
 }
 

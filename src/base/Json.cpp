@@ -75,6 +75,18 @@ QByteArray numberText(double d)
     return QByteArray(buf, int(result.ptr - buf));
 }
 
+QString decimalText(double d)
+{
+    if (std::isnan(d))
+        return QStringLiteral("nan");
+    if (std::isinf(d))
+        return d < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    QString text = QString::fromLatin1(numberText(d));
+    if (!text.contains(u'.') && !text.contains(u'e'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
 namespace {
 
 class Writer {

@@ -87,6 +87,10 @@ QByteArray write(const Value& value, const Format& format = {});  // throws Enco
 
 // Shortest text that reads back to the same double: 12.0 → "12", 15.4 → "15.4".
 QByteArray numberText(double d);
+// The same, always with a fractional part where no exponent is used (12.0 → "12.0",
+// 1e16 → "1e+16"), and "nan", "inf" or "-inf" for what is not finite: the keys of
+// cleaned.json and the time stamps of files.
+QString decimalText(double d);
 
 // Dates in every file: ISO-8601 in UTC with whole seconds, e.g. 2025-05-01T06:03:07Z.
 QString isoDate(const QDateTime& date);

@@ -33,24 +33,6 @@ QStringList readTexts(const Json::Reader& r, const QString& key)
     return out;
 }
 
-// The shortest text that reads back to the same double, as the proofreader writes its keys:
-// plain decimals keep ".0"; very large or very small magnitudes take an exponent ("1e+16", "1e-05").
-QString decimal(double d)
-{
-    if (std::isnan(d))
-        return u"nan"_s;
-    if (std::isinf(d))
-        return d < 0 ? u"-inf"_s : u"inf"_s;
-    char buf[64];
-    const double magnitude = std::fabs(d);
-    const bool exponent = magnitude != 0 && (magnitude >= 1e16 || magnitude < 1e-4);
-    const auto result =
-        std::to_chars(buf, buf + sizeof buf, d, exponent ? std::chars_format::scientific : std::chars_format::fixed);
-    QString text = QString::fromLatin1(buf, int(result.ptr - buf));
-    if (!exponent && !text.contains(u'.'))
-        text += u".0"_s;
-    return text;
-}
 
 }  // namespace
 
@@ -81,7 +63,7 @@ CleanupState CleanupState::fromJson(const QJsonObject& o)
 
 QString CleanupState::key(double start, double end)
 {
-    return decimal(start) + u'-' + decimal(end);
+    return Json::decimalText(start) + u'-' + Json::decimalText(end);
 }
 
 std::vector<TranscriptParagraph> CleanupState::apply(const std::vector<TranscriptParagraph>& paragraphs,

@@ -16,14 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The shortest decimal with a fractional part, as in the keys of cleaned.json.
-QString seconds(double value)
-{
-    QString text = QString::fromLatin1(Json::numberText(value));
-    if (!text.contains(u'.') && !text.contains(u'e'))
-        text += u".0"_s;
-    return text;
-}
 
 // Counts the blocks of one wave; all() resumes its waiter once every block is in.
 class Wave : public QObject {
@@ -143,7 +135,7 @@ QCoro::Task<bool> TranscriptCleaner::proofread(std::vector<TranscriptParagraph> 
         }
         if (failure) {
             outcome_.lastError = aiErrorText(failure);
-            AppLog::error(u"proofreading failed for a block at "_s + seconds(list.front().start) + u"s (try "_s +
+            AppLog::error(u"proofreading failed for a block at "_s + Json::decimalText(list.front().start) + u"s (try "_s +
                           QString::number(attempt) + u"): "_s + outcome_.lastError);
             if (attempt < maxAttempts)
                 co_await QCoro::sleepFor(retryUnit * attempt);
@@ -158,7 +150,7 @@ QCoro::Task<bool> TranscriptCleaner::proofread(std::vector<TranscriptParagraph> 
         save();
         if (!read.missing.empty())
             AppLog::info(u"proofreading: "_s + QString::number(read.missing.size()) + u" paragraphs from "_s +
-                         seconds(read.missing.front().start) + u"s not covered (try "_s + QString::number(attempt) +
+                         Json::decimalText(read.missing.front().start) + u"s not covered (try "_s + QString::number(attempt) +
                          u")"_s);
         list = read.missing;
     }
