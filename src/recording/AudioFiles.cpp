@@ -154,6 +154,14 @@ QString cafCopy(const QString& raw)
     QFile rawFile(raw);
     if (!rawFile.open(QIODevice::ReadOnly))
         throw AudioFileError(AudioFileError::Case::rawUnreadable, rawFile.errorString());
+    // The temporary folder is shared: the copy is made new, readable by this user
+    // only, before the writer fills it (the writer keeps an existing file's mode).
+    {
+        QFile made(copy);
+        if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+            || !made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw AudioFileError(AudioFileError::Case::notWritten, made.errorString());
+    }
     try {
         AudioFileWriter writer(copy, {AudioFileWriter::Encoding::pcmInCAF, speechAudioFormat.sampleRate,
                                       speechAudioFormat.channels, 0});

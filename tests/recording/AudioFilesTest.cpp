@@ -189,6 +189,11 @@ TEST_F(AudioFilesTest, CafCopyHoldsEveryFrame)
     const QString copy = AudioFiles::cafCopy(raw);
     EXPECT_TRUE(QFileInfo(copy).fileName().startsWith(u"kest-"_s));
     EXPECT_TRUE(copy.endsWith(u".caf"_s));
+    // In the shared temporary folder, for this user's eyes only.
+    const auto mode = QFileInfo(copy).permissions();
+    EXPECT_TRUE(mode.testFlag(QFileDevice::ReadOwner));
+    EXPECT_FALSE(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                         | QFileDevice::WriteOther));
     const auto p = probe(copy);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->codec, u"pcm_s16le"_s);
