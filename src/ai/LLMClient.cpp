@@ -189,5 +189,8 @@ QCoro::Task<QString> LLMClient::complete(const QString& system, const QString& u
         else if (delta->kind == StreamDelta::Kind::restart)
             answer.clear();
     }
+    // Blanks alone answer nothing: the caller asks again as for no text at all.
+    if (answer.trimmed().isEmpty())
+        throw LLMError::empty();
     co_return answer;
 }

@@ -57,7 +57,7 @@ public:
     LLMStream* stream(const QString& system, const QString& user, std::optional<bool> thinking,
                       QObject* parent = nullptr) const;
     // The whole answer of one call (reasoning dropped, a restart starting over);
-    // throws what ended the stream.
+    // throws what ended the stream, and LLMError::empty for an answer of blanks only.
     QCoro::Task<QString> complete(const QString& system, const QString& user, std::optional<bool> thinking) const;
 
     // The server the built-in local profile is reached through; set once at start-up.

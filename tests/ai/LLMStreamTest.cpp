@@ -269,6 +269,17 @@ TEST_F(LLMStreamTest, ReasoningAloneKeepsTheWatchQuietButIsNoAnswer)
     EXPECT_EQ(peer.requests().size(), 1u);
 }
 
+TEST_F(LLMStreamTest, ABlankAnswerIsNoAnswer)
+{
+    answer = [](const HttpRequest&, int) { return HttpReply::events({openAIDelta("content", u" \n\n "_s)}); };
+    try {
+        await(client(Kind::openAICompatible).complete(u"s"_s, u"u"_s, false));
+        ADD_FAILURE() << "a blank answer was taken";
+    } catch (const LLMError& e) {
+        EXPECT_EQ(e.kind(), LLMError::Kind::empty);
+    }
+}
+
 TEST_F(LLMStreamTest, AServiceThatIgnoresStreamGivesOneDelta)
 {
     answer = [](const HttpRequest&, int) {
