@@ -67,6 +67,7 @@ void AppDelegate::applicationDidFinishLaunching()
     AppLog::info(u"launched: "_s + AppLog::header());
     setUpStatusItem();
     AppModel& model = AppModel::shared();
+    model.registerHotKeys();
     MainWindowRouter::shared().reopen = [this] { showMainWindow(); };
     AIReadWriter::shared().start(&ModelAIReadSource::shared());
     AIReadWriter::refresh(&ModelAIReadSource::shared());
