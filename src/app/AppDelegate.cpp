@@ -68,6 +68,7 @@ void AppDelegate::applicationDidFinishLaunching()
     setUpStatusItem();
     AppModel& model = AppModel::shared();
     model.registerHotKeys();
+    model.recoverAtLaunch();
     MainWindowRouter::shared().reopen = [this] { showMainWindow(); };
     AIReadWriter::shared().start(&ModelAIReadSource::shared());
     AIReadWriter::refresh(&ModelAIReadSource::shared());
