@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +102,45 @@ QString displayName(const QString& id, const SpeakerFile& file, const QStringLis
     const qsizetype index = order.indexOf(id);
     const qsizetype number = index < 0 ? order.size() + 1 : index + 1;
     return (english ? u"Speaker "_s : u"说话人 "_s) + QString::number(number);
+}
+
+SpeakerFile refitFixes(const SpeakerFile& file, const std::vector<TranscriptParagraph>& paragraphs)
+{
+    std::vector<std::pair<double, QString>> pairs;
+    for (auto it = file.fixes.cbegin(); it != file.fixes.cend(); ++it) {
+        std::vector<double> numbers;
+        for (const QString& part : it.key().split(u':', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const double value = part.toDouble(&ok);
+            if (ok)
+                numbers.push_back(value);
+        }
+        if (numbers.size() == 3)
+            pairs.emplace_back(numbers[0] * 3600 + numbers[1] * 60 + numbers[2], it.value());
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    SpeakerFile out = file;
+    out.fixes.clear();
+    if (paragraphs.empty())
+        return out;
+    for (const auto& [time, speaker] : pairs) {
+        const TranscriptParagraph* target = nullptr;
+        for (const TranscriptParagraph& p : paragraphs)
+            if (p.start <= time && time < p.end) {
+                target = &p;
+                break;
+            }
+        if (!target) {
+            for (const TranscriptParagraph& p : paragraphs)
+                if (!target || std::abs(p.start - time) < std::abs(target->start - time))
+                    target = &p;
+        }
+        const QString key = Transcript::stamp(target->start);
+        if (!out.fixes.contains(key))
+            out.fixes.insert(key, speaker);
+    }
+    return out;
 }
 
 }  // namespace Speakers

@@ -25,5 +25,9 @@ QStringList order(const std::vector<TranscriptParagraph>& paragraphs, const std:
 // The file's name for the id, else "Speaker N" / "说话人 N" by its place in the order.
 QString displayName(const QString& id, const SpeakerFile& file, const QStringList& order, bool english);
 inline bool hasSeveral(const QStringList& order) { return order.size() > 1; }
+// The file with its hand fixes moved to the paragraphs of a new transcription:
+// each fix goes to the paragraph holding its time (else the one starting nearest),
+// the earliest fix of a paragraph wins, keys that are not "H:M:S" are dropped.
+SpeakerFile refitFixes(const SpeakerFile& file, const std::vector<TranscriptParagraph>& paragraphs);
 
 }  // namespace Speakers

@@ -67,6 +67,8 @@ void AppDelegate::applicationDidFinishLaunching()
     AppLog::info(u"launched: "_s + AppLog::header());
     setUpStatusItem();
     AppModel& model = AppModel::shared();
+    model.registerHotKeys();
+    model.recoverAtLaunch();
     MainWindowRouter::shared().reopen = [this] { showMainWindow(); };
     AIReadWriter::shared().start(&ModelAIReadSource::shared());
     AIReadWriter::refresh(&ModelAIReadSource::shared());

@@ -5,6 +5,7 @@
 #include "ai/LocalAIServer.h"
 #include "app/AskAllState.h"
 #include "app/GlobalHotKey.h"
+#include "app/Notifier.h"
 #include "app/QuitGuard.h"
 #include "app/Recorder.h"
 #include "app/RecordingPrefs.h"
@@ -47,16 +48,6 @@ const HotKeyCombo& defaultCombo(AppModel::HotKeyRole role)
     case AppModel::HotKeyRole::pause: return HotKeyCombo::defaultPause;
     }
     return HotKeyCombo::defaultRecord;
-}
-
-const QString& comboKey(AppModel::HotKeyRole role)
-{
-    switch (role) {
-    case AppModel::HotKeyRole::record: return RecordingPrefs::Keys::recordHotKey;
-    case AppModel::HotKeyRole::mark: return RecordingPrefs::Keys::markHotKey;
-    case AppModel::HotKeyRole::pause: return RecordingPrefs::Keys::pauseHotKey;
-    }
-    return RecordingPrefs::Keys::recordHotKey;
 }
 
 QString expandTilde(const QString& path)
@@ -108,7 +99,7 @@ AppModel::AppModel(SessionStore& store, AppServices services, QObject* parent)
     recorder_ = services_.recorder ? services_.recorder : std::make_shared<Recorder>();
     voiceBook_ = VoiceBook::load(VoiceBook::fileURL(root));
     for (const HotKeyRole role : hotKeyRoles)
-        hotKeys_[size_t(role)] = HotKeyCombo::stored(comboKey(role), defaultCombo(role));
+        hotKeys_[size_t(role)] = HotKeyCombo::stored(hotKeySettingsKey(role), defaultCombo(role));
     sessions_ = store_.all();
     ++revision_;
     applyStartupSwitches();
@@ -122,6 +113,8 @@ AppModel::~AppModel()
 }
 
 QString AppModel::dataRoot() const { return QFileInfo(store_.root()).absolutePath(); }
+
+Notifier& AppModel::notifier() { return services_.notifier ? *services_.notifier : Notifier::shared(); }
 
 void AppModel::applyStartupSwitches()
 {
@@ -162,7 +155,7 @@ void AppModel::applyStartupSwitches()
         QImageReader reader(*path);
         const QImage image = reader.read();
         if (!image.isNull())
-            QTimer::singleShot(0, this, [this, image] { services_.live->showRangeDemo(*this, image); });
+            QTimer::singleShot(0, this, [this, image] { showRangeDemo(image); });
     }
     if (const auto id = route_.sessionID()) {
         const auto command = settings.string(Switch::run);
@@ -183,14 +176,13 @@ void AppModel::subscribe()
 
     // The local models wait while a recording runs; only a change of that is passed on.
     localServersHeld_ = recorder->isRecording();
-    const bool held = localServersHeld_;
-    QTimer::singleShot(0, this, [this, held] { setLocalServersHeld(held); });
+    holdLocalServers(localServersHeld_);
     bag_.append(connect(recorder, &Recorder::phaseChanged, this, [this] {
         const bool now = recorder_->isRecording();
         if (now == localServersHeld_)
             return;
         localServersHeld_ = now;
-        QTimer::singleShot(0, this, [this, now] { setLocalServersHeld(now); });
+        holdLocalServers(now);
     }));
 
     bag_.append(connect(recorder, &Recorder::willChange, this, &AppModel::willChange));
@@ -208,8 +200,8 @@ void AppModel::subscribe()
         services_.updates->checkIfDue();
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         bag_.append(connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive && services_.updates)
-                QTimer::singleShot(0, services_.updates, [updates = services_.updates] { updates->checkIfDue(); });
+            if (state == Qt::ApplicationActive)
+                appDidBecomeActive();
         }));
     }
 
@@ -243,7 +235,7 @@ void AppModel::setPendingDelete(const std::optional<SessionMeta>& meta)
     publish(pendingDelete_, meta, &AppModel::pendingDeleteChanged);
 }
 
-void AppModel::setHotKey(HotKeyRole role, const HotKeyCombo& combo)
+void AppModel::publishHotKey(HotKeyRole role, const HotKeyCombo& combo)
 {
     emit willChange();
     hotKeys_[size_t(role)] = combo;

@@ -5,6 +5,7 @@
 #include "app/HotKeyCombo.h"
 #include "app/ImportQueue.h"
 #include "app/JobProgress.h"
+#include "app/MeetingScan.h"
 #include "summary/OutputLanguage.h"
 #include "summary/SummaryTemplate.h"
 #include "app/ReplacementRules.h"
@@ -13,6 +14,8 @@
 #include "app/VocabularyMeta.h"
 #include "app/VoiceBook.h"
 #include "summary/WriteLanguage.h"
+#include "library/Mark.h"
+#include "library/RecordingKind.h"
 #include "library/Report.h"
 #include "library/SessionMeta.h"
 #include "library/Slide.h"
@@ -22,6 +25,7 @@
 #include "library/TranscriptSegment.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -41,6 +45,7 @@
 
 class AskAllState;
 class GlobalHotKey;
+class Notifier;
 class Recorder;
 class SessionStore;
 class TranscriptCleaner;
@@ -150,7 +155,6 @@ public:
     void setPendingDelete(const std::optional<SessionMeta>& meta);
 
     const HotKeyCombo& hotKey(HotKeyRole role) const { return hotKeys_[size_t(role)]; }
-    void setHotKey(HotKeyRole role, const HotKeyCombo& combo);
     GlobalHotKey* registration(HotKeyRole role) const { return registrations_[size_t(role)].get(); }
     void setRegistration(HotKeyRole role, std::unique_ptr<GlobalHotKey> registration);
 
@@ -238,6 +242,7 @@ public:
     Recorder& recorder() { return *recorder_; }
     const Recorder& recorder() const { return *recorder_; }
     AppServices& services() { return services_; }
+    Notifier& notifier();  // the one of the services, else the shared one
     // The folder that holds Sessions, Series, replacements.json and the other user files.
     QString dataRoot() const;
 
@@ -297,11 +302,112 @@ public:
     // Stamps each item with the speech language (and the first with the pending
     // outline), queues them and starts the import worker.
     void addImportItems(std::vector<ImportItem> items, bool demo);
-    // A recording the recorder has saved: its files are new.
+    void runAskAllCheck(const QString& path);
+
+    // --- Hot keys and marks (AppModelHotKeys.cpp) --------------------------------------
+
+    // Drops the three registrations, then registers record, mark and pause from
+    // their combinations; a refused one leaves its role without a key, silently.
+    void registerHotKeys();
+    void unregisterHotKeys();
+    // True when the role now uses the combination (stored under its settings key);
+    // false when another role has it or the desktop refuses it, and every role then
+    // keeps its previous combination.
+    bool setHotKey(const HotKeyCombo& combo, HotKeyRole role);
+    // What a press of the role's key does, on the main thread's next turn.
+    void hotKeyFired(HotKeyRole role);
+    // A mark on the recording in progress (with the note panel when asked), else
+    // the mark of the recording page open for review.
+    void markHotKeyPressed(bool showNote);
+    void pausePressed();
+    // A mark at `time` on a saved recording, unless one lies less than 1 s away.
+    void addReviewMark(const QString& id, double time);
+    void updateMark(const QString& id, double time, const std::optional<QString>& note,
+                    const std::optional<MarkKind>& kind);
+    void setMarkNote(const QString& id, double time, const QString& note);
+    // Every mark at exactly that time; nothing for the recording in progress.
+    void deleteMark(const QString& id, double time);
+    void saveOutline(const QString& text, const QString& id);
+    void rename(const QString& id, const QString& title);
+
+    // --- The chain after a recording or an import (AppModelChain.cpp) ------------------
+
+    // Transcribed live, under 10 s, no marks, and no segment with more than blanks
+    // and punctuation.
+    static bool isAccidentalRecording(const std::vector<TranscriptSegment>& segments, const std::vector<Mark>& marks,
+                                      bool liveTranscribed, double duration);
+    static bool isShortRecording(double duration);  // finite and under 60 s
+    // A recording the recorder has saved: thrown away, kept provisionally, or kept,
+    // and its first jobs started.
     void recordingFinished(const SessionMeta& meta);
+    // The user's answers for a provisionally kept recording.
+    void keepRecording(const QString& id);
+    void discardRecording(const QString& id);
+    // Slides, speakers, then the summary or proofreading of an imported recording.
+    QCoro::Task<> processImported(QString id);
+    // Starts slide extraction from the recording's video; returns at once.
+    void extractSlides(const QString& id);
+    QCoro::Task<> runSlideCollection(QString id, QString video, SessionMeta meta, double offset);
+    // A progress value reaches slideJobs only while the entry exists and below 1.
+    void postSlideProgress(const QString& id, double fraction);
+    void slideExtractionFinished(const QString& id, int count, bool failed, const SessionMeta& meta);
+    // Checks an .mp4 video for black bars; returns at once.
+    void startBlackBarCheck(const QString& id, bool manual);
+    // The speaker job of one recording; returns when it has ended.
+    QCoro::Task<> separateSpeakers(QString id, bool manual);
+
+    // --- Transcription jobs (AppModelTranscription.cpp) --------------------------------
+
+    // Transcribes a recording that still needs its transcript; returns at once.
+    void startTranscription(const QString& id);
+    // Starts speakers and the summary or proofreading for a recording with a transcript.
+    void continueAfterTranscript(const QString& id);
+    QCoro::Task<> afterTranscript(QString id, RecordingKind kind);
+    // Transcribes again from audio.m4a (in the recording's own language when none is
+    // given), keeping the first transcript in the "-before" files.
+    void retranscribe(const QString& id, const std::optional<QString>& locale = std::nullopt);
+    // Swaps the current transcript with the "-before" one; a second call swaps back.
+    void restoreTranscript(const QString& id);
+
+    // --- Recording actions (AppModelActions.cpp) ----------------------------------------
+
+    // Opens the current report page, or starts the web-report job.
+    void generateReport(const QString& id, bool force, bool open);
+    void resplitSpeakers(const QString& id);
+    // Moves the recording to the Trash and forgets its jobs; a refused move leaves
+    // it listed and says so in a notice.
+    void deleteSession(const QString& id);
+
+    // --- Recording start, stop and live hooks (AppModelRecording.cpp) -------------------
+
+    void toggleRecording();
+    void startRecordingFromSetup();
+    QCoro::Task<> beginRecording(RecordingKind kind);
+    void stopRecording();
+    // A detected meeting; `quick` records no screen.
+    void startRecording(const MeetingScan::Meeting& meeting, bool quick);
+    // Both local model servers wait while a recording runs.
+    void holdLocalServers(bool recording);
     // The live transcript of the running recording, for live proofreading.
     void cleanWhileRecording(const std::vector<TranscriptSegment>& segments);
-    void runAskAllCheck(const QString& path);
+    void appDidBecomeActive();
+
+    // --- Launch recovery (AppModelRecovery.cpp) ----------------------------------------
+
+    // Compresses stray raw audio, transcribes what still needs it and rebuilds
+    // recordings a crash left in the state "recording"; returns at once.
+    void recoverAtLaunch();
+    void repackRawAudio();
+    void recoverInterrupted(std::vector<SessionMeta> interrupted);
+
+    // --- Automation run commands (AppModelAutomation.cpp) ------------------------------
+
+    // "summary", "report", "speakers", "voices", "retranscribe:<locale>", "restore";
+    // anything else does nothing.
+    void runCommand(const QString& command, const QString& id);
+    // The speakers' voice vectors into voices-check.json, for inspection.
+    QCoro::Task<> speakerVoiceRefresh(QString id, SpeakerFile file);
+    QCoro::Task<> showRangeDemo(QImage image);
 
     // --- Recording page hints and language choices ------------------------------------
 
@@ -405,6 +511,20 @@ signals:
 private:
     template <class T>
     void publish(T& field, T value, void (AppModel::*changed)());
+    static const QString& hotKeySettingsKey(HotKeyRole role);
+    void publishHotKey(HotKeyRole role, const HotKeyCombo& combo);
+    std::unique_ptr<GlobalHotKey> makeHotKey(HotKeyRole role, const HotKeyCombo& combo);
+    void openMarkPanel(const QString& id, double time);
+    bool hasActiveProfile() const;  // ProviderStore's active profile exists
+    // Moves a recording to the Trash; on failure says so in a notice and logs it.
+    bool trashRecording(const SessionMeta& meta);
+    QCoro::Task<> transcriptionJob(QString id, SessionMeta meta);
+    QCoro::Task<> retranscriptionJob(QString id, QString locale, QString status, SessionMeta meta);
+    void backUpTranscript(const QString& id);  // throws FileError
+    QCoro::Task<> recoveryJob(std::vector<SessionMeta> interrupted);
+    QCoro::Task<> repackJob(std::vector<std::pair<QString, QString>> pairs);
+    QCoro::Task<> blackBarJob(QString id, bool manual);
+    QCoro::Task<> reportJob(SessionMeta meta, OutputLanguage language, LLMClient client, bool open);
     template <class Map, class Value>
     void setEntry(Map& map, const QString& key, const std::optional<Value>& value, void (AppModel::*changed)());
     QMap<QString, QString>& errorMap(ErrorMap map);

@@ -99,12 +99,4 @@ void AppModel::addImportItems(std::vector<ImportItem> items, bool demo)
         services_.exchange->startImportWorker(*this, demo);
 }
 
-void AppModel::recordingFinished(const SessionMeta& meta)
-{
-    Q_UNUSED(meta)
-    // The recorder wrote the recording's files; the list and the views follow.
-    reloadSessions();
-    raiseRevision();
-}
-
 void AppModel::runAskAllCheck(const QString& path) { services_.ask->runAskAllCheck(*this, path); }

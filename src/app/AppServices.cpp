@@ -14,6 +14,7 @@
 #include "platform/desktop/FileManager.h"
 #include "speech/SpeechLanguages.h"
 
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -30,6 +31,44 @@ std::optional<QString> SpeechService::languageHint(const QString& locale, const 
 QStringList SpeechService::supportedLocales() const { return SpeechLanguages::all(); }
 
 LanguageDetector SpeechService::detector() const { return WriteLanguages::detector(); }
+
+QCoro::Task<> SpeakerService::separate(AppModel&, QString, bool) { co_return; }
+
+QCoro::Task<QMap<QString, std::vector<float>>> SpeakerService::voiceVectors(QString,
+                                                                           QMap<QString, std::vector<TimeSpan>>)
+{
+    throw std::runtime_error("speaker voices cannot be computed here");
+    co_return {};
+}
+
+QCoro::Task<> AudioService::compress(QString, QString)
+{
+    throw std::runtime_error("no recording engine to compress the raw audio");
+    co_return;
+}
+
+QString AudioService::readableCopy(const QString&)
+{
+    throw std::runtime_error("no recording engine to copy the raw audio");
+}
+
+QCoro::Task<ScreenService::SlideResult> ScreenService::extractSlides(AppModel&, QString, QString, double,
+                                                                     std::function<void(double)>)
+{
+    co_return SlideResult{0, true};
+}
+
+QCoro::Task<> ScreenService::checkBlackBars(AppModel&, QString, bool) { co_return; }
+
+QCoro::Task<> ReportService::run(AppModel& model, SessionMeta meta, OutputLanguage, LLMClient, bool)
+{
+    const QString text = AppModel::tr("这个版本还不能整理网页报告。");
+    model.setError(AppModel::ErrorMap::report, meta.id, text);
+    model.notifier().post(AppModel::tr("网页报告没有整理成"), meta.title + u"："_s + text, meta.id, false, u"report"_s);
+    co_return;
+}
+
+void RecordPaneService::showMarkPanel(double, std::function<void(const QString&, MarkKind)>) {}
 
 void SummaryService::refreshReportPage(AppModel& model, const QString& id)
 {
@@ -98,13 +137,19 @@ QList<QUrl> ExchangeService::links(const QString& text) const
 void AskService::runAskAllCheck(AppModel&, const QString&) {}
 
 void LiveService::startMeetingCenter(AppModel&) {}
+bool LiveService::takeDiscard(const QString&) { return false; }
 void LiveService::bindCaptionWindow(Recorder&) {}
 void LiveService::showCaptionDemo(AppModel&) {}
 void LiveService::showRangeDemo(AppModel&, const QImage&) {}
 
-void AutomationService::runCommand(AppModel&, const QString&, const QString&) {}
+void AutomationService::runCommand(AppModel& model, const QString& id, const QString& command)
+{
+    model.runCommand(command, id);
+}
 
 void DesktopService::reveal(const QString& path) { FileManager::showItem(path); }
+
+void DesktopService::open(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 void GuideService::resetGuides()
 {

@@ -1,19 +1,28 @@
 #pragma once
 
+#include "ai/LLMClient.h"
 #include "app/ImportQueue.h"
+#include "library/Mark.h"
 #include "library/SessionMeta.h"
+#include "summary/OutputLanguage.h"
 #include "summary/WriteLanguage.h"
 
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AppModel;
+class HotKeyGrabber;
 class KeyFile;
 class LocalAIModel;
 class LocalAIServer;
@@ -41,6 +50,71 @@ public:
     // What tells a text's language: the language recogniser (fastText, else CLD2);
     // none means there is never a hint.
     virtual LanguageDetector detector() const;
+};
+
+// Speech and speakers: the speaker job's work and the voices of a recording.
+class SpeakerService {
+public:
+    virtual ~SpeakerService() = default;
+    // Separates the speakers of the recording's audio.m4a into speakers.json, with
+    // its progress in the model's speakerJobs and its failures in speakerErrors;
+    // the model has checked the job may run and removes the entry afterwards.
+    // Nothing by default: no speaker file is made.
+    virtual QCoro::Task<> separate(AppModel& model, QString id, bool manual);
+    // One voice vector per speaker from its spans (seconds) of the audio file.
+    // Throws when the vectors cannot be made; by default they never can.
+    virtual QCoro::Task<QMap<QString, std::vector<float>>> voiceVectors(
+        QString audio, QMap<QString, std::vector<TimeSpan>> spans);
+};
+
+// The recording engine's sound files.
+class AudioService {
+public:
+    virtual ~AudioService() = default;
+    // Compresses raw audio (16 kHz mono 16-bit, no header) into target off the main
+    // thread; on success the raw file is gone. Throws, leaving the raw file; by
+    // default it always does.
+    virtual QCoro::Task<> compress(QString raw, QString target);
+    // A temporary copy of raw audio that file readers take; the caller removes it.
+    // Throws when it cannot be made; by default it never can.
+    virtual QString readableCopy(const QString& raw);
+};
+
+// Screen and slides: the jobs on a recording's screen video.
+class ScreenService {
+public:
+    struct SlideResult {
+        int count = 0;  // slides the recording has now
+        bool failed = false;
+    };
+    virtual ~ScreenService() = default;
+    // Slides from the video, progress as a fraction. By default nothing can be
+    // extracted: the result says it failed.
+    virtual QCoro::Task<SlideResult> extractSlides(AppModel& model, QString id, QString video, double offset,
+                                                   std::function<void(double)> progress);
+    // Looks for black bars in the .mp4 video and crops them; the model has set its
+    // videoJobs entry and removes it afterwards. Nothing by default.
+    virtual QCoro::Task<> checkBlackBars(AppModel& model, QString id, bool manual);
+};
+
+// The web report.
+class ReportService {
+public:
+    virtual ~ReportService() = default;
+    // Builds report.json and the report page with its notices; the model has set
+    // the reportJobs entry and removes it afterwards. By default no report can be
+    // made: the recording gets the report error that says so.
+    virtual QCoro::Task<> run(AppModel& model, SessionMeta meta, OutputLanguage language, LLMClient client,
+                              bool open);
+};
+
+// The record pane: the floating note panel of a new mark.
+class RecordPaneService {
+public:
+    virtual ~RecordPaneService() = default;
+    // Shows the note panel for the mark at `time`; `onSave` gets the note and kind
+    // the user gave. Nothing by default.
+    virtual void showMarkPanel(double time, std::function<void(const QString&, MarkKind)> onSave);
 };
 
 // Summaries and proofreading.
@@ -83,12 +157,15 @@ class LiveService {
 public:
     virtual ~LiveService() = default;
     virtual void startMeetingCenter(AppModel& model);
+    // True once for the recording the user chose, on the meeting card, not to keep.
+    virtual bool takeDiscard(const QString& id);
     virtual void bindCaptionWindow(Recorder& recorder);
     virtual void showCaptionDemo(AppModel& model);
     virtual void showRangeDemo(AppModel& model, const QImage& image);
 };
 
-// The start-up switches' run commands ("summary", "report", …) on one recording.
+// The start-up switches' run commands ("summary", "report", …) on one recording;
+// by default AppModel::runCommand().
 class AutomationService {
 public:
     virtual ~AutomationService() = default;
@@ -101,6 +178,8 @@ public:
     virtual ~DesktopService() = default;
     // Shows a file or folder selected in the file manager.
     virtual void reveal(const QString& path);
+    // Opens a file with the desktop's default application for its type.
+    virtual void open(const QString& path);
 };
 
 // Onboarding: the hints of the spotlight tour.
@@ -115,6 +194,11 @@ public:
 struct AppServices {
     std::shared_ptr<Recorder> recorder;  // none: a recorder that never records
     std::shared_ptr<SpeechService> speech = std::make_shared<SpeechService>();
+    std::shared_ptr<SpeakerService> speakers = std::make_shared<SpeakerService>();
+    std::shared_ptr<AudioService> audio = std::make_shared<AudioService>();
+    std::shared_ptr<ScreenService> screen = std::make_shared<ScreenService>();
+    std::shared_ptr<ReportService> reports = std::make_shared<ReportService>();
+    std::shared_ptr<RecordPaneService> recordPane = std::make_shared<RecordPaneService>();
     std::shared_ptr<SummaryService> summaries = std::make_shared<SummaryService>();
     std::shared_ptr<ExchangeService> exchange = std::make_shared<ExchangeService>();
     std::shared_ptr<AskService> ask = std::make_shared<AskService>();
@@ -133,6 +217,7 @@ struct AppServices {
     ProviderStore* providers = nullptr;
     KeyFile* keys = nullptr;
     Notifier* notifier = nullptr;  // none: the shared notifier
+    HotKeyGrabber* hotKeys = nullptr;  // none: the session's display
 
     // What the shared model is made with: the shared servers, model and update
     // checker, and whatever services the subsystems set here before that.

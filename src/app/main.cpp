@@ -5,6 +5,7 @@
 #include "core/L10n.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/system/TerminationSignals.h"
+#include "recording/EngineAudio.h"
 #include "recording/RecordingController.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ int main(int argc, char* argv[])
 
     // The recorder the central model drives; set before the model is made.
     AppServices::standard().recorder = RecordingController::shared();
+    AppServices::standard().audio = std::make_shared<EngineAudio>();
 
     AppDelegate delegate;
     TerminationSignals::onSignal(app, [&delegate] { delegate.requestQuit(true); });

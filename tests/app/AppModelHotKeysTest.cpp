@@ -1,0 +1,256 @@
+#include "JobsFixture.h"
+
+#include "app/GlobalHotKey.h"
+#include "platform/hotkeys/HotKeyGrabber.h"
+#include "platform/hotkeys/XServer.h"
+
+using namespace Qt::StringLiterals;
+using Role = AppModel::HotKeyRole;
+
+// The model's three keys pressed through a private X server with xdotool, acting
+// on a recorder the test plays.
+class AppModelHotKeysTest : public JobsFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new XServer;
+        grabber = new HotKeyGrabber(server->display());
+    }
+    static void TearDownTestSuite()
+    {
+        delete grabber;
+        delete server;
+        grabber = nullptr;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        JobsFixture::SetUp();
+        ASSERT_TRUE(server->isRunning() && grabber->isAvailable());
+        services.hotKeys = grabber;
+    }
+
+    static bool press(const QString& keys) { return server->xdotool({u"key"_s, keys}); }
+
+    static XServer* server;
+    static HotKeyGrabber* grabber;
+};
+
+XServer* AppModelHotKeysTest::server = nullptr;
+HotKeyGrabber* AppModelHotKeysTest::grabber = nullptr;
+
+TEST_F(AppModelHotKeysTest, TheKeysStartMarkPauseAndStopARecording)
+{
+    AppModel& m = makeScripted();
+    m.registerHotKeys();
+    ASSERT_TRUE(press(u"ctrl+alt+super+r"_s));
+    ASSERT_TRUE(waitFor([&] { return scripted->isRecording(); }));
+    EXPECT_EQ(m.route(), Route::record());
+
+    ASSERT_TRUE(press(u"ctrl+alt+super+m"_s));
+    ASSERT_TRUE(waitFor([&] { return !pane->shown.empty(); }));
+    EXPECT_EQ(pane->shown, std::vector<double>{37});  // 5 s before the press
+    const qint64 revision = m.revision();
+    pane->save(u"要查"_s, MarkKind::lookup);
+    EXPECT_EQ(scripted->marks().at(0).note, u"要查"_s);
+    EXPECT_EQ(scripted->marks().at(0).kind, MarkKind::lookup);
+    EXPECT_EQ(m.revision(), revision + 1);
+
+    ASSERT_TRUE(press(u"ctrl+alt+super+p"_s));
+    ASSERT_TRUE(waitFor([&] { return scripted->paused(); }));
+    // Paused: the mark key sets no mark and opens no panel.
+    ASSERT_TRUE(press(u"ctrl+alt+super+m"_s));
+    ASSERT_TRUE(press(u"ctrl+alt+super+p"_s));
+    ASSERT_TRUE(waitFor([&] { return !scripted->paused(); }));
+    EXPECT_EQ(scripted->marks().size(), 1u);
+    EXPECT_EQ(pane->shown.size(), 1u);
+
+    const QString id = scripted->current()->id;
+    ASSERT_TRUE(press(u"ctrl+alt+super+r"_s));
+    ASSERT_TRUE(waitFor([&] { return !scripted->isRecording(); }));
+    EXPECT_EQ(scripted->stops, 1);
+    EXPECT_EQ(library().meta(id)->state, SessionMeta::State::ready);
+    // 42 s with a mark: kept provisionally, and the page shows it.
+    EXPECT_EQ(m.route(), Route::session(id));
+    EXPECT_EQ(library().meta(id)->awaitingKeep, true);
+
+    // Nothing recording and no page open for review: the mark key does nothing.
+    ASSERT_TRUE(press(u"ctrl+alt+super+m"_s));
+    ASSERT_TRUE(press(u"ctrl+alt+super+p"_s));
+    settle();
+    EXPECT_EQ(scripted->pauseToggles, 2);
+    EXPECT_EQ(pane->shown.size(), 1u);
+}
+
+TEST_F(AppModelHotKeysTest, ACombinationOfAnotherRoleIsRefusedAndTheKeysStay)
+{
+    AppModel& m = makeScripted();
+    m.registerHotKeys();
+    EXPECT_FALSE(m.setHotKey(HotKeyCombo::defaultRecord, Role::mark));
+    EXPECT_FALSE(RecordingPrefs::string(RecordingPrefs::Keys::markHotKey));
+    EXPECT_EQ(m.hotKey(Role::mark), HotKeyCombo::defaultMark);
+    // Its own combination is no conflict.
+    EXPECT_TRUE(m.setHotKey(HotKeyCombo::defaultPause, Role::pause));
+
+    ASSERT_TRUE(press(u"ctrl+alt+super+r"_s));
+    ASSERT_TRUE(waitFor([&] { return scripted->isRecording(); }));
+    ASSERT_TRUE(press(u"ctrl+alt+super+m"_s));
+    EXPECT_TRUE(waitFor([&] { return pane->shown.size() == 1; }));
+    ASSERT_TRUE(press(u"ctrl+alt+super+p"_s));
+    EXPECT_TRUE(waitFor([&] { return scripted->paused(); }));
+
+    // A combination another program holds: refused, and everything stays as it was.
+    HotKeyGrabber other(server->display());
+    const auto held = other.grab(HotKeyChord{u"D"_s, true, true, false, false}, [] {});
+    const HotKeyCombo taken{2, HotKeyCombo::control | HotKeyCombo::option};
+    EXPECT_FALSE(m.setHotKey(taken, Role::record));
+    EXPECT_EQ(m.hotKey(Role::record), HotKeyCombo::defaultRecord);
+    EXPECT_FALSE(RecordingPrefs::string(RecordingPrefs::Keys::recordHotKey));
+    ASSERT_TRUE(press(u"ctrl+alt+super+r"_s));
+    EXPECT_TRUE(waitFor([&] { return !scripted->isRecording(); }));
+}
+
+TEST_F(AppModelHotKeysTest, ANewCombinationIsKeptForTheNextStart)
+{
+    const HotKeyCombo combo{1, HotKeyCombo::control | HotKeyCombo::option};  // ⌃⌥S
+    {
+        AppModel& m = makeScripted();
+        m.registerHotKeys();
+        ASSERT_TRUE(m.setHotKey(combo, Role::record));
+        // The old combination is free again, the new one acts.
+        ASSERT_TRUE(press(u"ctrl+alt+super+r"_s));
+        settle();
+        EXPECT_TRUE(scripted->starts.empty());
+        model.reset();
+    }
+    AppModel& again = makeScripted();
+    EXPECT_EQ(again.hotKey(Role::record), combo);
+    EXPECT_EQ(again.hotKey(Role::mark), HotKeyCombo::defaultMark);
+    again.registerHotKeys();
+    ASSERT_TRUE(press(u"ctrl+alt+s"_s));
+    EXPECT_TRUE(waitFor([&] { return scripted->isRecording(); }));
+
+    // While the settings listen for a new combination no key acts.
+    again.unregisterHotKeys();
+    ASSERT_TRUE(press(u"ctrl+alt+s"_s));
+    settle();
+    EXPECT_EQ(scripted->stops, 0);
+}
+
+// Marks and the small edits of a saved recording; no key presses needed.
+using AppModelMarksTest = JobsFixture;
+
+TEST_F(AppModelMarksTest, ReviewMarksKeepASecondApart)
+{
+    const SessionMeta meta = addRecording(3);
+    AppModel& m = makeScripted();
+    m.addReviewMark(meta.id, 10);
+    m.addReviewMark(meta.id, 10.6);
+    m.addReviewMark(meta.id, 9);
+    ASSERT_EQ(library().marks(meta.id).size(), 2u);
+    EXPECT_EQ(library().marks(meta.id)[0].time, 9);
+    EXPECT_EQ(pane->shown, (std::vector<double>{10, 9}));
+    pane->save(u"查一下"_s, MarkKind::question);
+    EXPECT_EQ(scripted->updates, QStringList{meta.id + u" 9 查一下"_s});
+
+    // The review marker gets the mark key while nothing is recorded.
+    int reviewed = 0;
+    m.reviewMarker() = AppModel::ReviewMarker{QUuid::createUuid(), [&] { ++reviewed; }};
+    m.markHotKeyPressed(true);
+    EXPECT_EQ(reviewed, 1);
+}
+
+TEST_F(AppModelMarksTest, DeletingMarksAndRenaming)
+{
+    const SessionMeta meta = addRecording(3);
+    library().saveMarks({{5, u"a"_s, std::nullopt}, {5, u"b"_s, std::nullopt}, {8, u"c"_s, std::nullopt}}, meta.id);
+    AppModel& m = makeScripted();
+    m.deleteMark(meta.id, 5);
+    ASSERT_EQ(library().marks(meta.id).size(), 1u);
+    EXPECT_EQ(library().marks(meta.id)[0].note, u"c"_s);
+
+    // The recording in progress keeps its marks.
+    m.startRecordingFromSetup();
+    ASSERT_TRUE(waitFor([&] { return scripted->isRecording(); }));
+    const QString live = scripted->current()->id;
+    library().saveMarks({{1, u"x"_s, std::nullopt}}, live);
+    m.deleteMark(live, 1);
+    EXPECT_EQ(library().marks(live).size(), 1u);
+
+    const qint64 revision = m.revision();
+    m.rename(meta.id, u"   "_s);
+    m.rename(meta.id, u" 讲座 "_s);
+    EXPECT_EQ(m.revision(), revision);
+    m.rename(meta.id, u" 新标题\n"_s);
+    EXPECT_EQ(library().meta(meta.id)->title, u"新标题"_s);
+    EXPECT_FALSE(library().meta(meta.id)->titleIsAutomatic);
+    EXPECT_GT(m.revision(), revision);
+}
+
+// Starting and stopping with the saved setup, and from a detected meeting.
+using AppModelRecordingTest = JobsFixture;
+
+TEST_F(AppModelRecordingTest, TheSetupStartsTheRecordingAndThePendingOutlineGoesWithIt)
+{
+    RecordingPrefs::setRaw(RecordingPrefs::Keys::kind, u"lecture"_s);  // unknown: online
+    RecordingPrefs::setOnlineIncludesMic(false);
+    RecordingPrefs::setAudioApp(u"org.mozilla.firefox"_s);
+    RecordingPrefs::setScreenMode(ScreenMode::on, RecordingSource::web);
+    RecordingPrefs::setLocale(u"en-US"_s);
+    RecordingPrefs::setPendingOutline(u"1. 开场"_s);
+    scripted->startSucceeds = false;
+    AppModel& m = makeScripted();
+    m.setRoute(Route::settings());
+    m.toggleRecording();
+    EXPECT_EQ(m.route(), Route::record());
+    ASSERT_TRUE(waitFor([&] { return scripted->starts.size() == 1; }));
+    settle();
+    const ScriptedRecorder::Start& s = scripted->starts[0];
+    EXPECT_EQ(s.kind, RecordingKind::online);
+    EXPECT_FALSE(s.includesMic);
+    EXPECT_EQ(s.app, u"org.mozilla.firefox"_s);
+    EXPECT_EQ(s.screen, ScreenMode::on);
+    EXPECT_EQ(s.locale, u"en-US"_s);
+    EXPECT_FALSE(s.title);
+    // Nothing started: the outline waits for the next start.
+    EXPECT_EQ(RecordingPrefs::pendingOutline(), u"1. 开场"_s);
+
+    scripted->startSucceeds = true;
+    m.toggleRecording();
+    ASSERT_TRUE(waitFor([&] { return scripted->isRecording(); }));
+    settle();
+    EXPECT_EQ(library().outline(scripted->current()->id), u"1. 开场"_s);
+    EXPECT_EQ(RecordingPrefs::pendingOutline(), u""_s);
+    EXPECT_EQ(m.sessions().size(), 1u);
+
+    // While the recorder finishes, the toggle does nothing.
+    scripted->setPhase(Recorder::Phase::finishing);
+    m.toggleRecording();
+    settle();
+    EXPECT_EQ(scripted->stops, 0);
+    EXPECT_EQ(scripted->starts.size(), 2u);
+}
+
+TEST_F(AppModelRecordingTest, AMeetingRecordsItsAppAndTheScreenOnlyFromTheCard)
+{
+    RecordingPrefs::setScreenMode(ScreenMode::on, RecordingSource::meeting);
+    AppModel& m = makeScripted();
+    const MeetingScan::Meeting webex{u"com.webex.meetingmanager"_s, std::nullopt, u"Webex"_s, std::nullopt};
+    for (const bool quick : {true, false}) {
+        SCOPED_TRACE(quick);
+        m.startRecording(webex, quick);
+        ASSERT_TRUE(waitFor([&] { return scripted->isRecording(); }));
+        const ScriptedRecorder::Start& s = scripted->starts.back();
+        EXPECT_EQ(s.app, u"com.webex.meetingmanager"_s);
+        EXPECT_TRUE(s.includesMic);
+        EXPECT_EQ(s.kind, RecordingKind::online);
+        EXPECT_EQ(s.screen, quick ? ScreenMode::off : ScreenMode::on);
+        EXPECT_EQ(s.title, u"Webex 会议"_s);
+        // A meeting while one is recorded is not started.
+        m.startRecording(webex, quick);
+        settle();
+        EXPECT_EQ(scripted->starts.size(), quick ? 1u : 2u);
+        m.stopRecording();
+        ASSERT_TRUE(waitFor([&] { return !scripted->isRecording(); }));
+    }
+}

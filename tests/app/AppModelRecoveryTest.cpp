@@ -1,0 +1,119 @@
+#include "JobsFixture.h"
+
+#include "library/TranscriptTime.h"
+#include "platform/media/AudioFileReader.h"
+#include "recording/AudioFiles.h"
+#include "recording/RecordingController.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString speech = u"/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0880.wav"_s;
+
+void writeSpeech(const QString& raw)
+{
+    const std::vector<qint16> samples = AudioFileReader(speech).readAll();
+    writeFile(raw, QByteArray(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * 2)));
+}
+
+}  // namespace
+
+// A library as a crash leaves it, finished at launch by the real recorder.
+class AppModelRecoveryTest : public JobsFixture {
+protected:
+    void SetUp() override
+    {
+        JobsFixture::SetUp();
+        if (!QFileInfo::exists(speech) || !QFileInfo::exists(u"/usr/share/pocketsphinx/model/en-us"_s))
+            GTEST_SKIP() << "pocketsphinx-testdata or the US English model is not installed";
+        controller = std::make_shared<RecordingController>(library(), *notifier);
+    }
+
+    AppModel& launch()
+    {
+        services.recorder = controller;
+        model = std::make_unique<AppModel>(library(), services);
+        return *model;
+    }
+
+    // Left in the state "recording": raw audio and a live transcript whose last line was cut.
+    SessionMeta interrupted(int day, const QString& locale)
+    {
+        SessionMeta meta = library().create(RecordingKind::online, locale,
+                                            QDateTime(QDate(2025, 4, day), QTime(9, 0), QTimeZone::utc()));
+        meta.title = u"周会"_s;
+        library().save(meta);
+        writeSpeech(library().rawAudioURL(meta.id));
+        writeFile(library().transcriptURL(meta.id), "{\"start\":0,\"end\":2,\"text\":\"the\"}\n{\"start\":2,\"en");
+        return meta;
+    }
+
+    std::shared_ptr<RecordingController> controller;
+};
+
+TEST_F(AppModelRecoveryTest, AnInterruptedRecordingAndAMissingTranscriptAreFinished)
+{
+    const SessionMeta cut = interrupted(1, u"en-US"_s);
+    SessionMeta waiting = addRecording(2, u"讲座"_s, u"en-US"_s);
+    waiting.needsTranscript = true;
+    library().save(waiting);
+    writeSpeech(path(u"speech.pcm"_s, waiting.id));
+    AudioFiles::compress(path(u"speech.pcm"_s, waiting.id), library().audioURL(waiting.id));
+    const SessionMeta stray = addRecording(3);
+    writeSpeech(library().rawAudioURL(stray.id));
+
+    AppModel& m = launch();
+    QStringList recovering;
+    QObject::connect(&m, &AppModel::jobsChanged, &m, [&] {
+        for (auto it = m.jobs().cbegin(); it != m.jobs().cend(); ++it)
+            if (it->status == u"正在恢复中断的录制…"_s && !recovering.contains(it.key()))
+                recovering.append(it.key());
+    });
+    m.recoverAtLaunch();
+    EXPECT_EQ(m.jobs().value(waiting.id).status, u"正在把录音转成文字（两小时的录音大约一分钟）…"_s);
+    ASSERT_TRUE(notified(u"已恢复中断的录制"_s));
+    ASSERT_TRUE(waitFor([&] { return m.jobs().isEmpty() && QFileInfo::exists(library().audioURL(stray.id)); },
+                        60'000));
+
+    const SessionMeta back = *library().meta(cut.id);
+    EXPECT_EQ(back.state, SessionMeta::State::ready);
+    EXPECT_FALSE(back.needsTranscript);
+    EXPECT_GT(back.duration, 1);
+    EXPECT_TRUE(QFileInfo::exists(library().audioURL(cut.id)));
+    EXPECT_FALSE(QFileInfo::exists(library().rawAudioURL(cut.id)));
+    EXPECT_GT(library().transcript(cut.id).size(), 0u);
+    EXPECT_FALSE(readFile(library().transcriptURL(cut.id)).contains("\"en\n"));
+    EXPECT_EQ(recovering, QStringList{cut.id});
+    const auto& n = notice(u"已恢复中断的录制"_s);
+    EXPECT_EQ(n.body, u"「周会」上次没有正常结束，已经找回 "_s + Transcript::clock(back.duration) + u" 的录音并重新转写。"_s);
+
+    EXPECT_FALSE(library().meta(waiting.id)->needsTranscript);
+    EXPECT_FALSE(library().transcript(waiting.id).empty());
+    EXPECT_FALSE(QFileInfo::exists(library().rawAudioURL(stray.id)));
+    EXPECT_EQ(m.sessions().size(), 3u);
+}
+
+TEST_F(AppModelRecoveryTest, ARecoveryWhoseTranscriptionFailedDoesNotSayItWasTranscribed)
+{
+    const SessionMeta cut = interrupted(1, u"xx-XX"_s);
+    AppModel& m = launch();
+    m.recoverAtLaunch();
+    ASSERT_TRUE(notified(u"已恢复中断的录制"_s));
+    EXPECT_TRUE(notice(u"已恢复中断的录制"_s).body.contains(u"但没能重新转写"_s));
+    const SessionMeta back = *library().meta(cut.id);
+    EXPECT_EQ(back.state, SessionMeta::State::ready);
+    EXPECT_EQ(back.needsTranscript, true);  // tried again at the next launch
+}
+
+TEST_F(AppModelRecoveryTest, AnOrderlyLibraryStartsNothing)
+{
+    addRecording(1);
+    AppModel& m = launch();
+    const qint64 revision = m.revision();
+    m.recoverAtLaunch();
+    settle();
+    EXPECT_EQ(m.revision(), revision);
+    EXPECT_TRUE(m.jobs().isEmpty());
+    EXPECT_TRUE(server->calls().empty());
+}
