@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -72,6 +73,10 @@ AppRun::~AppRun()
         app_.kill();
         app_.waitForFinished(10'000);
     }
+    // What the program said, only when something went wrong: the speech engine is talkative.
+    if (::testing::Test::HasFailure())
+        std::fprintf(stderr, "--- the app's log:\n%s--- its standard error:\n%s\n", log().constData(),
+                     readFile(home(u"app-stderr.txt"_s)).right(20'000).constData());
 }
 
 QString AppRun::dataRoot() const { return home(u".local/share/Orlatch"_s); }
@@ -143,8 +148,8 @@ bool AppRun::mainWindowShown()
 bool AppRun::start(const QStringList& arguments)
 {
     app_.setProcessEnvironment(environment());
-    app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app_.setStandardOutputFile(QProcess::nullDevice());
+    app_.setStandardErrorFile(home(u"app-stderr.txt"_s));
     app_.start(QString::fromUtf8(ORLATCH_APP_PATH), arguments);
     if (!app_.waitForStarted(10'000))
         return false;
@@ -163,8 +168,8 @@ int AppRun::startAgain(const QStringList& arguments)
 {
     QProcess later;
     later.setProcessEnvironment(environment());
-    later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     later.setStandardOutputFile(QProcess::nullDevice());
+    later.setStandardErrorFile(home(u"app-stderr.txt"_s), QIODevice::Append);
     later.start(QString::fromUtf8(ORLATCH_APP_PATH), arguments);
     // Hands over and ends; it needs nothing of this process meanwhile.
     if (!later.waitForFinished(30'000)) {
