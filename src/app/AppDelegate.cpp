@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "ai/LocalAIServer.h"
 #include "aitools/AIReadWriter.h"
 #include "app/AppModel.h"
 #include "app/AppMover.h"
@@ -11,6 +12,7 @@
 #include "library/SessionLink.h"
 #include "library/SessionStore.h"
 #include "library/TranscriptTime.h"
+#include "platform/power/ShutdownWatch.h"
 #include "recording/SoundChecker.h"
 #include "ui/main/Alert.h"
 #include "ui/main/MainCommands.h"
@@ -27,6 +29,7 @@
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
@@ -67,6 +70,7 @@ void AppDelegate::applicationDidFinishLaunching()
     AppLog::info(u"launched: "_s + AppLog::header());
     setUpStatusItem();
     AppModel& model = AppModel::shared();
+    setUpSessionEnd();
     model.registerHotKeys();
     model.recoverAtLaunch();
     MainWindowRouter::shared().reopen = [this] { showMainWindow(); };
@@ -138,6 +142,38 @@ void AppDelegate::requestQuit(bool systemAsked)
                                   {tr("继续等待"), tr("仍然退出")});
     if (answer == 1)
         QCoreApplication::quit();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (terminated_)
+        return;
+    terminated_ = true;
+    LocalAIServer::killLeftovers();
+}
+
+void AppDelegate::setUpSessionEnd()
+{
+    // The machine going down, or the desktop session ending, takes the path of
+    // SIGTERM. logind waits for a delay lock only when it was taken before it
+    // announced the shutdown, so the lock is held whenever a recording may
+    // need saving, from its start until it is saved.
+    shutdown_ = new ShutdownWatch(u"Orlatch"_s, u"Orlatch is saving a recording"_s, this);
+    connect(shutdown_, &ShutdownWatch::lockFailed, this,
+            [](const QString& reason) { AppLog::info(u"shutdown lock not held: "_s + reason); });
+    connect(shutdown_, &ShutdownWatch::shutdownStarting, this, [this] {
+        AppLog::info(u"the system is shutting down"_s);
+        requestQuit(true);
+    });
+    Recorder& recorder = AppModel::shared().recorder();
+    const auto follow = [this, &recorder] { shutdown_->setDelaying(recorder.isBusy()); };
+    connect(&recorder, &Recorder::phaseChanged, this, follow);
+    follow();
+#ifndef QT_NO_SESSIONMANAGER
+    // Not from inside the session manager's call: it must get its answer first.
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { QTimer::singleShot(0, this, [this] { requestQuit(true); }); });
+#endif
 }
 
 void AppDelegate::setUpStatusItem()

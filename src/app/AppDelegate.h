@@ -9,6 +9,7 @@ class QQmlApplicationEngine;
 class QSystemTrayIcon;
 class MainCommands;
 class MenuBarPanelModel;
+class ShutdownWatch;
 
 // The application's shell: the start-up sequence once the event loop runs,
 // the main window, the status item and its panel, app links handed over by
@@ -32,11 +33,14 @@ public:
     // and saved first; work that would be lost makes the app ask, unless the
     // system asked (a signal, the session ending): nobody may be there to answer.
     void requestQuit(bool systemAsked = false);
+    // Once, as the event loop ends: what a crash or an earlier run could leave behind goes.
+    void applicationWillTerminate();
 
     QQmlApplicationEngine& engine();
 
 private:
     void setUpStatusItem();
+    void setUpSessionEnd();
     void updateStatusItem();
     void togglePopover();
     void showMainWindow();
@@ -47,5 +51,7 @@ private:
     MainCommands* commands_ = nullptr;
     MenuBarPanelModel* panelModel_ = nullptr;
     QObject* popover_ = nullptr;
+    ShutdownWatch* shutdown_ = nullptr;
     bool quitting_ = false;
+    bool terminated_ = false;
 };

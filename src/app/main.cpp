@@ -52,6 +52,7 @@ int main(int argc, char* argv[])
     AppDelegate delegate;
     TerminationSignals::onSignal(app, [&delegate] { delegate.requestQuit(true); });
     QObject::connect(&instance, &SingleInstance::received, &delegate, &AppDelegate::handle);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     QTimer::singleShot(0, &delegate, [&delegate, request] {
         delegate.applicationDidFinishLaunching();
         if (!request.isEmpty())

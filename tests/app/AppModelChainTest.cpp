@@ -3,6 +3,11 @@
 #include "platform/media/AudioFileReader.h"
 
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using Kind = ProviderProfile::Kind;
@@ -232,7 +237,14 @@ TEST_F(AppModelChainTest, AShortRecordingWithoutLiveTextIsTranscribedButWaitsFor
     meta.locale = u"en-US"_s;
     library().save(meta);
     ASSERT_TRUE(writeSpeech(library().rawAudioURL(meta.id)));
-    const QStringList copiesBefore = QDir::temp().entryList({u"kest-*.caf"_s});
+    // A temporary folder of this test's own: other tests make copies in the shared one.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const std::optional<QByteArray> sharedTemp =
+        qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto restore = qScopeGuard([&] { sharedTemp ? qputenv("TMPDIR", *sharedTemp) : qunsetenv("TMPDIR"); });
+    ASSERT_EQ(QDir::tempPath(), temp.path());
     AppModel& m = makeScripted();
     emit scripted->finished(meta);
     // Never accidental without live text: kept provisionally and transcribed.
@@ -243,7 +255,7 @@ TEST_F(AppModelChainTest, AShortRecordingWithoutLiveTextIsTranscribedButWaitsFor
     EXPECT_FALSE(library().transcript(meta.id).empty());
     EXPECT_FALSE(library().meta(meta.id)->needsTranscript);
     EXPECT_EQ(library().meta(meta.id)->awaitingKeep, true);
-    EXPECT_EQ(QDir::temp().entryList({u"kest-*.caf"_s}), copiesBefore);  // the temporary copy is gone
+    EXPECT_TRUE(QDir(temp.path()).isEmpty());  // the temporary copy is gone
     settle();
     EXPECT_TRUE(trail->steps.isEmpty());
 

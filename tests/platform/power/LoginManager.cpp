@@ -2,6 +2,8 @@
 
 #include "NotificationServer.h"
 
+#include <QDBusMessage>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -40,4 +42,21 @@ bool LoginManager::isHeld(const Call& call) const
     pollfd p{call.lock, POLLIN, 0};
     // The read end reports a hang-up once every write end is closed.
     return ::poll(&p, 1, 0) == 0;
+}
+
+std::vector<LoginManager::Call> LoginManager::calls(const QString& what, const QString& mode) const
+{
+    std::vector<Call> found;
+    for (const Call& call : calls_)
+        if (call.what == what && call.mode == mode)
+            found.push_back(call);
+    return found;
+}
+
+void LoginManager::announceShutdown(bool starting)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(u"/org/freedesktop/login1"_s,
+                                                     u"org.freedesktop.login1.Manager"_s, u"PrepareForShutdown"_s);
+    signal << starting;
+    connection_.send(signal);
 }

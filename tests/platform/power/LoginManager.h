@@ -30,6 +30,11 @@ public:
     const std::vector<Call>& calls() const { return calls_; }
     // True while some process still holds the write end of the call's pipe.
     bool isHeld(const Call& call) const;
+    // The calls whose `what` and `mode` are these, in order.
+    std::vector<Call> calls(const QString& what, const QString& mode) const;
+
+    // What logind sends before the machine powers off (true), and when that was called off (false).
+    void announceShutdown(bool starting);
 
 public slots:
     QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why, const QString& mode);

@@ -1,52 +1,12 @@
 #include "platform/power/SleepInhibitor.h"
 
-#include "LoginManager.h"
-#include "NotificationServer.h"
+#include "SystemBusTest.h"
 
 #include <QtCore/qtestsupport_core.h>
 
-#include "support/Testing.h"
-
-#include <cstdlib>
-#include <memory>
-
 using namespace Qt::StringLiterals;
 
-namespace {
-
-class SleepInhibitorTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        bus = std::make_unique<PrivateBus>();
-        ASSERT_TRUE(bus->isRunning());
-        const QByteArray old = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-        hadAddress = !old.isNull();
-        oldAddress = old;
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus->address().toUtf8());
-    }
-    void TearDown() override
-    {
-        if (hadAddress)
-            qputenv("DBUS_SYSTEM_BUS_ADDRESS", oldAddress);
-        else
-            qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-        manager.reset();
-        bus.reset();
-    }
-    void startManager()
-    {
-        manager = std::make_unique<LoginManager>(*bus);
-        ASSERT_TRUE(manager->isRegistered());
-    }
-
-    std::unique_ptr<PrivateBus> bus;
-    std::unique_ptr<LoginManager> manager;
-    bool hadAddress = false;
-    QByteArray oldAddress;
-};
-
-}  // namespace
+using SleepInhibitorTest = SystemBusTest;
 
 TEST_F(SleepInhibitorTest, HoldsTheLockWhileItLivesAndEndsItWhenItGoes)
 {
