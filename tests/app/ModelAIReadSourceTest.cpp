@@ -33,9 +33,8 @@ TEST_F(ModelAIReadSourceTest, TheWriterFollowsTheModel)
     m.addReplacementRule(u"cloud"_s, u"Claude"_s);
     ASSERT_TRUE(waitFor([&] { return readFile(file).contains("今天聊 Claude"); }));
 
-    // A recording joining a series raises the revision and reloads the list.
-    const int before = passes;
+    // A recording joining a series raises the revision and reloads the list (a
+    // pass the rule started may still end first, holding the earlier list).
     m.setSeries(u"周会"_s, meta.id);
-    ASSERT_TRUE(waitFor([&] { return passes > before && !writer.isRunning(); }));
-    EXPECT_TRUE(readFile(file).contains("周会"));
+    EXPECT_TRUE(waitFor([&] { return readFile(file).contains("周会"); }));
 }

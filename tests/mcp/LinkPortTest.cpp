@@ -104,7 +104,8 @@ TEST(LinkPort, ServesProbeAndOpenOverRealSockets)
                         .startsWith("HTTP/1.1 404 Not Found\r\nContent-Type: text/html; charset=utf-8\r\n"));
     }
     EXPECT_EQ(opened.size(), 1);
-    // A connection that sends nothing gets the bad-request reply once it closes its side.
+    // A connection that sends nothing and goes away leaves the server answering:
+    // the probe below still reaches it.
     {
         QTcpSocket silent;
         silent.connectToHost(u"127.0.0.1"_s, LocalLinks::port);
