@@ -1,10 +1,11 @@
 #include "recording/AudioFiles.h"
 
+#include "base/FileError.h"
+#include "base/PrivateTemp.h"
 #include "platform/media/AudioFileReader.h"
 #include "platform/media/AudioFileWriter.h"
 #include "platform/media/MediaError.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -149,13 +150,19 @@ QCoro::Task<> compressInBackground(QString raw, QString target)
 
 QString cafCopy(const QString& raw)
 {
-    const QString copy =
-        QDir::tempPath() + u"/kest-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".caf"_s;
     QFile rawFile(raw);
     if (!rawFile.open(QIODevice::ReadOnly))
         throw AudioFileError(AudioFileError::Case::rawUnreadable, rawFile.errorString());
-    // The temporary folder is shared: the copy is made new, readable by this user
-    // only, before the writer fills it (the writer keeps an existing file's mode).
+    QString folder;
+    try {
+        folder = PrivateTemp::folder();
+    } catch (const FileError& e) {
+        throw AudioFileError(AudioFileError::Case::notWritten, e.reason());
+    }
+    const QString copy =
+        folder + u"/kest-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".caf"_s;
+    // Made new and readable by this user only before the writer fills it (the
+    // writer keeps an existing file's mode).
     {
         QFile made(copy);
         if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly)

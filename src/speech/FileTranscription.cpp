@@ -6,6 +6,7 @@
 #include "core/AppLog.h"
 #include "platform/media/AudioFileReader.h"
 #include "platform/speech/SpeechError.h"
+#include "speech/LocaleSet.h"
 #include "speech/ReadableAudio.h"
 #include "speech/Recognizer.h"
 
@@ -73,6 +74,14 @@ std::vector<TranscriptSegment> analyse(const QString& path, const RecognizerOpti
     return std::move(collected->segments);
 }
 
+struct InUse {
+    explicit InUse(QString locale) : id(std::move(locale)) { LocaleSet::shared().insert(id); }
+    ~InUse() { LocaleSet::shared().remove(id); }
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+    const QString id;
+};
+
 }  // namespace
 
 QCoro::Task<std::vector<TranscriptSegment>> LiveTranscriber::transcribeFile(QString path, QString locale,
@@ -81,6 +90,9 @@ QCoro::Task<std::vector<TranscriptSegment>> LiveTranscriber::transcribeFile(QStr
     auto preparing = prepare(locale, std::move(download));
     co_await std::move(preparing);
     const RecognizerOptions module = Recognizer::make(locale, false);
+    // In use while the file is analysed, so that making room for another
+    // language never releases this one's model meanwhile.
+    const InUse inUse(locale.replace(u'_', u'-'));
     auto work = inBackground([path, module, progress] { return analyse(path, module, progress); });
     co_return co_await std::move(work);
 }

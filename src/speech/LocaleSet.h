@@ -6,8 +6,9 @@
 
 #include <mutex>
 
-// The languages running live transcribers listen in, each counted once per
-// transcriber; the speech-asset reservation never releases one of them.
+// The languages running live transcribers listen in and running file
+// transcriptions read in, each counted once per user; the speech-asset
+// reservation never releases one of them.
 class LocaleSet {
 public:
     static LocaleSet& shared();

@@ -237,14 +237,15 @@ TEST_F(AppModelChainTest, AShortRecordingWithoutLiveTextIsTranscribedButWaitsFor
     meta.locale = u"en-US"_s;
     library().save(meta);
     ASSERT_TRUE(writeSpeech(library().rawAudioURL(meta.id)));
-    // A temporary folder of this test's own: other tests make copies in the shared one.
-    QTemporaryDir temp;
-    ASSERT_TRUE(temp.isValid());
-    const std::optional<QByteArray> sharedTemp =
-        qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
-    const auto restore = qScopeGuard([&] { sharedTemp ? qputenv("TMPDIR", *sharedTemp) : qunsetenv("TMPDIR"); });
-    ASSERT_EQ(QDir::tempPath(), temp.path());
+    // A runtime folder of this test's own: other tests make copies in the shared one.
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const std::optional<QByteArray> sharedRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")
+                                                        ? std::optional(qgetenv("XDG_RUNTIME_DIR"))
+                                                        : std::nullopt;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restore = qScopeGuard(
+        [&] { sharedRuntime ? qputenv("XDG_RUNTIME_DIR", *sharedRuntime) : qunsetenv("XDG_RUNTIME_DIR"); });
     AppModel& m = makeScripted();
     emit scripted->finished(meta);
     // Never accidental without live text: kept provisionally and transcribed.
@@ -255,7 +256,10 @@ TEST_F(AppModelChainTest, AShortRecordingWithoutLiveTextIsTranscribedButWaitsFor
     EXPECT_FALSE(library().transcript(meta.id).empty());
     EXPECT_FALSE(library().meta(meta.id)->needsTranscript);
     EXPECT_EQ(library().meta(meta.id)->awaitingKeep, true);
-    EXPECT_TRUE(QDir(temp.path()).isEmpty());  // the temporary copy is gone
+    // The raw audio was copied into this user's private folder, and the copy is gone.
+    const QDir copies(runtime.path() + u"/orlatch"_s);
+    EXPECT_TRUE(copies.exists());
+    EXPECT_TRUE(copies.isEmpty());
     settle();
     EXPECT_TRUE(trail->steps.isEmpty());
 

@@ -1,5 +1,6 @@
 #include "recording/AudioFiles.h"
 
+#include "base/PrivateTemp.h"
 #include "platform/audio/SpeechSamples.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
@@ -189,7 +190,8 @@ TEST_F(AudioFilesTest, CafCopyHoldsEveryFrame)
     const QString copy = AudioFiles::cafCopy(raw);
     EXPECT_TRUE(QFileInfo(copy).fileName().startsWith(u"kest-"_s));
     EXPECT_TRUE(copy.endsWith(u".caf"_s));
-    // In the shared temporary folder, for this user's eyes only.
+    // In this user's private temporary folder, for this user's eyes only.
+    EXPECT_EQ(QFileInfo(copy).absolutePath(), PrivateTemp::folder());
     const auto mode = QFileInfo(copy).permissions();
     EXPECT_TRUE(mode.testFlag(QFileDevice::ReadOwner));
     EXPECT_FALSE(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther

@@ -1,6 +1,7 @@
 #include "core/AppLog.h"
 #include "platform/media/MediaError.h"
 #include "recording/AudioFiles.h"
+#include "speech/LocaleSet.h"
 #include "speech/ReadableAudio.h"
 #include "speech/SpeechFixtures.h"
 #include "speech/TranscribeError.h"
@@ -14,6 +15,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -22,6 +25,7 @@ struct Outcome {
     std::vector<TranscriptSegment> segments;
     std::vector<double> progress;
     QString error;  // the kind of error, empty on success
+    bool heldItsLanguage = false;  // in use at every progress report
 
     QString text() const
     {
@@ -36,9 +40,12 @@ QCoro::Task<Outcome> transcribed(QString path, QString locale)
 {
     Outcome out;
     auto progress = std::make_shared<std::vector<double>>();
+    auto held = std::make_shared<std::atomic_bool>(true);
     try {
-        auto transcribing = LiveTranscriber::transcribeFile(path, locale, {}, [progress](double end) {
+        auto transcribing = LiveTranscriber::transcribeFile(path, locale, {}, [progress, held, locale](double end) {
             progress->push_back(end);
+            if (!LocaleSet::shared().ids().contains(locale))
+                *held = false;
         });
         out.segments = co_await std::move(transcribing);
     } catch (const TranscribeError&) {
@@ -47,6 +54,7 @@ QCoro::Task<Outcome> transcribed(QString path, QString locale)
         out.error = u"MediaError"_s;
     }
     out.progress = *progress;
+    out.heldItsLanguage = *held;
     co_return out;
 }
 
@@ -118,6 +126,9 @@ TEST_F(FileTranscriptionTest, ARecordingsAudioFileReadsAsTheLivePathHeardIt)
         EXPECT_GE(file.segments[i].start, file.segments[i - 1].start);
     ASSERT_FALSE(file.progress.empty());
     EXPECT_TRUE(std::is_sorted(file.progress.begin(), file.progress.end()));
+    // Kept from release while the file was read, and given back after.
+    EXPECT_TRUE(file.heldItsLanguage);
+    EXPECT_FALSE(LocaleSet::shared().ids().contains(u"en-US"_s));
     EXPECT_LE(file.progress.back(), double(samples.size()) / 16000 + 0.1);
     EXPECT_FALSE(log().contains(u"stops short"_s));
 }
@@ -149,6 +160,7 @@ TEST_F(FileTranscriptionTest, FailuresReachTheCaller)
     const QString wav = cutM4a(home.path(u"import"_s), samples, 2.5);
     EXPECT_EQ(QCoro::waitFor(transcribed(wav, u"en-US"_s)).error, u"MediaError"_s);
     EXPECT_TRUE(QDir(runtime).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_FALSE(LocaleSet::shared().ids().contains(u"en-US"_s)) << "a failed reading gives its language back";
 
     EXPECT_EQ(QCoro::waitFor(transcribed(home.path(u"missing.m4a"_s), u"en-US"_s)).error, u"MediaError"_s);
     EXPECT_EQ(QCoro::waitFor(transcribed(wav, u"qq-ZZ"_s)).error, u"TranscribeError"_s);

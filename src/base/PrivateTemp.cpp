@@ -1,0 +1,35 @@
+#include "base/PrivateTemp.h"
+
+#include "base/FileError.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace PrivateTemp {
+
+QString folder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString path = !runtime.isEmpty() && QDir(runtime).exists()
+                             ? runtime + u"/orlatch"_s
+                             : QDir::tempPath() + u"/orlatch-"_s + QString::number(::getuid());
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
+        throw FileError(path, QString::fromLocal8Bit(std::strerror(errno)));
+    // In a shared folder someone else may have made it first, or put a link there.
+    struct stat st {};
+    if (::lstat(encoded.constData(), &st) != 0)
+        throw FileError(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 0077) != 0)
+        throw FileError(path, u"not a folder of this user's alone"_s);
+    return path;
+}
+
+}  // namespace PrivateTemp

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// A folder for temporary copies of recordings that only this user can enter:
+// "orlatch" in $XDG_RUNTIME_DIR when that is set, else "orlatch-<uid>" in the
+// temporary folder. Made on first use; a folder under that name that is not this
+// user's own, or that others may enter, is refused (FileError) rather than used.
+namespace PrivateTemp {
+
+QString folder();
+
+}  // namespace PrivateTemp
