@@ -103,7 +103,7 @@ void AppDelegate::openURLs(const QStringList& urls)
 {
     AppModel& model = AppModel::shared();
     for (const QString& text : urls) {
-        const auto moment = SessionLink::parse(QUrl(text));
+        const auto moment = SessionLink::parse(text);
         if (!moment || !model.store().meta(moment->id))
             continue;
         AppLog::info(u"opening "_s + moment->id + u" at "_s + QString::number(moment->seconds) + u" s"_s);

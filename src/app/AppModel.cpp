@@ -249,37 +249,48 @@ void AppModel::setRegistration(HotKeyRole role, std::unique_ptr<GlobalHotKey> re
 
 void AppModel::setJob(const QString& key, const std::optional<SummaryJob>& job)
 {
-    setEntry(jobs_, key, job, &AppModel::jobsChanged);
+    setEntry(jobs_, key, job, &AppModel::jobsChanged, "jobs"_L1);
 }
 
 void AppModel::setReportJob(const QString& id, const std::optional<QString>& status)
 {
-    setEntry(reportJobs_, id, status, &AppModel::reportJobsChanged);
+    setEntry(reportJobs_, id, status, &AppModel::reportJobsChanged, "reportJobs"_L1);
 }
 
 void AppModel::setAskJob(const QString& key, const std::optional<SummaryJob>& job)
 {
-    setEntry(askJobs_, key, job, &AppModel::askJobsChanged);
+    setEntry(askJobs_, key, job, &AppModel::askJobsChanged, "askJobs"_L1);
 }
 
 void AppModel::setSlideJob(const QString& id, const std::optional<double>& fraction)
 {
-    setEntry(slideJobs_, id, fraction, &AppModel::slideJobsChanged);
+    setEntry(slideJobs_, id, fraction, &AppModel::slideJobsChanged, "slideJobs"_L1);
 }
 
 void AppModel::setSpeakerJob(const QString& id, const std::optional<QString>& status)
 {
-    setEntry(speakerJobs_, id, status, &AppModel::speakerJobsChanged);
+    setEntry(speakerJobs_, id, status, &AppModel::speakerJobsChanged, "speakerJobs"_L1);
 }
 
 void AppModel::setTranslateJob(const QString& id, const std::optional<double>& fraction)
 {
-    setEntry(translateJobs_, id, fraction, &AppModel::translateJobsChanged);
+    setEntry(translateJobs_, id, fraction, &AppModel::translateJobsChanged, "translateJobs"_L1);
 }
 
 void AppModel::setVideoJob(const QString& id, const std::optional<QString>& status)
 {
-    setEntry(videoJobs_, id, status, &AppModel::videoJobsChanged);
+    setEntry(videoJobs_, id, status, &AppModel::videoJobsChanged, "videoJobs"_L1);
+}
+
+void AppModel::logJob(QLatin1StringView name, const QString& key, const std::optional<QString>& startedWith)
+{
+    // A trace of what ran when, for a user's report; job maps are not error maps.
+    if (!startedWith)
+        AppLog::info(u"job "_s + key + u" in "_s + name + u" ended"_s);
+    else if (startedWith->isEmpty())
+        AppLog::info(u"job "_s + key + u" in "_s + name + u" started"_s);
+    else
+        AppLog::info(u"job "_s + key + u" in "_s + name + u" started: "_s + *startedWith);
 }
 
 const QMap<QString, QString>& AppModel::errors(ErrorMap map) const { return errors_[size_t(map)]; }

@@ -525,8 +525,14 @@ private:
     QCoro::Task<> repackJob(std::vector<std::pair<QString, QString>> pairs);
     QCoro::Task<> blackBarJob(QString id, bool manual);
     QCoro::Task<> reportJob(SessionMeta meta, OutputLanguage language, LLMClient client, bool open);
+    // A job map's entry; its start and its end are logged under the map's name.
     template <class Map, class Value>
-    void setEntry(Map& map, const QString& key, const std::optional<Value>& value, void (AppModel::*changed)());
+    void setEntry(Map& map, const QString& key, const std::optional<Value>& value, void (AppModel::*changed)(),
+                  QLatin1StringView name);
+    static QString statusOf(const SummaryJob& job) { return job.status; }
+    static QString statusOf(const QString& status) { return status; }
+    static QString statusOf(double) { return {}; }
+    static void logJob(QLatin1StringView name, const QString& key, const std::optional<QString>& startedWith);
     QMap<QString, QString>& errorMap(ErrorMap map);
     void applyStartupSwitches();
     void subscribe();
@@ -589,12 +595,18 @@ void AppModel::publish(T& field, T value, void (AppModel::*changed)())
 }
 
 template <class Map, class Value>
-void AppModel::setEntry(Map& map, const QString& key, const std::optional<Value>& value, void (AppModel::*changed)())
+void AppModel::setEntry(Map& map, const QString& key, const std::optional<Value>& value, void (AppModel::*changed)(),
+                        QLatin1StringView name)
 {
+    const bool was = map.contains(key);
     Map next = map;
     if (value)
         next.insert(key, *value);
     else
         next.remove(key);
     publish(map, std::move(next), changed);
+    if (value && !was)
+        logJob(name, key, statusOf(*value));
+    else if (!value && was)
+        logJob(name, key, std::nullopt);
 }

@@ -2,6 +2,7 @@
 
 #include "ai/ModelSpec.h"
 #include "platform/audio/SpeechSamples.h"
+#include "support/ModelPeer.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -108,6 +109,7 @@ TEST_F(AppLifeTest, ALaterStartHandsItsRequestToTheFirstAndEnds)
         {u"orlatch://open/2026-12-17_110000?t=5"_s, {}},  // no such recording
         {u"orlatch://play/"_s + id + u"?t=7"_s, {}},      // another host
         {u"https://open/"_s + id + u"?t=8"_s, {}},        // another scheme
+        {u"ORLATCH://OPEN/"_s + id + u"?t=3"_s, {}},      // written in capitals
         {u"kest://open/"_s + id + u"?t=12"_s, "opening 2026-12-17_093000 at 12 s"},
         {{}, {}},  // nothing to hand over: the window comes to the front
     };
@@ -241,4 +243,62 @@ TEST_F(AppLifeTest, TheSessionEndingFinishesTheRecordingFirst)
         EXPECT_TRUE(QFileInfo(app.recordingFolder(*id) + u"/audio.m4a"_s).size() > 0);
         EXPECT_TRUE(app.logHas("recording " + id->toUtf8() + " saved"));
     }
+}
+
+// Over a minute long, so neither thrown away nor waiting to be kept: after the
+// stop hot key the chain separates the speakers and then writes the summary
+// through the model the user connected, each step as a job of its own.
+TEST_F(AppLifeTest, AfterARecordingTheChainRunsItsStepsInOrder)
+{
+    const QString summary = u"# Opening of the meeting\n\n- [00:00] Everyone is welcomed and the meeting begins.\n"_s;
+    ModelPeer model([&](const ModelExchange&) { return ModelAnswer::of(summary); });
+    const ProviderProfile profile = model.profile(ProviderProfile::Kind::openAICompatible);
+
+    AppRun app(*desktop);
+    QJsonObject settings = recordingSetup();
+    settings.insert(u"findSpeakers"_s, true);
+    settings.insert(u"autoSummarize"_s, true);
+    settings.insert(u"autoClean"_s, false);
+    settings.insert(u"providerProfiles"_s, QJsonArray{profile.toJson()});
+    settings.insert(u"activeProviderID"_s, ProviderProfile::idText(profile.id));
+    app.writeSettings(settings);
+    ASSERT_TRUE(app.start());
+    REQUIRE_HOT_KEYS();
+
+    const auto id = startRecording(app);
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(played(app, u"words"_s, u"thank you all for coming today. let us begin"_s));
+    // 16,000 two-byte samples a second: past a minute of sound.
+    const QString raw = app.recordingFolder(*id) + u"/audio.pcm"_s;
+    ASSERT_TRUE(eventually([&] { return QFileInfo(raw).size() >= 61 * 32'000; }, 120'000));
+    ASSERT_TRUE(desktop->press(startKeys));
+    const QByteArray job = "job " + id->toUtf8() + " in ";
+    ASSERT_TRUE(app.waitForLog("recording " + id->toUtf8() + " saved", 60'000));
+    ASSERT_TRUE(app.waitForLog(job + "jobs ended", 60'000));
+
+    // The job maps in the log: each step's entry came and went before the next one's.
+    const QByteArray log = app.log();
+    qsizetype at = log.indexOf("recording " + id->toUtf8() + " saved");
+    for (const QByteArray& step : {job + "speakerJobs started", job + "speakerJobs ended", job + "jobs started",
+                                   job + "jobs ended"}) {
+        at = log.indexOf(step, at);
+        ASSERT_GE(at, 0) << step.constData() << " is missing or out of order";
+    }
+    EXPECT_EQ(log.count(job), 4) << "the live text needed no transcription";
+
+    // The summary came from the model, with the words heard in its prompt.
+    ASSERT_FALSE(model.exchanges().empty());
+    const QByteArray firstLine = readFile(app.recordingFolder(*id) + u"/transcript.jsonl"_s).split('\n').first();
+    const QString heard = QJsonDocument::fromJson(firstLine).object()[u"text"_s].toString();
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_TRUE(model.exchanges().back().user.contains(heard)) << model.exchanges().back().user.toStdString();
+    EXPECT_TRUE(readFile(app.recordingFolder(*id) + u"/summary.md"_s).contains("Everyone is welcomed"));
+    const QJsonObject meta = app.meta(*id);
+    EXPECT_EQ(meta[u"state"_s].toString(), u"ready"_s);
+    EXPECT_EQ(meta[u"summaryModel"_s].toString(), profile.model);
+    EXPECT_EQ(meta[u"title"_s].toString(), u"Opening of the meeting"_s);
+    EXPECT_FALSE(meta.contains(u"awaitingKeep"_s));
+
+    app.signal(SIGTERM);
+    EXPECT_TRUE(app.endsCleanly());
 }
