@@ -316,10 +316,10 @@ TEST_F(ToolsTest, SearchRanksAndCaps)
     EXPECT_EQ(lines[1], u"   the scheduler and the scheduler again"_s);
     EXPECT_TRUE(lines[2].startsWith(u"2. \"Cluster ops\""_s) && lines[2].contains(u"t=70)"_s));
     EXPECT_TRUE(lines[4].startsWith(u"3. \"Cluster ops\""_s));
-    EXPECT_TRUE(lines[6].startsWith(u"4. "_s));
-    EXPECT_TRUE(lines.join(u'\n').contains(u"5. \"Retro\" (id: notes, 2025-03-04 Tue 13:00) \u2014 from its AI notes"_s)
-                || lines.join(u'\n').contains(u"4. \"Retro\" (id: notes, 2025-03-04 Tue 13:00) \u2014 from its AI notes"_s));
-    EXPECT_TRUE(lines.join(u'\n').contains(u"\"周会\" (id: zh"_s));
+    // A short passage that says it outranks a longer one around it.
+    EXPECT_EQ(lines[6], u"4. \"Retro\" (id: notes, 2025-03-04 Tue 13:00) \u2014 from its AI notes"_s);
+    EXPECT_EQ(lines[8], u"5. \"周会\" (id: zh, 2025-03-05 Wed 13:00) at [0:00](http://127.0.0.1:47823/open?r=zh&t=0) "
+                        "(passage 0:00\u20131:40)"_s);
 
     const QStringList chinese = call(u"search_recordings"_s, args({{u"query"_s, u"调度器"_s}})).text.split(u'\n');
     ASSERT_EQ(chinese.size(), 2);
@@ -333,8 +333,18 @@ TEST_F(ToolsTest, SearchRanksAndCaps)
     EXPECT_EQ(call(u"search_recordings"_s, args({{u"query"_s, u"scheduler"_s}, {u"ids"_s, QJsonArray{}}})),
               (Tools::Reply{u"Nothing readable matched \"scheduler\". Try other words, synonyms, or the recording's language."_s, false}));
     EXPECT_EQ(call(u"search_recordings"_s, args({{u"query"_s, u"ops"_s}, {u"ids"_s, u"zh"_s}})).text.split(u'\n').size(), 6);
-    EXPECT_EQ(call(u"search_recordings"_s, args({{u"query"_s, u"cluster"_s}, {u"from"_s, u"2025-03-05"_s}, {u"to"_s, u"2025-03-05"_s}})).isError,
-              false);
+    // Dates bound the search: only the recording of 5 March is in range.
+    const QStringList ranged = call(u"search_recordings"_s, args({{u"query"_s, u"scheduler"_s},
+                                                                  {u"from"_s, u"2025-03-05"_s},
+                                                                  {u"to"_s, u"2025-03-05"_s}}))
+                                   .text.split(u'\n');
+    ASSERT_EQ(ranged.size(), 2);
+    EXPECT_TRUE(ranged[0].startsWith(u"1. \"周会\" (id: zh"_s)) << ranged[0].toStdString();
+    // Said only in the notes of 4 March.
+    EXPECT_EQ(call(u"search_recordings"_s,
+                   args({{u"query"_s, u"replace"_s}, {u"from"_s, u"2025-03-05"_s}, {u"to"_s, u"2025-03-05"_s}})),
+              (Tools::Reply{u"Nothing readable matched \"replace\". Try other words, synonyms, or the recording's language."_s,
+                            false}));
     for (const QJsonValue& nothing : {QJsonValue(u" \n "_s), QJsonValue(u"the"_s), QJsonValue(3)})
         EXPECT_EQ(call(u"search_recordings"_s, args({{u"query"_s, nothing}})),
                   (Tools::Reply{u"Give some words to search for."_s, true}));
