@@ -37,6 +37,10 @@ TEST_F(RecorderTest, RecordsPausesMarksAndFinishes)
     const Speech second = speech(u"after"_s, after);
 
     ASSERT_TRUE(begin(RecordingKind::online, true, u"en-US"_s));
+    // The clock runs from the first sound written: on a loaded machine the
+    // sound server may take a while to deliver its first samples.
+    ASSERT_TRUE(waitFor([&] { return recorder->elapsed() > 0; }));
+    const double firstWritten = recorder->elapsed();
     QElapsedTimer wall;
     wall.start();
     const QString id = recorder->current()->id;
@@ -64,7 +68,7 @@ TEST_F(RecorderTest, RecordsPausesMarksAndFinishes)
     const double markedAt = recorder->elapsed();
     const auto index = recorder->addMark(u"  next meeting \n"_s);
     ASSERT_EQ(index, 0u);
-    const double stoppedAfter = double(wall.elapsed()) / 1000;
+    const double stoppedAfter = firstWritten + double(wall.elapsed()) / 1000;
 
     const auto meta = end();
     ASSERT_TRUE(meta);
