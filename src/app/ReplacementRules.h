@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/ReplacementRuleFile.h"
 #include "library/TranscriptParagraph.h"
 #include "library/TranscriptSegment.h"
 
@@ -9,26 +10,11 @@
 
 #include <vector>
 
-// One replacement rule: these misheard spellings are always this term.
-struct ReplacementRule {
-    QStringList find;     // in the order they were added
-    QString replacement;  // spelled as it must appear
-
-    QString id() const { return replacement.toLower(); }
-    bool operator==(const ReplacementRule&) const = default;
-};
-
-// The user's replacement rules and the one file that keeps them, replacements.json
-// at the data root. Values in, values out; nothing is kept between calls.
+// Applying the user's replacement rules (their file: library/ReplacementRuleFile.h).
+// Values in, values out; nothing is kept between calls.
 namespace ReplacementRules {
 
 QString fileURL();  // in the data root as it is now
-QString fileURL(const QString& dataRoot);
-
-// Empty when the file is missing, unreadable, or any object lacks a key of the right type.
-std::vector<ReplacementRule> load(const QString& path);
-// Pretty-printed, "find" before "replacement", replaced atomically; failures are ignored.
-void save(const std::vector<ReplacementRule>& rules, const QString& path);
 
 // One rule made ready to apply. `outer` holds the spellings that contain the
 // replacement, `inner` the others, longest first in each.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// One replacement rule: these misheard spellings are always this term.
+struct ReplacementRule {
+    QStringList find;     // in the order they were added
+    QString replacement;  // spelled as it must appear
+
+    QString id() const { return replacement.toLower(); }
+    bool operator==(const ReplacementRule&) const = default;
+};
+
+// The user's replacement rules keep to one file, replacements.json at the data
+// root; the app and the AI-read writer read it alike.
+namespace ReplacementRules {
+
+QString fileURL(const QString& dataRoot);
+
+// Empty when the file is missing, unreadable, or any object lacks a key of the right type.
+std::vector<ReplacementRule> load(const QString& path);
+// Pretty-printed, "find" before "replacement", replaced atomically; failures are ignored.
+void save(const std::vector<ReplacementRule>& rules, const QString& path);
+
+}  // namespace ReplacementRules
