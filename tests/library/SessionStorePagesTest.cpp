@@ -2,6 +2,7 @@
 #include "core/AppLog.h"
 #include "core/L10n.h"
 #include "library/SessionStore.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -105,6 +106,16 @@ TEST_F(SessionStorePagesTest, AFailedPageWriteChangesNothing)
     EXPECT_FALSE(QFile::exists(store.root() + u"/escape.html"_s));
     EXPECT_EQ(store.reportPages(meta.id), QStringList{u"a.html"_s});
     EXPECT_THROW(store.writeReportPage(u".."_s, QString(), u"c"_s), SessionStoreError);
+
+    // A page written again that does not fit on the disk leaves the earlier one whole.
+    const QByteArray earlier = readFile(path(u"a.html"_s));
+    {
+        FileSizeLimit limit(16);
+        EXPECT_THROW(store.writeReportPage(meta.id, QString::fromUtf8(currentTag) + QString(64, u'x'), u"a"_s),
+                     FileError);
+    }
+    EXPECT_EQ(readFile(path(u"a.html"_s)), earlier);
+    EXPECT_EQ(store.reportPages(meta.id), QStringList{u"a.html"_s});
 }
 
 TEST_F(SessionStorePagesTest, VideosByName)
@@ -205,6 +216,16 @@ TEST_F(SessionStorePagesTest, AFailedSubtitleWriteIsLogged)
     EXPECT_TRUE(log.contains(u" subtitles: "_s)) << log.toStdString();
     EXPECT_FALSE(log.contains(u"ERROR"_s));
     EXPECT_TRUE(has(base + u".srt/blocker"_s));
+
+    // Subtitles written again that do not fit leave the earlier file whole.
+    QDir(path(base + u".srt"_s)).removeRecursively();
+    put(base + u".srt"_s, "1\nearlier\n");
+    {
+        FileSizeLimit limit(4);
+        store.renameVideo(meta, QString(64, u'x'));
+    }
+    EXPECT_EQ(readFile(path(base + u".srt"_s)), "1\nearlier\n");
+    EXPECT_EQ(names().filter(u".srt"_s), QStringList{base + u".srt"_s}) << "no temporary file is left";
 }
 
 TEST_F(SessionStorePagesTest, TrashingTheVideoTakesItsSubtitlesAlong)

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -176,9 +177,20 @@ TEST_F(AudioFilesTest, AFullDiskKeepsTheRawAudio)
 
 TEST_F(AudioFilesTest, CompressesOffTheCallingThread)
 {
-    writeFile(raw, bytesOf(tone(32'000)));
+    writeFile(raw, bytesOf(tone(20 * 16'000)));
+    // The caller's events are served while the file is compressed elsewhere.
+    bool servedMeanwhile = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!QFileInfo::exists(target))
+            servedMeanwhile = true;
+    });
+    watch.start();
     EXPECT_EQ(QCoro::waitFor(failureOf(raw, target)), std::nullopt);
-    EXPECT_NEAR(probe(target)->duration, 2.0, 0.03);
+    watch.stop();
+    EXPECT_TRUE(servedMeanwhile) << "the calling thread was held while compressing";
+    EXPECT_NEAR(probe(target)->duration, 20.0, AudioFiles::tolerance(20.0));
     EXPECT_FALSE(QFileInfo::exists(raw));
     // A failure comes back to the caller.
     EXPECT_EQ(QCoro::waitFor(failureOf(raw, target)), AudioFileError::Case::rawUnreadable);
