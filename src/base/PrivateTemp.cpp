@@ -14,12 +14,19 @@ using namespace Qt::StringLiterals;
 
 namespace PrivateTemp {
 
-QString folder()
+std::optional<QString> runtimeFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString path = !runtime.isEmpty() && QDir(runtime).exists()
-                             ? runtime + u"/orlatch"_s
-                             : QDir::tempPath() + u"/orlatch-"_s + QString::number(::getuid());
+    if (runtime.isEmpty() || !QDir(runtime).exists())
+        return std::nullopt;
+    return runtime;
+}
+
+QString folder()
+{
+    const auto runtime = runtimeFolder();
+    const QString path =
+        runtime ? *runtime + u"/orlatch"_s : QDir::tempPath() + u"/orlatch-"_s + QString::number(::getuid());
     const QByteArray encoded = QFile::encodeName(path);
     if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
         throw FileError(path, QString::fromLocal8Bit(std::strerror(errno)));

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // A folder for temporary copies of recordings that only this user can enter:
 // "orlatch" in $XDG_RUNTIME_DIR when that is set, else "orlatch-<uid>" in the
 // temporary folder. Made on first use; a folder under that name that is not this
@@ -9,5 +11,9 @@
 namespace PrivateTemp {
 
 QString folder();
+
+// $XDG_RUNTIME_DIR when it is set and exists: a folder of this user's alone,
+// kept by the system for the session.
+std::optional<QString> runtimeFolder();
 
 }  // namespace PrivateTemp

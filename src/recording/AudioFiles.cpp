@@ -165,8 +165,7 @@ QString cafCopy(const QString& raw)
     // writer keeps an existing file's mode).
     {
         QFile made(copy);
-        if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-            || !made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             throw AudioFileError(AudioFileError::Case::notWritten, made.errorString());
     }
     try {

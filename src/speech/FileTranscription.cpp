@@ -92,7 +92,7 @@ QCoro::Task<std::vector<TranscriptSegment>> LiveTranscriber::transcribeFile(QStr
     const RecognizerOptions module = Recognizer::make(locale, false);
     // In use while the file is analysed, so that making room for another
     // language never releases this one's model meanwhile.
-    const InUse inUse(locale.replace(u'_', u'-'));
+    const InUse inUse(module.locale);
     auto work = inBackground([path, module, progress] { return analyse(path, module, progress); });
     co_return co_await std::move(work);
 }

@@ -1,6 +1,7 @@
 #include "speech/ReadableAudio.h"
 
 #include "base/FileError.h"
+#include "base/PrivateTemp.h"
 #include "platform/media/AudioFileReader.h"
 #include "platform/media/MediaError.h"
 
@@ -20,13 +21,7 @@ constexpr double tailCheck = 2.0;     // seconds read at the end to test a file
 constexpr double forgivenTail = 1.0;  // an unreadable end this short is dropped
 constexpr double closeEnough = 0.1;   // frame rounding between stated and decoded ends
 
-QString privateBase()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return runtime;
-    return QDir::tempPath();
-}
+QString privateBase() { return PrivateTemp::runtimeFolder().value_or(QDir::tempPath()); }
 
 QByteArray wavHeader(quint32 dataBytes)
 {

@@ -1,5 +1,7 @@
 #include "platform/desktop/SingleInstance.h"
 
+#include "base/PrivateTemp.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,9 +33,8 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::socketPath(const QString& name)
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return runtime + u'/' + name + u".sock"_s;
+    if (const auto runtime = PrivateTemp::runtimeFolder())
+        return *runtime + u'/' + name + u".sock"_s;
     return QDir::tempPath() + u'/' + name + u'-' + QString::number(getuid()) + u".sock"_s;
 }
 
