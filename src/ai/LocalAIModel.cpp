@@ -6,6 +6,7 @@
 #include "ai/LocalAIServer.h"
 #include "ai/ProviderStore.h"
 #include "ai/ResumableDownload.h"
+#include "base/DiskSpace.h"
 #include "base/FileError.h"
 #include "core/AppLog.h"
 
@@ -13,40 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
-#include <cmath>
-#include <limits>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The space the user may fill at that folder; the largest number when the system does not say.
-qint64 freeBytes(const QString& folder)
-{
-    const QStorageInfo storage(folder);
-    if (!storage.isValid() || !storage.isReady() || storage.bytesAvailable() < 0)
-        return std::numeric_limits<qint64>::max();
-    return storage.bytesAvailable();
-}
-
-// Decimal units, as disk sizes are sold.
-QString sizeText(qint64 bytes)
-{
-    const double b = double(bytes);
-    if (b >= 1e12)
-        return QString::asprintf("%.1f TB", b / 1e12);
-    if (b >= 10e9)
-        return QString::number(std::llround(b / 1e9)) + u" GB"_s;
-    if (b >= 1e9)
-        return QString::asprintf("%.1f GB", b / 1e9);
-    return QString::number(std::llround(b / 1e6)) + u" MB"_s;
-}
 
 bool isDigest(const QString& text)
 {
@@ -103,11 +78,11 @@ void LocalAIModel::download()
         return;
     QDir().mkpath(spec_.folder());
     const qint64 have = partialBytes();
-    const qint64 free = freeBytes(spec_.folder());
+    const qint64 free = DiskSpace::freeBytes(spec_.folder());
     const qint64 need = LocalAIPlan::neededBytes(have, spec_.fileBytes);
     if (free < need) {
         setState({State::Kind::failed, 0, 0,
-                  tr("磁盘空间不够：需要约 %1，现在只剩 %2。").arg(sizeText(need), sizeText(free))});
+                  tr("磁盘空间不够：需要约 %1，现在只剩 %2。").arg(DiskSpace::sizeText(need), DiskSpace::sizeText(free))});
         return;
     }
     setState({State::Kind::downloading, double(have) / double(spec_.fileBytes), have, {}});

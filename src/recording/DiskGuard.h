@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "base/DiskSpace.h"
 
-#include <limits>
+#include <QString>
 
 // The free room on the volume that holds the recordings, and what a running
 // recording does about it.
@@ -18,11 +18,9 @@ enum class Action {
 inline constexpr qint64 stopBelow = 300'000'000;
 inline constexpr qint64 screenStopAtOrBelow = 799'999'999;
 inline constexpr qint64 warnBelow = 2'000'000'000;
-inline constexpr qint64 unknown = std::numeric_limits<qint64>::max();
+inline constexpr qint64 unknown = DiskSpace::unknown;
 
-// Bytes an unprivileged writer may still use there; `unknown` when the
-// volume does not tell, so that it never stops a recording by itself.
-qint64 freeBytes(const QString& path);
+using DiskSpace::freeBytes;
 Action action(qint64 freeBytes, bool withScreen);
 
 }  // namespace DiskGuard

@@ -27,15 +27,3 @@ DiskRoom DiskRoom::classify(qint64 free, bool withScreen)
         return inHours(free, h);
     return shortOf(h);
 }
-
-QString DiskRoom::sizeText(qint64 bytes)
-{
-    const double g = double(bytes) / 1e9;
-    if (g >= 1000)
-        return QString::asprintf("%.1f TB", g / 1000);
-    if (g >= 10)
-        return QString::number(qint64(std::round(g))) + u" GB"_s;
-    if (g >= 1)
-        return QString::asprintf("%.1f GB", g);
-    return QString::number(qint64(std::round(double(bytes) / 1e6))) + u" MB"_s;
-}

@@ -35,6 +35,4 @@ struct DiskRoom {
     static qint64 hourCost();
 
     static DiskRoom classify(qint64 freeBytes, bool withScreen);
-    // "1.5 TB", "13 GB", "1.0 GB", "1000 MB": decimal units, always a ".", not localized.
-    static QString sizeText(qint64 bytes);
 };

@@ -5,6 +5,7 @@
 
 #include "app/Notifier.h"
 #include "app/RecordingPrefs.h"
+#include "base/DiskSpace.h"
 #include "library/SessionStore.h"
 #include "recording/DiskGuard.h"
 #include "recording/DiskRoom.h"
@@ -116,16 +117,16 @@ void RecordingController::checkDisk()
     // No screen video runs in this recorder yet, so the screen-only stage never comes.
     switch (DiskGuard::action(free, recordsScreen_)) {
     case DiskGuard::Action::stopScreen:
-        setDiskNotice(tr("磁盘只剩 %1，已停止录屏，声音和文字继续录。").arg(DiskRoom::sizeText(free)));
+        setDiskNotice(tr("磁盘只剩 %1，已停止录屏，声音和文字继续录。").arg(DiskSpace::sizeText(free)));
         break;
     case DiskGuard::Action::stopRecording:
         setDiskNotice(tr("磁盘快满了，已自动停止并保存。"));
         autoStop(tr("磁盘快满，已自动停止录制"),
-                 tr("只剩 %1。已录下的内容都保存好了，清理一些空间后再继续录。").arg(DiskRoom::sizeText(free)));
+                 tr("只剩 %1。已录下的内容都保存好了，清理一些空间后再继续录。").arg(DiskSpace::sizeText(free)));
         break;
     case DiskGuard::Action::low:
         setDiskNotice(tr("磁盘只剩 %1。快满时 Orlatch 会先停录屏、再自动停止并保存，不会丢已经录下的内容。")
-                          .arg(DiskRoom::sizeText(free)));
+                          .arg(DiskSpace::sizeText(free)));
         break;
     case DiskGuard::Action::ok: setDiskNotice(std::nullopt); break;
     }

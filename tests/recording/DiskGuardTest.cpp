@@ -72,5 +72,5 @@ TEST(DiskRoom, SizeTexts)
         {0, "0 MB"},                    {499'999, "0 MB"},         {500'000, "1 MB"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DiskRoom::sizeText(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+        EXPECT_EQ(DiskSpace::sizeText(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
 }
