@@ -5,14 +5,13 @@
 #include "app/AppModel.h"
 
 #include "aitools/Speakers.h"
+#include "app/JobProgress.h"
 #include "app/Recorder.h"
 #include "app/RecordingPrefs.h"
 #include "base/Background.h"
 #include "base/FileError.h"
 #include "core/AppLog.h"
 #include "library/SessionStore.h"
-#include "platform/media/MediaError.h"
-#include "platform/speech/SpeechError.h"
 #include "speech/LiveTranscriber.h"
 #include "speech/SpeechLanguages.h"
 #include "speech/TranscribeError.h"
@@ -31,22 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// What a failed step says to the user: the error's own text where it has one.
-QString describe(const std::exception& e)
-{
-    if (const auto* language = dynamic_cast<const TranscribeError*>(&e))
-        return language->userText();
-    if (const auto* speech = dynamic_cast<const SpeechError*>(&e))
-        return speech->userText();
-    if (const auto* media = dynamic_cast<const MediaError*>(&e))
-        return media->text();
-    if (const auto* file = dynamic_cast<const FileError*>(&e))
-        return file->userText();
-    if (const auto* store = dynamic_cast<const SessionStoreError*>(&e))
-        return store->userText();
-    return QString::fromStdString(e.what());
-}
 
 // The transcript files and the names their earlier versions are kept under, in order.
 struct Backup {
@@ -110,7 +93,7 @@ QCoro::Task<> AppModel::transcriptionJob(QString id, SessionMeta meta)
         auto transcribing = LiveTranscriber::transcribeFile(source, meta.locale);
         segments = co_await std::move(transcribing);
     } catch (const std::exception& e) {
-        failure = describe(e);
+        failure = JobTexts::stepErrorText(e);
     }
     if (copy)
         QFile::remove(*copy);  // in both outcomes
@@ -230,7 +213,7 @@ QCoro::Task<> AppModel::retranscriptionJob(QString id, QString locale, QString s
         auto transcribing = LiveTranscriber::transcribeFile(store_.audioURL(id), locale, download);
         segments = co_await std::move(transcribing);
     } catch (const std::exception& e) {
-        failure = describe(e);
+        failure = JobTexts::stepErrorText(e);
     }
     if (!self)
         co_return;

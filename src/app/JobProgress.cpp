@@ -1,11 +1,31 @@
 #include "app/JobProgress.h"
 
 #include "ai/AIErrorText.h"
+#include "base/FileError.h"
 #include "core/L10n.h"
+#include "library/SessionStore.h"
+#include "platform/media/MediaError.h"
+#include "platform/speech/SpeechError.h"
+#include "speech/TranscribeError.h"
 
 using namespace Qt::StringLiterals;
 
 QString JobTexts::userErrorText(std::exception_ptr error) { return aiErrorText(std::move(error)); }
+
+QString JobTexts::stepErrorText(const std::exception& e)
+{
+    if (const auto* language = dynamic_cast<const TranscribeError*>(&e))
+        return language->userText();
+    if (const auto* speech = dynamic_cast<const SpeechError*>(&e))
+        return speech->userText();
+    if (const auto* media = dynamic_cast<const MediaError*>(&e))
+        return media->text();
+    if (const auto* file = dynamic_cast<const FileError*>(&e))
+        return file->userText();
+    if (const auto* store = dynamic_cast<const SessionStoreError*>(&e))
+        return store->userText();
+    return QString::fromStdString(e.what());
+}
 
 QString JobTexts::summaryStatusText(const SummaryProgress& progress)
 {

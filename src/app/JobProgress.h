@@ -44,6 +44,8 @@ public:
     // The connection text for a service that cannot be reached, "网络出错：" and the
     // description for another network failure, else the error's own text.
     static QString userErrorText(std::exception_ptr error);
+    // A failed step of recording or transcribing: the error's own user text where it has one.
+    static QString stepErrorText(const std::exception& error);
     // Reasoning counts are grouped as the interface's locale groups digits; part counts are not.
     static QString summaryStatusText(const SummaryProgress& progress);
     static QString reportStatusText(const ReportProgress& progress);

@@ -3,13 +3,12 @@
 
 #include "recording/RecordingController.h"
 
+#include "app/JobProgress.h"
 #include "app/RecordingPrefs.h"
-#include "base/FileError.h"
 #include "core/AppLog.h"
 #include "library/SegmentAppender.h"
 #include "library/SessionStore.h"
 #include "platform/power/SleepInhibitor.h"
-#include "platform/speech/SpeechError.h"
 #include "recording/AudioFiles.h"
 #include "recording/DiskGuard.h"
 #include "recording/RawAudioWriter.h"
@@ -30,15 +29,7 @@ QString describe(const std::exception& e)
 {
     if (const auto* capture = dynamic_cast<const CaptureError*>(&e))
         return capture->userText();
-    if (const auto* file = dynamic_cast<const FileError*>(&e))
-        return file->userText();
-    if (const auto* store = dynamic_cast<const SessionStoreError*>(&e))
-        return store->userText();
-    if (const auto* speech = dynamic_cast<const SpeechError*>(&e))
-        return speech->userText();
-    if (const auto* language = dynamic_cast<const TranscribeError*>(&e))
-        return language->userText();
-    return QString::fromStdString(e.what());
+    return JobTexts::stepErrorText(e);
 }
 
 // Runs `work` on the main thread later, if the controller still exists then.
