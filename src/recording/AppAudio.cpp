@@ -128,6 +128,15 @@ std::optional<App> app(const QString& path)
     return appOf(*entry);
 }
 
+std::optional<QString> appName(const std::optional<QString>& path)
+{
+    if (!path)
+        return std::nullopt;
+    if (const auto found = app(*path); found && !found->name.isEmpty())
+        return found->name;
+    return QFileInfo(*path).completeBaseName();
+}
+
 std::vector<App> knownApps(const QStringList& extraPaths)
 {
     const auto catalog = DesktopApps::Catalog::current();

@@ -49,6 +49,8 @@ const QSet<QString>& wholeMacOnlyIDs();
 std::vector<App> runningApps();
 std::vector<App> knownApps(const QStringList& extraPaths);
 std::optional<App> app(const QString& path);
+// The name an app is shown by: its desktop entry's name, else its file name without the extension.
+std::optional<QString> appName(const std::optional<QString>& path);
 QSet<QString> appsWithOutput();  // apps playing sound now
 QSet<QString> appsWithInput();   // apps taking sound from a microphone now
 

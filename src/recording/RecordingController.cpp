@@ -6,9 +6,9 @@
 #include "library/SegmentAppender.h"
 #include "library/SessionStore.h"
 #include "platform/power/SleepInhibitor.h"
+#include "recording/AppAudio.h"
 #include "recording/RawAudioWriter.h"
 #include "recording/Resampler.h"
-#include "recording/SoundChecker.h"
 #include "speech/LiveTranscriber.h"
 
 #include <QDateTime>
@@ -77,7 +77,7 @@ QString RecordingController::micPermissionText()
 
 std::optional<QString> RecordingController::recordedAppName() const
 {
-    return SoundChecker::appName(sources_.app);
+    return AppAudio::appName(sources_.app);
 }
 
 // --- Publishing ---
@@ -202,19 +202,9 @@ void RecordingController::liveTextCutShort(const QString& error)
         if (auto transcriber = std::move(transcriber_))
             QMetaObject::invokeMethod(this, [transcriber] { cancelLater(transcriber); }, Qt::QueuedConnection);
     }
-    if (current_ && !current_->needsTranscript.value_or(false)) {
-        SessionMeta meta = *current_;
-        meta.needsTranscript = true;
-        setCurrent(meta);
-        // Saved now too: a crash before the stop must not leave the short text as final.
-        if (auto stored = store_.meta(meta.id)) {
-            stored->needsTranscript = true;
-            try {
-                store_.save(*stored);
-            } catch (const std::exception&) {
-            }
-        }
-    }
+    // Saved now too: a crash before the stop must not leave the short text as final.
+    if (current_ && !current_->needsTranscript.value_or(false))
+        amendCurrent([](SessionMeta& meta) { meta.needsTranscript = true; });
 }
 
 // --- Pause and resume ---
@@ -251,19 +241,9 @@ void RecordingController::resume()
     setResumeHint(false);
     const PausePoint point{elapsed_, length};
     if (current_) {
-        SessionMeta meta = *current_;
-        std::vector<PausePoint> pauses = meta.pauses.value_or(std::vector<PausePoint>{});
+        std::vector<PausePoint> pauses = current_->pauses.value_or(std::vector<PausePoint>{});
         pauses.push_back(point);
-        meta.pauses = pauses;
-        setCurrent(meta);
-        if (auto stored = store_.meta(meta.id)) {
-            stored->pauses = pauses;
-            try {
-                store_.save(*stored);
-            } catch (const std::exception&) {
-                // The points stay in current and reach meta.json at the stop.
-            }
-        }
+        amendCurrent([&pauses](SessionMeta& meta) { meta.pauses = pauses; });
     }
     silence_ = SilenceMonitor{};
     setSilent(false);
@@ -355,14 +335,22 @@ void RecordingController::recordHiddenSpans(const std::vector<TimeSpan>& spans)
         return;
     const std::optional<std::vector<TimeSpan>> value =
         spans.empty() ? std::nullopt : std::optional<std::vector<TimeSpan>>(spans);
+    amendCurrent([&value](SessionMeta& meta) { meta.screenHidden = value; });
+}
+
+void RecordingController::amendCurrent(const std::function<void(SessionMeta&)>& change)
+{
+    if (!current_)
+        return;
     SessionMeta meta = *current_;
-    meta.screenHidden = value;
+    change(meta);
     setCurrent(meta);
     if (auto stored = store_.meta(meta.id)) {
-        stored->screenHidden = value;
+        change(*stored);
         try {
             store_.save(*stored);
         } catch (const std::exception&) {
+            // The change stays in current and reaches meta.json at the stop.
         }
     }
 }

@@ -163,6 +163,8 @@ private:
     void setElapsed(double seconds);
     void setLevel(float level);
     void setCurrent(std::optional<SessionMeta> meta);
+    // One change to the recording's record, in memory and in its meta.json.
+    void amendCurrent(const std::function<void(SessionMeta&)>& change);
     void setPaused(bool paused);
     void setErrorMessage(const std::optional<QString>& text);
     void setScreenNotice(const std::optional<QString>& text);

@@ -9,7 +9,6 @@
 #include "recording/RecordingController.h"
 
 #include <QEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -88,15 +87,6 @@ double SoundChecker::runLength()
 
 bool SoundChecker::heardSystem() { return RecordingPrefs::standard().boolValue(heardSystemKey, false); }
 
-std::optional<QString> SoundChecker::appName(const std::optional<QString>& path)
-{
-    if (!path)
-        return std::nullopt;
-    if (const auto app = AppAudio::app(*path); app && !app->name.isEmpty())
-        return app->name;
-    return QFileInfo(*path).completeBaseName();
-}
-
 void SoundChecker::setMainWindow(QWindow* window)
 {
     if (mainWindow_ == window)
@@ -117,9 +107,8 @@ void SoundChecker::setMainWindow(QWindow* window)
 bool SoundChecker::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mainWindow_) {
-        if (event->type() == QEvent::Close)
-            QMetaObject::invokeMethod(this, &SoundChecker::reconsider, Qt::QueuedConnection);
-        else if (event->type() == QEvent::Expose || event->type() == QEvent::Hide)
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Close || type == QEvent::Expose || type == QEvent::Hide)
             QMetaObject::invokeMethod(this, &SoundChecker::reconsider, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
@@ -232,7 +221,7 @@ void SoundChecker::refreshNotes()
     if (!setup_)
         return;
     const std::optional<SoundCheck::Note> system =
-        setup_->systemAudio ? SoundCheck::systemNote(system_, appName(setup_->app), appOpen_, heardSystem())
+        setup_->systemAudio ? SoundCheck::systemNote(system_, AppAudio::appName(setup_->app), appOpen_, heardSystem())
                             : std::nullopt;
     const std::optional<SoundCheck::Note> mic =
         setup_->microphone ? SoundCheck::micNote(mic_, micAllowed_) : std::nullopt;

@@ -55,9 +55,6 @@ public:
     // The main window the check must be seen in; the main window registers itself here.
     void setMainWindow(QWindow* window);
 
-    // The name an app is shown by: its desktop entry's name, else its file name without the extension.
-    static std::optional<QString> appName(const std::optional<QString>& path);
-
 signals:
     void willChange();
     void changed();
