@@ -8,12 +8,6 @@ ShutdownWatch::ShutdownWatch(QString who, QString why, QObject* parent)
     listen();
 }
 
-ShutdownWatch::ShutdownWatch(const QDBusConnection& bus, QString who, QString why, QObject* parent)
-    : QObject(parent), bus_(bus), who_(std::move(who)), why_(std::move(why))
-{
-    listen();
-}
-
 ShutdownWatch::~ShutdownWatch()
 {
     lock_.reset();  // before the connection it was asked on goes

@@ -24,7 +24,6 @@ public:
 
     // On the system bus, or the bus DBUS_SYSTEM_BUS_ADDRESS names at this moment.
     ShutdownWatch(QString who, QString why, QObject* parent = nullptr);
-    ShutdownWatch(const QDBusConnection& bus, QString who, QString why, QObject* parent = nullptr);
     ~ShutdownWatch() override;
 
     bool isListening() const { return listening_; }

@@ -13,8 +13,4 @@ public:
         : InhibitorLock(what, mode, who, why, parent)
     {
     }
-    SleepInhibitor(const QDBusConnection& bus, const QString& who, const QString& why, QObject* parent = nullptr)
-        : InhibitorLock(bus, what, mode, who, why, parent)
-    {
-    }
 };

@@ -12,14 +12,7 @@ namespace {
 
 QString codeOf(CLD2::Language language, const QString& text)
 {
-    QString code = QString::fromLatin1(CLD2::LanguageCode(language));
-    if (code == u"zh"_s)
-        return LanguageCodes::chineseScript(text) == u"zh-Hant"_s ? u"zh-Hant"_s : u"zh-Hans"_s;
-    if (code == u"iw"_s)
-        return u"he"_s;
-    if (code == u"no"_s)
-        return u"nb"_s;
-    return code;
+    return LanguageCodes::fromEngine(QString::fromLatin1(CLD2::LanguageCode(language)), text);
 }
 
 class Cld2Recognizer : public LanguageRecognizer {

@@ -28,13 +28,8 @@ public:
         model_.predictLine(in, predictions, -1, 0.0);
         std::vector<LanguageHypothesis> all;
         for (const auto& [probability, label] : predictions) {
-            QString code = QString::fromStdString(label);
-            code.remove(u"__label__"_s);
-            if (code == u"zh"_s)
-                code = LanguageCodes::chineseScript(text);
-            else if (code == u"no"_s)
-                code = u"nb"_s;
-            all.push_back({code, double(probability)});
+            const QString code = QString::fromStdString(label).remove(u"__label__"_s);
+            all.push_back({LanguageCodes::fromEngine(code, text), double(probability)});
         }
         return LanguageCodes::constrained(std::move(all), constraints, limit, true);
     }

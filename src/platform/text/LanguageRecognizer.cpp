@@ -89,6 +89,17 @@ QString chineseScript(const QString& text)
     return traditional > simplified ? u"zh-Hant"_s : u"zh-Hans"_s;
 }
 
+QString fromEngine(const QString& code, const QString& text)
+{
+    if (code == u"zh"_s)
+        return chineseScript(text);
+    if (code == u"iw"_s)
+        return u"he"_s;
+    if (code == u"no"_s)
+        return u"nb"_s;
+    return code;
+}
+
 std::vector<LanguageHypothesis> constrained(std::vector<LanguageHypothesis> all, const QStringList& constraints,
                                             int limit, bool share)
 {

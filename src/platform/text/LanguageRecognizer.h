@@ -41,6 +41,9 @@ namespace LanguageCodes {
 // Chinese text split by its characters: "zh-Hant" when more of them are traditional
 // forms than simplified ones, else "zh-Hans".
 QString chineseScript(const QString& text);
+// An engine's language code as the rest of the app names it: Chinese by its
+// script, "iw" as "he", "no" as "nb"; others as they are.
+QString fromEngine(const QString& code, const QString& text);
 // The allowed hypotheses, most likely first, at most `limit`; `share` spreads the
 // probability of the dropped ones over the kept ones.
 std::vector<LanguageHypothesis> constrained(std::vector<LanguageHypothesis> all, const QStringList& constraints,
