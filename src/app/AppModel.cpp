@@ -3,6 +3,7 @@
 #include "ai/LLMClient.h"
 #include "ai/LocalAIModel.h"
 #include "ai/LocalAIServer.h"
+#include "ai/ProviderStore.h"
 #include "app/AskAllState.h"
 #include "app/GlobalHotKey.h"
 #include "app/Notifier.h"
@@ -115,6 +116,11 @@ AppModel::~AppModel()
 QString AppModel::dataRoot() const { return QFileInfo(store_.root()).absolutePath(); }
 
 Notifier& AppModel::notifier() { return services_.notifier ? *services_.notifier : Notifier::shared(); }
+
+const ProviderStore& AppModel::providers() const
+{
+    return services_.providers ? *services_.providers : ProviderStore::shared();
+}
 
 void AppModel::applyStartupSwitches()
 {

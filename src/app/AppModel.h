@@ -46,6 +46,7 @@
 class AskAllState;
 class GlobalHotKey;
 class Notifier;
+class ProviderStore;
 class Recorder;
 class SessionStore;
 class TranscriptCleaner;
@@ -243,6 +244,7 @@ public:
     const Recorder& recorder() const { return *recorder_; }
     AppServices& services() { return services_; }
     Notifier& notifier();  // the one of the services, else the shared one
+    const ProviderStore& providers() const;  // likewise
     // The folder that holds Sessions, Series, replacements.json and the other user files.
     QString dataRoot() const;
 

@@ -3,6 +3,8 @@
 
 #include "app/AppModel.h"
 
+#include "base/AtomicFile.h"
+#include "base/FileError.h"
 #include "library/SessionStore.h"
 #include "summary/TemplateStore.h"
 
@@ -10,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -97,10 +98,10 @@ QCoro::Task<> AppModel::speakerVoiceRefresh(QString id, SpeakerFile file)
     }
     if (!self)
         co_return;
-    QSaveFile saved(target);
-    if (saved.open(QIODevice::WriteOnly)) {
-        saved.write(QJsonDocument(out).toJson(QJsonDocument::Compact));
-        saved.commit();  // a failed write is only for inspection: ignored
+    try {
+        AtomicFile::write(target, QJsonDocument(out).toJson(QJsonDocument::Compact));
+    } catch (const FileError&) {
+        // The file is only for inspection.
     }
 }
 

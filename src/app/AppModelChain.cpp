@@ -47,8 +47,7 @@ bool AppModel::isShortRecording(double duration) { return std::isfinite(duration
 
 bool AppModel::hasActiveProfile() const
 {
-    const ProviderStore& providers = services_.providers ? *services_.providers : ProviderStore::shared();
-    return providers.active().has_value();
+    return providers().active().has_value();
 }
 
 bool AppModel::trashRecording(const SessionMeta& meta)

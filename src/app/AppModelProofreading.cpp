@@ -20,17 +20,16 @@ using namespace Qt::StringLiterals;
 
 AppModel::ClientChoice AppModel::makeClient(const std::optional<QUuid>& profileID) const
 {
-    const ProviderStore& providers = services_.providers ? *services_.providers : ProviderStore::shared();
     const KeyFile& keys = services_.keys ? *services_.keys : KeyFile::shared();
     std::optional<ProviderProfile> profile;
     if (profileID)
-        for (const ProviderProfile& p : providers.profiles())
+        for (const ProviderProfile& p : providers().profiles())
             if (p.id == *profileID) {
                 profile = p;
                 break;
             }
     if (!profile)
-        profile = providers.active();
+        profile = providers().active();
     if (!profile)
         return {std::nullopt, tr("还没有接 AI。打开设置 › AI 接口：可以下载「本机 AI」（约 2.7 GB，不用 API Key，"
                                  "录音内容不出这台电脑），或选一个服务商填上 API Key。")};

@@ -19,11 +19,12 @@ using namespace Qt::StringLiterals;
 void AppModel::recoverAtLaunch()
 {
     repackRawAudio();
-    for (const SessionMeta& meta : store_.all())
+    const std::vector<SessionMeta> all = store_.all();
+    for (const SessionMeta& meta : all)
         if (meta.state == SessionMeta::State::ready && meta.needsTranscript == true)
             startTranscription(meta.id);
     std::vector<SessionMeta> interrupted;
-    for (const SessionMeta& meta : store_.all())
+    for (const SessionMeta& meta : all)
         if (meta.state == SessionMeta::State::recording)
             interrupted.push_back(meta);
     if (!interrupted.empty() && !recorder_->isBusy())

@@ -43,8 +43,6 @@ SummaryProgress shown(const Summarizer::Progress& p)
     return SummaryProgress::writing();
 }
 
-Notifier& notifierOf(const AppServices& services) { return services.notifier ? *services.notifier : Notifier::shared(); }
-
 }  // namespace
 
 void AppModel::summarize(const QString& id, const SummaryTemplate& summaryTemplate, const std::optional<QUuid>& modelID)
@@ -81,9 +79,7 @@ QCoro::Task<bool> AppModel::writeSummary(QString id, SummaryTemplate summaryTemp
         setError(ErrorMap::summary, id, tr("转写稿是空的，没有可总结的内容。"));
         co_return false;
     }
-    const OutputLanguage output = meta->outputLanguage ? OutputLanguages::fromRawValue(*meta->outputLanguage)
-                                                             .value_or(RecordingPrefs::summaryLanguage())
-                                                       : RecordingPrefs::summaryLanguage();
+    const OutputLanguage output = OutputLanguages::from(meta->outputLanguage, RecordingPrefs::summaryLanguage());
     const std::vector<ReplacementRule> rules = replacementRules_;
     setError(ErrorMap::summary, id, std::nullopt);
     setJob(id, SummaryJob{tr("正在连接 %1…").arg(choice.client->profile().name), {}});
@@ -152,12 +148,12 @@ QCoro::Task<bool> AppModel::writeSummary(QString id, SummaryTemplate summaryTemp
             // summary.md is written; the meta fields follow with the next summary.
         }
         refreshReportPage(id);
-        notifierOf(services_).post(tr("总结好了"), updated.title, id, false, u"summary"_s);
+        notifier().post(tr("总结好了"), updated.title, id, false, u"summary"_s);
     } else {
         const QString text = failureText(failure);
         setError(ErrorMap::summary, id, text);
         const QString title = store_.meta(id).value_or(*meta).title;
-        notifierOf(services_).post(tr("总结失败"), title + u"："_s + text, id, false, u"summary"_s);
+        notifier().post(tr("总结失败"), title + u"："_s + text, id, false, u"summary"_s);
     }
     setJob(id, std::nullopt);
     refreshOutputs(id);
