@@ -78,9 +78,7 @@ QCoro::Task<> seriesSummary(QPointer<AppModel> model, SeriesRequest request)
         co_return;
     if (!error) {
         const QString text = ReplacementRules::apply(request.rules, reply);
-        SeriesStore::saveSummary(text, request.name);
-        // The store drops write failures; reading the file back tells whether it holds the overview.
-        if (SeriesStore::summary(request.name) != text)
+        if (!SeriesStore::saveSummary(text, request.name))
             error = AppModel::tr("系列总结写好了，但没能存进资料库的 Series 文件夹。请检查磁盘空间和文件夹权限，再试一次。");
     }
     if (error)

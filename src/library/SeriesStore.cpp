@@ -166,10 +166,17 @@ std::optional<QString> summary(const QString& name, const QString& in)
     return text;
 }
 
-void saveSummary(const QString& text, const QString& name, const QString& in)
+bool saveSummary(const QString& text, const QString& name, const QString& in)
 {
-    if (const auto base = writeBase(name, in))
-        writeIgnoringFailure(pathOf(in, *base, summarySuffix), text.toUtf8());
+    const auto base = writeBase(name, in);
+    if (!base)
+        return false;
+    try {
+        AtomicFile::write(pathOf(in, *base, summarySuffix), text.toUtf8());
+        return true;
+    } catch (const FileError&) {
+        return false;  // the earlier file stays
+    }
 }
 
 std::vector<AskEntry> askHistory(const QString& name, const QString& in)

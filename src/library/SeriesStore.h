@@ -29,7 +29,8 @@ std::optional<QString> summaryPath(const QString& name, const QString& in = fold
 std::optional<QString> askHistoryPath(const QString& name, const QString& in = folder());
 
 std::optional<QString> summary(const QString& name, const QString& in = folder());
-void saveSummary(const QString& text, const QString& name, const QString& in = folder());
+// False when the file could not be written; the earlier one then stays.
+bool saveSummary(const QString& text, const QString& name, const QString& in = folder());
 
 std::vector<AskEntry> askHistory(const QString& name, const QString& in = folder());
 void saveAskHistory(const std::vector<AskEntry>& entries, const QString& name, const QString& in = folder());
