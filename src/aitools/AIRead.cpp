@@ -3,6 +3,7 @@
 #include "aitools/SlideLines.h"
 #include "aitools/Speakers.h"
 #include "base/Json.h"
+#include "library/ReplacementRuleFile.h"
 #include "library/SessionStore.h"
 #include "library/TranscriptSegment.h"
 
@@ -55,9 +56,9 @@ QString fingerprint(const QStringList& files, const QString& language)
 
 QStringList inputs(const SessionStore& store, const QString& id, const QString& libraryRoot)
 {
-    return {store.metaURL(id),    store.transcriptURL(id), store.cleanedURL(id),
-            store.editsURL(id),   store.summaryURL(id),    store.marksURL(id),
-            store.speakersURL(id), store.slidesIndexURL(id), libraryRoot + u"/replacements.json"_s};
+    return {store.metaURL(id),     store.transcriptURL(id),  store.cleanedURL(id),
+            store.editsURL(id),    store.summaryURL(id),     store.marksURL(id),
+            store.speakersURL(id), store.slidesIndexURL(id), ReplacementRules::fileURL(libraryRoot)};
 }
 
 AIReadFile makeFile(const SessionMeta& meta, const std::vector<TranscriptParagraph>& paragraphs,

@@ -33,6 +33,11 @@ QStringList readTexts(const Json::Reader& r, const QString& key)
     return out;
 }
 
+void sortByStart(std::vector<TranscriptParagraph>& paragraphs)
+{
+    std::stable_sort(paragraphs.begin(), paragraphs.end(),
+                     [](const TranscriptParagraph& a, const TranscriptParagraph& b) { return a.start < b.start; });
+}
 
 }  // namespace
 
@@ -98,9 +103,11 @@ QStringList CleanupState::mergeTerms(const QStringList& existing, const QStringL
     return out;
 }
 
-std::vector<TranscriptParagraph> CleanupState::untouched(const std::vector<TranscriptParagraph>& paragraphs,
+std::vector<TranscriptParagraph> CleanupState::unreached(const std::vector<TranscriptParagraph>& paragraphs,
                                                          const CleanupState& state)
 {
+    if (state.paragraphs.empty())
+        return paragraphs;
     QHash<QString, QString> proofread;  // key → text; the last paragraph of a key counts
     for (const TranscriptParagraph& p : state.paragraphs)
         proofread.insert(key(p), p.text);
@@ -118,20 +125,32 @@ std::vector<TranscriptParagraph> CleanupState::untouched(const std::vector<Trans
         if (!reached)
             out.push_back(p);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const TranscriptParagraph& a, const TranscriptParagraph& b) { return a.start < b.start; });
+    return out;
+}
+
+std::vector<TranscriptParagraph> CleanupState::untouched(const std::vector<TranscriptParagraph>& paragraphs,
+                                                         const CleanupState& state)
+{
+    std::vector<TranscriptParagraph> out = unreached(paragraphs, state);
+    sortByStart(out);
+    return out;
+}
+
+std::vector<TimeSpan> CleanupState::spans(std::vector<TranscriptParagraph> paragraphs)
+{
+    sortByStart(paragraphs);
+    std::vector<TimeSpan> out;
+    for (const TranscriptParagraph& p : paragraphs) {
+        if (!out.empty() && p.start - out.back().end < spanGap)
+            out.back().end = std::max(out.back().end, p.end);
+        else
+            out.push_back({p.start, p.end});
+    }
     return out;
 }
 
 std::vector<TimeSpan> CleanupState::untouchedSpans(const std::vector<TranscriptParagraph>& paragraphs,
                                                    const CleanupState& state)
 {
-    std::vector<TimeSpan> spans;
-    for (const TranscriptParagraph& p : untouched(paragraphs, state)) {
-        if (!spans.empty() && p.start - spans.back().end < spanGap)
-            spans.back().end = std::max(spans.back().end, p.end);
-        else
-            spans.push_back({p.start, p.end});
-    }
-    return spans;
+    return spans(unreached(paragraphs, state));
 }

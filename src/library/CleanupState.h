@@ -43,10 +43,16 @@ struct CleanupState {
     static constexpr double spanGap = 90;
     // Paragraphs proofreading did not reach: no proofread paragraph with their start and end, or
     // one with their own text while they hold at least 30 characters and are not marked unchanged.
-    // In start order.
+    // In input order.
+    static std::vector<TranscriptParagraph> unreached(const std::vector<TranscriptParagraph>& paragraphs,
+                                                      const CleanupState& state);
+    // The same, in start order.
     static std::vector<TranscriptParagraph> untouched(const std::vector<TranscriptParagraph>& paragraphs,
                                                       const CleanupState& state);
-    // Those paragraphs merged into spans: one starting less than 90 s after a span's end extends it.
+    // Paragraphs in start order merged into spans: one starting less than 90 s after a span's end
+    // extends it.
+    static std::vector<TimeSpan> spans(std::vector<TranscriptParagraph> paragraphs);
+    // The untouched paragraphs merged into spans.
     static std::vector<TimeSpan> untouchedSpans(const std::vector<TranscriptParagraph>& paragraphs,
                                                 const CleanupState& state);
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/Json.h"
+
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +15,10 @@ struct ReplacementRule {
 
     QString id() const { return replacement.toLower(); }
     bool operator==(const ReplacementRule&) const = default;
+
+    Json::Value toJson() const;  // {"find","replacement"}
+    // Both keys required; throws Json::DecodeError.
+    static ReplacementRule fromJson(const QJsonObject& o);
 };
 
 // The user's replacement rules keep to one file, replacements.json at the data

@@ -5,6 +5,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileError.h"
+#include "base/JsonFile.h"
 #include "base/JsonReader.h"
 #include "core/AppLog.h"
 #include "library/ReportCoding.h"
@@ -25,13 +26,10 @@ const Json::Format prettyUnsorted{.pretty = true};
 const Json::Format prettySorted{.pretty = true, .keys = Json::Keys::sorted};
 const Json::Format compactSorted{.keys = Json::Keys::sorted};
 
-std::optional<QByteArray> readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
-}
+using JsonFile::arrayJson;
+using JsonFile::readBytes;
+using JsonFile::readJson;
+using JsonFile::readObjectArray;
 
 // A text file that is not valid UTF-8 is as unreadable as a missing one.
 std::optional<QString> readText(const QString& path)
@@ -44,40 +42,6 @@ std::optional<QString> readText(const QString& path)
     if (utf8.hasError())
         return std::nullopt;
     return text;
-}
-
-// The file's JSON, decoded by `decode`; nothing when any step fails.
-template <class T, class Decode>
-std::optional<T> readJson(const QString& path, Decode decode)
-{
-    const auto bytes = readBytes(path);
-    if (!bytes)
-        return std::nullopt;
-    try {
-        return decode(*bytes);
-    } catch (const Json::DecodeError&) {
-        return std::nullopt;
-    }
-}
-
-template <class T>
-std::vector<T> readObjectArray(const QString& path)
-{
-    return readJson<std::vector<T>>(path, [](const QByteArray& bytes) {
-               std::vector<T> out;
-               for (const QJsonValue& v : Json::parseArray(bytes))
-                   out.push_back(T::fromJson(Json::readObject(v, QString())));
-               return out;
-           }).value_or(std::vector<T>{});
-}
-
-template <class T>
-Json::Value arrayJson(const std::vector<T>& items)
-{
-    Json::Array a;
-    for (const T& item : items)
-        a.push_back(item.toJson());
-    return a;
 }
 
 // Writers that drop their failure still never leave a half-written file.

@@ -7,8 +7,6 @@
 #include "summary/PromptText.h"
 #include "summary/SlideNotes.h"
 
-#include <QHash>
-#include <QSet>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -68,23 +66,7 @@ std::vector<std::vector<TranscriptParagraph>> blocks(const std::vector<Transcrip
 std::vector<TranscriptParagraph> pending(const std::vector<TranscriptParagraph>& paragraphs,
                                          const CleanupState& state)
 {
-    if (state.paragraphs.empty())
-        return paragraphs;
-    QHash<QString, QString> stored;  // the later of two paragraphs with one key counts
-    for (const TranscriptParagraph& p : state.paragraphs)
-        stored.insert(key(p.start, p.end), p.text);
-    const QSet<QString> unchanged(state.unchanged.begin(), state.unchanged.end());
-    std::vector<TranscriptParagraph> out;
-    for (const TranscriptParagraph& p : paragraphs) {
-        const QString k = key(p.start, p.end);
-        const auto found = stored.constFind(k);
-        if (found == stored.constEnd())
-            out.push_back(p);
-        else if (*found == p.text && Graphemes::count(p.text) >= CleanupState::untouchedMinChars &&
-                 !unchanged.contains(k))
-            out.push_back(p);
-    }
-    return out;
+    return CleanupState::unreached(paragraphs, state);
 }
 
 std::optional<QString> previousTail(const CleanupState& state, int limit, double before)
@@ -97,17 +79,7 @@ std::optional<QString> previousTail(const CleanupState& state, int limit, double
 
 std::vector<TimeSpan> uncoveredRanges(const std::vector<TranscriptParagraph>& paragraphs)
 {
-    std::vector<TranscriptParagraph> sorted = paragraphs;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const TranscriptParagraph& a, const TranscriptParagraph& b) { return a.start < b.start; });
-    std::vector<TimeSpan> ranges;
-    for (const TranscriptParagraph& p : sorted) {
-        if (!ranges.empty() && p.start - ranges.back().end < CleanupState::spanGap)
-            ranges.back().end = std::max(ranges.back().end, p.end);
-        else
-            ranges.push_back({p.start, p.end});
-    }
-    return ranges;
+    return CleanupState::spans(paragraphs);
 }
 
 bool hasCJK(const QString& text)

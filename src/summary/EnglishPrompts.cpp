@@ -1,7 +1,6 @@
 #include "summary/EnglishPrompts.h"
 
 #include "summary/PromptText.h"
-#include "summary/SlideNotes.h"
 
 #include <QStringList>
 
@@ -39,11 +38,8 @@ const QString& attribution()
 
 const QString& slideNote()
 {
-    static const QString note =
-        u"Lines starting with “"_s + Slides::marker() +
-        u"” (if any) are text recognized from the slide on screen at that moment, not the speaker's words. "
-        u"Use them for the spelling of names, numbers, and terms, and cite their times the same way."_s;
-    return note;
+    static const QString line = systemLines().value(6);
+    return line;
 }
 
 QString systemPrompt(const QString& languageInstruction)

@@ -14,7 +14,7 @@ std::optional<QString> instruction(const QString& templateID);
 const QString& rules();
 const QString& speakerLabels();  // line 3 of the system prompt
 const QString& attribution();    // lines 5 and 6
-const QString& slideNote();      // line 7, made with the slide marker
+const QString& slideNote();      // line 7
 QString systemPrompt(const QString& languageInstruction);
 // The head of one part's notes prompt ("{i} of {n} … ({range})"), ending with two line feeds.
 QString partIntro(int part, int parts, const QString& range);

@@ -1,6 +1,5 @@
 #include "summary/Marks.h"
 
-#include "base/Graphemes.h"
 #include "core/L10n.h"
 #include "library/TranscriptTime.h"
 #include "summary/PromptText.h"
@@ -16,7 +15,7 @@ namespace Outline {
 
 QString section(const QString& outline, bool english)
 {
-    const QString kept = Graphemes::prefix(outline.trimmed(), maxCharacters);
+    const QString kept = promptText(outline.trimmed());
     if (kept.isEmpty())
         return {};
     return PromptText::text(english ? u"outline-intro-en.txt"_s : u"outline-intro-zh.txt"_s) + kept + u"\n\n"_s;

@@ -37,7 +37,11 @@ const QString& marker()
     return text;
 }
 
-const QString& promptNote() { return PromptText::text(u"slides-prompt-note.txt"_s); }
+const QString& promptNote()
+{
+    static const QString line = PromptText::text(u"system-zh.txt"_s).split(u'\n').value(6);
+    return line;
+}
 
 std::vector<TranscriptParagraph> mergedIntoParagraphs(const std::vector<TranscriptParagraph>& paragraphs,
                                                       const std::vector<Slide>& slides)

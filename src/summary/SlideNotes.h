@@ -13,7 +13,7 @@
 namespace Slides {
 
 const QString& marker();      // "【幻灯片】", the start of every slide-text line
-const QString& promptNote();  // the Chinese system-prompt line about those lines
+const QString& promptNote();  // line 7 of the Chinese system prompt, about those lines
 
 // Each slide with text as a paragraph "【幻灯片】" + its lines at the slide's time,
 // before the first paragraph that starts later. A slide keeps at most 400

@@ -22,6 +22,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What makes a reply that ended without an error unusable: cut off at the length
+// limit, or nothing but white space. Null when it can be used.
+std::exception_ptr unusable(const LLMStream& stream, const QString& text)
+{
+    if (stream.cutOff())
+        return std::make_exception_ptr(SummaryError(SummaryError::Kind::cutOff));
+    if (text.trimmed().isEmpty())
+        return std::make_exception_ptr(LLMError::empty());
+    return nullptr;
+}
+
 // The part requests of one batch, side by side. Each reply is read as it
 // arrives; the first failure cancels the others. ended() comes on a later turn
 // of the event loop, from a clean stack.
@@ -63,10 +74,8 @@ private:
             return;
         if (stream->error())
             return fail(stream->error());
-        if (stream->cutOff())
-            return fail(std::make_exception_ptr(SummaryError(SummaryError::Kind::cutOff)));
-        if (texts_[i].trimmed().isEmpty())
-            return fail(std::make_exception_ptr(LLMError::empty()));
+        if (const std::exception_ptr e = unusable(*stream, texts_[i]))
+            return fail(e);
         replies[i] = texts_[i];
         streams_[size_t(i)].reset();
         --left_;
@@ -182,10 +191,8 @@ QCoro::Task<QString> Summarizer::summarize(std::vector<TranscriptParagraph> para
         }
     }
     onText(text);
-    if (stream->cutOff())
-        throw SummaryError(SummaryError::Kind::cutOff);
-    if (text.trimmed().isEmpty())
-        throw LLMError::empty();
+    if (const std::exception_ptr e = unusable(*stream, text))
+        std::rethrow_exception(e);
     co_return text;
 }
 

@@ -1,11 +1,10 @@
 #include "summary/TemplateStore.h"
 
 #include "base/AtomicFile.h"
-#include "base/JsonReader.h"
+#include "base/JsonFile.h"
 #include "core/AppPaths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -17,27 +16,14 @@ QString fileURL() { return AppPaths::root() + u"/templates.json"_s; }
 
 std::vector<SummaryTemplate> load(const QString& url)
 {
-    QFile file(url);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    try {
-        std::vector<SummaryTemplate> out;
-        for (const QJsonValue& v : Json::parseArray(file.readAll()))
-            out.push_back(SummaryTemplate::fromJson(Json::readObject(v, u"template"_s)));
-        return out;
-    } catch (const Json::DecodeError&) {
-        return {};  // one bad element rejects the file
-    }
+    return JsonFile::readObjectArray<SummaryTemplate>(url);  // one bad element rejects the file
 }
 
 void save(const std::vector<SummaryTemplate>& templates, const QString& url)
 {
     try {
         QDir().mkpath(QFileInfo(url).absolutePath());
-        Json::Array array;
-        for (const SummaryTemplate& t : templates)
-            array.push_back(t.toJson());
-        AtomicFile::write(url, Json::write(array, {.pretty = true}));
+        AtomicFile::write(url, Json::write(JsonFile::arrayJson(templates), {.pretty = true}));
     } catch (const std::exception&) {
         // Nothing is shown or logged; the old file stays whole.
     }
