@@ -33,16 +33,6 @@ QString failureText(std::exception_ptr error)
     }
 }
 
-SummaryProgress shown(const Summarizer::Progress& p)
-{
-    switch (p.kind) {
-    case Summarizer::Progress::Kind::part: return SummaryProgress::part(p.done, p.total);
-    case Summarizer::Progress::Kind::thinking: return SummaryProgress::thinking(p.characters);
-    case Summarizer::Progress::Kind::writing: break;
-    }
-    return SummaryProgress::writing();
-}
-
 }  // namespace
 
 void AppModel::summarize(const QString& id, const SummaryTemplate& summaryTemplate, const std::optional<QUuid>& modelID)
@@ -118,9 +108,8 @@ QCoro::Task<bool> AppModel::writeSummary(QString id, SummaryTemplate summaryTemp
     bool saved = false;
     std::exception_ptr failure;
     try {
-        auto writing = summarizer.summarize(
-            std::move(paragraphs), meta->duration, terms, marks, outline,
-            [onProgress](const Summarizer::Progress& p) { onProgress(shown(p)); }, onText);
+        auto writing =
+            summarizer.summarize(std::move(paragraphs), meta->duration, terms, marks, outline, onProgress, onText);
         const QString text = co_await std::move(writing);
         if (!self)
             co_return false;

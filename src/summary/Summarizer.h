@@ -3,6 +3,7 @@
 #include "ai/LLMClient.h"
 #include "library/Mark.h"
 #include "library/TranscriptParagraph.h"
+#include "summary/SummaryProgress.h"
 #include "summary/SummaryTemplate.h"
 #include "summary/WriteLanguage.h"
 
@@ -21,14 +22,7 @@
 // merged into one summary. The final text streams back while it is written.
 struct Summarizer {
     // What the caller is told while the summary is written.
-    struct Progress {
-        enum class Kind { part, thinking, writing };
-        Kind kind = Kind::writing;
-        int done = 0;           // part: notes finished
-        int total = 0;          // part: number of parts
-        qint64 characters = 0;  // thinking: reasoning characters of this reply so far
-        bool operator==(const Progress&) const = default;
-    };
+    using Progress = SummaryProgress;
     using ProgressHandler = std::function<void(const Progress&)>;
     using TextHandler = std::function<void(const QString&)>;
 
