@@ -67,16 +67,12 @@ inline ModelAnswer answer(const ModelExchange& e)
 
 }  // namespace SummaryScript
 
-class SummaryFixture : public ModelFixture {
+class SummaryFixture : public ModelFixture, protected NotificationBus {
 protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        bus = std::make_unique<PrivateBus>();
-        ASSERT_TRUE(bus->isRunning());
-        server = std::make_unique<NotificationServer>(*bus);
-        ASSERT_TRUE(server->isRegistered());
-        connection = std::make_unique<QDBusConnection>(bus->connect(QStringLiteral("app")));
+        ASSERT_NO_FATAL_FAILURE(startNotifications());
         desktop = std::make_unique<DesktopNotifications>(*connection);
         notifier = std::make_unique<Notifier>(*desktop);
         keys = std::make_unique<KeyFile>(home.path(QStringLiteral("keys.json")));
@@ -92,11 +88,7 @@ protected:
         peer.reset();
         notifier.reset();
         desktop.reset();
-        if (connection)
-            QDBusConnection::disconnectFromBus(connection->name());
-        connection.reset();
-        server.reset();
-        bus.reset();
+        stopNotifications();
     }
 
     // The service, connected as the active profile.
@@ -145,20 +137,12 @@ protected:
 
     bool notified(const QString& title) const
     {
-        return QTest::qWaitFor(
-            [&] {
-                for (const auto& c : server->calls())
-                    if (c.summary == title)
-                        return true;
-                return false;
-            },
-            10'000);
+        return QTest::qWaitFor([&] { return server->find(title) != nullptr; }, 10'000);
     }
     const NotificationServer::Call& notice(const QString& title) const
     {
-        for (const auto& c : server->calls())
-            if (c.summary == title)
-                return c;
+        if (const auto* c = server->find(title))
+            return *c;
         throw std::runtime_error("no such notice");
     }
 
@@ -168,9 +152,6 @@ protected:
         return QString::fromUtf8(readFile(AppLog::folder() + QStringLiteral("/orlatch.log")));
     }
 
-    std::unique_ptr<PrivateBus> bus;
-    std::unique_ptr<NotificationServer> server;
-    std::unique_ptr<QDBusConnection> connection;
     std::unique_ptr<DesktopNotifications> desktop;
     std::unique_ptr<Notifier> notifier;
     std::unique_ptr<KeyFile> keys;

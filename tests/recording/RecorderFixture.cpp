@@ -73,11 +73,7 @@ void RecorderTest::SetUp()
     if (!SoundDaemon::available() || !speechToolsAvailable())
         GTEST_SKIP() << "needs pulseaudio, pulseaudio-utils, espeak-ng and sox";
     daemon = std::make_unique<SoundDaemon>();
-    bus = std::make_unique<PrivateBus>();
-    ASSERT_TRUE(bus->isRunning());
-    server = std::make_unique<NotificationServer>(*bus);
-    ASSERT_TRUE(server->isRegistered());
-    connection = std::make_unique<QDBusConnection>(bus->connect(u"app"_s));
+    ASSERT_NO_FATAL_FAILURE(startNotifications());
     desktop = std::make_unique<DesktopNotifications>(*connection);
     notifier = std::make_unique<Notifier>(*desktop);
     useLibrary(home.path(u"library/Sessions"_s));
@@ -89,11 +85,7 @@ void RecorderTest::TearDown()
     store.reset();
     notifier.reset();
     desktop.reset();
-    if (connection)
-        QDBusConnection::disconnectFromBus(connection->name());
-    connection.reset();
-    server.reset();
-    bus.reset();
+    stopNotifications();
     daemon.reset();
 }
 

@@ -37,7 +37,7 @@ QString joinedText(const std::vector<TranscriptSegment>& segments);
 // The recorder as the app has it, against a private PulseAudio daemon (its
 // virtual microphone and computer output), a library in a private home, and a
 // private notification bus whose server records every notice.
-class RecorderTest : public ::testing::Test {
+class RecorderTest : public ::testing::Test, protected NotificationBus {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -66,9 +66,6 @@ protected:
 
     TempHome home;
     std::unique_ptr<SoundDaemon> daemon;
-    std::unique_ptr<PrivateBus> bus;
-    std::unique_ptr<NotificationServer> server;
-    std::unique_ptr<QDBusConnection> connection;
     std::unique_ptr<DesktopNotifications> desktop;
     std::unique_ptr<Notifier> notifier;
     std::unique_ptr<SessionStore> store;
