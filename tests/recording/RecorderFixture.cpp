@@ -1,30 +1,16 @@
 #include "RecorderFixture.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTimer>
+#include <QtCore/qtestsupport_core.h>
 
 #include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
 
-bool waitFor(const std::function<bool()>& done, int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        // Serves events for up to 10 ms, then looks again; no busy wait.
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+bool waitFor(const std::function<bool()>& done, int milliseconds) { return QTest::qWaitFor(done, milliseconds); }
 
 std::optional<Probe> probe(const QString& file)
 {
