@@ -1,10 +1,10 @@
 #include "JobsFixture.h"
 
 #include "platform/media/AudioFileReader.h"
+#include "support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -240,12 +240,7 @@ TEST_F(AppModelChainTest, AShortRecordingWithoutLiveTextIsTranscribedButWaitsFor
     // A runtime folder of this test's own: other tests make copies in the shared one.
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
-    const std::optional<QByteArray> sharedRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")
-                                                        ? std::optional(qgetenv("XDG_RUNTIME_DIR"))
-                                                        : std::nullopt;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    const auto restore = qScopeGuard(
-        [&] { sharedRuntime ? qputenv("XDG_RUNTIME_DIR", *sharedRuntime) : qunsetenv("XDG_RUNTIME_DIR"); });
+    const ScopedEnv ownRuntime("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     AppModel& m = makeScripted();
     emit scripted->finished(meta);
     // Never accidental without live text: kept provisionally and transcribed.
