@@ -1,6 +1,5 @@
 #include "JobsFixture.h"
 
-#include "platform/media/AudioFileReader.h"
 #include "support/ScopedEnv.h"
 
 #include <QDir>
@@ -27,17 +26,6 @@ public:
 };
 
 bool folderExists(SessionStore& store, const QString& id) { return QFileInfo::exists(store.folder(id)); }
-
-const QString speech = u"/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0880.wav"_s;
-
-// Real speech for the recogniser: a LibriVox utterance as raw audio.pcm.
-bool writeSpeech(const QString& raw)
-{
-    const QString wav = speech;
-    const std::vector<qint16> samples = AudioFileReader(wav).readAll();
-    writeFile(raw, QByteArray(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * 2)));
-    return !samples.empty();
-}
 
 }  // namespace
 
@@ -230,7 +218,7 @@ TEST_F(AppModelChainTest, KeepingAndDiscardingAProvisionalRecording)
 
 TEST_F(AppModelChainTest, AShortRecordingWithoutLiveTextIsTranscribedButWaitsForTheKeep)
 {
-    if (!QFileInfo::exists(speech) || !QFileInfo::exists(u"/usr/share/pocketsphinx/model/en-us"_s))
+    if (!speechRecognitionInstalled())
         GTEST_SKIP() << "pocketsphinx-testdata or the US English model is not installed";
     connect(Kind::openAICompatible);
     SessionMeta meta = finished(5, {}, true);

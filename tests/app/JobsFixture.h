@@ -8,11 +8,28 @@
 
 #include "app/RecordingPrefs.h"
 #include "recording/EngineAudio.h"
+#include "speech/SpeechFixtures.h"
+#include "support/RawAudio.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
 #include <algorithm>
+
+// The recogniser's US English model and pocketsphinx-testdata's LibriVox speech.
+inline bool speechRecognitionInstalled() { return usEnglishModelInstalled() && !librivox().empty(); }
+
+// Real speech for the recogniser as raw audio.pcm: one LibriVox utterance.
+inline bool writeSpeech(const QString& raw)
+{
+    for (const Utterance& u : librivox()) {
+        if (u.reference == QStringLiteral("he was not an ill disposed young man")) {
+            writeFile(raw, bytesOf(u.samples));
+            return !u.samples.empty();
+        }
+    }
+    return false;
+}
 
 // A recorder that keeps what it was asked and plays the recorder's part of it:
 // a start makes a recording in progress, marks go into its list, pauses flip.

@@ -3,6 +3,7 @@
 #include "base/PrivateTemp.h"
 #include "platform/audio/SpeechSamples.h"
 #include "support/FileSizeLimit.h"
+#include "support/RawAudio.h"
 #include "support/TempHome.h"
 
 #include <QFile>
@@ -43,11 +44,6 @@ std::optional<Probe> probe(const QString& file)
     const QJsonObject stream = root[u"streams"_s].toArray().first().toObject();
     return Probe{stream[u"codec_name"_s].toString(), stream[u"sample_rate"_s].toString().toInt(),
                  stream[u"channels"_s].toInt(), root[u"format"_s].toObject()[u"duration"_s].toString().toDouble()};
-}
-
-QByteArray bytesOf(const SpeechBuffer& samples)
-{
-    return QByteArray(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * 2));
 }
 
 SpeechBuffer tone(size_t frames)
