@@ -1,8 +1,5 @@
 #include "RecorderFixture.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QtCore/qtestsupport_core.h>
 
@@ -11,19 +8,6 @@
 using namespace Qt::StringLiterals;
 
 bool waitFor(const std::function<bool()>& done, int milliseconds) { return QTest::qWaitFor(done, milliseconds); }
-
-std::optional<Probe> probe(const QString& file)
-{
-    QProcess p;
-    p.start(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s,
-                           u"stream=codec_name,sample_rate,channels:format=duration"_s, u"-of"_s, u"json"_s, file});
-    if (!p.waitForFinished(20'000) || p.exitCode() != 0)
-        return std::nullopt;
-    const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    const QJsonObject stream = root[u"streams"_s].toArray().first().toObject();
-    return Probe{stream[u"codec_name"_s].toString(), stream[u"sample_rate"_s].toString().toInt(),
-                 stream[u"channels"_s].toInt(), root[u"format"_s].toObject()[u"duration"_s].toString().toDouble()};
-}
 
 namespace {
 

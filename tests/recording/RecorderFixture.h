@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotificationServer.h"
+#include "Probe.h"
 #include "app/Notifier.h"
 #include "library/SessionStore.h"
 #include "platform/audio/SoundDaemon.h"
@@ -20,15 +21,6 @@
 
 // Waits for a condition with a deadline, letting main-thread events through.
 bool waitFor(const std::function<bool()>& done, int milliseconds = 30'000);
-
-// ffprobe's view of a sound file: the independent check of what was written.
-struct Probe {
-    QString codec;
-    int rate = 0;
-    int channels = 0;
-    double duration = 0;
-};
-std::optional<Probe> probe(const QString& file);
 
 // Of the words in `reference`, the share that `heard` contains (case and punctuation ignored).
 double wordRecall(const QString& reference, const QString& heard);
