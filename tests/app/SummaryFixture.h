@@ -14,6 +14,7 @@
 #include "platform/desktop/DesktopNotifications.h"
 #include "platform/notifications/NotificationServer.h"
 #include "support/ModelPeer.h"
+#include "support/ModelRequests.h"
 
 #include <QRegularExpression>
 #include <QtCore/qtestsupport_core.h>
@@ -22,27 +23,13 @@
 
 namespace SummaryScript {
 
-inline bool isTermPass(const ModelExchange& e) { return e.user.contains(QStringLiteral("下面是一段录音的自动识别稿")); }
-inline bool isBlock(const ModelExchange& e) { return e.user.contains(QStringLiteral("请校对下面的段落。")); }
-inline int partOf(const ModelExchange& e)
-{
-    static const QRegularExpression head(QStringLiteral("^下面是一段长录音的第 (\\d+)/"));
-    const auto m = head.match(e.user);
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-inline bool isSummary(const ModelExchange& e) { return !isTermPass(e) && !isBlock(e) && partOf(e) == 0; }
+// The requests told apart, and blocks proofread, as in the summary tests.
+using ::corrected;
+using ::isBlock;
+using ::isTermPass;
+using ::partOf;
 
-// The block's lines with 章三 heard right, then its term and names lines.
-inline QString corrected(const QString& user)
-{
-    static const QRegularExpression line(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] .*$"),
-                                         QRegularExpression::MultilineOption);
-    QStringList out;
-    auto it = line.globalMatch(user.mid(user.indexOf(QStringLiteral("不要输出其他说明。"))));
-    while (it.hasNext())
-        out.append(it.next().captured(0).replace(QStringLiteral("章三"), QStringLiteral("张三")));
-    return out.join(u'\n') + QStringLiteral("\n术语：张三\n人名：张三←章三");
-}
+inline bool isSummary(const ModelExchange& e) { return !isTermPass(e) && !isBlock(e) && partOf(e) == 0; }
 
 // What the model writes: a title, a section whose bullets all carry one time, and a misheard name.
 inline const QString summary = QStringLiteral(
