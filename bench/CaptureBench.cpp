@@ -1,6 +1,8 @@
 // The capture path's cost per minute of sound (target: under 1 % of one core
 // while capturing and mixing two inputs), and how fast a recording compresses.
 
+#include "BenchSupport.h"
+
 #include "platform/audio/AudioInput.h"
 #include "platform/audio/SoundDaemon.h"
 #include "platform/audio/SpeechSamples.h"
@@ -10,7 +12,6 @@
 #include "recording/RawAudioWriter.h"
 #include "recording/Resampler.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,7 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <ctime>
 #include <random>
 #include <sys/resource.h>
 
@@ -27,27 +27,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-double processCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 void reportShare(benchmark::State& state, double cpuSeconds, double audioSeconds)
 {
     state.counters["cpu_ms_per_audio_minute"] = cpuSeconds / audioSeconds * 60 * 1000;
     state.counters["percent_of_one_core"] = cpuSeconds / audioSeconds * 100;
-}
-
-std::vector<float> noise(size_t frames, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::normal_distribution<float> gauss(0, 0.1f);
-    std::vector<float> v(frames);
-    for (float& x : v)
-        x = gauss(random);
-    return v;
 }
 
 }  // namespace
@@ -170,12 +153,3 @@ static void BM_CompressTenMinutes(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * 60 * minutes, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CompressTenMinutes)->Unit(benchmark::kSecond)->UseRealTime();
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -82,12 +82,3 @@ void StreamedDeltas(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(StreamedDeltas)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,6 +3,8 @@
 // of two inputs against a private PulseAudio daemon. Target: the whole
 // recorder under 2 % of one core without live transcription.
 
+#include "BenchSupport.h"
+
 #include "app/Notifier.h"
 #include "library/SessionStore.h"
 #include "platform/audio/SoundDaemon.h"
@@ -18,19 +20,9 @@
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 
-#include <ctime>
-#include <random>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-double cpuSeconds(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // A recorder on a temporary library that records without live text (a
 // language with no model here) from the daemon's sources.
@@ -55,16 +47,6 @@ struct Bench {
     }
 };
 
-std::vector<float> noise(size_t frames)
-{
-    std::mt19937 random(7);
-    std::normal_distribution<float> gauss(0, 0.1f);
-    std::vector<float> v(frames);
-    for (float& x : v)
-        x = gauss(random);
-    return v;
-}
-
 }  // namespace
 
 // One drain step with 0.1 s of sound: levels, watches, resampling, the write.
@@ -80,7 +62,7 @@ static void BM_RecordingTick(benchmark::State& state)
         state.SkipWithError("the recording did not start");
         return;
     }
-    const std::vector<float> step = noise(size_t(bench.recorder.capture().sampleRate() / 10));
+    const std::vector<float> step = noise(size_t(bench.recorder.capture().sampleRate() / 10), 7);
     for (auto _ : state) {
         bench.recorder.capture().fifo().append(step.data(), step.size());
         bench.recorder.tick();
@@ -105,15 +87,15 @@ static void BM_SyntheticHour(benchmark::State& state)
             state.SkipWithError("the recording did not start");
             return;
         }
-        const std::vector<float> step = noise(size_t(bench.recorder.capture().sampleRate() / 10));
-        const double cpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const std::vector<float> step = noise(size_t(bench.recorder.capture().sampleRate() / 10), 7);
+        const double cpuStart = processCpuSeconds();
         for (int i = 0; i < 36'000; ++i) {
             bench.recorder.capture().fifo().append(step.data(), step.size());
             bench.recorder.tick();
             if (i % 100 == 0)
                 QCoreApplication::processEvents();  // what else the main thread serves meanwhile
         }
-        const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+        const double cpu = processCpuSeconds() - cpuStart;
         const double recorded = bench.recorder.elapsed();
         const double stopSeconds = bench.stop();
         state.counters["audio_hours"] = recorded / 3600;
@@ -153,7 +135,7 @@ static void BM_LiveRecordingTwoInputs(benchmark::State& state)
             daemon.play(talk.wav, u"mic_feed"_s, u"talker"_s);
             daemon.play(talk.wav, u"rec_sink"_s, u"player"_s);
         };
-        const double cpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double cpuStart = processCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         // The event loop alone runs the recorder, as in the app: its drain timer and the capture's calls.
@@ -164,7 +146,7 @@ static void BM_LiveRecordingTwoInputs(benchmark::State& state)
         speak();
         QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
         loop.exec();
-        const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+        const double cpu = processCpuSeconds() - cpuStart;
         const double took = double(wall.elapsed()) / 1000;
         state.counters["recorded_seconds"] = bench.recorder.elapsed();
         state.counters["percent_of_one_core"] = cpu / took * 100;
@@ -172,12 +154,3 @@ static void BM_LiveRecordingTwoInputs(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LiveRecordingTwoInputs)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

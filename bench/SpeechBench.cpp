@@ -1,29 +1,22 @@
 // How fast on-device recognition runs against real time (target: under 0.5 on
 // one core, live and from a file) and how much memory the engine takes.
 
+#include "BenchSupport.h"
+
 #include "recording/AudioFiles.h"
 #include "speech/LiveTranscriber.h"
 #include "speech/SpeechFixtures.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-double processCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 double peakMegabytes()
 {
@@ -104,12 +97,3 @@ static void BM_FileTranscription(benchmark::State& state)
     report(state, cpu, double(samples.size()) / 16000, state.iterations());
 }
 BENCHMARK(BM_FileTranscription)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

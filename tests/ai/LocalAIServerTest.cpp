@@ -4,6 +4,7 @@
 #include "ai/Network.h"
 #include "core/AppLog.h"
 #include "support/Await.h"
+#include "support/ScopedEnv.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -27,27 +28,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Sets an environment variable for one test and puts it back after.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
 
 bool alive(qint64 pid) { return ::kill(pid_t(pid), 0) == 0; }
 

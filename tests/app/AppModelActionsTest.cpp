@@ -3,6 +3,7 @@
 #include "library/CleanupState.h"
 #include "library/TranscriptEdits.h"
 #include "speech/SpeechLanguages.h"
+#include "support/FileSizeLimit.h"
 
 using namespace Qt::StringLiterals;
 using Kind = ProviderProfile::Kind;
@@ -84,7 +85,7 @@ TEST_F(AppModelActionsTest, ARestoreWhoseMetaCannotBeSavedIsUndone)
     const QByteArray speakersBefore = readFile(library().speakersURL(meta.id));
     AppModel& m = make();
     {
-        const FullDisk full;
+        const FileSizeLimit full(8);  // the disk is "full"
         m.restoreTranscript(meta.id);
     }
     // transcriptRedone still says where the first transcript is: a new

@@ -1,10 +1,9 @@
 #include "JobsFixture.h"
 
-#include "platform/media/AudioFileReader.h"
+#include "support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -27,17 +26,6 @@ public:
 };
 
 bool folderExists(SessionStore& store, const QString& id) { return QFileInfo::exists(store.folder(id)); }
-
-const QString speech = u"/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0880.wav"_s;
-
-// Real speech for the recogniser: a LibriVox utterance as raw audio.pcm.
-bool writeSpeech(const QString& raw)
-{
-    const QString wav = speech;
-    const std::vector<qint16> samples = AudioFileReader(wav).readAll();
-    writeFile(raw, QByteArray(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * 2)));
-    return !samples.empty();
-}
 
 }  // namespace
 
@@ -230,7 +218,7 @@ TEST_F(AppModelChainTest, KeepingAndDiscardingAProvisionalRecording)
 
 TEST_F(AppModelChainTest, AShortRecordingWithoutLiveTextIsTranscribedButWaitsForTheKeep)
 {
-    if (!QFileInfo::exists(speech) || !QFileInfo::exists(u"/usr/share/pocketsphinx/model/en-us"_s))
+    if (!speechRecognitionInstalled())
         GTEST_SKIP() << "pocketsphinx-testdata or the US English model is not installed";
     connect(Kind::openAICompatible);
     SessionMeta meta = finished(5, {}, true);
@@ -240,12 +228,7 @@ TEST_F(AppModelChainTest, AShortRecordingWithoutLiveTextIsTranscribedButWaitsFor
     // A runtime folder of this test's own: other tests make copies in the shared one.
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
-    const std::optional<QByteArray> sharedRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")
-                                                        ? std::optional(qgetenv("XDG_RUNTIME_DIR"))
-                                                        : std::nullopt;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    const auto restore = qScopeGuard(
-        [&] { sharedRuntime ? qputenv("XDG_RUNTIME_DIR", *sharedRuntime) : qunsetenv("XDG_RUNTIME_DIR"); });
+    const ScopedEnv ownRuntime("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     AppModel& m = makeScripted();
     emit scripted->finished(meta);
     // Never accidental without live text: kept provisionally and transcribed.

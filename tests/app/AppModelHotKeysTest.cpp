@@ -1,28 +1,19 @@
 #include "JobsFixture.h"
 
 #include "app/GlobalHotKey.h"
-#include "platform/hotkeys/HotKeyGrabber.h"
-#include "platform/hotkeys/XServer.h"
+#include "platform/hotkeys/HotKeySuite.h"
 
 using namespace Qt::StringLiterals;
 using Role = AppModel::HotKeyRole;
 
 // The model's three keys pressed through a private X server with xdotool, acting
 // on a recorder the test plays.
-class AppModelHotKeysTest : public JobsFixture {
+class AppModelHotKeysTest : public JobsFixture, protected HotKeySuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new XServer;
-        grabber = new HotKeyGrabber(server->display());
-    }
-    static void TearDownTestSuite()
-    {
-        delete grabber;
-        delete server;
-        grabber = nullptr;
-        server = nullptr;
-    }
+    using HotKeySuite::server;  // the X server, not the notification one
+
+    static void SetUpTestSuite() { startHotKeys(); }
+    static void TearDownTestSuite() { stopHotKeys(); }
     void SetUp() override
     {
         JobsFixture::SetUp();
@@ -31,13 +22,7 @@ protected:
     }
 
     static bool press(const QString& keys) { return server->xdotool({u"key"_s, keys}); }
-
-    static XServer* server;
-    static HotKeyGrabber* grabber;
 };
-
-XServer* AppModelHotKeysTest::server = nullptr;
-HotKeyGrabber* AppModelHotKeysTest::grabber = nullptr;
 
 TEST_F(AppModelHotKeysTest, TheKeysStartMarkPauseAndStopARecording)
 {

@@ -1,23 +1,10 @@
 #include "JobsFixture.h"
 
 #include "library/TranscriptTime.h"
-#include "platform/media/AudioFileReader.h"
 #include "recording/AudioFiles.h"
 #include "recording/RecordingController.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString speech = u"/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0880.wav"_s;
-
-void writeSpeech(const QString& raw)
-{
-    const std::vector<qint16> samples = AudioFileReader(speech).readAll();
-    writeFile(raw, QByteArray(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * 2)));
-}
-
-}  // namespace
 
 // A library as a crash leaves it, finished at launch by the real recorder.
 class AppModelRecoveryTest : public JobsFixture {
@@ -25,7 +12,7 @@ protected:
     void SetUp() override
     {
         JobsFixture::SetUp();
-        if (!QFileInfo::exists(speech) || !QFileInfo::exists(u"/usr/share/pocketsphinx/model/en-us"_s))
+        if (!speechRecognitionInstalled())
             GTEST_SKIP() << "pocketsphinx-testdata or the US English model is not installed";
         controller = std::make_shared<RecordingController>(library(), *notifier);
     }

@@ -1,7 +1,6 @@
 #include "app/GlobalHotKey.h"
 
-#include "platform/hotkeys/HotKeyGrabber.h"
-#include "platform/hotkeys/XServer.h"
+#include "platform/hotkeys/HotKeySuite.h"
 
 #include <QtCore/qtestsupport_core.h>
 
@@ -11,28 +10,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class GlobalHotKeyTest : public ::testing::Test {
+class GlobalHotKeyTest : public ::testing::Test, protected HotKeySuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new XServer;
-        grabber = new HotKeyGrabber(server->display());
-    }
-    static void TearDownTestSuite()
-    {
-        delete grabber;
-        delete server;
-        grabber = nullptr;
-        server = nullptr;
-    }
+    static void SetUpTestSuite() { startHotKeys(); }
+    static void TearDownTestSuite() { stopHotKeys(); }
     void SetUp() override { ASSERT_TRUE(server->isRunning() && grabber->isAvailable()); }
-
-    static XServer* server;
-    static HotKeyGrabber* grabber;
 };
-
-XServer* GlobalHotKeyTest::server = nullptr;
-HotKeyGrabber* GlobalHotKeyTest::grabber = nullptr;
 
 }  // namespace
 

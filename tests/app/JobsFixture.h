@@ -8,14 +8,28 @@
 
 #include "app/RecordingPrefs.h"
 #include "recording/EngineAudio.h"
+#include "speech/SpeechFixtures.h"
+#include "support/RawAudio.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
+
+// The recogniser's US English model and pocketsphinx-testdata's LibriVox speech.
+inline bool speechRecognitionInstalled() { return usEnglishModelInstalled() && !librivox().empty(); }
+
+// Real speech for the recogniser as raw audio.pcm: one LibriVox utterance.
+inline bool writeSpeech(const QString& raw)
+{
+    for (const Utterance& u : librivox()) {
+        if (u.reference == QStringLiteral("he was not an ill disposed young man")) {
+            writeFile(raw, bytesOf(u.samples));
+            return !u.samples.empty();
+        }
+    }
+    return false;
+}
 
 // A recorder that keeps what it was asked and plays the recorder's part of it:
 // a start makes a recording in progress, marks go into its list, pauses flip.
@@ -224,29 +238,6 @@ protected:
         model = std::make_unique<AppModel>(library(), services);
         return *model;
     }
-
-    // The desktop's Trash cannot be used: a file stands where its folder would be.
-    static void breakTrash()
-    {
-        const QString trash =
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
-        QDir(trash).removeRecursively();
-        writeFile(trash, "not a folder");
-    }
-
-    // Files larger than a few bytes cannot be written while it lives: the disk is "full".
-    struct FullDisk {
-        rlimit old{};
-        FullDisk()
-        {
-            std::signal(SIGXFSZ, SIG_IGN);
-            ::getrlimit(RLIMIT_FSIZE, &old);
-            rlimit tiny = old;
-            tiny.rlim_cur = 8;
-            ::setrlimit(RLIMIT_FSIZE, &tiny);
-        }
-        ~FullDisk() { ::setrlimit(RLIMIT_FSIZE, &old); }
-    };
 
     std::shared_ptr<StepLog> trail = std::make_shared<StepLog>();
     std::shared_ptr<ScriptedRecorder> scripted;

@@ -15,15 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class NotifierTest : public ::testing::Test {
+class NotifierTest : public ::testing::Test, protected NotificationBus {
 protected:
     void SetUp() override
     {
-        bus = std::make_unique<PrivateBus>();
-        ASSERT_TRUE(bus->isRunning());
-        server = std::make_unique<NotificationServer>(*bus);
-        ASSERT_TRUE(server->isRegistered());
-        connection = std::make_unique<QDBusConnection>(bus->connect(u"app"_s));
+        ASSERT_NO_FATAL_FAILURE(startNotifications());
         desktop = std::make_unique<DesktopNotifications>(*connection);
         notifier = std::make_unique<Notifier>(*desktop);
         notifier->onOpen = [this](const QString& id) { opened.push_back(id); };
@@ -34,11 +30,7 @@ protected:
     {
         notifier.reset();
         desktop.reset();
-        if (connection)
-            QDBusConnection::disconnectFromBus(connection->name());
-        connection.reset();
-        server.reset();
-        bus.reset();
+        stopNotifications();
     }
 
     bool callsReach(size_t n) { return QTest::qWaitFor([&] { return server->calls().size() >= n; }, 10'000); }
@@ -56,9 +48,8 @@ protected:
 
     const NotificationServer::Call& call(const QString& summary) const
     {
-        for (const auto& c : server->calls())
-            if (c.summary == summary)
-                return c;
+        if (const auto* c = server->find(summary))
+            return *c;
         throw std::runtime_error("no such call");
     }
 
@@ -71,9 +62,6 @@ protected:
 
     int syncs = 0;
     TempHome home;
-    std::unique_ptr<PrivateBus> bus;
-    std::unique_ptr<NotificationServer> server;
-    std::unique_ptr<QDBusConnection> connection;
     std::unique_ptr<DesktopNotifications> desktop;
     std::unique_ptr<Notifier> notifier;
     std::vector<QString> opened, reports;

@@ -14,6 +14,7 @@
 #include "platform/desktop/DesktopNotifications.h"
 #include "platform/notifications/NotificationServer.h"
 #include "support/ModelPeer.h"
+#include "support/ModelRequests.h"
 
 #include <QRegularExpression>
 #include <QtCore/qtestsupport_core.h>
@@ -22,27 +23,13 @@
 
 namespace SummaryScript {
 
-inline bool isTermPass(const ModelExchange& e) { return e.user.contains(QStringLiteral("下面是一段录音的自动识别稿")); }
-inline bool isBlock(const ModelExchange& e) { return e.user.contains(QStringLiteral("请校对下面的段落。")); }
-inline int partOf(const ModelExchange& e)
-{
-    static const QRegularExpression head(QStringLiteral("^下面是一段长录音的第 (\\d+)/"));
-    const auto m = head.match(e.user);
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-inline bool isSummary(const ModelExchange& e) { return !isTermPass(e) && !isBlock(e) && partOf(e) == 0; }
+// The requests told apart, and blocks proofread, as in the summary tests.
+using ::corrected;
+using ::isBlock;
+using ::isTermPass;
+using ::partOf;
 
-// The block's lines with 章三 heard right, then its term and names lines.
-inline QString corrected(const QString& user)
-{
-    static const QRegularExpression line(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] .*$"),
-                                         QRegularExpression::MultilineOption);
-    QStringList out;
-    auto it = line.globalMatch(user.mid(user.indexOf(QStringLiteral("不要输出其他说明。"))));
-    while (it.hasNext())
-        out.append(it.next().captured(0).replace(QStringLiteral("章三"), QStringLiteral("张三")));
-    return out.join(u'\n') + QStringLiteral("\n术语：张三\n人名：张三←章三");
-}
+inline bool isSummary(const ModelExchange& e) { return !isTermPass(e) && !isBlock(e) && partOf(e) == 0; }
 
 // What the model writes: a title, a section whose bullets all carry one time, and a misheard name.
 inline const QString summary = QStringLiteral(
@@ -67,16 +54,12 @@ inline ModelAnswer answer(const ModelExchange& e)
 
 }  // namespace SummaryScript
 
-class SummaryFixture : public ModelFixture {
+class SummaryFixture : public ModelFixture, protected NotificationBus {
 protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        bus = std::make_unique<PrivateBus>();
-        ASSERT_TRUE(bus->isRunning());
-        server = std::make_unique<NotificationServer>(*bus);
-        ASSERT_TRUE(server->isRegistered());
-        connection = std::make_unique<QDBusConnection>(bus->connect(QStringLiteral("app")));
+        ASSERT_NO_FATAL_FAILURE(startNotifications());
         desktop = std::make_unique<DesktopNotifications>(*connection);
         notifier = std::make_unique<Notifier>(*desktop);
         keys = std::make_unique<KeyFile>(home.path(QStringLiteral("keys.json")));
@@ -92,11 +75,7 @@ protected:
         peer.reset();
         notifier.reset();
         desktop.reset();
-        if (connection)
-            QDBusConnection::disconnectFromBus(connection->name());
-        connection.reset();
-        server.reset();
-        bus.reset();
+        stopNotifications();
     }
 
     // The service, connected as the active profile.
@@ -145,20 +124,12 @@ protected:
 
     bool notified(const QString& title) const
     {
-        return QTest::qWaitFor(
-            [&] {
-                for (const auto& c : server->calls())
-                    if (c.summary == title)
-                        return true;
-                return false;
-            },
-            10'000);
+        return QTest::qWaitFor([&] { return server->find(title) != nullptr; }, 10'000);
     }
     const NotificationServer::Call& notice(const QString& title) const
     {
-        for (const auto& c : server->calls())
-            if (c.summary == title)
-                return c;
+        if (const auto* c = server->find(title))
+            return *c;
         throw std::runtime_error("no such notice");
     }
 
@@ -168,9 +139,6 @@ protected:
         return QString::fromUtf8(readFile(AppLog::folder() + QStringLiteral("/orlatch.log")));
     }
 
-    std::unique_ptr<PrivateBus> bus;
-    std::unique_ptr<NotificationServer> server;
-    std::unique_ptr<QDBusConnection> connection;
     std::unique_ptr<DesktopNotifications> desktop;
     std::unique_ptr<Notifier> notifier;
     std::unique_ptr<KeyFile> keys;

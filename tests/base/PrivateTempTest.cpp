@@ -1,5 +1,6 @@
 #include "base/FileError.h"
 #include "base/PrivateTemp.h"
+#include "support/ScopedEnv.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -16,28 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Variable {
-public:
-    explicit Variable(const char* name) : name_(name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            saved_ = qgetenv(name);
-    }
-    ~Variable()
-    {
-        if (saved_)
-            qputenv(name_, *saved_);
-        else
-            qunsetenv(name_);
-    }
-    Variable(const Variable&) = delete;
-    Variable& operator=(const Variable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<QByteArray> saved_;
-};
-
 class PrivateTempTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -48,8 +27,8 @@ protected:
     }
 
     TempHome home;
-    Variable runtime{"XDG_RUNTIME_DIR"};
-    Variable tmp{"TMPDIR"};
+    ScopedEnv runtime{"XDG_RUNTIME_DIR"};
+    ScopedEnv tmp{"TMPDIR"};
     const QString shared = home.path(u"tmp/orlatch-"_s) + QString::number(::getuid());
 };
 

@@ -252,8 +252,7 @@ TEST_F(SessionStorePagesTest, AFailedMoveToTheTrashIsReported)
 {
     put(u"talk.mp4"_s);
     put(base + u".srt"_s);
-    // A plain file where the Trash folder belongs: nothing can be moved there.
-    writeFile(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash"_s, "not a folder");
+    breakTrash();
     try {
         store.trashVideo(meta.id);
         FAIL() << "the move should have failed";

@@ -167,8 +167,7 @@ TEST_F(SessionStoreTest, TrashMovesTheFolderAndCanBeUndone)
 TEST_F(SessionStoreTest, FailedTrashIsReported)
 {
     const SessionMeta m = store.create(RecordingKind::online, u"zh-CN"_s, at);
-    // A plain file where the Trash folder belongs: nothing can be moved there.
-    writeFile(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash"_s, "not a folder");
+    breakTrash();
     try {
         store.trash(m.id);
         FAIL() << "the move should have failed";

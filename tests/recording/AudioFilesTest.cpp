@@ -1,16 +1,15 @@
 #include "recording/AudioFiles.h"
 
+#include "Probe.h"
+
 #include "base/PrivateTemp.h"
 #include "platform/audio/SpeechSamples.h"
 #include "support/FileSizeLimit.h"
+#include "support/RawAudio.h"
 #include "support/TempHome.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -23,32 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Probe {
-    QString codec;
-    int rate = 0;
-    int channels = 0;
-    double duration = 0;
-};
-
-// ffprobe is the independent reader of what was written.
-std::optional<Probe> probe(const QString& file)
-{
-    QProcess p;
-    p.start(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s,
-                           u"stream=codec_name,sample_rate,channels:format=duration"_s, u"-of"_s, u"json"_s, file});
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return std::nullopt;
-    const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    const QJsonObject stream = root[u"streams"_s].toArray().first().toObject();
-    return Probe{stream[u"codec_name"_s].toString(), stream[u"sample_rate"_s].toString().toInt(),
-                 stream[u"channels"_s].toInt(), root[u"format"_s].toObject()[u"duration"_s].toString().toDouble()};
-}
-
-QByteArray bytesOf(const SpeechBuffer& samples)
-{
-    return QByteArray(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * 2));
-}
 
 SpeechBuffer tone(size_t frames)
 {

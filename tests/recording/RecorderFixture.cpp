@@ -1,43 +1,13 @@
 #include "RecorderFixture.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
-#include <QTimer>
+#include <QtCore/qtestsupport_core.h>
 
 #include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
 
-bool waitFor(const std::function<bool()>& done, int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        // Serves events for up to 10 ms, then looks again; no busy wait.
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-std::optional<Probe> probe(const QString& file)
-{
-    QProcess p;
-    p.start(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s,
-                           u"stream=codec_name,sample_rate,channels:format=duration"_s, u"-of"_s, u"json"_s, file});
-    if (!p.waitForFinished(20'000) || p.exitCode() != 0)
-        return std::nullopt;
-    const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    const QJsonObject stream = root[u"streams"_s].toArray().first().toObject();
-    return Probe{stream[u"codec_name"_s].toString(), stream[u"sample_rate"_s].toString().toInt(),
-                 stream[u"channels"_s].toInt(), root[u"format"_s].toObject()[u"duration"_s].toString().toDouble()};
-}
+bool waitFor(const std::function<bool()>& done, int milliseconds) { return QTest::qWaitFor(done, milliseconds); }
 
 namespace {
 
@@ -73,11 +43,7 @@ void RecorderTest::SetUp()
     if (!SoundDaemon::available() || !speechToolsAvailable())
         GTEST_SKIP() << "needs pulseaudio, pulseaudio-utils, espeak-ng and sox";
     daemon = std::make_unique<SoundDaemon>();
-    bus = std::make_unique<PrivateBus>();
-    ASSERT_TRUE(bus->isRunning());
-    server = std::make_unique<NotificationServer>(*bus);
-    ASSERT_TRUE(server->isRegistered());
-    connection = std::make_unique<QDBusConnection>(bus->connect(u"app"_s));
+    ASSERT_NO_FATAL_FAILURE(startNotifications());
     desktop = std::make_unique<DesktopNotifications>(*connection);
     notifier = std::make_unique<Notifier>(*desktop);
     useLibrary(home.path(u"library/Sessions"_s));
@@ -89,11 +55,7 @@ void RecorderTest::TearDown()
     store.reset();
     notifier.reset();
     desktop.reset();
-    if (connection)
-        QDBusConnection::disconnectFromBus(connection->name());
-    connection.reset();
-    server.reset();
-    bus.reset();
+    stopNotifications();
     daemon.reset();
 }
 

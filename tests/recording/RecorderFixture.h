@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotificationServer.h"
+#include "Probe.h"
 #include "app/Notifier.h"
 #include "library/SessionStore.h"
 #include "platform/audio/SoundDaemon.h"
@@ -21,15 +22,6 @@
 // Waits for a condition with a deadline, letting main-thread events through.
 bool waitFor(const std::function<bool()>& done, int milliseconds = 30'000);
 
-// ffprobe's view of a sound file: the independent check of what was written.
-struct Probe {
-    QString codec;
-    int rate = 0;
-    int channels = 0;
-    double duration = 0;
-};
-std::optional<Probe> probe(const QString& file);
-
 // Of the words in `reference`, the share that `heard` contains (case and punctuation ignored).
 double wordRecall(const QString& reference, const QString& heard);
 QString joinedText(const std::vector<TranscriptSegment>& segments);
@@ -37,7 +29,7 @@ QString joinedText(const std::vector<TranscriptSegment>& segments);
 // The recorder as the app has it, against a private PulseAudio daemon (its
 // virtual microphone and computer output), a library in a private home, and a
 // private notification bus whose server records every notice.
-class RecorderTest : public ::testing::Test {
+class RecorderTest : public ::testing::Test, protected NotificationBus {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -66,9 +58,6 @@ protected:
 
     TempHome home;
     std::unique_ptr<SoundDaemon> daemon;
-    std::unique_ptr<PrivateBus> bus;
-    std::unique_ptr<NotificationServer> server;
-    std::unique_ptr<QDBusConnection> connection;
     std::unique_ptr<DesktopNotifications> desktop;
     std::unique_ptr<Notifier> notifier;
     std::unique_ptr<SessionStore> store;

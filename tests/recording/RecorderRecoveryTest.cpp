@@ -1,6 +1,7 @@
 #include "RecorderFixture.h"
 
 #include "recording/AudioFiles.h"
+#include "support/RawAudio.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,11 +20,6 @@ const QString said = u"the next meeting will be on monday morning at nine o'cloc
 QDateTime wholeSecondsNow()
 {
     return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-}
-
-QByteArray bytesOf(const std::vector<qint16>& samples)
-{
-    return QByteArray(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * 2));
 }
 
 // The recorder of another process, read line by line.

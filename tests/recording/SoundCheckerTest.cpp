@@ -7,11 +7,9 @@
 #include "platform/audio/SpeechSamples.h"
 #include "support/TempHome.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QWindow>
+#include <QtCore/qtestsupport_core.h>
 
 #include "support/Testing.h"
 
@@ -38,15 +36,7 @@ private:
 
 bool waitFor(const std::function<bool()>& done, int milliseconds = 20'000)
 {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;  // events for up to 10 ms, then look again
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return QTest::qWaitFor(done, milliseconds);
 }
 
 const Sources micOnly{false, true, std::nullopt, std::nullopt};

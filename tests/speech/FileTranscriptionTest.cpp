@@ -6,6 +6,7 @@
 #include "speech/SpeechFixtures.h"
 #include "speech/TranscribeError.h"
 
+#include "support/RawAudio.h"
 #include "support/TempHome.h"
 #include "support/Testing.h"
 
@@ -63,7 +64,7 @@ QCoro::Task<Outcome> transcribed(QString path, QString locale)
 QString cutM4a(const QString& folder, const std::vector<qint16>& samples, double missingSeconds)
 {
     const QString raw = folder + u"/audio.pcm"_s;
-    writeFile(raw, QByteArray(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * 2)));
+    writeFile(raw, bytesOf(samples));
     const QString m4a = folder + u"/audio.m4a"_s;
     AudioFiles::compress(raw, m4a);
     const QByteArray whole = readFile(m4a);

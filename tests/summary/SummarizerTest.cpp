@@ -7,6 +7,7 @@
 #include "summary/SummaryError.h"
 #include "support/Await.h"
 #include "support/ModelPeer.h"
+#include "support/ModelRequests.h"
 #include "support/TempHome.h"
 
 #include "support/Testing.h"
@@ -45,13 +46,6 @@ std::vector<TranscriptParagraph> sevenParts()
     for (int i = 0; i < 14; ++i)
         out.push_back({i * 100.0, i * 100.0 + 90, QString(1300, QChar(u'甲' + i))});
     return out;
-}
-
-int partOf(const QString& user)
-{
-    const QRegularExpression head(u"^下面是一段长录音的第 (\\d+)/"_s);
-    const auto m = head.match(user);
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 template <class E>

@@ -7,6 +7,7 @@
 #include "summary/Cleanup.h"
 #include "support/Await.h"
 #include "support/ModelPeer.h"
+#include "support/ModelRequests.h"
 #include "support/TempHome.h"
 
 #include <QRegularExpression>
@@ -25,22 +26,6 @@ std::vector<TranscriptParagraph> transcript(int blocks)
     for (int i = 0; i < blocks * 6; ++i)
         out.push_back({i * 10.0, i * 10.0 + 8, u"章三说"_s + QString(197, QChar(u'一' + i % 50))});
     return out;
-}
-
-bool isTermPass(const ModelExchange& e) { return e.user.contains(u"下面是一段录音的自动识别稿"_s); }
-
-// The block's paragraph lines as the model corrects them, then its term and names lines.
-QString corrected(const QString& user, const QSet<QString>& leaveOut = {})
-{
-    static const QRegularExpression line(u"^\\[\\d\\d:\\d\\d:\\d\\d\\] .*$"_s, QRegularExpression::MultilineOption);
-    QStringList out;
-    auto it = line.globalMatch(user.mid(user.indexOf(u"不要输出其他说明。"_s)));
-    while (it.hasNext()) {
-        const QString l = it.next().captured(0);
-        if (!leaveOut.contains(l.mid(1, 8)))
-            out.append(QString(l).replace(u"章三"_s, u"张三"_s));
-    }
-    return out.join(u'\n') + u"\n术语：张三\n人名：张三←章三"_s;
 }
 
 QString log()

@@ -29,3 +29,5 @@ private:
 QByteArray readFile(const QString& path);
 // Writes a whole file, creating its folder; fails the test when it cannot.
 void writeFile(const QString& path, const QByteArray& bytes);
+// Puts a plain file where the home's Trash folder belongs: nothing can be moved there.
+void breakTrash();

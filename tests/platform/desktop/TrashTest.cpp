@@ -52,7 +52,7 @@ TEST(Trash, UnusableTrashIsAFailureAndTheItemStays)
 {
     TempHome home;
     writeFile(home.path(u"lib/item/f"_s), "keep me");
-    writeFile(homeTrash(), "a file where the trash folder belongs");
+    breakTrash();
     EXPECT_THROW(Trash::moveToTrash(home.path(u"lib/item"_s)), Trash::Error);
     EXPECT_EQ(readFile(home.path(u"lib/item/f"_s)), "keep me");
     EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + u"/files/item"_s));

@@ -12,15 +12,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class DesktopNotificationsTest : public ::testing::Test {
+class DesktopNotificationsTest : public ::testing::Test, protected NotificationBus {
 protected:
     void SetUp() override
     {
-        bus = std::make_unique<PrivateBus>();
-        ASSERT_TRUE(bus->isRunning());
-        server = std::make_unique<NotificationServer>(*bus);
-        ASSERT_TRUE(server->isRegistered());
-        connection = std::make_unique<QDBusConnection>(bus->connect(u"app"_s));
+        ASSERT_NO_FATAL_FAILURE(startNotifications());
         ASSERT_TRUE(connection->isConnected());
         notifications = std::make_unique<DesktopNotifications>(*connection);
     }
@@ -28,18 +24,11 @@ protected:
     void TearDown() override
     {
         notifications.reset();
-        if (connection)
-            QDBusConnection::disconnectFromBus(connection->name());
-        connection.reset();
-        server.reset();
-        bus.reset();
+        stopNotifications();
     }
 
     bool callsReach(size_t n) { return QTest::qWaitFor([&] { return server->calls().size() >= n; }, 10'000); }
 
-    std::unique_ptr<PrivateBus> bus;
-    std::unique_ptr<NotificationServer> server;
-    std::unique_ptr<QDBusConnection> connection;
     std::unique_ptr<DesktopNotifications> notifications;
 };
 
@@ -69,9 +58,8 @@ TEST_F(DesktopNotificationsTest, TheSameIdentifierReplacesOthersStandBeside)
     ASSERT_TRUE(callsReach(3));
     // The calls may come in either order: "two" waits for the answer to "one".
     const auto call = [&](const QString& summary) {
-        for (const auto& c : server->calls())
-            if (c.summary == summary)
-                return c;
+        if (const auto* c = server->find(summary))
+            return *c;
         ADD_FAILURE() << "no call " << summary.toStdString();
         return NotificationServer::Call{};
     };

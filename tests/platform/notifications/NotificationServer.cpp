@@ -92,6 +92,14 @@ uint NotificationServer::Notify(const QString& appName, uint replacesId, const Q
     return id;
 }
 
+const NotificationServer::Call* NotificationServer::find(const QString& summary) const
+{
+    for (const Call& c : calls_)
+        if (c.summary == summary)
+            return &c;
+    return nullptr;
+}
+
 QStringList NotificationServer::GetCapabilities() { return {u"actions"_s, u"body"_s, u"sound"_s}; }
 
 void NotificationServer::CloseNotification(uint id) { close(id, 3); }
@@ -108,4 +116,22 @@ void NotificationServer::close(uint id, uint reason)
     QDBusMessage signal = QDBusMessage::createSignal(objectPath, service, u"NotificationClosed"_s);
     signal << id << reason;
     connection_.send(signal);
+}
+
+void NotificationBus::startNotifications()
+{
+    bus = std::make_unique<PrivateBus>();
+    ASSERT_TRUE(bus->isRunning());
+    server = std::make_unique<NotificationServer>(*bus);
+    ASSERT_TRUE(server->isRegistered());
+    connection = std::make_unique<QDBusConnection>(bus->connect(u"app"_s));
+}
+
+void NotificationBus::stopNotifications()
+{
+    if (connection)
+        QDBusConnection::disconnectFromBus(connection->name());
+    connection.reset();
+    server.reset();
+    bus.reset();
 }

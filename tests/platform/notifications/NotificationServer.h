@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include <memory>
 #include <vector>
 
 // A private session bus for one test: its own dbus-daemon with its own socket,
@@ -55,6 +56,8 @@ public:
 
     bool isRegistered() const { return registered_; }
     const std::vector<Call>& calls() const { return calls_; }
+    // The first call with this summary; null when none came.
+    const Call* find(const QString& summary) const;
 
     // What the desktop sends when the user clicks a notice, or when one goes away.
     void click(uint id, const QString& action = QStringLiteral("default"));
@@ -71,4 +74,17 @@ private:
     bool registered_ = false;
     std::vector<Call> calls_;
     uint nextId_ = 1;
+};
+
+// What a test of the app's notices stands on: a private bus, the notification
+// server on it, and the app's own connection to that bus.
+struct NotificationBus {
+    // Brings the three up in turn; a fatal failure when the bus or the server does not come.
+    void startNotifications();
+    // Closes the app's connection, then ends the server and the bus.
+    void stopNotifications();
+
+    std::unique_ptr<PrivateBus> bus;
+    std::unique_ptr<NotificationServer> server;
+    std::unique_ptr<QDBusConnection> connection;
 };

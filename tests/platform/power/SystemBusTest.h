@@ -3,9 +3,11 @@
 #include "LoginManager.h"
 #include "NotificationServer.h"
 
+#include "support/ScopedEnv.h"
 #include "support/Testing.h"
 
 #include <memory>
+#include <optional>
 
 // A private bus standing in for the system bus (DBUS_SYSTEM_BUS_ADDRESS names
 // it while the test runs), and logind's manager on it once startManager() is called.
@@ -15,17 +17,11 @@ protected:
     {
         bus = std::make_unique<PrivateBus>();
         ASSERT_TRUE(bus->isRunning());
-        const QByteArray old = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-        hadAddress = !old.isNull();
-        oldAddress = old;
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus->address().toUtf8());
+        address.emplace("DBUS_SYSTEM_BUS_ADDRESS", bus->address().toUtf8());
     }
     void TearDown() override
     {
-        if (hadAddress)
-            qputenv("DBUS_SYSTEM_BUS_ADDRESS", oldAddress);
-        else
-            qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        address.reset();
         manager.reset();
         bus.reset();
     }
@@ -37,6 +33,5 @@ protected:
 
     std::unique_ptr<PrivateBus> bus;
     std::unique_ptr<LoginManager> manager;
-    bool hadAddress = false;
-    QByteArray oldAddress;
+    std::optional<ScopedEnv> address;
 };
