@@ -5,12 +5,12 @@
 
 #include "BenchSupport.h"
 
-#include "app/Notifier.h"
 #include "library/SessionStore.h"
 #include "platform/audio/SoundDaemon.h"
 #include "platform/audio/SpeechSamples.h"
 #include "platform/desktop/DesktopNotifications.h"
 #include "recording/RecordingController.h"
+#include "services/Notifier.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "app/ModelAIReadSource.h"
 
-#include "app/AppModel.h"
+#include "app/model/AppModel.h"
 
 ModelAIReadSource::ModelAIReadSource(AppModel& model, QObject* parent) : AIReadSource(parent), model_(model)
 {

@@ -1,12 +1,12 @@
 #include "app/AppDelegate.h"
-#include "app/AppServices.h"
-#include "app/BrandMigration.h"
+#include "app/model/AppServices.h"
 #include "core/AppRelease.h"
 #include "core/L10n.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/system/TerminationSignals.h"
 #include "recording/EngineAudio.h"
 #include "recording/RecordingController.h"
+#include "services/BrandMigration.h"
 
 #include <QApplication>
 #include <QQmlExtensionPlugin>

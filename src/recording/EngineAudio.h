@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppServices.h"
+#include "services/AudioService.h"
 
 // The recording engine's sound files as the central model's jobs use them.
 class EngineAudio : public AudioService {

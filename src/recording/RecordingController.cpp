@@ -1,7 +1,5 @@
 #include "recording/RecordingController.h"
 
-#include "app/Notifier.h"
-#include "app/TaskHandle.h"
 #include "core/AppLog.h"
 #include "library/SegmentAppender.h"
 #include "library/SessionStore.h"
@@ -9,6 +7,8 @@
 #include "recording/AppAudio.h"
 #include "recording/RawAudioWriter.h"
 #include "recording/Resampler.h"
+#include "services/Notifier.h"
+#include "services/TaskHandle.h"
 #include "speech/LiveTranscriber.h"
 
 #include <QDateTime>

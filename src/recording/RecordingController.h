@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/Recorder.h"
 #include "library/SessionMeta.h"
 #include "library/VoiceLevel.h"
 #include "recording/AudioCapture.h"
 #include "recording/PauseWatch.h"
 #include "recording/SilenceMonitor.h"
+#include "services/Recorder.h"
 
 #include <QPointer>
 #include <QString>

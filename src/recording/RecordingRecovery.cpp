@@ -3,12 +3,12 @@
 
 #include "recording/RecordingController.h"
 
-#include "app/Notifier.h"
-#include "app/TaskHandle.h"
 #include "base/Background.h"
 #include "core/AppLog.h"
 #include "library/SessionStore.h"
 #include "recording/AudioFiles.h"
+#include "services/Notifier.h"
+#include "services/TaskHandle.h"
 #include "speech/LiveTranscriber.h"
 
 #include <QFile>

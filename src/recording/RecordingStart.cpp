@@ -3,8 +3,6 @@
 
 #include "recording/RecordingController.h"
 
-#include "app/JobProgress.h"
-#include "app/RecordingPrefs.h"
 #include "core/AppLog.h"
 #include "library/SegmentAppender.h"
 #include "library/SessionStore.h"
@@ -14,6 +12,8 @@
 #include "recording/RawAudioWriter.h"
 #include "recording/Resampler.h"
 #include "recording/VideoPlan.h"
+#include "services/JobProgress.h"
+#include "services/RecordingPrefs.h"
 #include "speech/LiveTranscriber.h"
 #include "speech/TranscribeError.h"
 

@@ -3,14 +3,14 @@
 
 #include "recording/RecordingController.h"
 
-#include "app/Notifier.h"
-#include "app/RecordingPrefs.h"
 #include "base/DiskSpace.h"
 #include "library/SessionStore.h"
 #include "recording/DiskGuard.h"
 #include "recording/DiskRoom.h"
 #include "recording/RawAudioWriter.h"
 #include "recording/Resampler.h"
+#include "services/Notifier.h"
+#include "services/RecordingPrefs.h"
 #include "speech/LiveTranscriber.h"
 
 #include <algorithm>

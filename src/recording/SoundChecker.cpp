@@ -1,12 +1,12 @@
 #include "recording/SoundChecker.h"
 
-#include "app/RecordingPrefs.h"
 #include "base/Settings.h"
 #include "platform/audio/SoundServer.h"
 #include "recording/AppAudio.h"
 #include "recording/InputDevices.h"
 #include "recording/MicChoice.h"
 #include "recording/RecordingController.h"
+#include "services/RecordingPrefs.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "ModelFixture.h"
 
-#include "app/RecordingPrefs.h"
 #include "library/CleanupState.h"
+#include "services/RecordingPrefs.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "JobsFixture.h"
 
-#include "app/GlobalHotKey.h"
 #include "platform/hotkeys/HotKeySuite.h"
+#include "services/GlobalHotKey.h"
 
 using namespace Qt::StringLiterals;
 using Role = AppModel::HotKeyRole;

@@ -3,7 +3,7 @@
 #include "ai/LocalAIModel.h"
 #include "ai/LocalAIServer.h"
 #include "ai/ModelSpec.h"
-#include "app/RecordingPrefs.h"
+#include "services/RecordingPrefs.h"
 #include "summary/Cleanup.h"
 #include "summary/TranscriptCleaner.h"
 

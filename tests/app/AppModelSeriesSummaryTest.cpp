@@ -1,8 +1,8 @@
 #include "SummaryFixture.h"
 
-#include "app/RecordingPrefs.h"
 #include "library/SeriesStore.h"
 #include "library/SeriesText.h"
+#include "services/RecordingPrefs.h"
 #include "summary/Prompts.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #include "ModelFixture.h"
 
-#include "app/PromptMaterial.h"
+#include "app/model/PromptMaterial.h"
 #include "core/AppPaths.h"
 #include "library/SeriesStore.h"
 

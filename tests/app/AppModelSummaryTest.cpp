@@ -1,8 +1,8 @@
 #include "SummaryFixture.h"
 
-#include "app/Processing.h"
-#include "app/RecordingPrefs.h"
+#include "app/model/Processing.h"
 #include "library/TranscriptTexts.h"
+#include "services/RecordingPrefs.h"
 #include "summary/Cleanup.h"
 #include "summary/Prompts.h"
 #include "support/Golden.h"

@@ -2,11 +2,11 @@
 
 #include "ai/LLMClient.h"
 #include "ai/LocalAIServer.h"
-#include "app/AskAllState.h"
-#include "app/RecordingPrefs.h"
+#include "app/model/AskAllState.h"
 #include "base/Settings.h"
 #include "core/AppLog.h"
 #include "core/AppPaths.h"
+#include "services/RecordingPrefs.h"
 
 #include <QJsonArray>
 

@@ -1,9 +1,9 @@
 #include "ai/LLMError.h"
 #include "ai/NetworkError.h"
-#include "app/JobProgress.h"
-#include "app/Processing.h"
-#include "app/QuitGuard.h"
+#include "app/model/Processing.h"
+#include "app/model/QuitGuard.h"
 #include "core/L10n.h"
+#include "services/JobProgress.h"
 
 #include <QHash>
 

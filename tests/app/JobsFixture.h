@@ -6,8 +6,8 @@
 
 #include "SummaryFixture.h"
 
-#include "app/RecordingPrefs.h"
 #include "recording/EngineAudio.h"
+#include "services/RecordingPrefs.h"
 #include "speech/SpeechFixtures.h"
 #include "support/RawAudio.h"
 

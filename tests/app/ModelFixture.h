@@ -3,10 +3,10 @@
 // A central model over a temporary library with real files, and a recorder the
 // test drives by hand.
 
-#include "app/AppModel.h"
-#include "app/Recorder.h"
+#include "app/model/AppModel.h"
 #include "core/L10n.h"
 #include "library/SessionStore.h"
+#include "services/Recorder.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>

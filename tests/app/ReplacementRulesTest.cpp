@@ -1,4 +1,4 @@
-#include "app/ReplacementRules.h"
+#include "app/model/ReplacementRules.h"
 #include "support/TempHome.h"
 
 #include "support/Testing.h"

@@ -8,11 +8,11 @@
 
 #include "ai/KeyFile.h"
 #include "ai/ProviderStore.h"
-#include "app/Notifier.h"
 #include "base/Settings.h"
 #include "core/AppLog.h"
 #include "platform/desktop/DesktopNotifications.h"
 #include "platform/notifications/NotificationServer.h"
+#include "services/Notifier.h"
 #include "support/ModelPeer.h"
 #include "support/ModelRequests.h"
 

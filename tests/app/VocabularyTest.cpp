@@ -1,7 +1,7 @@
 #include "ModelFixture.h"
 
-#include "app/Vocabulary.h"
-#include "app/VocabularyMeta.h"
+#include "app/model/Vocabulary.h"
+#include "app/model/VocabularyMeta.h"
 #include "core/AppPaths.h"
 
 using namespace Qt::StringLiterals;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "NotificationServer.h"
-#include "Probe.h"
-#include "app/Notifier.h"
 #include "library/SessionStore.h"
+#include "NotificationServer.h"
 #include "platform/audio/SoundDaemon.h"
 #include "platform/audio/SpeechSamples.h"
 #include "platform/desktop/DesktopNotifications.h"
+#include "Probe.h"
 #include "recording/RecordingController.h"
+#include "services/Notifier.h"
 #include "support/TempHome.h"
 
 #include <QProcess>

@@ -4,10 +4,10 @@
 //   orlatch_recorder_runner <library> recover           rebuilds what is left in "recording", as a launch does;
 //                                                       prints "recovered <id> <duration>" for each
 
-#include "app/Notifier.h"
 #include "library/SessionStore.h"
 #include "platform/desktop/DesktopNotifications.h"
 #include "recording/RecordingController.h"
+#include "services/Notifier.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,10 +1,10 @@
 #include "recording/SoundChecker.h"
 
-#include "app/Recorder.h"
-#include "app/RecordingPrefs.h"
 #include "base/Settings.h"
 #include "platform/audio/SoundDaemon.h"
 #include "platform/audio/SpeechSamples.h"
+#include "services/Recorder.h"
+#include "services/RecordingPrefs.h"
 #include "support/TempHome.h"
 
 #include <QGuiApplication>

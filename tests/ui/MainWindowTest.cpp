@@ -1,5 +1,5 @@
-#include "app/Recorder.h"
 #include "core/L10n.h"
+#include "services/Recorder.h"
 #include "ui/main/Alert.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MenuBarPanelModel.h"

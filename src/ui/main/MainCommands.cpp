@@ -1,7 +1,7 @@
 #include "ui/main/MainCommands.h"
 
-#include "app/AppModel.h"
-#include "app/UpdateChecker.h"
+#include "app/model/AppModel.h"
+#include "services/UpdateChecker.h"
 #include "ui/main/MainWindowRouter.h"
 
 MainCommands::MainCommands(std::function<void()> quit, QObject* parent) : QObject(parent), quit_(std::move(quit)) {}

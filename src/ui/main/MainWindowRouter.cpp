@@ -1,6 +1,6 @@
 #include "ui/main/MainWindowRouter.h"
 
-#include "app/AppModel.h"
+#include "app/model/AppModel.h"
 
 #include <QQuickWindow>
 

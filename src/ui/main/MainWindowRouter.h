@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Route.h"
+#include "app/model/Route.h"
 
 #include <QObject>
 #include <QPointer>

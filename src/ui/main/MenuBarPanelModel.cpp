@@ -1,7 +1,7 @@
 #include "ui/main/MenuBarPanelModel.h"
 
-#include "app/Recorder.h"
 #include "library/TranscriptTime.h"
+#include "services/Recorder.h"
 
 MenuBarPanelModel::MenuBarPanelModel(Recorder& recorder, QObject* parent) : QObject(parent), recorder_(recorder)
 {

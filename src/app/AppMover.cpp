@@ -1,7 +1,0 @@
-#include "app/AppMover.h"
-
-namespace AppMover {
-
-bool offerMove() { return false; }
-
-}  // namespace AppMover

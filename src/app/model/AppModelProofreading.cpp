@@ -1,0 +1,150 @@
+// The client factory of the language-model jobs, the recordings' proofreaders,
+// the proofreading job and the user's own edit of a summary.
+
+#include "app/model/AppModel.h"
+
+#include "ai/KeyFile.h"
+#include "ai/LocalAIModel.h"
+#include "ai/ProviderStore.h"
+#include "app/model/ReplacementRules.h"
+#include "app/model/Vocabulary.h"
+#include "core/AppLog.h"
+#include "library/SessionStore.h"
+#include "services/Recorder.h"
+#include "services/RecordingPrefs.h"
+#include "summary/TranscriptCleaner.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+AppModel::ClientChoice AppModel::makeClient(const std::optional<QUuid>& profileID) const
+{
+    const KeyFile& keys = services_.keys ? *services_.keys : KeyFile::shared();
+    std::optional<ProviderProfile> profile;
+    if (profileID)
+        for (const ProviderProfile& p : providers().profiles())
+            if (p.id == *profileID) {
+                profile = p;
+                break;
+            }
+    if (!profile)
+        profile = providers().active();
+    if (!profile)
+        return {std::nullopt, tr("还没有接 AI。打开设置 › AI 接口：可以下载「本机 AI」（约 2.7 GB，不用 API Key，"
+                                 "录音内容不出这台电脑），或选一个服务商填上 API Key。")};
+    if (profile->isLocalAI()) {
+        if (services_.chatModel && services_.chatModel->isReady())
+            return {LLMClient(*profile, QString()), {}};
+        return {std::nullopt, tr("本机 AI 的模型还没下载完。打开设置 › AI 接口查看进度。")};
+    }
+    const QString key = keys.apiKey(profile->id);
+    if (!key.isEmpty() || profile->baseURL.contains(u"localhost"_s) || profile->baseURL.contains(u"127.0.0.1"_s))
+        return {LLMClient(*profile, key), {}};
+    return {std::nullopt, tr("「%1」还没填 API Key。打开设置 › AI 接口，粘贴服务商给你的 Key。").arg(profile->name)};
+}
+
+std::shared_ptr<TranscriptCleaner> AppModel::cleaner(const QString& id)
+{
+    if (const auto it = cleaners_.constFind(id); it != cleaners_.constEnd())
+        return *it;
+    const ClientChoice choice = makeClient();
+    if (!choice.client || choice.client->profile().isLocalAI())
+        return nullptr;  // the local model does not proofread
+    const QString root = dataRoot();
+    TranscriptCleaner::Inputs inputs{
+        [root] { return ReplacementRules::promptText(ReplacementRules::load(ReplacementRules::fileURL(root))); },
+        [root] { return Vocabulary::load(Vocabulary::fileURL(root)); }};
+    auto made = std::make_shared<TranscriptCleaner>(id, *choice.client, store_, std::move(inputs));
+    cleaners_.insert(id, made);
+    return made;
+}
+
+std::function<void(int, int)> AppModel::proofreadingProgressHandler(const QString& id)
+{
+    return [self = QPointer<AppModel>(this), id](int done, int total) {
+        if (!self || !self->jobs_.contains(id))
+            return;
+        SummaryJob job = self->jobs_.value(id);
+        job.status = tr("正在校对转写稿（%1/%2）…").arg(done).arg(total);
+        self->setJob(id, job);
+    };
+}
+
+namespace {
+
+QCoro::Task<> proofreadingJob(QPointer<AppModel> model, std::shared_ptr<TranscriptCleaner> cleaner,
+                              std::vector<TranscriptParagraph> paragraphs, QString id)
+{
+    const auto progress = model->proofreadingProgressHandler(id);
+    auto running = cleaner->run(std::move(paragraphs), progress);
+    co_await std::move(running);
+    if (!model)
+        co_return;
+    // A run that got no answer for any block did nothing: say so instead of ending quietly.
+    const TranscriptCleaner::Outcome outcome = cleaner->lastOutcome();
+    if (outcome.blocks > 0 && outcome.failed == outcome.blocks)
+        model->setError(AppModel::ErrorMap::summary, id,
+                        AppModel::tr("校对失败：每一段都没有拿到 AI 的回答。%1").arg(outcome.lastError));
+    model->cleaners().remove(id);
+    model->setJob(id, std::nullopt);
+    model->refreshOutputs(id);
+    model->reloadSessions();
+    model->raiseRevision();
+}
+
+}  // namespace
+
+void AppModel::startProofreading(const QString& id)
+{
+    if (jobs_.contains(id) || !SessionStore::isValidId(id))
+        return;
+    const ClientChoice choice = makeClient();
+    if (!choice.client) {
+        setError(ErrorMap::summary, id, choice.error.isEmpty() ? std::nullopt : std::optional(choice.error));
+        return;
+    }
+    if (choice.client->profile().isLocalAI()) {
+        setError(ErrorMap::summary, id,
+                 tr("本机 AI 不做校对：小模型改错字常常改错。想校对，请在设置 › AI 接口里把一个 AI 服务商设为使用中。"
+                    "替换规则和常用词表照常生效。"));
+        return;
+    }
+    std::vector<TranscriptParagraph> paragraphs =
+        Transcript::paragraphs(store_.transcript(id), Transcript::paragraphMaxChars, Transcript::paragraphGap);
+    if (paragraphs.empty())
+        return;
+    const auto made = cleaner(id);
+    if (!made)
+        return;
+    setError(ErrorMap::summary, id, std::nullopt);
+    setJob(id, SummaryJob{tr("正在校对转写稿…"), {}});
+    proofreadingJob(QPointer<AppModel>(this), made, std::move(paragraphs), id);
+}
+
+void AppModel::cleanWhileRecording(const std::vector<TranscriptSegment>& segments)
+{
+    if (!RecordingPrefs::autoClean() || !recorder_->isRecording())
+        return;
+    const auto current = recorder_->current();
+    if (!current)
+        return;
+    if (const auto made = cleaner(current->id))
+        made->feedLive(Transcript::paragraphs(segments, Transcript::paragraphMaxChars, Transcript::paragraphGap));
+}
+
+std::optional<QString> AppModel::saveSummaryEdit(const QString& id, const QString& text)
+{
+    // The editor keeps the text while it is refused, so nothing the user wrote is lost.
+    if (jobs_.contains(id))
+        return tr("总结正在生成，这次修改没有保存。等它写完再保存一次。");
+    try {
+        store_.saveSummary(text, id);
+    } catch (const SessionStoreError& e) {
+        AppLog::error(u"summary edit "_s + id + u": "_s + QString::fromUtf8(e.what()));
+        return tr("修改没有保存：%1").arg(e.userText());
+    }
+    reloadSessions();
+    raiseRevision();
+    return std::nullopt;
+}

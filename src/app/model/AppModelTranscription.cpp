@@ -1,0 +1,378 @@
+// The transcription jobs: a whole recording transcribed after it ended, the
+// chain that follows a finished transcript, transcribing again in another
+// language with the first transcript kept aside, and swapping back to it.
+
+#include "app/model/AppModel.h"
+
+#include "aitools/Speakers.h"
+#include "base/Background.h"
+#include "base/FileError.h"
+#include "core/AppLog.h"
+#include "library/SessionStore.h"
+#include "services/JobProgress.h"
+#include "services/Recorder.h"
+#include "services/RecordingPrefs.h"
+#include "speech/LiveTranscriber.h"
+#include "speech/SpeechLanguages.h"
+#include "speech/TranscribeError.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The transcript files and the names their earlier versions are kept under, in order.
+struct Backup {
+    QString current;
+    QString before;
+};
+std::array<Backup, 3> backups(const SessionStore& store, const QString& id)
+{
+    return {Backup{store.transcriptURL(id), store.file(u"transcript-before.jsonl"_s, id)},
+            Backup{store.cleanedURL(id), store.file(u"cleaned-before.json"_s, id)},
+            Backup{store.editsURL(id), store.file(u"edits-before.json"_s, id)}};
+}
+
+// Both names stay; their contents change places in one step.
+bool exchange(const QString& a, const QString& b)
+{
+    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                       RENAME_EXCHANGE)
+           == 0;
+}
+
+// rename(2): replaces `to` when it exists.
+bool moveOver(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+}  // namespace
+
+// --- Transcribing a recording that still needs its transcript -------------------------
+
+void AppModel::startTranscription(const QString& id)
+{
+    if (!SessionStore::isValidId(id) || jobs_.contains(id) || recorder_->isRecording(id))
+        return;
+    const auto meta = store_.meta(id);
+    if (!meta || meta->needsTranscript != true)
+        return;
+    if (!QFile::exists(store_.audioURL(id)) && !QFile::exists(store_.rawAudioURL(id)))
+        return;
+    setError(ErrorMap::transcribe, id, std::nullopt);
+    setJob(id, SummaryJob{tr("正在把录音转成文字（两小时的录音大约一分钟）…"), {}});
+    transcriptionJob(id, *meta);
+}
+
+QCoro::Task<> AppModel::transcriptionJob(QString id, SessionMeta meta)
+{
+    const QPointer<AppModel> self(this);
+    const QString audio = store_.audioURL(id);
+    const QString raw = store_.rawAudioURL(id);
+    std::optional<QString> copy;
+    std::optional<std::vector<TranscriptSegment>> segments;
+    QString failure;
+    try {
+        QString source = audio;
+        if (!QFile::exists(audio)) {
+            auto copying = inBackground([audioFiles = services_.audio, raw] { return audioFiles->readableCopy(raw); });
+            copy = co_await std::move(copying);
+            source = *copy;
+        }
+        auto transcribing = LiveTranscriber::transcribeFile(source, meta.locale);
+        segments = co_await std::move(transcribing);
+    } catch (const std::exception& e) {
+        failure = JobTexts::stepErrorText(e);
+    }
+    if (copy)
+        QFile::remove(*copy);  // in both outcomes
+    if (!self)
+        co_return;
+    if (segments) {
+        try {
+            store_.saveTranscript(*segments, id);  // also an empty one: nothing was heard
+        } catch (const SessionStoreError& e) {
+            failure = e.userText();
+            segments.reset();
+        }
+    }
+    if (!segments) {
+        setJob(id, std::nullopt);
+        AppLog::error(u"transcribing "_s + id + u" failed: "_s + failure);
+        setError(ErrorMap::transcribe, id,
+                 tr("还是没能转成文字，多半是语音识别模型还下载不了（没联网）。录音已经保存好，联网后再点「转成文字」。"));
+        co_return;
+    }
+    store_.deleteCleaned(id);  // it belonged to an earlier text
+    if (auto stored = store_.meta(id)) {
+        stored->needsTranscript.reset();
+        try {
+            store_.save(*stored);
+        } catch (const SessionStoreError&) {
+            // needsTranscript stays: a later start transcribes again.
+        }
+    }
+    setJob(id, std::nullopt);
+    raiseRevision();
+    refreshOutputs(id);
+    reloadSessions();
+    raiseRevision();
+    const auto again = store_.meta(id);
+    if (!again || again->awaitingKeep != true)
+        continueAfterTranscript(id);
+}
+
+// --- The chain after a transcript -----------------------------------------------------
+
+void AppModel::continueAfterTranscript(const QString& id)
+{
+    if (!SessionStore::isValidId(id) || store_.transcript(id).empty())
+        return;
+    const auto meta = store_.meta(id);
+    if (!meta)
+        return;
+    QTimer::singleShot(0, this, [this, id, kind = meta->kind] { afterTranscript(id, kind); });
+}
+
+QCoro::Task<> AppModel::afterTranscript(QString id, RecordingKind kind)
+{
+    const QPointer<AppModel> self(this);
+    if (RecordingPrefs::findSpeakers()) {
+        auto speakers = separateSpeakers(id, false);
+        co_await std::move(speakers);  // successful or not
+        if (!self)
+            co_return;
+    }
+    if (!hasActiveProfile())
+        co_return;
+    if (RecordingPrefs::autoSummarize())
+        summarize(id, SummaryTemplate::defaultFor(kind), std::nullopt);
+    else if (RecordingPrefs::autoClean())
+        startProofreading(id);
+}
+
+// --- Transcribing again ---------------------------------------------------------------
+
+void AppModel::retranscribe(const QString& id, const std::optional<QString>& locale)
+{
+    if (!SessionStore::isValidId(id) || jobs_.contains(id) || recorder_->isRecording(id))
+        return;
+    const auto meta = store_.meta(id);
+    if (!meta || !QFile::exists(store_.audioURL(id)))
+        return;  // the raw audio is not used for this
+    const QString target = locale.value_or(meta->locale);
+    setError(ErrorMap::summary, id, std::nullopt);
+    const QString status = target == meta->locale
+                               ? tr("正在从录音重新转写（两小时的录音大约一分钟）…")
+                               : tr("正在用「%1」重新转写（两小时的录音大约一分钟）…").arg(SpeechLanguages::label(target));
+    setJob(id, SummaryJob{status, {}});
+    retranscriptionJob(id, target, status, *meta);
+}
+
+void AppModel::backUpTranscript(const QString& id)
+{
+    for (const Backup& row : backups(store_, id)) {
+        if (QFile::exists(row.before) && !QFile::remove(row.before))
+            throw FileError(row.before, QString::fromLocal8Bit(std::strerror(errno)));
+        if (QFile::exists(row.current) && !QFile::copy(row.current, row.before))
+            throw FileError(row.before, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+}
+
+QCoro::Task<> AppModel::retranscriptionJob(QString id, QString locale, QString status, SessionMeta meta)
+{
+    const QPointer<AppModel> self(this);
+    // The download's progress may come from any thread; each value crosses on its own.
+    auto download = [self, id, status](double fraction) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, id, status, fraction] {
+                if (!self || !self->jobs_.contains(id))
+                    return;
+                SummaryJob job = self->jobs_.value(id);
+                job.status = fraction < 1 ? tr("下载语音识别模型 %1%…").arg(qint64(std::floor(fraction * 100)))
+                                          : status;
+                self->setJob(id, job);
+            },
+            Qt::QueuedConnection);
+    };
+    std::optional<std::vector<TranscriptSegment>> segments;
+    QString failure;
+    try {
+        auto transcribing = LiveTranscriber::transcribeFile(store_.audioURL(id), locale, download);
+        segments = co_await std::move(transcribing);
+    } catch (const std::exception& e) {
+        failure = JobTexts::stepErrorText(e);
+    }
+    if (!self)
+        co_return;
+    const auto fail = [this, &id](const QString& why) {
+        setJob(id, std::nullopt);
+        setError(ErrorMap::summary, id, tr("重新转写没有成功：%1。原来的转写稿没有动。").arg(why));
+    };
+    if (!segments) {
+        fail(failure);
+        co_return;
+    }
+    if (segments->empty()) {
+        fail(tr("录音文件的内容已损坏，读不出来"));
+        co_return;
+    }
+
+    const SessionMeta before = store_.meta(id).value_or(meta);
+    const bool redone = before.transcriptRedone == true;
+    if (!redone) {
+        try {
+            backUpTranscript(id);
+        } catch (const FileError& e) {
+            fail(e.userText());
+            co_return;
+        }
+    }
+    try {
+        store_.saveTranscript(*segments, id);
+    } catch (const SessionStoreError& e) {
+        fail(e.userText());
+        co_return;
+    }
+    store_.deleteCleaned(id);
+    store_.deleteEdits(id);
+
+    std::optional<QString> notSaved;
+    if (auto stored = store_.meta(id)) {
+        if (!redone)
+            stored->localeBefore = stored->locale;
+        stored->locale = locale;
+        stored->transcriptRedone = true;
+        if (store_.summary(id))
+            stored->summaryStale = true;
+        try {
+            store_.save(*stored);
+        } catch (const SessionStoreError& e) {
+            notSaved = e.userText();
+        }
+    } else {
+        notSaved = SessionStoreError(SessionStoreError::Case::noSuchRecording, id).userText();
+    }
+    if (notSaved && !redone) {
+        // Without transcriptRedone in meta.json the next run would back up this
+        // transcript over the first one: put the first one back instead.
+        for (const Backup& row : backups(store_, id)) {
+            if (QFile::exists(row.before))
+                moveOver(row.before, row.current);
+            else
+                QFile::remove(row.current);
+        }
+        fail(*notSaved);
+        co_return;
+    }
+
+    if (auto file = speakerFile(id)) {
+        if (!redone)
+            file->fixesBefore = file->fixes;
+        file->fixes = Speakers::refitFixes(*file, Transcript::paragraphs(*segments, Transcript::paragraphMaxChars,
+                                                                          Transcript::paragraphGap))
+                          .fixes;
+        store_.saveSpeakers(*file, id);
+        setSpeakerFile(id, *file);
+    }
+    languageHints_.remove(id);
+    raiseRevision();
+    reloadSessions();
+    raiseRevision();
+    refreshOutputs(id);
+    setJob(id, std::nullopt);
+}
+
+// --- Back to the earlier transcript ---------------------------------------------------
+
+void AppModel::restoreTranscript(const QString& id)
+{
+    if (!SessionStore::isValidId(id) || jobs_.contains(id) || recorder_->isRecording(id)
+        || !hasTranscriptBackup(id))
+        return;
+    const auto meta = store_.meta(id);
+    if (!meta)
+        return;
+    const std::array<Backup, 3> rows = backups(store_, id);
+    const QString impossible = tr("没能换回原来的转写稿，两份稿子都没有动。");
+    if (!QFile::exists(rows[0].current) || !exchange(rows[0].current, rows[0].before)) {
+        setError(ErrorMap::summary, id, impossible);
+        return;
+    }
+
+    // What was done with the proofread text and the edits, so that it can be undone.
+    enum class Step { none, exchanged, toBefore, toCurrent };
+    std::array<Step, 3> steps{Step::none, Step::none, Step::none};
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const bool current = QFile::exists(rows[i].current);
+        const bool before = QFile::exists(rows[i].before);
+        if (current && before)
+            steps[i] = exchange(rows[i].current, rows[i].before) ? Step::exchanged : Step::none;
+        else if (current)
+            steps[i] = moveOver(rows[i].current, rows[i].before) ? Step::toBefore : Step::none;
+        else if (before)
+            steps[i] = moveOver(rows[i].before, rows[i].current) ? Step::toCurrent : Step::none;
+    }
+
+    SessionMeta next = *meta;
+    if (next.localeBefore) {
+        std::swap(next.locale, *next.localeBefore);
+    } else {
+        next.localeBefore = next.locale;
+    }
+    if (next.transcriptRedone == true)
+        next.transcriptRedone.reset();
+    else
+        next.transcriptRedone = true;
+    if (store_.summary(id))
+        next.summaryStale = true;
+    bool saved = false;
+    for (int attempt = 0; attempt < 2 && !saved; ++attempt) {
+        try {
+            store_.save(next);
+            saved = true;
+        } catch (const SessionStoreError& e) {
+            AppLog::error(u"restoring the transcript of "_s + id + u": "_s + e.userText());
+        }
+    }
+    if (!saved) {
+        // transcriptRedone must tell which file holds the first transcript, or the
+        // next re-transcription overwrites it: swap everything back.
+        for (size_t i = 1; i < rows.size(); ++i) {
+            switch (steps[i]) {
+            case Step::exchanged: exchange(rows[i].current, rows[i].before); break;
+            case Step::toBefore: moveOver(rows[i].before, rows[i].current); break;
+            case Step::toCurrent: moveOver(rows[i].current, rows[i].before); break;
+            case Step::none: break;
+            }
+        }
+        exchange(rows[0].current, rows[0].before);
+        setError(ErrorMap::summary, id, impossible);
+        return;
+    }
+
+    if (auto file = speakerFile(id)) {
+        const QMap<QString, QString> fixes = file->fixes;
+        file->fixes = file->fixesBefore.value_or(QMap<QString, QString>());
+        file->fixesBefore = fixes;
+        store_.saveSpeakers(*file, id);
+        setSpeakerFile(id, *file);
+    }
+    languageHints_.remove(id);
+    raiseRevision();
+    reloadSessions();
+    raiseRevision();
+    refreshOutputs(id);
+}

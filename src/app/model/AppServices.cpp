@@ -1,0 +1,166 @@
+#include "app/model/AppServices.h"
+
+#include "ai/KeyFile.h"
+#include "ai/LocalAIModel.h"
+#include "ai/LocalAIServer.h"
+#include "ai/ProviderStore.h"
+#include "app/model/AppModel.h"
+#include "base/Graphemes.h"
+#include "base/Settings.h"
+#include "library/SessionStore.h"
+#include "library/Subtitles.h"
+#include "platform/desktop/FileManager.h"
+#include "services/Notifier.h"
+#include "services/UpdateChecker.h"
+#include "speech/SpeechLanguages.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+std::optional<QString> SpeechService::languageHint(const QString& locale, const QString& text,
+                                                   const std::optional<QString>& region,
+                                                   const std::optional<QString>& title) const
+{
+    return SpeechLanguages::suggestedLocale(locale, text, region, title, detector());
+}
+
+QStringList SpeechService::supportedLocales() const { return SpeechLanguages::all(); }
+
+LanguageDetector SpeechService::detector() const { return WriteLanguages::detector(); }
+
+QCoro::Task<> SpeakerService::separate(AppModel&, QString, bool) { co_return; }
+
+QCoro::Task<QMap<QString, std::vector<float>>> SpeakerService::voiceVectors(QString,
+                                                                           QMap<QString, std::vector<TimeSpan>>)
+{
+    throw std::runtime_error("speaker voices cannot be computed here");
+    co_return {};
+}
+
+QCoro::Task<ScreenService::SlideResult> ScreenService::extractSlides(AppModel&, QString, QString, double,
+                                                                     std::function<void(double)>)
+{
+    co_return SlideResult{0, true};
+}
+
+QCoro::Task<> ScreenService::checkBlackBars(AppModel&, QString, bool) { co_return; }
+
+QCoro::Task<> ReportService::run(AppModel& model, SessionMeta meta, OutputLanguage, LLMClient, bool)
+{
+    const QString text = AppModel::tr("这个版本还不能整理网页报告。");
+    model.setError(AppModel::ErrorMap::report, meta.id, text);
+    model.notifier().post(AppModel::tr("网页报告没有整理成"), meta.title + u"："_s + text, meta.id, false, u"report"_s);
+    co_return;
+}
+
+void RecordPaneService::showMarkPanel(double, std::function<void(const QString&, MarkKind)>) {}
+
+void SummaryService::refreshReportPage(AppModel& model, const QString& id)
+{
+    if (SessionStore::isValidId(id) && model.store().reportPageURL(id))
+        model.writeReportPage(id);
+}
+
+std::optional<QString> ExchangeService::subtitles(AppModel& model, const QString& id, bool vtt, bool bilingual)
+{
+    Q_UNUSED(bilingual)
+    const auto meta = model.meta(id);
+    if (!meta)
+        return std::nullopt;
+    const std::vector<TranscriptParagraph> paragraphs = model.readableParagraphs(id);
+    if (paragraphs.empty())
+        return std::nullopt;
+    const double shift = model.store().videoURL(id) ? meta->videoOffset.value_or(0) : 0;
+    return vtt ? Subtitles::vtt(paragraphs, shift) : Subtitles::srt(paragraphs, shift);
+}
+
+void ExchangeService::updateNotesCopy(AppModel&, const SessionMeta&) {}
+
+std::optional<QString> ExchangeService::writeReportPage(AppModel&, const QString&) { return std::nullopt; }
+
+void ExchangeService::startImportWorker(AppModel&, bool) {}
+
+QString ExchangeService::mediaTitle(const QUrl& file) const
+{
+    return Graphemes::prefix(QFileInfo(file.toLocalFile()).completeBaseName().trimmed(), 40);
+}
+
+QList<QUrl> ExchangeService::links(const QString& text) const
+{
+    static const QRegularExpression space(u"\\s+"_s);
+    static const QString surrounding = u"<>()[]{}\"'“”‘’「」『』《》（）"_s;
+    QList<QUrl> out;
+    QSet<QUrl> seen;
+    for (QString piece : text.split(space, Qt::SkipEmptyParts)) {
+        while (!piece.isEmpty() && surrounding.contains(piece.front()))
+            piece.remove(0, 1);
+        while (!piece.isEmpty() && surrounding.contains(piece.back()))
+            piece.chop(1);
+        if (piece.isEmpty())
+            continue;
+        QUrl url(piece, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && (scheme == u"http"_s || scheme == u"https"_s)) {
+            if (url.host().isEmpty())
+                continue;
+        } else if (!piece.contains(u"://"_s)) {
+            // A bare host and path: it has to look like a host name.
+            url = QUrl(u"https://"_s + piece, QUrl::StrictMode);
+            if (!url.isValid() || !url.host().contains(u'.'))
+                continue;
+        } else {
+            continue;
+        }
+        if (!seen.contains(url)) {
+            seen.insert(url);
+            out.append(url);
+        }
+    }
+    return out;
+}
+
+void AskService::runAskAllCheck(AppModel&, const QString&) {}
+
+void LiveService::startMeetingCenter(AppModel&) {}
+bool LiveService::takeDiscard(const QString&) { return false; }
+void LiveService::bindCaptionWindow(Recorder&) {}
+void LiveService::showCaptionDemo(AppModel&) {}
+void LiveService::showRangeDemo(AppModel&, const QImage&) {}
+
+void AutomationService::runCommand(AppModel& model, const QString& id, const QString& command)
+{
+    model.runCommand(command, id);
+}
+
+void DesktopService::reveal(const QString& path) { FileManager::showItem(path); }
+
+void DesktopService::open(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
+void GuideService::resetGuides()
+{
+    Settings& settings = Settings::standard();
+    settings.remove(u"spotlight.recordTips"_s);
+    settings.remove(u"spotlight.videoButton"_s);
+    settings.set(u"recordTipsSeen"_s, false);
+    settings.set(u"videoAutoShow"_s, 0);
+}
+
+AppServices& AppServices::standard()
+{
+    static AppServices services = [] {
+        AppServices s;
+        s.chatServer = &LocalAIServer::chat();
+        s.searchServer = &LocalAIServer::search();
+        s.chatModel = &LocalAIModel::chat();
+        s.updates = &UpdateChecker::shared();
+        s.providers = &ProviderStore::shared();
+        s.keys = &KeyFile::shared();
+        s.notifier = &Notifier::shared();
+        return s;
+    }();
+    return services;
+}

@@ -1,0 +1,213 @@
+#pragma once
+
+#include "ai/LLMClient.h"
+#include "app/model/ImportQueue.h"
+#include "library/Mark.h"
+#include "library/SessionMeta.h"
+#include "services/AudioService.h"
+#include "summary/OutputLanguage.h"
+#include "summary/WriteLanguage.h"
+
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppModel;
+class HotKeyGrabber;
+class KeyFile;
+class LocalAIModel;
+class LocalAIServer;
+class Notifier;
+class ProviderStore;
+class Recorder;
+class UpdateChecker;
+
+// What the central model uses of the subsystems built around it, one small
+// interface each. Every base class here is that subsystem's least behaviour:
+// the subsystem plugs its real service in by deriving from it and setting it in
+// AppServices before the model is made; the model's callers do not change.
+
+// Speech and speakers.
+class SpeechService {
+public:
+    virtual ~SpeechService() = default;
+    // The speech locale to suggest for a transcript that reads as another language
+    // than `locale` (or, for a short one, whose title does), or none.
+    virtual std::optional<QString> languageHint(const QString& locale, const QString& text,
+                                                const std::optional<QString>& region,
+                                                const std::optional<QString>& title) const;
+    // The speech locales the app can transcribe in.
+    virtual QStringList supportedLocales() const;
+    // What tells a text's language: the language recogniser (fastText, else CLD2);
+    // none means there is never a hint.
+    virtual LanguageDetector detector() const;
+};
+
+// Speech and speakers: the speaker job's work and the voices of a recording.
+class SpeakerService {
+public:
+    virtual ~SpeakerService() = default;
+    // Separates the speakers of the recording's audio.m4a into speakers.json, with
+    // its progress in the model's speakerJobs and its failures in speakerErrors;
+    // the model has checked the job may run and removes the entry afterwards.
+    // Nothing by default: no speaker file is made.
+    virtual QCoro::Task<> separate(AppModel& model, QString id, bool manual);
+    // One voice vector per speaker from its spans (seconds) of the audio file.
+    // Throws when the vectors cannot be made; by default they never can.
+    virtual QCoro::Task<QMap<QString, std::vector<float>>> voiceVectors(
+        QString audio, QMap<QString, std::vector<TimeSpan>> spans);
+};
+
+// Screen and slides: the jobs on a recording's screen video.
+class ScreenService {
+public:
+    struct SlideResult {
+        int count = 0;  // slides the recording has now
+        bool failed = false;
+    };
+    virtual ~ScreenService() = default;
+    // Slides from the video, progress as a fraction. By default nothing can be
+    // extracted: the result says it failed.
+    virtual QCoro::Task<SlideResult> extractSlides(AppModel& model, QString id, QString video, double offset,
+                                                   std::function<void(double)> progress);
+    // Looks for black bars in the .mp4 video and crops them; the model has set its
+    // videoJobs entry and removes it afterwards. Nothing by default.
+    virtual QCoro::Task<> checkBlackBars(AppModel& model, QString id, bool manual);
+};
+
+// The web report.
+class ReportService {
+public:
+    virtual ~ReportService() = default;
+    // Builds report.json and the report page with its notices; the model has set
+    // the reportJobs entry and removes it afterwards. By default no report can be
+    // made: the recording gets the report error that says so.
+    virtual QCoro::Task<> run(AppModel& model, SessionMeta meta, OutputLanguage language, LLMClient client,
+                              bool open);
+};
+
+// The record pane: the floating note panel of a new mark.
+class RecordPaneService {
+public:
+    virtual ~RecordPaneService() = default;
+    // Shows the note panel for the mark at `time`; `onSave` gets the note and kind
+    // the user gave. Nothing by default.
+    virtual void showMarkPanel(double time, std::function<void(const QString&, MarkKind)> onSave);
+};
+
+// Summaries and proofreading.
+class SummaryService {
+public:
+    virtual ~SummaryService() = default;
+    // Writes a recording's report page again when it has one; never makes a page.
+    virtual void refreshReportPage(AppModel& model, const QString& id);
+};
+
+// Import, export and sharing.
+class ExchangeService {
+public:
+    virtual ~ExchangeService() = default;
+    // The recording's subtitles; by default the readable paragraphs as SRT or WebVTT,
+    // shifted by the video offset when there is a video, without a second language.
+    virtual std::optional<QString> subtitles(AppModel& model, const QString& id, bool vtt, bool bilingual);
+    // Brings the recording's copy in the notes folder up to date; nothing by default.
+    virtual void updateNotesCopy(AppModel& model, const SessionMeta& meta);
+    // Writes the report page; the written file, or none (by default nothing is written).
+    virtual std::optional<QString> writeReportPage(AppModel& model, const QString& id);
+    // Starts the import worker over the model's queue; by default the items wait.
+    virtual void startImportWorker(AppModel& model, bool demo);
+    // A media file's title: its name without the extension, trimmed, at most 40 characters.
+    virtual QString mediaTitle(const QUrl& file) const;
+    // The web links in a text, each once; a bare host and path gets https.
+    virtual QList<QUrl> links(const QString& text) const;
+};
+
+// Asking one recording, a series or all recordings.
+class AskService {
+public:
+    virtual ~AskService() = default;
+    // Answers the questions of a file into "<file>.out.json"; nothing without the ask jobs.
+    virtual void runAskAllCheck(AppModel& model, const QString& path);
+};
+
+// The recording engine's meeting centre, the caption window and the screen range picker.
+class LiveService {
+public:
+    virtual ~LiveService() = default;
+    virtual void startMeetingCenter(AppModel& model);
+    // True once for the recording the user chose, on the meeting card, not to keep.
+    virtual bool takeDiscard(const QString& id);
+    virtual void bindCaptionWindow(Recorder& recorder);
+    virtual void showCaptionDemo(AppModel& model);
+    virtual void showRangeDemo(AppModel& model, const QImage& image);
+};
+
+// The start-up switches' run commands ("summary", "report", …) on one recording;
+// by default AppModel::runCommand().
+class AutomationService {
+public:
+    virtual ~AutomationService() = default;
+    virtual void runCommand(AppModel& model, const QString& id, const QString& command);
+};
+
+// The desktop around the app.
+class DesktopService {
+public:
+    virtual ~DesktopService() = default;
+    // Shows a file or folder selected in the file manager.
+    virtual void reveal(const QString& path);
+    // Opens a file with the desktop's default application for its type.
+    virtual void open(const QString& path);
+};
+
+// Onboarding: the hints of the spotlight tour.
+class GuideService {
+public:
+    virtual ~GuideService() = default;
+    // Removes "spotlight.recordTips" and "spotlight.videoButton", sets "recordTipsSeen"
+    // to false and "videoAutoShow" to 0, so that the hints show again.
+    virtual void resetGuides();
+};
+
+struct AppServices {
+    std::shared_ptr<Recorder> recorder;  // none: a recorder that never records
+    std::shared_ptr<SpeechService> speech = std::make_shared<SpeechService>();
+    std::shared_ptr<SpeakerService> speakers = std::make_shared<SpeakerService>();
+    std::shared_ptr<AudioService> audio = std::make_shared<AudioService>();
+    std::shared_ptr<ScreenService> screen = std::make_shared<ScreenService>();
+    std::shared_ptr<ReportService> reports = std::make_shared<ReportService>();
+    std::shared_ptr<RecordPaneService> recordPane = std::make_shared<RecordPaneService>();
+    std::shared_ptr<SummaryService> summaries = std::make_shared<SummaryService>();
+    std::shared_ptr<ExchangeService> exchange = std::make_shared<ExchangeService>();
+    std::shared_ptr<AskService> ask = std::make_shared<AskService>();
+    std::shared_ptr<LiveService> live = std::make_shared<LiveService>();
+    std::shared_ptr<AutomationService> automation = std::make_shared<AutomationService>();
+    std::shared_ptr<DesktopService> desktop = std::make_shared<DesktopService>();
+    std::shared_ptr<GuideService> guides = std::make_shared<GuideService>();
+
+    // The local model servers, held while a recording runs, and the local chat model;
+    // none leaves them alone (tests).
+    LocalAIServer* chatServer = nullptr;
+    LocalAIServer* searchServer = nullptr;
+    LocalAIModel* chatModel = nullptr;
+    UpdateChecker* updates = nullptr;  // none: no update checks
+    // The connected services and their keys; none: the shared ones.
+    ProviderStore* providers = nullptr;
+    KeyFile* keys = nullptr;
+    Notifier* notifier = nullptr;  // none: the shared notifier
+    HotKeyGrabber* hotKeys = nullptr;  // none: the session's display
+
+    // What the shared model is made with: the shared servers, model and update
+    // checker, and whatever services the subsystems set here before that.
+    static AppServices& standard();
+};

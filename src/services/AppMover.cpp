@@ -1,0 +1,7 @@
+#include "services/AppMover.h"
+
+namespace AppMover {
+
+bool offerMove() { return false; }
+
+}  // namespace AppMover
