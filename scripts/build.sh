@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures (once) and builds Orlatch into ./build.
+# Configures (once) and builds Orlatch into ./build: the given targets, or everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,6 +8,10 @@ build=${ORLATCH_BUILD_DIR:-build}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build"
+targets=()
+for t in "$@"; do
+    targets+=(--target "$t")
+done
+cmake --build "$build" "${targets[@]}"

@@ -2,6 +2,7 @@
 #include "support/TempHome.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -67,16 +68,28 @@ TEST(Trash, MissingItemIsAFailure)
 TEST(Trash, ItemOnAnotherDiskGoesToThatDisksTrash)
 {
     TempHome home;
-    struct stat shm {}, tmp {};
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(QFile::encodeName(home.path()).constData(), &tmp) != 0
-        || shm.st_dev == tmp.st_dev || ::access("/dev/shm", W_OK) != 0)
-        GTEST_SKIP() << "needs /dev/shm as a separate, writable file system";
+    // /dev/shm must be the top of a file system of its own: where it is only a folder of /dev, that
+    // disk's top (and trash) is elsewhere.
+    struct stat shm {}, dev {}, tmp {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat("/dev", &dev) != 0
+        || ::stat(QFile::encodeName(home.path()).constData(), &tmp) != 0 || shm.st_dev == tmp.st_dev
+        || shm.st_dev == dev.st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "needs /dev/shm as the top of a separate, writable file system";
 
     QTemporaryDir other(u"/dev/shm/orlatch-trash-test-XXXXXX"_s);
     ASSERT_TRUE(other.isValid());
     writeFile(other.path() + u"/rec/meta.json"_s, "{}");
-    const QString target = Trash::moveToTrash(other.path() + u"/rec"_s);
     const QString diskTrash = u"/dev/shm/.Trash-"_s + QString::number(::getuid());
+    QString target;
+    // What the test put in the disk's trash goes, whether or not it passes.
+    const auto cleanUp = qScopeGuard([&] {
+        if (target.isEmpty())
+            return;
+        const QString name = QFileInfo(target).fileName();
+        QDir(target).removeRecursively();
+        QFile::remove(diskTrash + u"/info/"_s + name + u".trashinfo"_s);
+    });
+    target = Trash::moveToTrash(other.path() + u"/rec"_s);
     EXPECT_TRUE(target.startsWith(diskTrash + u"/files/"_s)) << target.toStdString();
     EXPECT_EQ(readFile(target + u"/meta.json"_s), "{}");
     // Within a disk's own trash the path is written relative to the disk's top.
@@ -84,6 +97,4 @@ TEST(Trash, ItemOnAnotherDiskGoesToThatDisksTrash)
     const QByteArray info = readFile(diskTrash + u"/info/"_s + name + u".trashinfo"_s);
     EXPECT_TRUE(info.contains("\nPath=" + QFile::encodeName(QFileInfo(other.path()).fileName()) + "/rec\n"))
         << info.toStdString();
-    QDir(target).removeRecursively();
-    QFile::remove(diskTrash + u"/info/"_s + name + u".trashinfo"_s);
 }
