@@ -3,7 +3,14 @@
 set(ORLATCH_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough)
 
-# Qt's own headers are compiled once per target.
+# Coroutines are on for every target, so that all of them share one set of flags and with it
+# one precompiled header.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fcoroutines)
+endif()
+
+# Qt's own headers are compiled once, in orlatch_base, and reused by every library; the tests
+# reuse theirs, with GoogleTest in it, from their support library.
 set(ORLATCH_QT_PCH <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QHash>
     <QtCore/QDateTime> <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument>
     <QtCore/QFile> <QtCore/QDir> <QtCore/QObject> <optional> <vector> <functional>)
@@ -15,12 +22,18 @@ function(orlatch_target_defaults target)
         QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()
 
-# orlatch_add_library(<name> SOURCES ... [LINKS ...]): one static library per source folder.
+# orlatch_add_library(<name> SOURCES ... [LINKS ...] [OWN_PCH]): one static library per source folder.
+# OWN_PCH: the target's flags differ from the others' (a package's defines), so the shared
+# precompiled header would be refused; it compiles its own.
 function(orlatch_add_library name)
-    cmake_parse_arguments(arg "" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+    cmake_parse_arguments(arg "OWN_PCH" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
     add_library(${name} STATIC ${arg_SOURCES})
     orlatch_target_defaults(${name})
-    target_precompile_headers(${name} PRIVATE ${ORLATCH_QT_PCH})
+    if(name STREQUAL "orlatch_base" OR arg_OWN_PCH)
+        target_precompile_headers(${name} PRIVATE ${ORLATCH_QT_PCH})
+    else()
+        target_precompile_headers(${name} REUSE_FROM orlatch_base)
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${arg_LINKS} PRIVATE ${arg_PRIVATE_LINKS})
 endfunction()

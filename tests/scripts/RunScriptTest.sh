@@ -41,7 +41,7 @@ STUB
     for t in apt-get chown; do
         printf '#!/bin/sh\necho "%s $* as $(id -u)" >>"%s"\n' "$t" "$log" >"$dir/stubs/$t"
     done
-    printf '#!/bin/sh\nexit 0\n' >"$dir/stubs/sha256sum"
+    printf '#!/bin/sh\ncat >/dev/null\nexit 0\n' >"$dir/stubs/sha256sum"
     printf '#!/bin/sh\necho "$2:x:1000:1000::/home/$2:/bin/sh"\n' >"$dir/stubs/getent"
     printf '#!/bin/sh\nexit 0\n' >"$dir/stubs/npm"
     chmod +x "$dir/stubs/"*
