@@ -89,6 +89,22 @@ QString decimalText(double d)
 
 namespace {
 
+// Unlike toUcs4(), keeps a lone surrogate as its own code point instead of U+FFFD.
+std::vector<char32_t> codePoints(const QString& s)
+{
+    std::vector<char32_t> out;
+    out.reserve(size_t(s.size()));
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            out.push_back(QChar::surrogateToUcs4(s[i], s[i + 1]));
+            ++i;
+        } else {
+            out.push_back(s[i].unicode());
+        }
+    }
+    return out;
+}
+
 class Writer {
 public:
     explicit Writer(const Format& f) : format_(f) {}
@@ -151,9 +167,9 @@ private:
             members.push_back(&m);
         if (format_.keys == Keys::sorted) {
             // UTF-16 order differs from code-point order only for characters
-            // beyond U+FFFF against U+E000…U+FFFF; compare as UCS-4 to be exact.
+            // beyond U+FFFF against U+E000…U+FFFF; compare code points to be exact.
             std::stable_sort(members.begin(), members.end(), [](const Member* a, const Member* b) {
-                return a->key.toUcs4() < b->key.toUcs4();
+                return codePoints(a->key) < codePoints(b->key);
             });
         }
         out_ += '{';
@@ -171,10 +187,36 @@ private:
 
     void string(const QString& s)
     {
-        static const char hex[] = "0123456789abcdef";
         out_ += '"';
-        const QByteArray utf8 = s.toUtf8();
-        for (const char c : utf8) {
+        // A lone surrogate has no UTF-8 form (toUtf8 would make it "?"); as \uXXXX it
+        // reads back to the same code unit. Everything else goes out as UTF-8.
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (!s[i].isSurrogate())
+                continue;
+            if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            utf8(QStringView(s).sliced(run, i - run).toUtf8());
+            escape(s[i].unicode());
+            run = i + 1;
+        }
+        utf8(QStringView(s).sliced(run).toUtf8());
+        out_ += '"';
+    }
+
+    void escape(char16_t u)
+    {
+        static const char hex[] = "0123456789abcdef";
+        out_ += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out_ += hex[(u >> shift) & 0xf];
+    }
+
+    void utf8(const QByteArray& text)
+    {
+        for (const char c : text) {
             const auto u = static_cast<unsigned char>(c);
             switch (c) {
             case '"': out_ += "\\\""; break;
@@ -188,16 +230,12 @@ private:
             case '\b': out_ += "\\b"; break;
             case '\f': out_ += "\\f"; break;
             default:
-                if (u < 0x20) {
-                    out_ += "\\u00";
-                    out_ += hex[u >> 4];
-                    out_ += hex[u & 0xf];
-                } else {
+                if (u < 0x20)
+                    escape(u);
+                else
                     out_ += c;  // UTF-8 bytes pass through unescaped
-                }
             }
         }
-        out_ += '"';
     }
 
     const Format& format_;
@@ -239,8 +277,11 @@ std::optional<QDateTime> parseIsoDate(const QString& text)
             return std::nullopt;
         offset = (hours * 3600 + minutes * 60) * (m.captured(8) == u'-' ? -1 : 1);
     }
-    const QDateTime local(date, time, QTimeZone(offset));
-    return local.toUTC();
+    const QDateTime utc = QDateTime(date, time, QTimeZone(offset)).toUTC();
+    // isoDate() writes four-digit years; a date it cannot write is refused here, not lost at the next save.
+    if (utc.date().year() < 1 || utc.date().year() > 9999)
+        return std::nullopt;
+    return utc;
 }
 
 }  // namespace Json

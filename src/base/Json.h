@@ -94,7 +94,8 @@ QString decimalText(double d);
 
 // Dates in every file: ISO-8601 in UTC with whole seconds, e.g. 2025-05-01T06:03:07Z.
 QString isoDate(const QDateTime& date);
-// Strict: whole seconds, "Z" or a ±hh:mm offset; anything else (fractions, no zone) is refused.
+// Strict: whole seconds, "Z" or a ±hh:mm offset; anything else (fractions, no zone, a UTC year
+// outside 1–9999, which isoDate cannot write) is refused.
 std::optional<QDateTime> parseIsoDate(const QString& text);
 
 // Builders for the usual shape of an encoder.

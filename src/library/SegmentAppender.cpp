@@ -14,32 +14,55 @@ SegmentAppender::SegmentAppender(const QString& url)
     if (handle_ < 0)
         return;
     // A crash mid-write leaves a torn last line; end it, or the next line would be glued to it and lost too.
-    const off_t size = ::lseek(handle_, 0, SEEK_END);
-    char last = '\n';
-    if (size > 0 && ::pread(handle_, &last, 1, size - 1) == 1 && last != '\n') {
-        [[maybe_unused]] const ssize_t n = ::write(handle_, "\n", 1);
-    }
+    torn_ = !endLastLine();
 }
 
 SegmentAppender::~SegmentAppender() { close(); }
+
+bool SegmentAppender::endLastLine()
+{
+    const off_t size = ::lseek(handle_, 0, SEEK_END);
+    if (size < 0)
+        return false;
+    char last = '\n';
+    if (size > 0 && ::pread(handle_, &last, 1, size - 1) != 1)
+        return false;
+    return last == '\n' || writeAll("\n", 1);
+}
+
+bool SegmentAppender::writeAll(const char* p, qsizetype left)
+{
+    while (left > 0) {
+        const ssize_t n = ::write(handle_, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
 
 void SegmentAppender::append(const TranscriptSegment& segment)
 {
     std::lock_guard guard(lock_);
     if (handle_ < 0 || closed_)
         return;
-    const QByteArray line = segment.jsonLine();
-    const char* p = line.constData();
-    qsizetype left = line.size();
-    while (left > 0) {
-        const ssize_t n = ::write(handle_, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;  // this line is lost; the next append tries again
-        p += n;
-        left -= n;
+    if (torn_) {
+        if (!endLastLine())
+            return;
+        torn_ = false;
     }
+    const QByteArray line = segment.jsonLine();
+    const off_t before = ::lseek(handle_, 0, SEEK_END);
+    if (before < 0 || writeAll(line.constData(), line.size()))
+        return;
+    // A full disk or an I/O error may have let half the line in; the next line
+    // would be glued to it and both lost. Cut it off, or failing that, end it
+    // before the next append. This line is lost; the next append tries again.
+    if (::ftruncate(handle_, before) != 0)
+        torn_ = true;
 }
 
 void SegmentAppender::close()

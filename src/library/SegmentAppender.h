@@ -8,9 +8,9 @@
 
 // Appends the final segments of a running recording to its transcript.jsonl as
 // they arrive, so the text survives a crash. Appends may come from any thread;
-// each line is written whole under the lock. Nothing here fails: a file that
-// cannot be opened or written loses its lines, and the transcript can be made
-// again from the audio.
+// each line is written whole under the lock, and a line that fails half-way is
+// taken back out. Nothing here fails: a file that cannot be opened or written
+// loses its lines, and the transcript can be made again from the audio.
 class SegmentAppender {
 public:
     explicit SegmentAppender(const QString& url);
@@ -23,7 +23,11 @@ public:
     void close();  // later appends are dropped
 
 private:
+    bool endLastLine();  // a last line without its "\n" gets one
+    bool writeAll(const char* p, qsizetype size);
+
     std::mutex lock_;
     int handle_ = -1;
     bool closed_ = false;
+    bool torn_ = false;  // a failed append could not be cut off: end its line first
 };

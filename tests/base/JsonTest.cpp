@@ -86,6 +86,34 @@ TEST(JsonWrite, SortingUsesCodePointOrder)
     EXPECT_EQ(text(o, {.keys = Json::Keys::sorted}), R"({"a":3,"！":2,"😀":1})");
 }
 
+TEST(JsonWrite, EveryStringReadsBackTheSame)
+{
+    const QChar high(0xd83d), low(0xde00);
+    // A lone surrogate has no UTF-8 form; it goes out as an escape. A valid pair stays plain UTF-8.
+    const std::pair<QString, QByteArray> cases[] = {
+        {u"a"_s + high + u"b"_s, R"("a\ud83db")"},
+        {u"a"_s + low, R"("a\ude00")"},
+        {QString(low) + high, R"("\ude00\ud83d")"},
+        {QString(high) + low, R"("😀")"},
+        {QString(high) + high + low + low, R"("\ud83d😀\ude00")"},
+    };
+    for (const auto& [s, written] : cases) {
+        EXPECT_EQ(Json::write(Json::Value(s)), written);
+        for (const Json::Format& f : {Json::Format{}, Json::Format{.pretty = true, .keys = Json::Keys::sorted}}) {
+            const QJsonObject back = Json::parseObject(Json::write(Json::Object{{s, s}}, f));
+            ASSERT_EQ(back.size(), 1);
+            EXPECT_EQ(back.begin().key(), s) << written.toStdString();
+            EXPECT_EQ(back.begin().value().toString(), s) << written.toStdString();
+        }
+    }
+}
+
+TEST(JsonWrite, LoneSurrogatesSortByTheirOwnCodePoint)
+{
+    const Json::Object o{{QString(QChar(0xfffd)), 1}, {QString(QChar(0xd800)), 2}, {QString(QChar(0xe000)), 3}};
+    EXPECT_EQ(Json::write(o, {.keys = Json::Keys::sorted}), QByteArray("{\"\\ud800\":2,\"\ue000\":3,\"\ufffd\":1}"));
+}
+
 TEST(JsonDate, WritesUtcWholeSeconds)
 {
     const QDateTime t(QDate(2025, 5, 1), QTime(14, 3, 7, 900), QTimeZone(8 * 3600));
@@ -100,6 +128,20 @@ TEST(JsonDate, ParsesStrictly)
     for (const QString& bad : {u"2025-05-01T06:03:07.5Z"_s, u"2025-05-01T06:03:07"_s, u"2025-02-30T00:00:00Z"_s,
                                u"2025-05-01 06:03:07Z"_s, u""_s, u"2025-05-01T24:00:00Z"_s})
         EXPECT_FALSE(Json::parseIsoDate(bad)) << bad.toStdString();
+}
+
+TEST(JsonDate, AcceptsOnlyDatesItCanWriteBack)
+{
+    // Only years 1 to 9999 in UTC have the four-digit form the writer gives.
+    for (const QString& bad : {u"0000-01-01T00:00:00Z"_s, u"10000-01-01T00:00:00Z"_s,
+                               u"9999-12-31T23:00:00-02:00"_s, u"0001-01-01T00:30:00+01:00"_s})
+        EXPECT_FALSE(Json::parseIsoDate(bad)) << bad.toStdString();
+    for (const QString& good : {u"0001-01-01T00:00:00Z"_s, u"0001-01-01T00:30:00-01:00"_s, u"9999-12-31T23:59:59Z"_s,
+                                u"9999-12-31T23:00:00+02:00"_s}) {
+        const auto date = Json::parseIsoDate(good);
+        ASSERT_TRUE(date) << good.toStdString();
+        EXPECT_EQ(Json::parseIsoDate(Json::isoDate(*date)), date) << good.toStdString();
+    }
 }
 
 TEST(JsonReader, RequiredOptionalAndTypes)

@@ -83,3 +83,19 @@ TEST(Settings, AnnouncesWhichKeyChangedOnceTheValueIsIn)
         {u"autoStopMinutes"_s, 30}, {u"autoStopMinutes"_s, 45}, {u"autoStopMinutes"_s, u"(none)"_s}};
     EXPECT_EQ(seen, expected);
 }
+
+TEST(Settings, KeysAndTextsWithLoneSurrogatesKeepTheirValue)
+{
+    TempHome home;
+    const QString path = home.path(u"s.json"_s);
+    const QString key = u"name"_s + QChar(0xd800);  // a lone surrogate once became "?" and renamed the key
+    const QString text = QChar(0xdc00) + u"x"_s;
+    {
+        Settings s(path);
+        EXPECT_TRUE(s.set(key, text));
+        EXPECT_TRUE(s.set(u"name?"_s, 1));
+    }
+    const Settings again(path);
+    EXPECT_EQ(again.string(key), text);
+    EXPECT_EQ(again.integerValue(u"name?"_s, 0), 1);
+}

@@ -1,5 +1,6 @@
 #include "library/SegmentAppender.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 #include "support/Testing.h"
 
@@ -31,6 +32,28 @@ TEST(SegmentAppender, TornLastLineLosesOnlyItself)
     }
     EXPECT_EQ(TranscriptSegment::lines(readFile(path)),
               (std::vector<TranscriptSegment>{{0, 1, u"kept"_s}, {5, 6, u"after the crash"_s}}));
+}
+
+TEST(SegmentAppender, FailedAppendLeavesNoHalfLine)
+{
+    const QByteArray kept = TranscriptSegment{0, 1, u"kept"_s}.jsonLine();
+    const TranscriptSegment lost{1, 2, u"lost to a full disk"_s};
+    // How much of the failing line the disk takes before it is full.
+    for (const qsizetype room : {qsizetype(0), qsizetype(10), lost.jsonLine().size() - 1}) {
+        TempHome home;
+        const QString path = home.path(u"transcript.jsonl"_s);
+        writeFile(path, kept);
+        SegmentAppender appender(path);
+        {
+            FileSizeLimit full(rlim_t(kept.size() + room));
+            appender.append(lost);
+        }
+        EXPECT_EQ(readFile(path), kept) << room;
+        appender.append({2, 3, u"after space came back"_s});
+        EXPECT_EQ(TranscriptSegment::lines(readFile(path)),
+                  (std::vector<TranscriptSegment>{{0, 1, u"kept"_s}, {2, 3, u"after space came back"_s}}))
+            << room;
+    }
 }
 
 TEST(SegmentAppender, LinesFromManyThreadsStayWhole)

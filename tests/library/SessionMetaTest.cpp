@@ -59,6 +59,7 @@ SessionMeta full()
     m.summaryModel = u"gpt/4"_s;
     m.videoOffset = 0.25;
     m.series = u"周会"_s;
+    m.title = u"周会 "_s + QChar(0xd83d);  // a lone surrogate: half of "😀"
     m.screenHidden = std::vector<TimeSpan>{{1, 2.5}, {10, 12}};
     m.awaitingKeep = false;
     m.needsTranscript = true;
@@ -108,14 +109,26 @@ TEST(SessionMeta, StrictDecoding)
         {"state", "\"done\"", false},
         {"duration", "\"12\"", false},
         {"createdAt", "\"2025-05-01T06:03:07.250Z\"", false},
+        // Only dates whose UTC year is 1 to 9999 can be written back.
+        {"createdAt", "\"0000-01-01T00:00:00Z\"", false},
+        {"createdAt", "\"10000-01-01T00:00:00Z\"", false},
+        {"createdAt", "\"9999-12-31T23:00:00-02:00\"", false},
+        {"createdAt", "\"0001-01-01T00:30:00+01:00\"", false},
+        {"createdAt", "\"9999-12-31T23:00:00+02:00\"", true},
+        {"createdAt", "\"0001-01-01T00:00:00Z\"", true},
         {"pauses", "[{\"at\":1,\"length\":2}]", true},
         {"pauses", "[{\"at\":1}]", false},
         {"screenHidden", "[{\"start\":1,\"end\":\"2\"}]", false},
         {"series", "7", false},
         {"unknownKey", "{\"anything\":1}", true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(decode(with(c.key, c.value)).has_value(), c.decodes) << c.key << " " << (c.value ? c.value : "-");
+    for (const Case& c : cases) {
+        const auto decoded = decode(with(c.key, c.value));
+        EXPECT_EQ(decoded.has_value(), c.decodes) << c.key << " " << (c.value ? c.value : "-");
+        if (decoded) {  // what is read, the next save writes in a form that reads back the same
+            EXPECT_EQ(decode(Json::write(decoded->toJson())), decoded) << c.key << " " << (c.value ? c.value : "-");
+        }
+    }
     for (const char* required : {"id", "title", "kind", "createdAt", "duration", "locale", "state"})
         EXPECT_FALSE(decode(with(required, nullptr))) << required;
 
