@@ -79,12 +79,16 @@ QString KeyFile::apiKey(const QUuid& id) const
     // A key in the file is never older than the keyring's: every write the keyring
     // takes removes the file's copy, so one stays only from before a keyring ran or
     // from a write the keyring refused.
-    if (const QString key = fileKey(account); !key.isEmpty())
+    if (const QString key = fileKey(account); !key.isEmpty()) {
+        AppLog::addSecret(key);
         return key;
+    }
     if (secrets_ && secrets_->isAvailable()) {
         try {
-            if (const auto key = secrets_->read(account))
+            if (const auto key = secrets_->read(account)) {
+                AppLog::addSecret(*key);
                 return *key;
+            }
         } catch (const SecretError& e) {
             AppLog::error(u"API key read from the keyring failed: "_s + QString::fromUtf8(e.what()));
         }
@@ -96,6 +100,7 @@ void KeyFile::setKey(const QString& key, const QUuid& id)
 {
     const QString account = ProviderProfile::idText(id);
     const QString value = trimmedKey(key);
+    AppLog::addSecret(value);  // from now on, whatever echoes it
     if (secrets_ && secrets_->isAvailable()) {
         try {
             if (value.isEmpty())

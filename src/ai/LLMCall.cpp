@@ -83,12 +83,32 @@ bool isStall(std::exception_ptr outcome)
     }
 }
 
-NetworkError networkError(const QNetworkReply& reply)
+// Scheme, host and port of where a refused redirect pointed; its path and query may carry anything.
+QString redirectOrigin(const QNetworkReply& reply)
 {
+    QUrl target = reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (target.isEmpty())
+        target = QUrl::fromEncoded(reply.rawHeader("Location"));
+    target = reply.url().resolved(target);
+    const QString origin =
+        target.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    return origin.isEmpty() ? u"?"_s : origin;
+}
+
+// What ended a transfer that failed below HTTP.
+[[noreturn]] void fail(const QNetworkReply& reply, const LLMClient& client)
+{
+    // The request allows redirects within its origin only (the key would follow).
+    if (reply.error() == QNetworkReply::InsecureRedirectError) {
+        const QString origin = redirectOrigin(reply);
+        AppLog::error(u"AI request to "_s + hostOf(client.profile().baseURL) + u" ("_s + client.profile().model +
+                      u") was redirected to "_s + origin + u", not followed"_s);
+        throw LLMError::redirected(origin);
+    }
     // Qt reports its own transfer time-out as a cancellation.
     const auto code = reply.error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError
                                                                              : reply.error();
-    return NetworkError(code, reply.errorString());
+    throw NetworkError(code, reply.errorString());
 }
 
 }  // namespace LLMCallParts
@@ -274,9 +294,11 @@ QCoro::Task<> LLMCall::exchange(LLMAttempt* attempt, LLMClient client)
         if (attempt->isOver())
             co_return;
         int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::InsecureRedirectError)
+            fail(*reply, client);
         if (status == 0) {
             if (reply->error() != QNetworkReply::NoError)
-                throw networkError(*reply);
+                fail(*reply, client);
             status = 200;
         }
         // A service that rejects the reasoning settings gets the question once more without them.
@@ -322,7 +344,7 @@ QCoro::Task<> LLMCall::readReply(LLMAttempt* attempt, Transfer& transfer, const 
         co_await transfer.dataOrEnd();
     }
     if (reply->error() != QNetworkReply::NoError)
-        throw networkError(*reply);
+        fail(*reply, client);
     splitter.finish(onLine);
     if (stream_ && parser.cutOff())
         stream_->cutOff_ = true;

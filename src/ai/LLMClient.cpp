@@ -94,6 +94,8 @@ LLMClient::Request LLMClient::request(const QString& system, const QString& user
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Accept", "text/event-stream");
     request.setTransferTimeout(600'000);
+    // The key goes in the headers and Qt resends them on a redirect: only within the origin.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
     Json::Object body;
     if (anthropic) {

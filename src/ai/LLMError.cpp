@@ -19,6 +19,8 @@ std::string describe(LLMError::Kind kind, int code)
         return "the reply had no text";
     case LLMError::Kind::stalled:
         return "the reply stalled twice";
+    case LLMError::Kind::redirected:
+        return "redirected to another origin";
     }
     return "model call failed";
 }
@@ -34,6 +36,7 @@ LLMError LLMError::notConfigured(const QString& text) { return {Kind::notConfigu
 LLMError LLMError::http(int code, const QString& text) { return {Kind::http, code, text}; }
 LLMError LLMError::empty() { return {Kind::empty, 0, {}}; }
 LLMError LLMError::stalled() { return {Kind::stalled, 0, {}}; }
+LLMError LLMError::redirected(const QString& origin) { return {Kind::redirected, 0, origin}; }
 
 QString LLMError::userText() const
 {
@@ -51,6 +54,10 @@ QString LLMError::userText() const
         return tr("接口没有返回内容。");
     case Kind::stalled:
         return tr("AI 接口几分钟没有回应，已经自动重试过一次。可能是接口那边卡住了，稍后再试，或在设置里换一个接口。");
+    case Kind::redirected:
+        return tr("AI 接口把请求转到了另一个地址（%1）。为了不把 API Key 交给别处，没有跟过去。"
+                  "如果接口真的换了地址，请在设置 › AI 接口里改成新的接口地址。")
+            .arg(text_);
     }
     return {};
 }

@@ -15,12 +15,14 @@ public:
         http,           // `code` is the HTTP status, or 0 for an error inside a good reply
         empty,          // the service answered without any text
         stalled,        // the reply stopped arriving, and the one retry stopped too
+        redirected,     // the service sent the call to another origin, `text`; it was not followed
     };
 
     static LLMError notConfigured(const QString& text);
     static LLMError http(int code, const QString& text);
     static LLMError empty();
     static LLMError stalled();
+    static LLMError redirected(const QString& origin);
 
     Kind kind() const { return kind_; }
     int code() const { return code_; }

@@ -194,6 +194,7 @@ QCoro::Task<LocalPlace> LocalAIServer::launch()
 
     const int port = freePort();
     const QString key = freshKey();
+    AppLog::addSecret(key);  // masked in whatever echoes it
     auto* process = new QProcess(this);
     process->setProgram(*program);
     process->setArguments(spec_.serverArguments(port));

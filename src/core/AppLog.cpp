@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
 
+#include <algorithm>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -48,6 +51,35 @@ const std::vector<Mask>& masks()
     return list;
 }
 
+struct Secrets {
+    std::mutex lock;
+    std::vector<QString> values;  // longest first, so that no longer one is left half masked
+};
+
+Secrets& secrets()
+{
+    static Secrets* s = new Secrets;  // never deleted: threads may still log at exit
+    return *s;
+}
+
+void remember(Secrets& s, const QString& value)
+{
+    if (value.size() < minimumSecretSize || std::find(s.values.begin(), s.values.end(), value) != s.values.end())
+        return;
+    const auto at = std::find_if(s.values.begin(), s.values.end(),
+                                 [&](const QString& other) { return other.size() < value.size(); });
+    s.values.insert(at, value);
+}
+
+QString maskSecrets(QString text)
+{
+    Secrets& s = secrets();
+    const std::lock_guard guard(s.lock);
+    for (const QString& value : s.values)
+        text.replace(value, u"[hidden]"_s);
+    return text;
+}
+
 SerialQueue& queue()
 {
     static SerialQueue q(QStringLiteral("com.orlatch.log"));
@@ -78,9 +110,18 @@ QString readText(const QString& path)
 
 QString folder() { return AppPaths::defaultRoot() + u"/Logs"_s; }
 
+void addSecret(const QString& value)
+{
+    Secrets& s = secrets();
+    const std::lock_guard guard(s.lock);
+    remember(s, value);
+    remember(s, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+}
+
 QString mask(const QString& message)
 {
-    QString text = message;
+    // Secrets before the shapes: one of these could change part of a secret and leave the rest.
+    QString text = maskSecrets(message);
     for (const Mask& m : masks())
         text.replace(m.pattern, m.replacement);
     return text;
@@ -124,7 +165,7 @@ QString exportText(const QString& header)
 {
     flush();
     const QString logs = readText(folder() + u"/orlatch.1.log"_s) + readText(folder() + u"/orlatch.log"_s);
-    return header + u"\n\n"_s + (logs.isEmpty() ? QStringLiteral("(empty)\n") : logs);
+    return header + u"\n\n"_s + (logs.isEmpty() ? QStringLiteral("(empty)\n") : maskSecrets(logs));
 }
 
 void logErrorChanges(const QMap<QString, QString>& now, const QMap<QString, QString>& old,

@@ -4,9 +4,10 @@
 #include <QString>
 
 // The app's one diagnostic log: orlatch.log in the default root's Logs folder
-// (one older generation, orlatch.1.log), mirrored to the system log. Keys,
-// tokens, passwords and web-address queries are masked before a message goes
-// anywhere. Callers never wait for the disk and logging never fails.
+// (one older generation, orlatch.1.log), mirrored to the system log. Registered
+// secrets, and keys, tokens, passwords and web-address queries by their shape,
+// are masked before a message goes anywhere. Callers never wait for the disk and
+// logging never fails.
 namespace AppLog {
 
 void info(const QString& message);
@@ -20,8 +21,17 @@ inline constexpr qint64 rotationSize = 1'000'000;
 QString header();
 QString mask(const QString& message);
 
+// Every later occurrence of `value` (and of its web-address form) is masked in
+// whatever is logged or exported, whatever its shape. Values shorter than
+// minimumSecretSize are not taken (as for the shapes): masking them would blot
+// out ordinary words.
+// Any thread; a value stays registered for the life of the process.
+void addSecret(const QString& value);
+inline constexpr qsizetype minimumSecretSize = 6;
+
 // Waits for every line handed over so far, then returns header, a blank line
-// and both generations, oldest first ("(empty)" when there are none).
+// and both generations, oldest first ("(empty)" when there are none), with the
+// registered secrets masked again: a line may be older than their registration.
 QString exportText(const QString& header);
 
 // Logs each entry of `now` that is new or changed against `old` as

@@ -199,3 +199,25 @@ TEST_F(KeyFileTest, AKeyTheKeyringRefusedWinsOverTheOlderOneItHolds)
     EXPECT_EQ(withRing.apiKey(a), u"sk-newest"_s);
     EXPECT_FALSE(readFile(path).contains("sk-new-in-file"));
 }
+
+TEST_F(KeyFileTest, EveryKeyReadOrSavedIsMaskedInTheLog)
+{
+    // Shapes the patterns alone miss or catch only in part.
+    const QString saved = u"hunter2-orlatch"_s;
+    const QString inFile = u"proj.0123456789abcdefghijklmnopqrstuvwxyz"_s;
+    const QString inRing = u"ring/Key+42"_s;
+    writeFile(path, R"({"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE":"proj.0123456789abcdefghijklmnopqrstuvwxyz"})");
+    auto ring = std::make_unique<MemoryKeyring>();
+    ring->secrets[u"11111111-2222-3333-4444-555555555555"_s] = inRing;
+    KeyFile withRing(path, std::move(ring));
+    ASSERT_EQ(withRing.apiKey(b), inFile);
+    ASSERT_EQ(withRing.apiKey(a), inRing);
+    keys.setKey(saved, QUuid::fromString(u"99999999-2222-3333-4444-555555555555"_s));
+
+    for (const QString& key : {saved, inFile, inRing})
+        AppLog::error(u"AI request failed: HTTP 401 Incorrect API key provided: "_s + key + u". See the docs."_s);
+    const QString log = logText();
+    EXPECT_EQ(log.count(u"Incorrect API key provided: [hidden]. See the docs."_s), 3) << log.toStdString();
+    for (const QString& key : {saved, inFile, inRing, u"hunter2"_s, u"proj."_s, u"ring/"_s})
+        EXPECT_FALSE(log.contains(key)) << key.toStdString();
+}

@@ -381,6 +381,58 @@ TEST_F(LLMStreamTest, ErrorBodiesAsTheyCame)
     EXPECT_EQ(out.llmError().text().size(), 2079);
 }
 
+TEST_F(LLMStreamTest, TheKeyNeverFollowsARedirectToAnotherOrigin)
+{
+    // Another port is another origin.
+    HttpPeer elsewhere([](const HttpRequest&) { return HttpReply::events({openAIDelta("content", u"stolen"_s)}); });
+    const QByteArray target = elsewhere.base().toUtf8() + "/v1/chat/completions?k=1";
+    for (const int status : {301, 302, 307, 308}) {
+        for (const Kind kind : {Kind::openAICompatible, Kind::anthropic}) {
+            answer = [&](const HttpRequest&, int) {
+                HttpReply reply = HttpReply::text(status, "{}");
+                reply.headers.append({"Location", target});
+                return reply;
+            };
+            const Outcome out = run(client(kind, u"m"_s, u"plain-key-of-the-user"_s));
+            ASSERT_TRUE(out.error) << status;
+            EXPECT_EQ(out.llmError().kind(), LLMError::Kind::redirected);
+            EXPECT_EQ(aiErrorText(out.error),
+                      u"AI 接口把请求转到了另一个地址（"_s + elsewhere.base() +
+                          u"）。为了不把 API Key 交给别处，没有跟过去。如果接口真的换了地址，请在设置 › AI "
+                          u"接口里改成新的接口地址。"_s);
+        }
+    }
+    for (const HttpRequest& r : elsewhere.requests()) {
+        EXPECT_FALSE(r.hasHeader("authorization"));
+        EXPECT_FALSE(r.hasHeader("x-api-key"));
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(u"ERROR AI request to 127.0.0.1 (m) was redirected to "_s + elsewhere.base() +
+                             u", not followed\n"_s))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(u"plain-key-of-the-user"_s));
+}
+
+TEST_F(LLMStreamTest, ARedirectWithinTheOriginIsFollowedWithTheKey)
+{
+    answer = [this](const HttpRequest& r, int) {
+        if (r.path == "/v1/chat/completions") {
+            HttpReply reply = HttpReply::text(307, "{}");
+            reply.headers.append({"Location", peer.base().toUtf8() + "/v2/chat/completions"});
+            return reply;
+        }
+        return HttpReply::events({openAIDelta("content", u"moved"_s)});
+    };
+    const Outcome out = run(client(Kind::openAICompatible));
+    ASSERT_FALSE(out.error) << aiErrorText(out.error).toStdString();
+    EXPECT_EQ(out.text(), u"moved"_s);
+    ASSERT_EQ(peer.requests().size(), 2u);
+    EXPECT_EQ(peer.requests()[1].method, "POST");
+    EXPECT_EQ(peer.requests()[1].header("authorization"), "Bearer sk-test-1234");
+    EXPECT_EQ(peer.requests()[1].body, peer.requests()[0].body);
+}
+
 TEST_F(LLMStreamTest, NoConnectionIsPassedOn)
 {
     QTcpServer closed;

@@ -157,6 +157,18 @@ TEST_F(LocalAIServerTest, TwoWaitersShareOneProcess)
     EXPECT_TRUE(readFile(AppLog::folder() + u"/local-ai-server.log"_s).contains("listening on port"));
 }
 
+TEST_F(LocalAIServerTest, ItsKeyIsMaskedInTheLog)
+{
+    const LocalPlace place = await(server->acquire());
+    ASSERT_EQ(place.key.size(), 64);
+    // Text that runs into the key leaves it no word boundary to be found by.
+    AppLog::error(u"本机 AI 拒绝了密钥"_s + place.key + u"。"_s);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(u"ERROR 本机 AI 拒绝了密钥[hidden]。"_s)) << log.toStdString();
+    EXPECT_FALSE(log.contains(place.key.left(16)));
+    server->release();
+}
+
 TEST_F(LocalAIServerTest, TheEmbeddingServerServesVectors)
 {
     const ModelSpec search = makeSpec(ModelSpec::Kind::embedding);

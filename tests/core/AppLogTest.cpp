@@ -36,6 +36,34 @@ TEST(AppLog, MaskingPatterns)
         EXPECT_EQ(AppLog::mask(message), masked) << message.toStdString();
 }
 
+TEST(AppLog, RegisteredSecretsAreMaskedWhateverTheirShape)
+{
+    TempHome home;
+    for (const char* secret : {"hunter2-orlatch", "proj.0123456789abcdefghijklmnopqrstuvwxyz",
+                               "0f1e2d3c4b5a69788796a5b4c3d2e1f0", "short1", "short1-and-longer", "pass word/+=",
+                               "tiny5"})
+        AppLog::addSecret(QString::fromUtf8(secret));
+    const std::pair<QString, QString> cases[] = {
+        {u"HTTP 401 Incorrect API key provided: hunter2-orlatch."_s, u"HTTP 401 Incorrect API key provided: [hidden]."_s},
+        {u"key proj.0123456789abcdefghijklmnopqrstuvwxyz end"_s, u"key [hidden] end"_s},  // not half
+        {u"密钥0f1e2d3c4b5a69788796a5b4c3d2e1f0无效"_s, u"密钥[hidden]无效"_s},                // no word boundary
+        {u"short1-and-longer / short1"_s, u"[hidden] / [hidden]"_s},                    // the longer one whole
+        {u"get http://h/v1/pass%20word%2F%2B%3D/models"_s, u"get http://h/v1/[hidden]/models"_s},
+        {u"\"pass word/+=\""_s, u"\"[hidden]\""_s},
+        {u"tiny5 stays"_s, u"tiny5 stays"_s},                                           // under the minimum
+    };
+    for (const auto& [message, masked] : cases)
+        EXPECT_EQ(AppLog::mask(message), masked) << message.toStdString();
+
+    // Both the log and its export, also of lines from before the secret was known.
+    writeFile(AppLog::folder() + u"/orlatch.1.log"_s, "2024-01-01 00:00:00.000 ERROR old echo of hunter2-orlatch\n");
+    AppLog::error(u"HTTP 401 for hunter2-orlatch"_s);
+    const QString text = AppLog::exportText(u"HEAD"_s);
+    EXPECT_FALSE(text.contains(u"hunter2"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"ERROR old echo of [hidden]\n"_s));
+    EXPECT_TRUE(logText().contains(u"ERROR HTTP 401 for [hidden]\n"_s));
+}
+
 TEST(AppLog, LineFormLineBreaksAndErrorMarker)
 {
     TempHome home;
