@@ -730,6 +730,22 @@
         <source>磁盘只剩 %1。快满时 Orlatch 会先停录屏、再自动停止并保存，不会丢已经录下的内容。</source>
         <translation>Only %1 of disk space is left. When the disk is nearly full, Orlatch first stops the screen video, then stops and saves the recording, so nothing recorded is lost.</translation>
     </message>
+    <message>
+        <source>录音文件写不进去了（磁盘满了或出错），已自动停止。录下的声音都留着，清理出空间后，下次打开 Orlatch 时会整理好。</source>
+        <translation>The recording file can’t be written anymore (the disk is full or has an error), so recording stopped automatically. The sound recorded so far is kept; once there’s room, Orlatch finishes it the next time it opens.</translation>
+    </message>
+    <message>
+        <source>可能是磁盘满了或出错。录下的声音都留着，但还没整理完：清理出空间后，下次打开 Orlatch 时会整理好。</source>
+        <translation>The disk may be full or have an error. The sound recorded so far is kept but not finished yet: free up some space, and Orlatch finishes it the next time it opens.</translation>
+    </message>
+    <message>
+        <source>磁盘快满了，已自动停止。录下的声音都留着，清理出空间后，下次打开 Orlatch 时会整理好。</source>
+        <translation>The disk is almost full, so recording stopped automatically. The sound recorded so far is kept; once there’s room, Orlatch finishes it the next time it opens.</translation>
+    </message>
+    <message>
+        <source>只剩 %1。录下的声音都留着，但还没整理完：清理一些空间后，下次打开 Orlatch 时会整理好。</source>
+        <translation>Only %1 left. The sound recorded so far is kept but not finished yet: free up some space, and Orlatch finishes it the next time it opens.</translation>
+    </message>
 </context>
 <context>
     <name>RecordingKind</name>
