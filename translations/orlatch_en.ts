@@ -106,6 +106,114 @@
         <source>总结失败</source>
         <translation>Summary failed</translation>
     </message>
+    <message>
+        <source>转写稿是空的，没有可整理的内容。</source>
+        <translation>The transcript is empty, so there’s nothing to turn into a report.</translation>
+    </message>
+    <message>
+        <source>没能移到废纸篓</source>
+        <translation>Couldn’t move to the Trash</translation>
+    </message>
+    <message>
+        <source>「%1」没能移到废纸篓（%2），还留在列表里。</source>
+        <translation>“%1” couldn’t be moved to the Trash (%2), so it’s still in the list.</translation>
+    </message>
+    <message>
+        <source>没有保存这次录制</source>
+        <translation>This recording wasn’t kept</translation>
+    </message>
+    <message>
+        <source>只录了 %1 秒，也没有说话的声音，像是误点了，已移到废纸篓。</source>
+        <translation>It was only %1 seconds long with no speech, so it looked like an accidental click and was moved to the Trash.</translation>
+    </message>
+    <message>
+        <source>没有找到幻灯片</source>
+        <translation>No slides found</translation>
+    </message>
+    <message>
+        <source>「%1」的视频里画面一直在动，或者没有停稳的页面。</source>
+        <translation>The picture in the video of “%1” keeps moving, or never settles on a page.</translation>
+    </message>
+    <message>
+        <source>幻灯片提取好了</source>
+        <translation>Slides ready</translation>
+    </message>
+    <message>
+        <source>「%1」找到 %2 张。</source>
+        <translation>Found %2 in “%1”.</translation>
+    </message>
+    <message>
+        <source>正在检查视频有没有黑边…</source>
+        <translation>Checking the video for black bars…</translation>
+    </message>
+    <message>
+        <source>正在区分说话人…</source>
+        <translation>Telling the speakers apart…</translation>
+    </message>
+    <message>
+        <source>%1 会议</source>
+        <translation>%1 meeting</translation>
+    </message>
+    <message>
+        <source>正在恢复中断的录制…</source>
+        <translation>Recovering an interrupted recording…</translation>
+    </message>
+    <message>
+        <source>「%1」上次没有正常结束，已经找回 %2 的录音。</source>
+        <translation>“%1” didn’t end properly last time; %2 of its recording has been recovered.</translation>
+    </message>
+    <message>
+        <source>「%1」上次没有正常结束，已经找回 %2 的录音，但没能重新转写，联网后再点「转成文字」。</source>
+        <translation>“%1” didn’t end properly last time; %2 of its recording has been recovered, but it couldn’t be transcribed again. Click “Transcribe” once you’re online.</translation>
+    </message>
+    <message>
+        <source>「%1」上次没有正常结束，已经找回 %2 的录音并重新转写。</source>
+        <translation>“%1” didn’t end properly last time; %2 of its recording has been recovered and transcribed again.</translation>
+    </message>
+    <message>
+        <source>已恢复中断的录制</source>
+        <translation>Interrupted recording recovered</translation>
+    </message>
+    <message>
+        <source>正在把录音转成文字（两小时的录音大约一分钟）…</source>
+        <translation>Transcribing the recording (about a minute for two hours of sound)…</translation>
+    </message>
+    <message>
+        <source>还是没能转成文字，多半是语音识别模型还下载不了（没联网）。录音已经保存好，联网后再点「转成文字」。</source>
+        <translation>Still couldn’t transcribe, most likely because the speech model can’t be downloaded yet (no network). The recording is saved; click “Transcribe” once you’re online.</translation>
+    </message>
+    <message>
+        <source>正在从录音重新转写（两小时的录音大约一分钟）…</source>
+        <translation>Transcribing again from the recording (about a minute for two hours of sound)…</translation>
+    </message>
+    <message>
+        <source>正在用「%1」重新转写（两小时的录音大约一分钟）…</source>
+        <translation>Transcribing again in %1 (about a minute for two hours of sound)…</translation>
+    </message>
+    <message>
+        <source>下载语音识别模型 %1%…</source>
+        <translation>Downloading the speech model %1%…</translation>
+    </message>
+    <message>
+        <source>重新转写没有成功：%1。原来的转写稿没有动。</source>
+        <translation>Transcribing again didn’t work: %1. The original transcript is unchanged.</translation>
+    </message>
+    <message>
+        <source>录音文件的内容已损坏，读不出来</source>
+        <translation>The recording file is damaged and can’t be read</translation>
+    </message>
+    <message>
+        <source>没能换回原来的转写稿，两份稿子都没有动。</source>
+        <translation>Couldn’t switch back to the original transcript; both versions are unchanged.</translation>
+    </message>
+    <message>
+        <source>这个版本还不能整理网页报告。</source>
+        <translation>This version can’t make web reports yet.</translation>
+    </message>
+    <message>
+        <source>网页报告没有整理成</source>
+        <translation>Couldn’t make the web report</translation>
+    </message>
 </context>
 <context>
     <name>AudioFileError</name>
@@ -621,6 +729,22 @@
     <message>
         <source>磁盘只剩 %1。快满时 Orlatch 会先停录屏、再自动停止并保存，不会丢已经录下的内容。</source>
         <translation>Only %1 of disk space is left. When the disk is nearly full, Orlatch first stops the screen video, then stops and saves the recording, so nothing recorded is lost.</translation>
+    </message>
+    <message>
+        <source>录音文件写不进去了（磁盘满了或出错），已自动停止。录下的声音都留着，清理出空间后，下次打开 Orlatch 时会整理好。</source>
+        <translation>The recording file can’t be written anymore (the disk is full or has an error), so recording stopped automatically. The sound recorded so far is kept; once there’s room, Orlatch finishes it the next time it opens.</translation>
+    </message>
+    <message>
+        <source>可能是磁盘满了或出错。录下的声音都留着，但还没整理完：清理出空间后，下次打开 Orlatch 时会整理好。</source>
+        <translation>The disk may be full or have an error. The sound recorded so far is kept but not finished yet: free up some space, and Orlatch finishes it the next time it opens.</translation>
+    </message>
+    <message>
+        <source>磁盘快满了，已自动停止。录下的声音都留着，清理出空间后，下次打开 Orlatch 时会整理好。</source>
+        <translation>The disk is almost full, so recording stopped automatically. The sound recorded so far is kept; once there’s room, Orlatch finishes it the next time it opens.</translation>
+    </message>
+    <message>
+        <source>只剩 %1。录下的声音都留着，但还没整理完：清理一些空间后，下次打开 Orlatch 时会整理好。</source>
+        <translation>Only %1 left. The sound recorded so far is kept but not finished yet: free up some space, and Orlatch finishes it the next time it opens.</translation>
     </message>
 </context>
 <context>

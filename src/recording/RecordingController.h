@@ -142,10 +142,24 @@ private:
     void resetScreenState();
     void resetForStart();
 
+    // Stop
+    // The stop, telling whether audio.m4a and meta.json were written; when not,
+    // the sound waits in audio.pcm (or the record says "recording") and the next
+    // launch finishes it.
+    QCoro::Task<bool> stopAndFinish();
+
     // Tick
+    // What a disk stop says instead when the recording could not be finished:
+    // its sound is kept, not saved.
+    struct Unfinished {
+        QString diskNotice;
+        QString body;
+    };
     void watchWhilePaused(const std::vector<float>& samples);
-    void autoStop(const QString& title, const QString& body);
-    static QCoro::Task<> autoStopTask(QPointer<RecordingController> self, QString id, QString title, QString body);
+    void autoStop(const QString& title, const QString& body,
+                  const std::optional<Unfinished>& unfinished = std::nullopt);
+    static QCoro::Task<> autoStopTask(QPointer<RecordingController> self, QString id, QString title, QString body,
+                                      std::optional<Unfinished> unfinished);
     void startPump();
     void stopPump();
 

@@ -15,8 +15,14 @@ using namespace Qt::StringLiterals;
 
 QCoro::Task<> RecordingController::stop()
 {
+    auto stopping = stopAndFinish();
+    co_await std::move(stopping);
+}
+
+QCoro::Task<bool> RecordingController::stopAndFinish()
+{
     if (phase_ != Phase::recording || !current_)
-        co_return;
+        co_return true;  // nothing runs, nothing is left to finish
     SessionMeta record = *current_;
     const QString id = record.id;
     setPhase(Phase::finishing);
@@ -64,10 +70,12 @@ QCoro::Task<> RecordingController::stop()
         record.needsTranscript = true;
 
     // Off the main thread: a long recording compresses for a while.
+    bool whole = true;
     try {
         auto compressing = AudioFiles::compressInBackground(store_.rawAudioURL(id), store_.audioURL(id));
         co_await std::move(compressing);
     } catch (const AudioFileError& e) {
+        whole = false;  // the next launch compresses the raw audio
         AppLog::error(u"compress failed, keeping raw audio: "_s + e.userText());
     }
     if (!videoWritten)
@@ -85,6 +93,7 @@ QCoro::Task<> RecordingController::stop()
         store_.save(record);
     } catch (const std::exception&) {
         // meta.json still says "recording": the next launch recovers it.
+        whole = false;
     }
 
     setCurrent(std::nullopt);
@@ -96,6 +105,7 @@ QCoro::Task<> RecordingController::stop()
     AppLog::info(u"recording %1 saved: %2 s"_s.arg(id).arg(qint64(record.duration))
                  + (videoWritten ? u", with video"_s : QString()));
     emit finished(record);
+    co_return whole;
 }
 
 QCoro::Task<bool> RecordingController::stopScreen()

@@ -67,7 +67,11 @@ void RecordingController::tick()
         if (phase_ == Phase::recording && !stopping_) {
             setDiskNotice(tr("录音文件写不进去了（磁盘满了或出错），已自动停止并保存已经录下的部分。"));
             autoStop(tr("录音写不进磁盘，已自动停止"),
-                     tr("可能是磁盘满了或出错。已经录下的部分都保存好了，清理空间后再继续录。"));
+                     tr("可能是磁盘满了或出错。已经录下的部分都保存好了，清理空间后再继续录。"),
+                     Unfinished{tr("录音文件写不进去了（磁盘满了或出错），已自动停止。录下的声音都留着，清理出空间后，"
+                                   "下次打开 Orlatch 时会整理好。"),
+                                tr("可能是磁盘满了或出错。录下的声音都留着，但还没整理完：清理出空间后，"
+                                   "下次打开 Orlatch 时会整理好。")});
         }
     }
     // Sound that did not reach the file is not transcribed either: the text must fit the audio.
@@ -122,7 +126,10 @@ void RecordingController::checkDisk()
     case DiskGuard::Action::stopRecording:
         setDiskNotice(tr("磁盘快满了，已自动停止并保存。"));
         autoStop(tr("磁盘快满，已自动停止录制"),
-                 tr("只剩 %1。已录下的内容都保存好了，清理一些空间后再继续录。").arg(DiskSpace::sizeText(free)));
+                 tr("只剩 %1。已录下的内容都保存好了，清理一些空间后再继续录。").arg(DiskSpace::sizeText(free)),
+                 Unfinished{tr("磁盘快满了，已自动停止。录下的声音都留着，清理出空间后，下次打开 Orlatch 时会整理好。"),
+                            tr("只剩 %1。录下的声音都留着，但还没整理完：清理一些空间后，下次打开 Orlatch 时会整理好。")
+                                .arg(DiskSpace::sizeText(free))});
         break;
     case DiskGuard::Action::low:
         setDiskNotice(tr("磁盘只剩 %1。快满时 Orlatch 会先停录屏、再自动停止并保存，不会丢已经录下的内容。")
@@ -132,24 +139,31 @@ void RecordingController::checkDisk()
     }
 }
 
-void RecordingController::autoStop(const QString& title, const QString& body)
+void RecordingController::autoStop(const QString& title, const QString& body,
+                                   const std::optional<Unfinished>& unfinished)
 {
     if (phase_ != Phase::recording || stopping_ || !current_)
         return;
     stopping_ = true;  // the watches and later reasons to stop do nothing now
     const QPointer<RecordingController> self(this);
     QMetaObject::invokeMethod(
-        this, [self, id = current_->id, title, body] { autoStopTask(self, id, title, body); },
+        this, [self, id = current_->id, title, body, unfinished] { autoStopTask(self, id, title, body, unfinished); },
         Qt::QueuedConnection);
 }
 
 QCoro::Task<> RecordingController::autoStopTask(QPointer<RecordingController> self, QString id, QString title,
-                                                QString body)
+                                                QString body, std::optional<Unfinished> unfinished)
 {
     if (!self || self->phase_ != Phase::recording || !self->current_ || self->current_->id != id)
         co_return;
-    auto stopping = self->stop();
-    co_await std::move(stopping);
-    if (self)
-        self->notifier_.post(title, body, id, false, u"autostop"_s);
+    auto stopping = self->stopAndFinish();
+    const bool whole = co_await std::move(stopping);
+    if (!self)
+        co_return;
+    // Only now is it known whether "saved" is true.
+    if (!whole && unfinished) {
+        self->setDiskNotice(unfinished->diskNotice);
+        body = unfinished->body;
+    }
+    self->notifier_.post(title, body, id, false, u"autostop"_s);
 }

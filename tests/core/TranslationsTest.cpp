@@ -1,17 +1,35 @@
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include "support/Testing.h"
 
-// Every interface text the code shows has its English entry.
-TEST(Translations, EveryTextHasAFinishedEnglishEntry)
+#include <map>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Entry {
+    QString translation;
+    bool unfinished = false;
+};
+using Entries = std::map<std::pair<QString, QString>, Entry>;  // by context and source
+
+Entries readTs(const QString& path)
 {
-    QFile file(QStringLiteral(ORLATCH_TS_FILE));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Entries entries;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return entries;
+    }
     QXmlStreamReader xml(&file);
     QString context;
     QString source;
-    int messages = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
@@ -21,13 +39,68 @@ TEST(Translations, EveryTextHasAFinishedEnglishEntry)
         } else if (xml.name() == u"source") {
             source = xml.readElementText();
         } else if (xml.name() == u"translation") {
-            const bool unfinished = xml.attributes().value(QStringLiteral("type")) == QStringLiteral("unfinished");
-            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            ++messages;
-            EXPECT_FALSE(unfinished || text.isEmpty()) << context.toStdString() << ": " << source.toStdString();
-            EXPECT_EQ(source.count(u"%1"), text.count(u"%1")) << source.toStdString();
+            Entry& entry = entries[{context, source}];
+            entry.unfinished = xml.attributes().value(u"type"_s) == u"unfinished"_s;
+            entry.translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
         }
     }
-    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_GT(messages, 0);
+    EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
+    return entries;
+}
+
+// Runs a program to its end; its output goes into the failure message.
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    const bool done = process.waitForFinished(120'000);
+    const bool ok = done && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    EXPECT_TRUE(ok) << program.toStdString() << ": " << process.readAll().toStdString();
+    return ok;
+}
+
+}  // namespace
+
+// Every interface text the code shows has its English entry.
+TEST(Translations, EveryTextHasAFinishedEnglishEntry)
+{
+    const Entries entries = readTs(QStringLiteral(ORLATCH_TS_FILE));
+    for (const auto& [key, entry] : entries) {
+        EXPECT_FALSE(entry.unfinished || entry.translation.isEmpty())
+            << key.first.toStdString() << ": " << key.second.toStdString();
+        EXPECT_EQ(key.second.count(u"%1"), entry.translation.count(u"%1")) << key.second.toStdString();
+    }
+    EXPECT_FALSE(entries.empty());
+}
+
+// The texts lupdate finds in the code, read with the update_translations
+// target's own project and options, each have English in the file.
+TEST(Translations, EveryChineseTextInTheCodeIsInTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString project = dir.filePath(u"project.json"_s);
+    const QString found = dir.filePath(u"found.ts"_s);
+    ASSERT_TRUE(QFile::exists(QStringLiteral(ORLATCH_LUPDATE_PROJECT)))
+        << "no lupdate project at " ORLATCH_LUPDATE_PROJECT "; the translations are no longer set up as this test expects";
+    ASSERT_TRUE(run(QStringLiteral(ORLATCH_CMAKE),
+                    {u"-DIN_FILE="_s + QStringLiteral(ORLATCH_LUPDATE_PROJECT), u"-DOUT_FILE="_s + project, u"-P"_s,
+                     QStringLiteral(ORLATCH_LUPDATE_JSON_SCRIPT)}));
+    ASSERT_TRUE(run(QStringLiteral(ORLATCH_LUPDATE),
+                    {u"-project"_s, project, u"-no-obsolete"_s, u"-locations"_s, u"none"_s, u"-ts"_s, found}));
+
+    const Entries inCode = readTs(found);
+    const Entries inFile = readTs(QStringLiteral(ORLATCH_TS_FILE));
+    const QRegularExpression chinese(u"\\p{Han}"_s);
+    int checked = 0;
+    for (const auto& [key, entry] : inCode) {
+        if (!key.second.contains(chinese))
+            continue;
+        ++checked;
+        const auto it = inFile.find(key);
+        const bool finished = it != inFile.end() && !it->second.unfinished && !it->second.translation.isEmpty();
+        EXPECT_TRUE(finished) << "no English for " << key.first.toStdString() << ": " << key.second.toStdString();
+    }
+    EXPECT_GT(checked, 0);  // lupdate found the code's texts at all
 }

@@ -40,6 +40,17 @@ private:
     bool mounted_ = false;
 };
 
+// A folder where audio.m4a belongs: the compressed file cannot be made, as on a full disk.
+bool blockAudioFile(const SessionStore& store, const QString& id) { return QDir().mkpath(store.audioURL(id)); }
+
+std::vector<float> tone(double rate, double seconds)
+{
+    std::vector<float> samples(size_t(rate * seconds));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.2f * float(std::sin(2 * M_PI * 440 * double(i) / rate));
+    return samples;
+}
+
 QStringList trashed(const QString& home)
 {
     QStringList names;
@@ -128,11 +139,8 @@ TEST_F(RecorderTest, ADiskWithoutRoomStopsTheRecordingAndKeepsItsSound)
     ASSERT_EQ(recorder->phase(), Recorder::Phase::recording);
     EXPECT_EQ(recorder->screenNotice(), u"磁盘剩余空间不到 3 GB，这次只录声音，没有录屏。"_s);
     // The disk is checked at the first step; two seconds of sound are waiting for it.
-    const double rate = recorder->capture().sampleRate();
-    std::vector<float> tone(size_t(rate * 2));
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = 0.2f * float(std::sin(2 * M_PI * 440 * double(i) / rate));
-    recorder->capture().fifo().append(tone.data(), tone.size());
+    const std::vector<float> sound = tone(recorder->capture().sampleRate(), 2);
+    recorder->capture().fifo().append(sound.data(), sound.size());
     const auto meta = waitForAutomaticStop();
     ASSERT_TRUE(meta);
     EXPECT_EQ(recorder->diskNotice(), u"磁盘快满了，已自动停止并保存。"_s);
@@ -173,6 +181,51 @@ TEST_F(RecorderTest, ARawAudioWriteThatFailsStopsAndSavesWhatWasWritten)
     const auto probed = probe(store->audioURL(meta->id));
     ASSERT_TRUE(probed);
     EXPECT_NEAR(probed->duration, meta->duration, AudioFiles::tolerance(meta->duration));
+}
+
+// The disk stops when the recording cannot be finished either: what they say
+// is that the sound is kept and finished later, not that it is saved.
+TEST_F(RecorderTest, ADiskStopThatCannotFinishSaysTheSoundIsKept)
+{
+    const SmallDisk disk(home.path(u"small"_s), "8m");
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here; the failed write test covers an unfinished stop";
+    useLibrary(home.path(u"small/Sessions"_s));
+    ASSERT_TRUE(begin(RecordingKind::inPerson, false, u"zh-CN"_s));
+    const QString id = recorder->current()->id;
+    ASSERT_TRUE(blockAudioFile(*store, id));
+    const std::vector<float> sound = tone(recorder->capture().sampleRate(), 2);
+    recorder->capture().fifo().append(sound.data(), sound.size());
+    ASSERT_TRUE(waitForAutomaticStop());
+    ASSERT_TRUE(waitFor([&] { return !server->calls().empty(); }));
+    ASSERT_TRUE(recorder->diskFree());
+    EXPECT_EQ(server->calls().back().summary, u"磁盘快满，已自动停止录制"_s);
+    EXPECT_EQ(server->calls().back().body,
+              u"只剩 %1。录下的声音都留着，但还没整理完：清理一些空间后，下次打开 Orlatch 时会整理好。"_s.arg(
+                  DiskSpace::sizeText(*recorder->diskFree())));
+    EXPECT_EQ(recorder->diskNotice(),
+              u"磁盘快满了，已自动停止。录下的声音都留着，清理出空间后，下次打开 Orlatch 时会整理好。"_s);
+    EXPECT_GT(AudioFiles::rawDuration(store->rawAudioURL(id)), 1.95);  // waiting for the next launch
+}
+
+TEST_F(RecorderTest, AFailedWriteThatCannotFinishSaysTheSoundIsKept)
+{
+    const Speech talk = speech(u"talk"_s, u"thank you all for coming today. let us begin with a short review of last week"_s);
+    ASSERT_TRUE(begin(RecordingKind::inPerson, false, u"zh-CN"_s));
+    const QString id = recorder->current()->id;
+    ASSERT_TRUE(blockAudioFile(*store, id));
+    play(talk, u"mic_feed"_s);
+    {
+        const FileSizeLimit limit(96'000);
+        ASSERT_TRUE(waitForAutomaticStop());
+    }
+    ASSERT_TRUE(waitFor([&] { return !server->calls().empty(); }));
+    EXPECT_EQ(server->calls().back().summary, u"录音写不进磁盘，已自动停止"_s);
+    EXPECT_EQ(server->calls().back().body,
+              u"可能是磁盘满了或出错。录下的声音都留着，但还没整理完：清理出空间后，下次打开 Orlatch 时会整理好。"_s);
+    EXPECT_EQ(recorder->diskNotice(), u"录音文件写不进去了（磁盘满了或出错），已自动停止。录下的声音都留着，清理出空间后，"
+                                      u"下次打开 Orlatch 时会整理好。"_s);
+    EXPECT_GT(AudioFiles::rawDuration(store->rawAudioURL(id)), 2.5);
 }
 
 TEST_F(RecorderTest, AScreenAskedForRecordsSoundOnlyAndSaysSo)
