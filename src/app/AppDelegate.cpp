@@ -18,6 +18,7 @@
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainWindowRouter.h"
 #include "ui/main/MenuBarPanelModel.h"
+#include "ui/main/PanelPlacement.h"
 #include "ui/main/StatusIcons.h"
 
 #include <QApplication>
@@ -35,6 +36,8 @@
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -238,11 +241,15 @@ void AppDelegate::togglePopover()
     }
     delete popover_;
     popover_ = panel;
-    // Below the tray icon where the tray says where it is, else at the pointer.
-    QPoint at = statusItem_ ? statusItem_->geometry().bottomLeft() : QPoint();
-    if (at.isNull())
-        at = QCursor::pos();
-    window->setPosition(at);
+    // Trays over D-Bus give no icon geometry: the pointer, which just clicked it, stands in.
+    const QRect iconRect = statusItem_ ? statusItem_->geometry() : QRect();
+    const std::optional<QRect> icon = iconRect.isEmpty() ? std::nullopt : std::optional(iconRect);
+    const QPoint cursor = QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(icon ? icon->center() : cursor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    window->setPosition(screen ? PanelPlacement::topLeft(icon, cursor, window->size(), screen->availableGeometry())
+                               : cursor);
     window->show();
     window->requestActivate();
 }

@@ -117,3 +117,22 @@ TEST(MenuBarPanel, ShowsTheRecordersState)
     EXPECT_EQ(findIn(window, u"menuBarPanel.status"_s)->property("text").toString(), u"没有在录音"_s);
     EXPECT_FALSE(findIn(window, u"menuBarPanel.stop"_s)->property("visible").toBool());
 }
+
+// On a dark desktop the label turns light: the panel's ground must turn dark with it.
+TEST(MenuBarPanel, TakesItsGroundFromThePaletteItsTextUses)
+{
+    Recorder idle;
+    MenuBarPanelModel model(idle);
+    QQmlEngine engine;
+    QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Orlatch/Main/MenuBarPanel.qml"_s));
+    std::unique_ptr<QObject> panel(component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(&model)}}));
+    ASSERT_TRUE(panel) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(panel.get());
+    ASSERT_TRUE(window);
+    auto* palette = window->property("palette").value<QObject*>();
+    ASSERT_TRUE(palette);
+    palette->setProperty("window", QColor(0x2d, 0x2d, 0x2d));
+    palette->setProperty("windowText", QColor(0xee, 0xee, 0xee));
+    EXPECT_EQ(findIn(window, u"menuBarPanel.status"_s)->property("color").value<QColor>(), QColor(0xee, 0xee, 0xee));
+    EXPECT_EQ(window->color(), QColor(0x2d, 0x2d, 0x2d));
+}

@@ -11,6 +11,8 @@ Window {
     flags: Qt.Popup | Qt.FramelessWindowHint
     width: 260
     height: content.implicitHeight + 24
+    // A plain Window paints white whatever the desktop: light labels on a dark desktop vanished.
+    color: palette.window
     onActiveChanged: if (!active) close()
 
     ColumnLayout {
