@@ -86,6 +86,7 @@ QCoro::Task<> RecordingController::stop()
     } catch (const std::exception&) {
         // meta.json still says "recording": the next launch recovers it.
     }
+    releaseOwnership();
 
     setCurrent(std::nullopt);
     setPaused(false);
