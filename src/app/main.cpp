@@ -33,13 +33,24 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("orlatch"));
 
     // One app per user: a later start hands its links (or "come to the front") to the first.
-    const QString instanceName = QStringLiteral("orlatch");
+    // A first one that is slow to answer is still alive, and a second app beside it would
+    // take its recording for an interrupted one: this start then ends instead.
     QStringList request = QApplication::arguments().mid(1);
     request.removeIf([](const QString& a) { return a.startsWith(u'-'); });
-    if (SingleInstance::sendToRunning(instanceName, request))
+    SingleInstance instance(QStringLiteral("orlatch"));
+    switch (instance.claim(request, 30'000)) {
+    case SingleInstance::Start::first:
+        break;
+    case SingleInstance::Start::handedOver:
         return 0;
-    SingleInstance instance(instanceName);
-    instance.listen();
+    case SingleInstance::Start::unanswered:
+        std::fprintf(stderr, "Orlatch is already running but did not answer; not starting a second one.\n");
+        return 1;
+    case SingleInstance::Start::failed:
+        std::fprintf(stderr, "Orlatch cannot tell whether it already runs: %s\n",
+                     instance.errorString().toLocal8Bit().constData());
+        return 1;
+    }
 
     // Before anything reads a setting or the library: the earlier product's may become ours.
     BrandMigration::run();

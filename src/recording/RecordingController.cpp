@@ -188,6 +188,14 @@ void RecordingController::teardown()
     publish(recordsScreen_, false, &RecordingController::screenChanged);
     resetScreenState();
     activity_.reset();
+    releaseOwnership();
+}
+
+void RecordingController::releaseOwnership()
+{
+    if (owner_)
+        owner_->release();
+    owner_.reset();
 }
 
 void RecordingController::liveTextCutShort(const QString& error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/RecordingLock.h"
 #include "library/SessionMeta.h"
 #include "library/VoiceLevel.h"
 #include "recording/AudioCapture.h"
@@ -7,6 +8,7 @@
 #include "recording/SilenceMonitor.h"
 #include "services/Recorder.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -134,9 +136,12 @@ private:
     using Clock = std::chrono::steady_clock;
 
     // Start
+    // A new recording folder, locked by this process (RecordingLock). Throws as SessionStore::create, or FileError.
+    SessionMeta createOwned(RecordingKind kind, const QString& locale, const QDateTime& now);
     QCoro::Task<> beginCapture(SessionMeta meta, QString locale);
     void restartCapture();
     void teardown();
+    void releaseOwnership();
     void fail(const QString& text);
     void markWithoutLiveText();
     void resetScreenState();
@@ -250,6 +255,7 @@ private:
     std::shared_ptr<LiveTranscriber> transcriber_;
     QTimer pump_;
     std::unique_ptr<SleepInhibitor> activity_;
+    std::optional<RecordingLock> owner_;  // held from the folder's creation until the record is saved ready
 
     bool marksUnsaved_ = false;   // the last save of marks.json did not take
     bool transcriptCut_ = false;  // the live transcriber gave up during this recording

@@ -99,6 +99,23 @@ void RecordingController::showCaptureLost(const QString& error)
 QCoro::Task<SessionMeta> RecordingController::recover(SessionMeta meta)
 {
     SessionMeta m = std::move(meta);
+    // Held while recovering too, so a recovery in another process keeps off.
+    std::optional<RecordingLock> owner;
+    try {
+        owner = RecordingLock::take(store_, m.id);
+        if (!owner) {
+            AppLog::info(u"recording "_s + m.id + u" is still owned by a running process, left alone"_s);
+            co_return m;
+        }
+    } catch (const std::exception& e) {
+        AppLog::error(u"recovering without the recording's lock: "_s + QString::fromStdString(e.what()));
+    }
+    // Its owner may have finished it between the caller's listing and the lock.
+    if (const auto stored = store_.meta(m.id); stored && stored->state != SessionMeta::State::recording) {
+        if (owner)
+            owner->release();
+        co_return m;
+    }
     const QString raw = store_.rawAudioURL(m.id);
     if (QFile::exists(raw)) {
         m.duration = AudioFiles::rawDuration(raw);
@@ -147,5 +164,7 @@ QCoro::Task<SessionMeta> RecordingController::recover(SessionMeta meta)
     } catch (const std::exception&) {
         // Recovered again at the next launch.
     }
+    if (owner)
+        owner->release();
     co_return m;
 }

@@ -3,6 +3,7 @@
 
 #include "recording/RecordingController.h"
 
+#include "base/FileError.h"
 #include "core/AppLog.h"
 #include "library/SegmentAppender.h"
 #include "library/SessionStore.h"
@@ -131,7 +132,7 @@ QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, s
         // Whole seconds, as meta.json keeps them: the published record and the stored one stay equal.
         QDateTime now = QDateTime::currentDateTime();
         now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-        SessionMeta meta = store_.create(kind, locale, now);
+        SessionMeta meta = createOwned(kind, locale, now);
         if (title && !title->isEmpty()) {
             meta.title = defaultTitleText(*title, meta.createdAt);
             try {
@@ -147,6 +148,7 @@ QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, s
     }
     if (failure) {
         if (current_) {
+            releaseOwnership();
             try {
                 store_.trash(current_->id);
             } catch (const std::exception&) {
@@ -174,6 +176,24 @@ QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, s
                  + u", system audio "_s + flag(sources_.systemAudio) + u", mic "_s + flag(sources_.microphone)
                  + u", screen "_s + flag(recordsScreen_) + u", language "_s + locale
                  + (withoutLiveText_ ? u", no live text"_s : QString()));
+}
+
+SessionMeta RecordingController::createOwned(RecordingKind kind, const QString& locale, const QDateTime& now)
+{
+    SessionMeta meta = store_.create(kind, locale, now);
+    // Owned from its first moment: a launch in another process leaves a folder it cannot lock alone.
+    try {
+        owner_ = RecordingLock::take(store_, meta.id);
+        if (!owner_)
+            throw FileError(RecordingLock::path(store_, meta.id), u"held by another process"_s);
+    } catch (const std::exception&) {
+        try {
+            store_.trash(meta.id);
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    return meta;
 }
 
 void RecordingController::cancelScreenPick()

@@ -95,6 +95,7 @@ QCoro::Task<bool> RecordingController::stopAndFinish()
         // meta.json still says "recording": the next launch recovers it.
         whole = false;
     }
+    releaseOwnership();
 
     setCurrent(std::nullopt);
     setPaused(false);

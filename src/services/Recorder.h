@@ -51,6 +51,8 @@ public:
     virtual void updateMark(const QString& session, double time, const std::optional<QString>& note,
                             const std::optional<MarkKind>& kind);
     // Rebuilds a recording left in the state "recording" and gives its ready meta.
+    // One whose owner still runs (RecordingLock), or that is no longer in the
+    // state "recording", is left alone: its meta comes back as it was given.
     virtual QCoro::Task<SessionMeta> recover(SessionMeta meta);
 
 signals:

@@ -1,8 +1,10 @@
 #include "JobsFixture.h"
 
+#include "library/RecordingLock.h"
 #include "library/TranscriptTime.h"
 #include "recording/AudioFiles.h"
 #include "recording/RecordingController.h"
+#include "support/LockHolder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,11 +27,11 @@ protected:
     }
 
     // Left in the state "recording": raw audio and a live transcript whose last line was cut.
-    SessionMeta interrupted(int day, const QString& locale)
+    SessionMeta interrupted(int day, const QString& locale, const QString& title = u"周会"_s)
     {
         SessionMeta meta = library().create(RecordingKind::online, locale,
                                             QDateTime(QDate(2025, 4, day), QTime(9, 0), QTimeZone::utc()));
-        meta.title = u"周会"_s;
+        meta.title = title;
         library().save(meta);
         writeSpeech(library().rawAudioURL(meta.id));
         writeFile(library().transcriptURL(meta.id), "{\"start\":0,\"end\":2,\"text\":\"the\"}\n{\"start\":2,\"en");
@@ -91,6 +93,44 @@ TEST_F(AppModelRecoveryTest, ARecoveryWhoseTranscriptionFailedDoesNotSayItWasTra
     const SessionMeta back = *library().meta(cut.id);
     EXPECT_EQ(back.state, SessionMeta::State::ready);
     EXPECT_EQ(back.needsTranscript, true);  // tried again at the next launch
+}
+
+// Another app still records into it (however slow or stopped): it holds the
+// recording's lock, and the launch leaves the recording alone until it ends.
+TEST_F(AppModelRecoveryTest, ARecordingWhoseOwnerLivesIsLeftAlone)
+{
+    const SessionMeta cut = interrupted(1, u"en-US"_s);
+    const SessionMeta live = interrupted(2, u"en-US"_s, u"正在录的会"_s);  // newer: the first one looked at
+    const QByteArray raw = readFile(library().rawAudioURL(live.id));
+    auto owner = std::make_unique<LockHolder>(RecordingLock::path(library(), live.id));
+    ASSERT_TRUE(owner->held());
+
+    AppModel& m = launch();
+    QStringList recovering;
+    QObject::connect(&m, &AppModel::jobsChanged, &m, [&] {
+        for (auto it = m.jobs().cbegin(); it != m.jobs().cend(); ++it)
+            if (!recovering.contains(it.key()))
+                recovering.append(it.key());
+    });
+    m.recoverAtLaunch();
+    ASSERT_TRUE(notified(u"已恢复中断的录制"_s));
+    ASSERT_TRUE(waitFor([&] { return m.jobs().isEmpty(); }, 60'000));
+    EXPECT_EQ(recovering, QStringList{cut.id});
+    EXPECT_EQ(library().meta(cut.id)->state, SessionMeta::State::ready);
+    EXPECT_EQ(library().meta(live.id)->state, SessionMeta::State::recording);
+    EXPECT_EQ(readFile(library().rawAudioURL(live.id)), raw);
+    EXPECT_FALSE(QFileInfo::exists(library().audioURL(live.id)));
+    for (const auto& call : server->calls())
+        EXPECT_FALSE(call.body.contains(u"正在录的会"_s)) << call.body.toStdString();
+
+    // Its owner gone without finishing it: the next launch recovers it.
+    owner.reset();
+    model.reset();
+    AppModel& next = launch();
+    next.recoverAtLaunch();
+    ASSERT_TRUE(waitFor([&] { return library().meta(live.id)->state == SessionMeta::State::ready; }, 60'000));
+    EXPECT_TRUE(QFileInfo::exists(library().audioURL(live.id)));
+    EXPECT_FALSE(QFileInfo::exists(RecordingLock::path(library(), live.id)));
 }
 
 TEST_F(AppModelRecoveryTest, AnOrderlyLibraryStartsNothing)

@@ -48,6 +48,8 @@ public:
                 elapsed = line.mid(8).toDouble();
             } else if (line.startsWith(u"recovered "_s)) {
                 recovered << line.mid(10);
+            } else if (line.startsWith(u"left "_s)) {
+                left << line.mid(5);
             }
         }
     }
@@ -65,6 +67,7 @@ public:
     QElapsedTimer started;
     double killedAfter = 0;
     QStringList recovered;
+    QStringList left;
 
 private:
     QProcess process_;
@@ -111,6 +114,44 @@ TEST_F(RecorderTest, AKilledRecordingIsRebuiltWithAtMostTheLastStepLost)
     const QString text = joinedText(store->transcript(id));
     // Measured 0.45 each time: a fresh decoder hears the first words of a stream worst.
     EXPECT_GT(wordRecall(said, text), 0.3) << text.toStdString();
+}
+
+// A second app that took the first for dead (it was stopped, say) runs its
+// launch recovery: the recording the first still owns is left alone, and goes
+// on when the first does; once the first is gone it is rebuilt whole.
+TEST_F(RecorderTest, ARecordingWhoseOwnerLivesIsNotRecovered)
+{
+    Runner recording({store->root(), u"record"_s, u"en-US"_s});
+    ASSERT_TRUE(waitFor([&] { recording.read(); return !recording.id.isEmpty(); }, 60'000));
+    ASSERT_TRUE(waitFor([&] { recording.read(); return recording.elapsed >= 1; }));
+    const QString id = recording.id;
+    ::kill(pid_t(recording.process().processId()), SIGSTOP);
+
+    Runner second({store->root(), u"recover"_s});
+    ASSERT_TRUE(second.process().waitForFinished(60'000));
+    second.read();
+    EXPECT_TRUE(second.recovered.isEmpty());
+    EXPECT_EQ(second.left, QStringList{id});
+    EXPECT_EQ(store->meta(id)->state, SessionMeta::State::recording);
+    EXPECT_TRUE(QFile::exists(store->rawAudioURL(id)));
+    EXPECT_FALSE(QFile::exists(store->audioURL(id)));
+
+    ::kill(pid_t(recording.process().processId()), SIGCONT);
+    recording.read();
+    const double before = recording.elapsed;
+    ASSERT_TRUE(waitFor([&] { recording.read(); return recording.elapsed >= before + 2; }));
+    recording.kill();
+    const double onDisk = AudioFiles::rawDuration(store->rawAudioURL(id));
+    EXPECT_GE(onDisk + 1e-6, recording.elapsed) << "what it recorded after the second launch is on disk";
+
+    Runner launch({store->root(), u"recover"_s});
+    ASSERT_TRUE(launch.process().waitForFinished(180'000));
+    launch.read();
+    ASSERT_EQ(launch.recovered.size(), 1);
+    EXPECT_TRUE(launch.recovered.front().startsWith(id + u' '));
+    EXPECT_EQ(store->meta(id)->state, SessionMeta::State::ready);
+    EXPECT_DOUBLE_EQ(store->meta(id)->duration, onDisk);
+    EXPECT_FALSE(QFile::exists(RecordingLock::path(*store, id))) << "a finished recording keeps no lock file";
 }
 
 TEST_F(RecorderTest, RecoveryTranscribesTheRawAudioAgain)

@@ -2,7 +2,8 @@
 //   orlatch_recorder_runner <library> record <locale>   records the microphone until killed;
 //                                                       prints "started <id>", then "elapsed <s>" after each step
 //   orlatch_recorder_runner <library> recover           rebuilds what is left in "recording", as a launch does;
-//                                                       prints "recovered <id> <duration>" for each
+//                                                       prints "recovered <id> <duration>" for each, or
+//                                                       "left <id>" for one the recorder left alone
 
 #include "library/SessionStore.h"
 #include "platform/desktop/DesktopNotifications.h"
@@ -47,7 +48,10 @@ QCoro::Task<> recover(RecordingController& recorder, SessionStore& store)
             continue;
         auto recovering = recorder.recover(meta);
         const SessionMeta done = co_await std::move(recovering);
-        say(u"recovered "_s + done.id + u' ' + QString::number(done.duration, 'f', 6));
+        if (done.state == SessionMeta::State::ready)
+            say(u"recovered "_s + done.id + u' ' + QString::number(done.duration, 'f', 6));
+        else
+            say(u"left "_s + done.id);
     }
     QCoreApplication::exit(0);
 }

@@ -47,6 +47,7 @@ TEST_F(RecorderTest, RecordsPausesMarksAndFinishes)
     EXPECT_TRUE(recorder->holdsSleepLock());
     EXPECT_FALSE(recorder->withoutLiveText());
     EXPECT_EQ(store->meta(id)->state, SessionMeta::State::recording);
+    EXPECT_TRUE(RecordingLock::isHeld(*store, id)) << "owned while it runs";
 
     ASSERT_TRUE(played(play(first, u"mic_feed"_s)));
     ASSERT_TRUE(elapsedReaches(first.seconds() + 0.5));  // a breath after the words
@@ -75,6 +76,7 @@ TEST_F(RecorderTest, RecordsPausesMarksAndFinishes)
     EXPECT_EQ(recorder->phase(), Recorder::Phase::idle);
     EXPECT_FALSE(recorder->holdsSleepLock());
     EXPECT_EQ(recorder->current(), std::nullopt);
+    EXPECT_FALSE(QFile::exists(RecordingLock::path(*store, id))) << "owned no longer once ready";
 
     // meta.json: ready, as long as the sound played less the pause, one pause point.
     const auto stored = store->meta(id);

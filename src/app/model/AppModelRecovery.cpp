@@ -1,10 +1,12 @@
 // Finishing at launch what a quit or a crash left unfinished: raw audio never
 // compressed, transcripts never made, and recordings still in the state
-// "recording".
+// "recording". A recording whose owner still runs (another process holds its
+// RecordingLock, however slow or stopped it is) was not left: it is never touched.
 
 #include "app/model/AppModel.h"
 
 #include "core/AppLog.h"
+#include "library/RecordingLock.h"
 #include "library/SessionStore.h"
 #include "library/TranscriptTime.h"
 #include "services/Notifier.h"
@@ -25,7 +27,7 @@ void AppModel::recoverAtLaunch()
             startTranscription(meta.id);
     std::vector<SessionMeta> interrupted;
     for (const SessionMeta& meta : all)
-        if (meta.state == SessionMeta::State::recording)
+        if (meta.state == SessionMeta::State::recording && !RecordingLock::isHeld(store_, meta.id))
             interrupted.push_back(meta);
     if (!interrupted.empty() && !recorder_->isBusy())
         recoverInterrupted(std::move(interrupted));
@@ -35,7 +37,8 @@ void AppModel::repackRawAudio()
 {
     std::vector<std::pair<QString, QString>> pairs;
     for (const SessionMeta& meta : store_.all()) {
-        if (meta.state != SessionMeta::State::ready || recorder_->isRecording(meta.id))
+        if (meta.state != SessionMeta::State::ready || recorder_->isRecording(meta.id)
+            || RecordingLock::isHeld(store_, meta.id))
             continue;
         const QString raw = store_.rawAudioURL(meta.id);
         const QString audio = store_.audioURL(meta.id);
@@ -94,6 +97,8 @@ QCoro::Task<> AppModel::recoveryJob(std::vector<SessionMeta> interrupted)
         if (!self)
             co_return;
         setJob(id, std::nullopt);
+        if (done.state != SessionMeta::State::ready)
+            continue;  // another process took it up, or finished it, meanwhile
         refreshOutputs(id);
         const QString clock = Transcript::clock(done.duration);
         QString body;

@@ -1,29 +1,54 @@
 #include "platform/desktop/SingleInstance.h"
 
+#include "base/FileError.h"
 #include "base/PrivateTemp.h"
 
-#include <QDir>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
 #include <sys/socket.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr qint64 maxRequest = 64 * 1024;
+constexpr int retryMs = 50;
+constexpr int probeMs = 500;
 
-bool fromThisUser(const QLocalSocket& socket)
+std::optional<uid_t> peerUid(const QLocalSocket& socket)
 {
     ucred peer{};
     socklen_t length = sizeof peer;
     const auto fd = int(socket.socketDescriptor());
-    return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == getuid();
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
+        return std::nullopt;
+    return peer.uid;
 }
+
+bool fromThisUser(const QLocalSocket& socket) { return peerUid(socket) == getuid(); }
+
+// A folder only this user may enter, and no link to one.
+bool isPrivate(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
+           && (st.st_mode & 0077) == 0;
+}
+
+// A listener that does not take connections in time (its queue full, say) is
+// alive but slow; any other failure to connect means nobody listens there.
+bool slowToConnect(const QLocalSocket& socket) { return socket.error() == QLocalSocket::SocketTimeoutError; }
+
+int remaining(const QDeadlineTimer& deadline) { return int(std::max<qint64>(0, deadline.remainingTime())); }
+
+QString lockPath(const QString& name) { return SingleInstance::folder() + u'/' + name + u".lock"_s; }
 
 }  // namespace
 
@@ -31,43 +56,118 @@ SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent),
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::socketPath(const QString& name)
+QString SingleInstance::folder()
 {
-    if (const auto runtime = PrivateTemp::runtimeFolder())
-        return *runtime + u'/' + name + u".sock"_s;
-    return QDir::tempPath() + u'/' + name + u'-' + QString::number(getuid()) + u".sock"_s;
+    if (const auto runtime = PrivateTemp::runtimeFolder(); runtime && isPrivate(*runtime))
+        return *runtime;
+    return PrivateTemp::folder();
 }
 
-bool SingleInstance::sendToRunning(const QString& name, const QStringList& request, int timeoutMs)
+QString SingleInstance::socketPath(const QString& name) { return folder() + u'/' + name + u".sock"_s; }
+
+SingleInstance::Handover SingleInstance::sendToRunning(const QString& name, const QStringList& request,
+                                                       int timeoutMs, uid_t owner)
 {
+    QString path, lock;
+    try {
+        path = socketPath(name);
+        lock = lockPath(name);
+    } catch (const FileError&) {
+        return Handover::nobody;  // no folder of ours: nobody of ours listens there
+    }
+    const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
-    socket.connectToServer(socketPath(name));
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    for (;;) {
+        socket.connectToServer(path);
+        if (socket.waitForConnected(remaining(deadline)))
+            break;
+        if (slowToConnect(socket))
+            return Handover::unanswered;
+        if (!FileLock::isHeld(lock))
+            return Handover::nobody;
+        // Alive but not listening (yet): it is starting, or its socket was taken away.
+        if (deadline.hasExpired())
+            return Handover::unanswered;
+        socket.abort();
+        QThread::msleep(retryMs);
+    }
+    // The request may carry private links: spoken only to a listener of the owner's.
+    if (peerUid(socket) != owner) {
+        socket.abort();
+        return Handover::refused;
+    }
     socket.write(QJsonDocument(QJsonArray::fromStringList(request)).toJson(QJsonDocument::Compact) + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+    socket.waitForBytesWritten(remaining(deadline));
     // The answer says the request was taken, so the caller may end.
-    return socket.waitForReadyRead(timeoutMs) && socket.readAll().startsWith("ok");
+    while (!socket.canReadLine()) {
+        if (deadline.hasExpired())
+            return Handover::unanswered;
+        if (!socket.waitForReadyRead(remaining(deadline)) && !socket.canReadLine()
+            && socket.state() != QLocalSocket::ConnectedState)
+            return FileLock::isHeld(lock) ? Handover::unanswered : Handover::nobody;
+    }
+    return socket.readLine().startsWith("ok") ? Handover::taken : Handover::unanswered;
 }
 
 bool SingleInstance::listen()
 {
-    const QString path = socketPath(name_);
+    error_.clear();
+    if (server_)
+        return true;
+    QString path;
+    try {
+        path = socketPath(name_);
+        lock_ = FileLock::tryTake(lockPath(name_));
+    } catch (const FileError& e) {
+        error_ = QString::fromStdString(e.what());
+        return false;
+    }
+    if (!lock_)
+        return false;  // another instance lives, however slow
     {
+        // An earlier version listens without the lock: a listener there, even a slow one, is alive.
         QLocalSocket probe;
         probe.connectToServer(path);
-        if (probe.waitForConnected(500))
+        if (probe.waitForConnected(probeMs) || slowToConnect(probe)) {
+            lock_.reset();
             return false;
+        }
     }
-    // Nobody answers: a socket file left by a crash takes no place.
     QLocalServer::removeServer(path);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(path))
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        error_ = server->errorString();
+        delete server;
+        lock_.reset();
         return false;
+    }
+    server_ = server;
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
     return true;
+}
+
+SingleInstance::Start SingleInstance::claim(const QStringList& request, int timeoutMs)
+{
+    // A few rounds: the running one may end between our look and our handover.
+    for (int round = 0; round < 3; ++round) {
+        if (listen())
+            return Start::first;
+        if (!error_.isEmpty())
+            return Start::failed;
+        switch (sendToRunning(name_, request, timeoutMs)) {
+        case Handover::taken:
+            return Start::handedOver;
+        case Handover::unanswered:
+            return Start::unanswered;
+        case Handover::refused:
+            error_ = u"the listener on the socket of "_s + name_ + u" is another user's"_s;
+            return Start::failed;
+        case Handover::nobody:
+            break;
+        }
+    }
+    return Start::unanswered;
 }
 
 void SingleInstance::accept()
