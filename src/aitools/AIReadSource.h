@@ -15,7 +15,8 @@ class SessionStore;
 // What the AI-read writer needs of the app's model: the store, the recordings
 // newest first, each one's readable paragraphs and speaker file, and one signal
 // raised whenever a recording's files, the recordings list or the replacement
-// rules change.
+// rules change. Its one implementation is the app's ModelAIReadSource, so that
+// what tests check is what the app writes.
 class AIReadSource : public QObject {
     Q_OBJECT
 
@@ -31,26 +32,4 @@ public:
 
 signals:
     void changed();
-};
-
-// The source read straight from the store, for as long as no central model keeps
-// the recordings in memory. Whoever changes the library calls notifyChanged().
-class StoreAIReadSource : public AIReadSource {
-    Q_OBJECT
-
-public:
-    explicit StoreAIReadSource(const SessionStore& store, QObject* parent = nullptr);
-
-    const SessionStore& store() const override { return store_; }
-    QString libraryRoot() const override;
-    std::vector<SessionMeta> sessions() const override;
-    // transcript.jsonl cut into paragraphs, proofread text put in, the replacement
-    // rules of replacements.json applied, then the hand edits.
-    std::vector<TranscriptParagraph> readableParagraphs(const QString& id) const override;
-    std::optional<SpeakerFile> speakerFile(const QString& id) const override;
-
-    void notifyChanged() { emit changed(); }
-
-private:
-    const SessionStore& store_;
 };

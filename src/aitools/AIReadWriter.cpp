@@ -26,17 +26,18 @@ AIReadWriter::AIReadWriter(QObject* parent) : QObject(parent)
 
 AIReadWriter& AIReadWriter::shared()
 {
-    static AIReadWriter writer;
-    return writer;
+    // A static would be torn down after the application, its timer with it.
+    static auto* writer = new AIReadWriter;
+    return *writer;
 }
 
 void AIReadWriter::start(AIReadSource* model)
 {
-    if (started_ || !model)
+    if (started_ || stopped_ || !model)
         return;
     started_ = true;
     const QPointer<AIReadSource> weak(model);
-    connect(model, &AIReadSource::changed, &debounce_, qOverload<>(&QTimer::start));
+    follow_ = connect(model, &AIReadSource::changed, &debounce_, qOverload<>(&QTimer::start));
     connect(&debounce_, &QTimer::timeout, this, [this, weak] {
         if (weak)
             schedule(weak);
@@ -46,9 +47,19 @@ void AIReadWriter::start(AIReadSource* model)
 
 void AIReadWriter::refresh(AIReadSource* model) { shared().schedule(model); }
 
+void AIReadWriter::stop()
+{
+    stopped_ = true;
+    disconnect(follow_);
+    debounce_.stop();
+    pass_.reset();  // a yielded pass finds nothing to go on with
+    again_ = false;
+    running_ = false;
+}
+
 void AIReadWriter::schedule(AIReadSource* model)
 {
-    if (!model || !Settings::standard().boolValue(enabledKey, false))
+    if (stopped_ || !model || !Settings::standard().boolValue(enabledKey, false))
         return;
     if (running_) {
         again_ = true;
@@ -67,6 +78,8 @@ void AIReadWriter::beginPass(AIReadSource* model)
 
 void AIReadWriter::continuePass()
 {
+    if (stopped_)
+        return;
     if (!pass_ || !pass_->model) {
         pass_.reset();
         running_ = false;

@@ -26,6 +26,7 @@ public:
 
     explicit AIReadWriter(QObject* parent = nullptr);
 
+    // Made on first use and never destroyed, like the model it follows; stop() at quit.
     static AIReadWriter& shared();
 
     // Follows the model's changes: a pass is asked for once changes have settled for
@@ -35,6 +36,9 @@ public:
     void schedule(AIReadSource* model);
     // The same request on the shared writer: at launch and when the link is switched on.
     static void refresh(AIReadSource* model);
+    // At quit: stops following the model, drops the pass under way (each file is
+    // written whole or not at all) and refuses later requests.
+    void stop();
 
     bool isRunning() const { return running_; }
     void setDebounce(int ms) { debounce_.setInterval(ms); }  // tests settle faster
@@ -62,6 +66,8 @@ private:
     bool running_ = false;
     bool again_ = false;
     bool started_ = false;
+    bool stopped_ = false;
+    QMetaObject::Connection follow_;
     QTimer debounce_;
     std::optional<Pass> pass_;
 };

@@ -152,6 +152,7 @@ void AppDelegate::applicationWillTerminate()
     if (terminated_)
         return;
     terminated_ = true;
+    AIReadWriter::shared().stop();
     LocalAIServer::killLeftovers();
 }
 

@@ -1,3 +1,4 @@
+#include "base/Paths.h"
 #include "mcp/AIReadLink.h"
 #include "mcp/Library.h"
 #include "mcp/LocalLinks.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <pwd.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -31,23 +31,9 @@ void write(const QString& message)
 
 namespace {
 
-// "~" and "~/x" name the user's home, "~name/x" that user's home.
-QString expandTilde(const QString& path)
-{
-    if (!path.startsWith(u'~'))
-        return path;
-    const qsizetype slash = path.indexOf(u'/');
-    const QString user = path.mid(1, slash < 0 ? -1 : slash - 1);
-    const QString rest = slash < 0 ? QString() : path.mid(slash);
-    if (user.isEmpty())
-        return QDir::homePath() + rest;
-    const passwd* entry = ::getpwnam(QFile::encodeName(user).constData());
-    return entry ? QFile::decodeName(entry->pw_dir) + rest : path;
-}
-
 QString folderPath(const QString& argument)
 {
-    QString path = QDir::cleanPath(QFileInfo(expandTilde(argument)).absoluteFilePath());
+    QString path = QDir::cleanPath(QFileInfo(Paths::expandTilde(argument)).absoluteFilePath());
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     return path;

@@ -7,6 +7,7 @@
 #include "app/model/AskAllState.h"
 #include "app/model/QuitGuard.h"
 #include "app/model/Vocabulary.h"
+#include "base/Paths.h"
 #include "base/Settings.h"
 #include "core/AppLog.h"
 #include "core/AppPaths.h"
@@ -17,7 +18,6 @@
 #include "services/RecordingPrefs.h"
 #include "services/UpdateChecker.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -49,15 +49,6 @@ const HotKeyCombo& defaultCombo(AppModel::HotKeyRole role)
     case AppModel::HotKeyRole::pause: return HotKeyCombo::defaultPause;
     }
     return HotKeyCombo::defaultRecord;
-}
-
-QString expandTilde(const QString& path)
-{
-    if (path == u"~"_s)
-        return QDir::homePath();
-    if (path.startsWith(u"~/"_s))
-        return QDir::homePath() + path.mid(1);
-    return path;
 }
 
 bool isRunCommand(const QString& command)
@@ -150,7 +141,7 @@ void AppModel::applyStartupSwitches()
     if (const auto list = settings.string(Switch::import); list && custom) {
         QList<QUrl> files;
         for (const QString& piece : list->split(u'|', Qt::SkipEmptyParts))
-            files.append(QUrl::fromLocalFile(expandTilde(piece)));
+            files.append(QUrl::fromLocalFile(Paths::expandTilde(piece)));
         enqueueImports(files, false);
     }
     if (settings.boolValue(Switch::localAIDownload, false) && services_.chatModel)
