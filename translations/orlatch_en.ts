@@ -368,6 +368,10 @@
         <source>AI 接口几分钟没有回应，已经自动重试过一次。可能是接口那边卡住了，稍后再试，或在设置里换一个接口。</source>
         <translation>The AI service hasn’t responded for several minutes, even after one automatic retry. It may be stuck on its end. Try again later, or switch to another provider in Settings.</translation>
     </message>
+    <message>
+        <source>AI 接口把请求转到了另一个地址（%1）。为了不把 API Key 交给别处，没有跟过去。如果接口真的换了地址，请在设置 › AI 接口里改成新的接口地址。</source>
+        <translation>The AI service redirected the request to another address (%1). It was not followed, so that your API key does not go elsewhere. If the service has really moved, change the API address in Settings › AI Providers.</translation>
+    </message>
 </context>
 <context>
     <name>LocalAIError</name>
