@@ -48,6 +48,15 @@ QQuickWindow* shownWindowNamed(const QString& name)
     return nullptr;
 }
 
+// The menu-bar panel's view over `model`; none (with the failure recorded) when it cannot be made.
+std::unique_ptr<QObject> makePanel(QQmlEngine& engine, MenuBarPanelModel& model)
+{
+    QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Orlatch/Main/MenuBarPanel.qml"_s));
+    std::unique_ptr<QObject> panel(component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(&model)}}));
+    EXPECT_TRUE(panel) << component.errorString().toStdString();
+    return panel;
+}
+
 }  // namespace
 
 TEST(MainWindow, OpensAtItsDefaultSizeWithItsTitleAndItsCommands)
@@ -109,9 +118,7 @@ TEST(MenuBarPanel, ShowsTheRecordersState)
     EXPECT_FALSE(model.canStop());
 
     QQmlEngine engine;
-    QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Orlatch/Main/MenuBarPanel.qml"_s));
-    std::unique_ptr<QObject> panel(component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(&model)}}));
-    ASSERT_TRUE(panel) << component.errorString().toStdString();
+    const std::unique_ptr<QObject> panel = makePanel(engine, model);
     auto* window = qobject_cast<QQuickWindow*>(panel.get());
     ASSERT_TRUE(window);
     EXPECT_EQ(findIn(window, u"menuBarPanel.status"_s)->property("text").toString(), u"没有在录音"_s);
@@ -124,9 +131,7 @@ TEST(MenuBarPanel, TakesItsGroundFromThePaletteItsTextUses)
     Recorder idle;
     MenuBarPanelModel model(idle);
     QQmlEngine engine;
-    QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Orlatch/Main/MenuBarPanel.qml"_s));
-    std::unique_ptr<QObject> panel(component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(&model)}}));
-    ASSERT_TRUE(panel) << component.errorString().toStdString();
+    const std::unique_ptr<QObject> panel = makePanel(engine, model);
     auto* window = qobject_cast<QQuickWindow*>(panel.get());
     ASSERT_TRUE(window);
     auto* palette = window->property("palette").value<QObject*>();
