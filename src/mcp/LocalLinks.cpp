@@ -187,8 +187,11 @@ LocalLinks::Reply LocalLinks::handle(const QString& request) const
     if (path != u"/open"_s)
         return notFound;
 
-    // Only a top-level navigation opens the app, never a script's fetch.
+    // Only a top-level navigation opens the app, never a script's fetch, a sub-resource
+    // or a page in a frame. Browsers without these headers (and curl) go on.
     if (const auto mode = header(lines, u"sec-fetch-mode:"_s, 0); mode && mode->toLower() != u"navigate"_s)
+        return forbidden;
+    if (const auto dest = header(lines, u"sec-fetch-dest:"_s, 0); dest && dest->toLower() != u"document"_s)
         return forbidden;
 
     const QUrlQuery query(url);

@@ -4,6 +4,12 @@
 
 using namespace Qt::StringLiterals;
 
+void PrintTo(const LocalLinks::Reply& reply, std::ostream* os)
+{
+    *os << '{' << reply.status.toStdString() << ", " << reply.contentType.toStdString() << ", "
+        << reply.body.left(80).toStdString() << '}';
+}
+
 namespace {
 
 class LocalLinksTest : public ::testing::Test {
@@ -71,8 +77,18 @@ TEST_F(LocalLinksTest, OpensOnlyNavigationsToKnownRecordings)
     EXPECT_EQ(opened200.body, LocalLinks::page(u"Opened in Orlatch"_s, true));
     EXPECT_EQ(opened, QStringList{u"orlatch://open/2025-03-01_101500?t=90"_s});
 
-    EXPECT_EQ(get(u"/open?r=2025-03-01_101500"_s, u"Sec-Fetch-Mode: cors\r\n"_s), forbidden);
-    EXPECT_EQ(get(u"/open?r=2025-03-01_101500"_s, u"sec-fetch-mode: no-cors\r\n"_s), forbidden);
+    // Scripts, sub-resources and frames on another site never open the app.
+    for (const QString& fetch :
+         {u"Sec-Fetch-Mode: cors\r\n"_s, u"sec-fetch-mode: no-cors\r\n"_s,
+          u"Sec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: iframe\r\n"_s, u"Sec-Fetch-Dest: frame\r\n"_s,
+          u"Sec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: embed\r\n"_s, u"Sec-Fetch-Dest: object\r\n"_s,
+          u"Sec-Fetch-Dest: image\r\n"_s, u"Sec-Fetch-Dest: \r\n"_s})
+        EXPECT_EQ(get(u"/open?r=2025-03-01_101500"_s, fetch), forbidden) << fetch.toStdString();
+    // A top-level navigation, told or not, opens.
+    for (const QString& fetch : {u"Sec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: document\r\n"_s,
+                                 u"sec-fetch-dest:\tDocument \r\nSec-Fetch-Site: cross-site\r\n"_s, QString()})
+        EXPECT_EQ(get(u"/open?r=2025-03-01_101500"_s, fetch).status, u"200 OK"_s) << fetch.toStdString();
+    EXPECT_EQ(opened.size(), 4);
 
     opened.clear();
     for (const QString& t : {u"&t=-5"_s, u"&t=abc"_s, u"&t=%2012"_s, u""_s, u"&t=12x"_s})
