@@ -9,7 +9,9 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QMetaObject>
+#include <QProcess>
 #include <QSemaphore>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -50,6 +52,8 @@ std::optional<QString> header(const QStringList& lines, const QString& name, qsi
 LocalLinks::LocalLinks(std::function<bool(const QString&)> isKnown, std::function<bool(const QString&)> open)
     : isKnown_(std::move(isKnown)), open_(std::move(open))
 {
+    if (!open_)
+        open_ = [this](const QString& url) { return systemOpen(url); };
     context_ = new QObject;
     context_->moveToThread(&thread_);
     QObject::connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
@@ -163,6 +167,29 @@ bool LocalLinks::probe()
     if (split < 0 || !answer.startsWith("HTTP/1.1 200 "))
         return false;
     return QString::fromUtf8(answer.mid(split + 4)) == probeAnswer;
+}
+
+bool LocalLinks::systemOpen(const QString& url, std::chrono::milliseconds answerWait)
+{
+    const QString opener = QStandardPaths::findExecutable(u"xdg-open"_s);
+    if (opener.isEmpty())
+        return false;
+    // The handler must never write into our standard output, which carries the protocol.
+    auto process = std::make_unique<QProcess>();
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(opener, {url});
+    if (!process->waitForStarted())
+        return false;
+    if (process->waitForFinished(int(answerWait.count())))
+        return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    // Without a desktop session xdg-open runs the app itself and only returns when it
+    // quits; a handler still busy after a while has taken the link. The request loop
+    // runs no events, so only a thread with an event loop sees it end and reaps it.
+    QObject::connect(process.get(), &QProcess::finished, process.get(), &QObject::deleteLater);
+    process.release()->moveToThread(&thread_);
+    return true;
 }
 
 LocalLinks::Reply LocalLinks::handle(const QString& request) const
