@@ -9,7 +9,9 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QMetaObject>
+#include <QProcess>
 #include <QSemaphore>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -50,6 +52,8 @@ std::optional<QString> header(const QStringList& lines, const QString& name, qsi
 LocalLinks::LocalLinks(std::function<bool(const QString&)> isKnown, std::function<bool(const QString&)> open)
     : isKnown_(std::move(isKnown)), open_(std::move(open))
 {
+    if (!open_)
+        open_ = [this](const QString& url) { return systemOpen(url); };
     context_ = new QObject;
     context_->moveToThread(&thread_);
     QObject::connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
@@ -165,6 +169,29 @@ bool LocalLinks::probe()
     return QString::fromUtf8(answer.mid(split + 4)) == probeAnswer;
 }
 
+bool LocalLinks::systemOpen(const QString& url, std::chrono::milliseconds answerWait)
+{
+    const QString opener = QStandardPaths::findExecutable(u"xdg-open"_s);
+    if (opener.isEmpty())
+        return false;
+    // The handler must never write into our standard output, which carries the protocol.
+    auto process = std::make_unique<QProcess>();
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(opener, {url});
+    if (!process->waitForStarted())
+        return false;
+    if (process->waitForFinished(int(answerWait.count())))
+        return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    // Without a desktop session xdg-open runs the app itself and only returns when it
+    // quits; a handler still busy after a while has taken the link. The request loop
+    // runs no events, so only a thread with an event loop sees it end and reaps it.
+    QObject::connect(process.get(), &QProcess::finished, process.get(), &QObject::deleteLater);
+    process.release()->moveToThread(&thread_);
+    return true;
+}
+
 LocalLinks::Reply LocalLinks::handle(const QString& request) const
 {
     const QStringList lines = request.split(u"\r\n"_s);
@@ -187,8 +214,11 @@ LocalLinks::Reply LocalLinks::handle(const QString& request) const
     if (path != u"/open"_s)
         return notFound;
 
-    // Only a top-level navigation opens the app, never a script's fetch.
+    // Only a top-level navigation opens the app, never a script's fetch, a sub-resource
+    // or a page in a frame. Browsers without these headers (and curl) go on.
     if (const auto mode = header(lines, u"sec-fetch-mode:"_s, 0); mode && mode->toLower() != u"navigate"_s)
+        return forbidden;
+    if (const auto dest = header(lines, u"sec-fetch-dest:"_s, 0); dest && dest->toLower() != u"document"_s)
         return forbidden;
 
     const QUrlQuery query(url);

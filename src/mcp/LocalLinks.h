@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 
 class QObject;
@@ -28,7 +29,9 @@ public:
     static inline const QString host = QStringLiteral("127.0.0.1");
     static constexpr quint16 port = 47823;
 
-    LocalLinks(std::function<bool(const QString& id)> isKnown, std::function<bool(const QString& url)> open);
+    // Without `open`, URLs go to systemOpen.
+    explicit LocalLinks(std::function<bool(const QString& id)> isKnown,
+                        std::function<bool(const QString& url)> open = {});
     ~LocalLinks();
     LocalLinks(const LocalLinks&) = delete;
     LocalLinks& operator=(const LocalLinks&) = delete;
@@ -41,6 +44,11 @@ public:
     static QString link(const QString& id, double at);
     // Whether another copy of the tool server answers on the port.
     static bool probe();
+
+    // Hands a URL to the desktop's URL handler (xdg-open) and waits up to `answerWait`
+    // for its answer. A handler still running then has taken the link; it is reaped
+    // on the link thread when it ends, whichever thread called.
+    bool systemOpen(const QString& url, std::chrono::milliseconds answerWait = std::chrono::seconds(10));
 
     Reply handle(const QString& request) const;
     static QString page(const QString& message, bool close);

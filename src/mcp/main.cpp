@@ -70,8 +70,9 @@ int main(int argc, char* argv[])
     Tools tools(library);
     const QString sessions = library->sessions();
     LocalLinks links(
-        [sessions](const QString& id) { return QFileInfo::exists(sessions + u'/' + id + u"/ai-read.json"_s); },
-        tools.openURL);
+        [sessions](const QString& id) { return QFileInfo::exists(sessions + u'/' + id + u"/ai-read.json"_s); });
+    // The request loop runs no events: openers it starts are reaped on the link thread.
+    tools.openURL = [&links](const QString& url) { return links.systemOpen(url); };
     if (!links.start()) {
         Log::write(u"link port "_s + QString::number(LocalLinks::port) + u" in use; sharing it or using "_s
                    + AIReadLink::webHost() + u" links"_s);

@@ -1,10 +1,45 @@
 #include "mcp/LocalLinks.h"
 
+#include "support/ScopedEnv.h"
+#include "support/TempHome.h"
 #include "support/Testing.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
+void PrintTo(const LocalLinks::Reply& reply, std::ostream* os)
+{
+    *os << '{' << reply.status.toStdString() << ", " << reply.contentType.toStdString() << ", "
+        << reply.body.left(80).toStdString() << '}';
+}
+
 namespace {
+
+// Our child processes, running or zombie, from /proc.
+QSet<int> children()
+{
+    QSet<int> pids;
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        // "pid (name) state ppid ...": the name may hold anything, so read after its last ')'.
+        const QByteArray stat = readFile(u"/proc/"_s + entry + u"/stat"_s);
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 1).simplified().split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == int(::getpid()))
+            pids.insert(pid);
+    }
+    return pids;
+}
 
 class LocalLinksTest : public ::testing::Test {
 protected:
@@ -71,8 +106,18 @@ TEST_F(LocalLinksTest, OpensOnlyNavigationsToKnownRecordings)
     EXPECT_EQ(opened200.body, LocalLinks::page(u"Opened in Orlatch"_s, true));
     EXPECT_EQ(opened, QStringList{u"orlatch://open/2025-03-01_101500?t=90"_s});
 
-    EXPECT_EQ(get(u"/open?r=2025-03-01_101500"_s, u"Sec-Fetch-Mode: cors\r\n"_s), forbidden);
-    EXPECT_EQ(get(u"/open?r=2025-03-01_101500"_s, u"sec-fetch-mode: no-cors\r\n"_s), forbidden);
+    // Scripts, sub-resources and frames on another site never open the app.
+    for (const QString& fetch :
+         {u"Sec-Fetch-Mode: cors\r\n"_s, u"sec-fetch-mode: no-cors\r\n"_s,
+          u"Sec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: iframe\r\n"_s, u"Sec-Fetch-Dest: frame\r\n"_s,
+          u"Sec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: embed\r\n"_s, u"Sec-Fetch-Dest: object\r\n"_s,
+          u"Sec-Fetch-Dest: image\r\n"_s, u"Sec-Fetch-Dest: \r\n"_s})
+        EXPECT_EQ(get(u"/open?r=2025-03-01_101500"_s, fetch), forbidden) << fetch.toStdString();
+    // A top-level navigation, told or not, opens.
+    for (const QString& fetch : {u"Sec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: document\r\n"_s,
+                                 u"sec-fetch-dest:\tDocument \r\nSec-Fetch-Site: cross-site\r\n"_s, QString()})
+        EXPECT_EQ(get(u"/open?r=2025-03-01_101500"_s, fetch).status, u"200 OK"_s) << fetch.toStdString();
+    EXPECT_EQ(opened.size(), 4);
 
     opened.clear();
     for (const QString& t : {u"&t=-5"_s, u"&t=abc"_s, u"&t=%2012"_s, u""_s, u"&t=12x"_s})
@@ -110,4 +155,42 @@ TEST(LocalLinks, PageLinkAndResponse)
     EXPECT_EQ(LocalLinks::response({u"200 OK"_s, u"text/plain"_s, u"orlatch-mcp"_s}),
               QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 11\r\nCache-Control: no-store\r\n"
                          "Connection: close\r\n\r\norlatch-mcp"));
+}
+
+TEST(LocalLinks, SystemOpenAnswersAndReapsTheOpener)
+{
+    // A stand-in for the desktop's URL handler, first on PATH.
+    QTemporaryDir bin;
+    const QString opener = bin.path() + u"/xdg-open"_s;
+    const ScopedEnv path("PATH", bin.path().toLocal8Bit() + ':' + qgetenv("PATH"));
+    const auto handler = [&](const QByteArray& script) {
+        writeFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.url\"\n" + script + '\n');
+        QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    LocalLinks links([](const QString&) { return true; });
+    const QString url = u"orlatch://open/2025-03-01_101500?t=90"_s;
+
+    for (const auto& [script, answer] : {std::pair{"exit 0", true}, std::pair{"exit 3", false}}) {
+        handler(script);
+        EXPECT_EQ(links.systemOpen(url), answer) << script;
+        EXPECT_EQ(readFile(opener + u".url"_s), url.toUtf8());
+    }
+
+    // A handler still busy when the answer is due has taken the link; once it ends it
+    // must not stay behind as a zombie, though this thread, like the request loop, runs
+    // no events (so the waits below poll rather than process events).
+    handler("exec sleep 1");
+    const QSet<int> before = children();
+    EXPECT_TRUE(links.systemOpen(url, std::chrono::milliseconds(100)));
+    const QSet<int> started = children() - before;
+    ASSERT_EQ(started.size(), 1);  // still running: the case under test
+    const QDeadlineTimer deadline(10'000);
+    while (children().contains(*started.begin()) && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_FALSE(children().contains(*started.begin())) << "opener " << *started.begin() << " not reaped";
+
+    // No handler at all (and not the machine's own either).
+    EXPECT_TRUE(QFile::remove(opener));
+    const ScopedEnv only("PATH", bin.path().toLocal8Bit());
+    EXPECT_FALSE(links.systemOpen(url));
 }
