@@ -20,6 +20,8 @@ std::string describe(LocalAIError::Kind kind, int code, const QString& detail)
         return "the file's SHA-256 does not match";
     case LocalAIError::Kind::noSource:
         return "no download source";
+    case LocalAIError::Kind::noDigest:
+        return "the publisher's SHA-256 of the file could not be read";
     case LocalAIError::Kind::notInstalled:
         return "the chat model is not downloaded";
     case LocalAIError::Kind::searchNotInstalled:
@@ -53,6 +55,8 @@ QString LocalAIError::userText() const
         return tr("下载的模型文件不完整或被改动过，已删掉。请重新下载。");
     case Kind::noSource:
         return tr("没有可用的下载地址。");
+    case Kind::noDigest:
+        return tr("拿不到模型发布方公布的校验值（SHA-256），没法确认下载的文件完好，所以没有下载。稍后再试。");
     case Kind::notInstalled:
         return tr("本机 AI 的模型还没下载。打开设置 › AI 接口下载。");
     case Kind::searchNotInstalled:

@@ -16,6 +16,7 @@ public:
         serverMissing,       // no llama-server next to the app or on PATH
         badChecksum,
         noSource,
+        noDigest,            // the publisher's SHA-256 of the file could not be had
         notInstalled,        // the chat model
         searchNotInstalled,  // the embedding model
     };

@@ -4,6 +4,8 @@
 #include "ai/LocalAIError.h"
 #include "ai/LocalAIPlan.h"
 #include "ai/LocalAIServer.h"
+#include "ai/Network.h"
+#include "ai/NetworkError.h"
 #include "ai/ProviderStore.h"
 #include "ai/ResumableDownload.h"
 #include "base/DiskSpace.h"
@@ -14,21 +16,32 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcoronetworkreply.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isDigest(const QString& text)
+constexpr int lookupTimeoutMs = 60'000;
+
+// What stands in the way of any download before one is tried, or empty.
+QString unavailableFor(const ModelSpec& spec)
 {
-    if (text.size() != 64)
-        return false;
-    return std::all_of(text.begin(), text.end(),
-                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+    if (spec.sources.isEmpty())
+        return LocalAIError::of(LocalAIError::Kind::noSource).userText();
+    if (!ModelSpec::isDigest(spec.sha256) &&
+        std::none_of(spec.sources.begin(), spec.sources.end(),
+                     [](const QUrl& source) { return ModelSpec::vouchesFor(source, source); }))
+        return LocalAIError::of(LocalAIError::Kind::noDigest).userText();
+    return {};
 }
 
 }  // namespace
@@ -38,12 +51,12 @@ LocalAIModel::LocalAIModel(ModelSpec spec, ProviderStore& store, LocalAIServer& 
 {
     if (spec_.isInstalled())
         state_.kind = State::Kind::ready;
+    unavailable_ = unavailableFor(spec_);
 }
 
 LocalAIModel::~LocalAIModel()
 {
-    if (transfer_)
-        transfer_->cancel();
+    cancel();
 }
 
 LocalAIModel& LocalAIModel::chat()
@@ -85,6 +98,7 @@ void LocalAIModel::download()
                   tr("磁盘空间不够：需要约 %1，现在只剩 %2。").arg(DiskSpace::sizeText(need), DiskSpace::sizeText(free))});
         return;
     }
+    unavailable_ = unavailableFor(spec_);
     setState({State::Kind::downloading, double(have) / double(spec_.fileBytes), have, {}});
     AppLog::info(spec_.label + u": downloading the model ("_s + QString::number(have) + u" bytes already here)"_s);
     running_ = true;
@@ -93,6 +107,10 @@ void LocalAIModel::download()
 
 void LocalAIModel::cancel()
 {
+    if (lookup_) {
+        lookupCancelled_ = true;
+        lookup_->abort();
+    }
     if (transfer_)
         transfer_->cancel();
 }
@@ -110,24 +128,63 @@ void LocalAIModel::deleteModel()
     AppLog::info(spec_.label + u": model deleted"_s);
 }
 
-QCoro::Task<> LocalAIModel::fetch()
+QCoro::Task<QString> LocalAIModel::publishedDigest(const QUrl& source)
 {
-    // Without the publisher's digest a file could not be checked, so it is not fetched.
-    if (spec_.sources.isEmpty() || !isDigest(spec_.sha256))
+    // The hub names a large file's SHA-256 in "X-Linked-Etag" on its own answer for the
+    // file's address, the redirect to its storage included; no other host is believed.
+    QUrl address = source;
+    for (int hop = 0; hop < 5 && ModelSpec::vouchesFor(source, address); ++hop) {
+        QNetworkRequest request(address);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setTransferTimeout(lookupTimeoutMs);
+        lookupCancelled_ = false;
+        QNetworkReply* reply = sharedNetwork().head(request);
+        lookup_ = reply;
+        if (!reply->isFinished())
+            co_await reply;
+        lookup_ = nullptr;
+        reply->deleteLater();
+        if (lookupCancelled_)
+            throw DownloadCancelled{};
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 0) {
+            // Qt ends a transfer that timed out as if it had been cancelled.
+            if (reply->error() == QNetworkReply::OperationCanceledError)
+                throw NetworkError(QNetworkReply::TimeoutError, reply->errorString());
+            throw NetworkError(reply->error(), reply->errorString());
+        }
+        if (reply->hasRawHeader("X-Linked-Etag")) {
+            const QString digest = ModelSpec::digestFromEtag(reply->rawHeader("X-Linked-Etag"));
+            if (digest.isEmpty())
+                break;
+            co_return digest;
+        }
+        const QUrl next = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (status < 300 || status >= 400 || next.isEmpty())
+            break;
+        address = address.resolved(next);
+    }
+    throw LocalAIError::of(LocalAIError::Kind::noDigest);
+}
+
+QCoro::Task<QString> LocalAIModel::fetch()
+{
+    if (spec_.sources.isEmpty())
         throw LocalAIError::of(LocalAIError::Kind::noSource);
     for (qsizetype i = 0; i < spec_.sources.size(); ++i) {
         const QUrl& source = spec_.sources[i];
-        transfer_ = std::make_shared<ResumableDownload>(source, spec_.partialFile(), spec_.fileBytes,
-                                                        [this](qint64 bytes) {
-                                                            if (state_.kind == State::Kind::downloading)
-                                                                setState({State::Kind::downloading,
-                                                                          double(bytes) / double(spec_.fileBytes),
-                                                                          bytes,
-                                                                          {}});
-                                                        });
-        const auto transfer = transfer_;
+        // Without the publisher's digest a file could not be checked, so it is not fetched.
+        QString digest = spec_.sha256;
         std::exception_ptr failure;
         try {
+            if (!ModelSpec::isDigest(digest))
+                digest = co_await publishedDigest(source);
+            transfer_ = std::make_shared<ResumableDownload>(
+                source, spec_.partialFile(), spec_.fileBytes, [this](qint64 bytes) {
+                    if (state_.kind == State::Kind::downloading)
+                        setState({State::Kind::downloading, double(bytes) / double(spec_.fileBytes), bytes, {}});
+                });
+            const auto transfer = transfer_;
             co_await transfer->run();
         } catch (const DownloadCancelled&) {
             throw;
@@ -136,7 +193,7 @@ QCoro::Task<> LocalAIModel::fetch()
         }
         transfer_.reset();
         if (!failure)
-            co_return;
+            co_return digest;
         const QString host = source.host().isEmpty() ? u"?"_s : source.host();
         const bool last = i + 1 == spec_.sources.size();
         try {
@@ -147,15 +204,16 @@ QCoro::Task<> LocalAIModel::fetch()
         if (last)
             std::rethrow_exception(failure);
     }
+    co_return {};
 }
 
 QCoro::Task<> LocalAIModel::run(int generation)
 {
     try {
-        co_await fetch();
+        const QString digest = co_await fetch();
         setState({State::Kind::verifying, 0, 0, {}});
         const QString partial = spec_.partialFile();
-        const bool matches = co_await QtConcurrent::run(&LocalAIModel::verify, spec_.partialFile(), spec_.sha256);
+        const bool matches = co_await QtConcurrent::run(&LocalAIModel::verify, partial, digest);
         if (generation != generation_) {
             running_ = false;  // deleted meanwhile: nothing to install
             co_return;
@@ -186,6 +244,10 @@ QCoro::Task<> LocalAIModel::run(int generation)
         QString description;
         try {
             std::rethrow_exception(error);
+        } catch (const LocalAIError& e) {
+            description = QString::fromUtf8(e.what());
+            if (e.kind() == LocalAIError::Kind::noSource || e.kind() == LocalAIError::Kind::noDigest)
+                unavailable_ = e.userText();
         } catch (const std::exception& e) {
             description = QString::fromUtf8(e.what());
         }

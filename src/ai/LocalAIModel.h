@@ -3,6 +3,7 @@
 #include "ai/ModelSpec.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class LocalAIServer;
+class QNetworkReply;
 class ProviderStore;
 class ResumableDownload;
 
@@ -41,6 +43,9 @@ public:
     bool isReady() const { return state_.kind == State::Kind::ready; }
     bool isDownloading() const { return running_; }
     qint64 partialBytes() const;
+    // Why the model cannot be downloaded (no source, no published digest to check it
+    // against), or empty while a download may work. The app offers it only then.
+    const QString& unavailableText() const { return unavailable_; }
 
     // Starts or resumes the download; nothing while one runs or when ready.
     void download();
@@ -58,7 +63,8 @@ signals:
 
 private:
     QCoro::Task<> run(int generation);
-    QCoro::Task<> fetch();
+    QCoro::Task<QString> fetch();  // gives the digest the file is checked against
+    QCoro::Task<QString> publishedDigest(const QUrl& source);
     void setState(State state);
 
     ModelSpec spec_;
@@ -68,4 +74,7 @@ private:
     bool running_ = false;
     int generation_ = 0;  // a deletion starts a new one; an older install then stops quietly
     std::shared_ptr<ResumableDownload> transfer_;
+    QPointer<QNetworkReply> lookup_;  // the digest request under way
+    bool lookupCancelled_ = false;
+    QString unavailable_;
 };

@@ -4,6 +4,9 @@
 #include "core/AppPaths.h"
 
 #include <QFileInfo>
+#include <QHostAddress>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -14,7 +17,7 @@ const ModelSpec& ModelSpec::chat()
         u"Models/LLM"_s,
         u"Qwen3.5-4B-Q4_K_M.gguf"_s,
         LocalAIPlan::chatModelBytes,
-        {},  // the publisher's digest of this exact file; without it nothing is downloaded
+        {},  // read from the hub before each download; without it nothing is downloaded
         {QUrl(u"https://huggingface.co/Qwen/Qwen3.5-4B-GGUF/resolve/main/Qwen3.5-4B-Q4_K_M.gguf"_s)},
         u"local AI"_s,
     };
@@ -28,7 +31,7 @@ const ModelSpec& ModelSpec::embedding()
         u"Models/Embedding"_s,
         u"Qwen3-Embedding-0.6B-Q8_0.gguf"_s,
         639'150'592,
-        {},  // the publisher's digest of this exact file; without it nothing is downloaded
+        {},  // read from the hub before each download; without it nothing is downloaded
         {QUrl(u"https://huggingface.co/Qwen/Qwen3-Embedding-0.6B-GGUF/resolve/main/Qwen3-Embedding-0.6B-Q8_0.gguf"_s)},
         u"search model"_s,
     };
@@ -49,6 +52,39 @@ bool ModelSpec::isInstalled() const
 {
     const QFileInfo info(modelFile());
     return info.isFile() && info.size() == fileBytes;
+}
+
+bool ModelSpec::vouchesFor(const QUrl& source, const QUrl& answer)
+{
+    if (!source.isValid() || !answer.isValid() || source.host().isEmpty())
+        return false;
+    const QString scheme = source.scheme().toLower();
+    if (answer.scheme().toLower() != scheme || answer.host().compare(source.host(), Qt::CaseInsensitive) != 0 ||
+        answer.port(-1) != source.port(-1))
+        return false;
+    if (scheme == u"https")
+        return true;
+    const QString host = source.host();
+    const bool loopback = host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+    return scheme == u"http" && loopback;  // a peer on this machine, as in the tests
+}
+
+bool ModelSpec::isDigest(const QString& text)
+{
+    if (text.size() != 64)
+        return false;
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+}
+
+QString ModelSpec::digestFromEtag(const QByteArray& etag)
+{
+    QByteArray value = etag.trimmed();
+    // A strong tag only: a weak one ("W/…") does not name the bytes.
+    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+        value = value.mid(1, value.size() - 2);
+    const QString digest = QString::fromLatin1(value).toLower();
+    return isDigest(digest) ? digest : QString();
 }
 
 QStringList ModelSpec::serverArguments(int port) const

@@ -32,8 +32,13 @@ qint64 steadyMs()
 
 }  // namespace
 
-ResumableDownload::ResumableDownload(QUrl url, QString target, qint64 total, std::function<void(qint64)> progress)
-    : url_(std::move(url)), target_(std::move(target)), total_(total), progress_(std::move(progress))
+ResumableDownload::ResumableDownload(QUrl url, QString target, qint64 total, std::function<void(qint64)> progress,
+                                     std::chrono::milliseconds stallTimeout)
+    : url_(std::move(url)),
+      target_(std::move(target)),
+      total_(total),
+      progress_(std::move(progress)),
+      stallTimeout_(stallTimeout)
 {
 }
 
@@ -50,7 +55,7 @@ QCoro::Task<> ResumableDownload::run()
         const QFileInfo info(target_);
         const qint64 have = info.exists() ? std::max<qint64>(info.size(), 0) : 0;
         QNetworkRequest request(url_);
-        request.setTransferTimeout(60'000);
+        request.setTransferTimeout(int(stallTimeout_.count()));
         if (have > 0)
             request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + '-');
         written_ = have;
@@ -81,11 +86,17 @@ QCoro::Task<> ResumableDownload::run()
             continue;
         if (failure_)
             std::rethrow_exception(failure_);
-        if (error == QNetworkReply::OperationCanceledError || refused_) {
+        if (cancelled_ || refused_) {
             if (written_ == total_)
                 co_return;  // a complete file, its body refused
             throw DownloadCancelled{};
         }
+        // Qt ends a transfer that stalled past its time-out as if it had been cancelled.
+        if (error == QNetworkReply::OperationCanceledError)
+            throw NetworkError(QNetworkReply::TimeoutError,
+                               u"no data for %1 s after %2 of %3 bytes"_s.arg(stallTimeout_.count() / 1000.0)
+                                   .arg(written_)
+                                   .arg(total_));
         if (error != QNetworkReply::NoError)
             throw NetworkError(error, errorText);
         if (written_ != total_)

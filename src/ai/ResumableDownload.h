@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -18,11 +19,12 @@ struct DownloadCancelled {};
 
 // One HTTP transfer of one source into a partial file, resumed from the file's
 // size with a Range request. run() succeeds once the file holds exactly `total`
-// bytes; otherwise it throws LocalAIError::http, NetworkError, FileError or
-// DownloadCancelled.
+// bytes; otherwise it throws LocalAIError::http, NetworkError (a stall past
+// `stallTimeout` as TimeoutError), FileError or DownloadCancelled.
 class ResumableDownload {
 public:
-    ResumableDownload(QUrl url, QString target, qint64 total, std::function<void(qint64 written)> progress);
+    ResumableDownload(QUrl url, QString target, qint64 total, std::function<void(qint64 written)> progress,
+                      std::chrono::milliseconds stallTimeout = std::chrono::seconds(60));
 
     QCoro::Task<> run();
     // Ends the transfer; the partial file keeps what it has.
@@ -38,6 +40,7 @@ private:
     QString target_;
     qint64 total_;
     std::function<void(qint64)> progress_;
+    std::chrono::milliseconds stallTimeout_;
 
     QFile file_;
     qint64 written_ = 0;

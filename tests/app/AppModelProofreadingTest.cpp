@@ -47,6 +47,29 @@ TEST_F(AppModelProofreadingTest, TheClientFactory)
     EXPECT_TRUE(m.cleaners().isEmpty());
 }
 
+TEST_F(AppModelProofreadingTest, TheLocalModelIsOfferedOnlyWhenItCanBeDownloaded)
+{
+    // No digest of its own, and a plain-http hub away from this machine that could not vouch for one.
+    ModelSpec spec = ModelSpec::chat();
+    spec.folderPath = u"Models/Test"_s;
+    spec.sources = {QUrl(u"http://hub.invalid/m.gguf"_s)};
+    LocalAIServer localServer(spec);
+    LocalAIModel local(spec, *providers, localServer);
+    services.chatModel = &local;
+    AppModel& m = make();
+    const QString error = m.makeClient().error;
+    EXPECT_FALSE(error.contains(u"下载「本机 AI」"_s)) << error.toStdString();
+    EXPECT_EQ(error, u"还没有接 AI。打开设置 › AI 接口，选一个服务商填上 API Key。本机 AI 现在下载不了："
+                     "拿不到模型发布方公布的校验值（SHA-256），没法确认下载的文件完好，所以没有下载。稍后再试。"_s);
+
+    // The shipped model, whose hub gives the digest, is still offered.
+    LocalAIModel shipped(ModelSpec::chat(), *providers, localServer);
+    services.chatModel = &shipped;
+    model.reset();
+    EXPECT_TRUE(make().makeClient().error.contains(u"下载「本机 AI」（约 2.7 GB"_s));
+    model.reset();  // the model goes before the local models it was made with
+}
+
 TEST_F(AppModelProofreadingTest, TheProofreadingJob)
 {
     ModelPeer& service = connect(Kind::anthropic);

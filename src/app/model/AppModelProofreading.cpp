@@ -30,9 +30,15 @@ AppModel::ClientChoice AppModel::makeClient(const std::optional<QUuid>& profileI
             }
     if (!profile)
         profile = providers().active();
-    if (!profile)
+    if (!profile) {
+        // The local model is offered only while its download can still be checked and installed.
+        if (services_.chatModel && !services_.chatModel->unavailableText().isEmpty())
+            return {std::nullopt,
+                    tr("还没有接 AI。打开设置 › AI 接口，选一个服务商填上 API Key。本机 AI 现在下载不了：%1")
+                        .arg(services_.chatModel->unavailableText())};
         return {std::nullopt, tr("还没有接 AI。打开设置 › AI 接口：可以下载「本机 AI」（约 2.7 GB，不用 API Key，"
                                  "录音内容不出这台电脑），或选一个服务商填上 API Key。")};
+    }
     if (profile->isLocalAI()) {
         if (services_.chatModel && services_.chatModel->isReady())
             return {LLMClient(*profile, QString()), {}};
