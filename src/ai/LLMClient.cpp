@@ -179,8 +179,7 @@ LLMStream* LLMClient::stream(const QString& system, const QString& user, std::op
     return stream;
 }
 
-QCoro::Task<QString> LLMClient::complete(const QString& system, const QString& user,
-                                         std::optional<bool> thinking) const
+QCoro::Task<QString> LLMClient::complete(QString system, QString user, std::optional<bool> thinking) const
 {
     // Everything of `this` is taken before the first suspension.
     std::unique_ptr<LLMStream> stream(this->stream(system, user, thinking));

@@ -58,7 +58,7 @@ public:
                       QObject* parent = nullptr) const;
     // The whole answer of one call (reasoning dropped, a restart starting over);
     // throws what ended the stream, and LLMError::empty for an answer of blanks only.
-    QCoro::Task<QString> complete(const QString& system, const QString& user, std::optional<bool> thinking) const;
+    QCoro::Task<QString> complete(QString system, QString user, std::optional<bool> thinking) const;
 
     // The server the built-in local profile is reached through; set once at start-up.
     static OnDeviceRuntime* localRuntime();

@@ -51,7 +51,7 @@ QString freshKey()
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
 }
 
-QCoro::Task<bool> isHealthy(const QString& base, std::chrono::milliseconds limit)
+QCoro::Task<bool> isHealthy(QString base, std::chrono::milliseconds limit)
 {
     QNetworkRequest request(QUrl(base + u"/health"_s));
     request.setTransferTimeout(int(std::max<qint64>(limit.count(), 100)));

@@ -1,25 +1,40 @@
 #include "summary/PromptText.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 
-#include <mutex>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace PromptText {
 
+namespace {
+
+// Every text read at once into a map that never changes afterwards, so the
+// references handed out stay valid (a growing QHash moves its values).
+QHash<QString, QString> readAll()
+{
+    QHash<QString, QString> texts;
+    for (QDirIterator it(u":/prompts"_s, QDir::Files); it.hasNext();) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("prompt text %s cannot be read", qPrintable(file.fileName()));
+        texts.insert(it.fileName(), QString::fromUtf8(file.readAll()));
+    }
+    return texts;
+}
+
+}  // namespace
+
 const QString& text(const QString& name)
 {
-    static std::mutex lock;
-    static QHash<QString, QString> cache;
-    const std::lock_guard guard(lock);
-    if (const auto it = cache.constFind(name); it != cache.constEnd())
-        return *it;
-    QFile file(u":/prompts/"_s + name);
-    if (!file.open(QIODevice::ReadOnly))
+    static const QHash<QString, QString> texts = readAll();
+    const auto it = texts.constFind(name);
+    if (it == texts.constEnd())
         qFatal("prompt text %s is not built in", qPrintable(name));
-    return *cache.insert(name, QString::fromUtf8(file.readAll()));
+    return *it;
 }
 
 QString fill(const QString& pattern, std::initializer_list<std::pair<QString, QString>> values)

@@ -9,7 +9,9 @@
 // under :/prompts. Placeholders are written "{name}".
 namespace PromptText {
 
-// The text of :/prompts/<name>, read once. A missing resource is a build fault and stops the program.
+// The text of :/prompts/<name>; all of them are read on the first call and the
+// reference stays valid for the whole run. A missing resource is a build fault
+// and stops the program.
 const QString& text(const QString& name);
 
 // One pass over `pattern`: every "{key}" with a value is replaced by it; what a

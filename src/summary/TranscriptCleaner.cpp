@@ -87,7 +87,7 @@ QCoro::Task<std::vector<TranscriptParagraph>> TranscriptCleaner::run(std::vector
     co_return CleanupState::apply(paragraphs, state_);
 }
 
-QCoro::Task<> TranscriptCleaner::termPass(const std::vector<TranscriptParagraph>& paragraphs)
+QCoro::Task<> TranscriptCleaner::termPass(std::vector<TranscriptParagraph> paragraphs)
 {
     const QString transcript = Transcript::stampedLines(Slides::mergedIntoParagraphs(paragraphs, store_.slides(id_)));
     const QStringList words = inputs_.vocabulary ? inputs_.vocabulary() : QStringList();
@@ -150,7 +150,7 @@ QCoro::Task<bool> TranscriptCleaner::proofread(std::vector<TranscriptParagraph> 
         save();
         if (!read.missing.empty())
             AppLog::info(u"proofreading: "_s + QString::number(read.missing.size()) + u" paragraphs from "_s +
-                         Json::decimalText(read.missing.front().start) + u"s not covered (try "_s + QString::number(attempt) +
+                         Json::decimalText(list.front().start) + u"s not covered (try "_s + QString::number(attempt) +
                          u")"_s);
         list = read.missing;
     }

@@ -70,7 +70,7 @@ signals:
 
 private:
     static QCoro::Task<> liveTask(std::weak_ptr<TranscriptCleaner> weak, std::vector<TranscriptParagraph> block);
-    QCoro::Task<> termPass(const std::vector<TranscriptParagraph>& paragraphs);
+    QCoro::Task<> termPass(std::vector<TranscriptParagraph> paragraphs);
     QString userPrompt(const std::vector<TranscriptParagraph>& list) const;
     void save();
 

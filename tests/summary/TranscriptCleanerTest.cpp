@@ -114,16 +114,21 @@ TEST_F(TranscriptCleanerTest, NineBlocksInWavesOfFour)
 TEST_F(TranscriptCleanerTest, LeftOutParagraphsAreAskedAgain)
 {
     const auto paragraphs = transcript(1);  // one block: no term pass
-    const QSet<QString> skipped = {Transcript::stamp(paragraphs[2].start), Transcript::stamp(paragraphs[4].start)};
+    const QString at20 = Transcript::stamp(paragraphs[2].start), at40 = Transcript::stamp(paragraphs[4].start);
     ModelPeer peer([&](const ModelExchange& e) {
-        return ModelAnswer::of(corrected(e.user, peer.exchanges().size() == 1 ? skipped : QSet<QString>{}));
+        const auto asked = peer.exchanges().size();
+        return ModelAnswer::of(
+            corrected(e.user, asked == 1 ? QSet<QString>{at20, at40} : asked == 2 ? QSet<QString>{at40} : QSet<QString>{}));
     });
     auto cleaner = make(peer);
     run(*cleaner, paragraphs);
-    ASSERT_EQ(peer.exchanges().size(), 2u);
-    const QString second = peer.exchanges()[1].user;
-    EXPECT_TRUE(second.endsWith(Transcript::stampedLines({paragraphs[2], paragraphs[4]})));
-    EXPECT_TRUE(log().contains(u"proofreading: 2 paragraphs from 20.0s not covered (try 1)"_s));
+    ASSERT_EQ(peer.exchanges().size(), 3u);
+    EXPECT_TRUE(peer.exchanges()[1].user.endsWith(Transcript::stampedLines({paragraphs[2], paragraphs[4]})));
+    EXPECT_TRUE(peer.exchanges()[2].user.endsWith(Transcript::stampedLines({paragraphs[4]})));
+    // Each line names where the list it tried starts, not where the gap starts.
+    const QString text = log();
+    EXPECT_TRUE(text.contains(u"proofreading: 2 paragraphs from 0.0s not covered (try 1)"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"proofreading: 1 paragraphs from 20.0s not covered (try 2)"_s)) << text.toStdString();
     EXPECT_EQ(store.cleaned(meta.id)->paragraphs.size(), 6u);
 }
 
