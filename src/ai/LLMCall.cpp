@@ -256,7 +256,9 @@ QCoro::Task<> LLMCall::read(LLMCall* self, LLMAttempt* attempt)
             OnDeviceRuntime* runtime = LLMClient::localRuntime();
             if (!runtime)
                 throw LLMError::notConfigured(LLMError::tr("本机 AI 没有准备好。"));
-            const LocalPlace place = co_await runtime->acquire([attempt] { attempt->pastHold(); });
+            // A call given up while it waits (the consumer left) starts no server.
+            const LocalPlace place = co_await runtime->acquire([attempt] { attempt->pastHold(); },
+                                                               [attempt] { return attempt->isOver(); });
             if (attempt->isOver()) {
                 runtime->release();
             } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/LocalAIPlan.h"
 #include "ai/ProviderProfile.h"
 #include "base/Json.h"
 
@@ -20,7 +21,8 @@ class QObject;
 // product's; tests shorten them. Measured on the steady clock.
 struct StallLimits {
     std::chrono::milliseconds firstReply{180'000};
-    std::chrono::milliseconds localFirstReply{300'000};  // the app's own model
+    std::chrono::milliseconds localFirstReply{  // the app's own model
+        std::chrono::round<std::chrono::milliseconds>(std::chrono::duration<double>(LocalAIPlan::firstReplySeconds))};
     std::chrono::milliseconds between{90'000};
     std::chrono::milliseconds tick{1'000};  // how often the watch looks
 };

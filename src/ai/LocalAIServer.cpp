@@ -105,20 +105,33 @@ std::optional<qint64> LocalAIServer::processId() const
 
 bool LocalAIServer::isRunning() const { return process_ && process_->state() == QProcess::Running; }
 
-QCoro::Task<LocalPlace> LocalAIServer::acquire(std::function<void()> pastHold)
+QCoro::Task<LocalPlace> LocalAIServer::acquire(std::function<void()> pastHold, std::function<bool()> cancelled)
 {
-    while (hold_)
+    const auto gaveUp = [&] { return cancelled && cancelled(); };
+    while (hold_) {
+        if (gaveUp())
+            throw AcquireCancelled{};
         co_await QCoro::sleepFor(timing_.holdStep);
+    }
+    // A caller that left during the hold must not start a server when it ends.
+    if (gaveUp())
+        throw AcquireCancelled{};
     if (pastHold)
         pastHold();
     ++inFlight_;
     idleTimer_.stop();
+    LocalPlace place;
     try {
-        co_return co_await ensureRunning();
+        place = co_await ensureRunning();
     } catch (...) {
         --inFlight_;
         throw;
     }
+    if (gaveUp()) {
+        release();  // the server others may share stays up until idle
+        throw AcquireCancelled{};
+    }
+    co_return place;
 }
 
 void LocalAIServer::release()
@@ -151,6 +164,19 @@ void LocalAIServer::retire(QProcess* process)
         process->deleteLater();
     else
         connect(process, &QProcess::finished, process, &QObject::deleteLater);
+}
+
+void LocalAIServer::ended(QProcess* process)
+{
+    process->deleteLater();
+    // Only the current server's exit clears the state; a stopped one's was cleared by stop().
+    if (process_ != process)
+        return;
+    AppLog::info(spec_.label + u": server ended"_s);
+    process_ = nullptr;
+    place_.reset();
+    QFile::remove(spec_.pidFile());
+    emit stateChanged();
 }
 
 QCoro::Task<LocalPlace> LocalAIServer::ensureRunning()
@@ -221,6 +247,7 @@ QCoro::Task<LocalPlace> LocalAIServer::launch()
         throw LocalAIError::serverFailed(reason);
     }
     process_ = process;
+    connect(process, &QProcess::finished, this, [this, process] { ended(process); });
     try {
         AtomicFile::write(spec_.pidFile(), QByteArray::number(process->processId()));
     } catch (const FileError&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/LocalAIPlan.h"
 #include "ai/ModelSpec.h"
 #include "ai/OnDeviceRuntime.h"
 
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <optional>
 
 class QProcess;
@@ -28,7 +30,8 @@ public:
         std::chrono::milliseconds holdStep{2000};
         std::chrono::milliseconds healthPoll{500};
         std::chrono::milliseconds healthDeadline{120'000};
-        std::chrono::milliseconds idle{300'000};
+        std::chrono::milliseconds idle{
+            std::chrono::round<std::chrono::milliseconds>(std::chrono::duration<double>(LocalAIPlan::idleSeconds))};
     };
 
     explicit LocalAIServer(ModelSpec spec, QObject* parent = nullptr);
@@ -44,7 +47,8 @@ public:
     void setHold(bool hold) { hold_ = hold; }
     bool isHeld() const { return hold_; }
 
-    QCoro::Task<LocalPlace> acquire(std::function<void()> pastHold = {}) override;
+    QCoro::Task<LocalPlace> acquire(std::function<void()> pastHold = {},
+                                    std::function<bool()> cancelled = {}) override;
     void release() override;
     // Ends the process (without waiting for it) and forgets where it was.
     void stop();
@@ -70,6 +74,7 @@ private:
     QCoro::Task<LocalPlace> launch();
     bool isRunning() const;
     void retire(QProcess* process);
+    void ended(QProcess* process);
 
     ModelSpec spec_;
     Timing timing_;

@@ -87,7 +87,7 @@ public:
     std::chrono::milliseconds holdFor{0};   // a recording holds the server this long
     std::chrono::milliseconds startFor{0};  // the first start takes this long
 
-    QCoro::Task<LocalPlace> acquire(std::function<void()> pastHold) override
+    QCoro::Task<LocalPlace> acquire(std::function<void()> pastHold, std::function<bool()>) override
     {
         ++acquired;
         if (holdFor.count() > 0)

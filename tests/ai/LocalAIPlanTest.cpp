@@ -1,12 +1,18 @@
+#include "ai/LLMClient.h"
 #include "ai/LocalAIError.h"
 #include "ai/LocalAIPlan.h"
+#include "ai/LocalAIServer.h"
 #include "ai/ModelSpec.h"
 #include "core/AppPaths.h"
 #include "support/TempHome.h"
 
 #include "support/Testing.h"
 
+#include <chrono>
+#include <tuple>
+
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 TEST(LocalAIPlan, SamplingFieldsKeepTheirJsonTypes)
 {
@@ -18,8 +24,28 @@ TEST(LocalAIPlan, ServingValues)
 {
     EXPECT_EQ(LocalAIPlan::contextTokens * LocalAIPlan::parallelSlots, 48000);
     EXPECT_EQ(LocalAIPlan::modelName, u"Qwen3.5 4B"_s);
-    EXPECT_EQ(LocalAIPlan::idleSeconds, 300.0);
-    EXPECT_EQ(LocalAIPlan::firstReplySeconds, 300.0);
+}
+
+// The waits the product runs with: the defaults that the client and the server start from.
+TEST(LocalAIPlan, ServingTimes)
+{
+    const StallLimits stall;
+    const LocalAIServer::Timing server;
+    const std::tuple<const char*, std::chrono::milliseconds, std::chrono::milliseconds> cases[] = {
+        {"first reply", stall.firstReply, 180s},
+        {"first local reply", stall.localFirstReply, 300s},
+        {"between pieces", stall.between, 90s},
+        {"stall check", stall.tick, 1s},
+        {"hold step", server.holdStep, 2s},
+        {"health poll", server.healthPoll, 500ms},
+        {"health deadline", server.healthDeadline, 120s},
+        {"idle stop", server.idle, 300s},
+    };
+    for (const auto& [name, actual, expected] : cases)
+        EXPECT_EQ(actual, expected) << name;
+    // The plan's values are the ones in use.
+    EXPECT_EQ(stall.localFirstReply, std::chrono::duration<double>(LocalAIPlan::firstReplySeconds));
+    EXPECT_EQ(server.idle, std::chrono::duration<double>(LocalAIPlan::idleSeconds));
 }
 
 TEST(LocalAIPlan, ResumeRule)

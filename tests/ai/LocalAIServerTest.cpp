@@ -1,4 +1,5 @@
 #include "ai/LLMClient.h"
+#include "ai/LLMStream.h"
 #include "ai/LocalAIError.h"
 #include "ai/LocalAIServer.h"
 #include "ai/Network.h"
@@ -7,6 +8,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TempHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -203,6 +205,44 @@ TEST_F(LocalAIServerTest, AHoldKeepsNewRequestsWaiting)
     EXPECT_EQ(server->inFlight(), 0);
 }
 
+TEST_F(LocalAIServerTest, ACancelledAcquireCountsNothing)
+{
+    // Given up during the hold: it ends without a start, though the hold goes on.
+    server->setHold(true);
+    bool gaveUp = false;
+    auto held = server->acquire({}, [&] { return gaveUp; });
+    waitUntil([] { return false; }, 60ms);
+    gaveUp = true;
+    EXPECT_THROW(await(std::move(held), 5s), AcquireCancelled);
+    EXPECT_EQ(server->inFlight(), 0);
+    EXPECT_FALSE(server->processId());
+    EXPECT_TRUE(started().isEmpty());
+
+    // Given up while the server starts: the start goes on for others, uncounted.
+    server->setHold(false);
+    EXPECT_THROW(await(server->acquire({}, [&] { return server->processId().has_value(); })), AcquireCancelled);
+    EXPECT_EQ(server->inFlight(), 0);
+    const qint64 pid = server->processId().value();
+    await(server->acquire());
+    EXPECT_EQ(server->processId(), pid);
+    EXPECT_EQ(server->inFlight(), 1);
+}
+
+TEST_F(LocalAIServerTest, AStreamDroppedDuringTheHoldStartsNoServer)
+{
+    LLMClient::setLocalRuntime(server.get());
+    server->setHold(true);
+    LLMClient local(ProviderProfile::localAI(), {});
+    LLMStream* stream = local.stream(u"s"_s, u"u"_s, false);
+    waitUntil([] { return false; }, 60ms);  // waiting in the hold
+    delete stream;
+    server->setHold(false);
+    waitUntil([] { return false; }, 200ms);  // many hold steps: time enough to have started
+    EXPECT_EQ(server->inFlight(), 0);
+    EXPECT_FALSE(server->processId());
+    EXPECT_TRUE(started().isEmpty());
+}
+
 TEST_F(LocalAIServerTest, TheLastReleaseStopsTheServerWhenIdle)
 {
     server = makeServer(spec, 200ms);
@@ -232,17 +272,27 @@ TEST_F(LocalAIServerTest, ARequestCancelsTheIdleTimer)
     EXPECT_TRUE(waitUntil([&] { return !server->processId(); }, 5s));
 }
 
-TEST_F(LocalAIServerTest, ACrashedServerIsStartedAgain)
+TEST_F(LocalAIServerTest, ACrashedServerLeavesNothingBehindAndIsStartedAgain)
 {
+    const auto processes = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return server->findChildren<QProcess*>().size();
+    };
     const LocalPlace before = await(server->acquire());
     const qint64 pid = server->processId().value();
     server->release();
     ::kill(pid_t(pid), SIGKILL);
-    ASSERT_TRUE(waitUntil([&] { return !server->processId(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(spec.pidFile()); }, 5s));
+    EXPECT_FALSE(server->processId());
+    EXPECT_FALSE(server->place());
+    EXPECT_TRUE(waitUntil([&] { return processes() == 0; }, 5s));
+
     const LocalPlace after = await(server->acquire());
     EXPECT_NE(server->processId().value(), pid);
     EXPECT_NE(after.key, before.key);
     EXPECT_EQ(started().size(), 2);
+    EXPECT_EQ(processes(), 1);
+    EXPECT_EQ(readFile(spec.pidFile()), QByteArray::number(server->processId().value()));
 }
 
 TEST_F(LocalAIServerTest, AFailedStartReachesEveryWaiterAndTheNextTriesAgain)
