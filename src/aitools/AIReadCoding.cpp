@@ -36,6 +36,15 @@ AIReadMoment decodeMoment(const QJsonObject& object)
     return {r.number(u"time"_s), r.string(u"text"_s)};
 }
 
+// Both files carry UTC with the letter Z only; a date with an offset is not of this form.
+QDateTime utcDate(const Json::Reader& r, const QString& key)
+{
+    const QDateTime date = r.date(key);
+    if (!r.string(key).endsWith(u'Z'))
+        throw Json::DecodeError(key, u"not a date in UTC"_s);
+    return date;
+}
+
 AIReadParagraph decodeParagraph(const QJsonObject& object)
 {
     const Json::Reader r(object);
@@ -98,7 +107,7 @@ AIReadFile decodeFile(const QByteArray& bytes)
     f.id = r.string(u"id"_s);
     f.title = r.string(u"title"_s);
     f.kind = r.string(u"kind"_s);
-    f.createdAt = r.date(u"createdAt"_s);
+    f.createdAt = utcDate(r, u"createdAt"_s);
     f.duration = r.number(u"duration"_s);
     f.series = r.optionalString(u"series"_s);
     f.language = r.string(u"language"_s);
@@ -117,7 +126,7 @@ AIReadyMarker decodeMarker(const QByteArray& bytes)
     const Json::Reader r(Json::parseObject(bytes));
     AIReadyMarker m;
     m.version = r.integer(u"version"_s);
-    m.updatedAt = r.date(u"updatedAt"_s);
+    m.updatedAt = utcDate(r, u"updatedAt"_s);
     return m;
 }
 

@@ -11,7 +11,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <filesystem>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -36,32 +37,39 @@ std::vector<Library::File> Library::files()
     for (const QString& name : names) {
         const QString path = sessions() + u'/' + name + u'/' + AIRead::fileName;
         // Nanoseconds, straight from the file system: a cached status would hide a rewrite.
-        std::error_code error;
-        const std::filesystem::path native(QFile::encodeName(path).toStdString());
-        if (!std::filesystem::is_regular_file(native, error))
+        struct stat status {};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
             continue;
-        const auto stamp = std::filesystem::last_write_time(native, error);
-        if (error)
-            continue;
+        const Stamp stamp{qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec), qint64(status.st_size),
+                          quint64(status.st_dev), quint64(status.st_ino)};
         seen.insert(name);
         const auto cached = cache_.constFind(name);
-        if (cached != cache_.cend() && cached->stamp == stamp) {
+        if (cached != cache_.cend() && cached->stamp.sameTime(stamp)) {
             out.push_back(cached->file);
             continue;
         }
+        // A large broken file would otherwise be read and parsed again on every call.
+        const auto refused = refused_.constFind(name);
+        if (refused != refused_.cend() && *refused == stamp)
+            continue;
         QFile bytes(path);
         if (!bytes.open(QIODevice::ReadOnly))
             continue;
         try {
             auto decoded = std::make_shared<const AIReadFile>(AIReadCoding::decodeFile(bytes.readAll()));
-            if (decoded->version > AIRead::formatVersion)
+            if (decoded->version > AIRead::formatVersion) {
+                refused_.insert(name, stamp);
                 continue;
+            }
+            refused_.remove(name);
             cache_.insert(name, {stamp, decoded});
             out.push_back(std::move(decoded));
         } catch (const Json::DecodeError&) {
+            refused_.insert(name, stamp);
             continue;
         }
     }
+    refused_.removeIf([&](const auto& entry) { return !seen.contains(entry.key()); });
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (seen.contains(it.key()))
             ++it;

@@ -6,14 +6,14 @@
 #include <QHash>
 #include <QString>
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
 // The tool server's view of the recordings: the AI-read files the app keeps in
 // each recording's folder, and the readiness marker. It only reads. Decoded files
-// are kept in memory and read again only when their modification time changes.
+// are kept in memory and read again only when their modification time changes; a
+// file that did not decode is not read again until its size, time or inode changes.
 // Used from the request loop's thread only.
 class Library {
 public:
@@ -36,11 +36,23 @@ public:
     std::optional<AIReadyMarker> readyMarker() const;
 
 private:
+    // What one stat() tells of a file.
+    struct Stamp {
+        qint64 seconds = 0;
+        qint64 nanoseconds = 0;
+        qint64 size = 0;
+        quint64 device = 0;
+        quint64 inode = 0;
+
+        bool sameTime(const Stamp& o) const { return seconds == o.seconds && nanoseconds == o.nanoseconds; }
+        bool operator==(const Stamp&) const = default;
+    };
     struct Cached {
-        std::filesystem::file_time_type stamp;
+        Stamp stamp;
         File file;
     };
 
     QString root_;
-    QHash<QString, Cached> cache_;  // by recording folder name
+    QHash<QString, Cached> cache_;   // by recording folder name
+    QHash<QString, Stamp> refused_;  // files that did not decode or are newer, as they were then
 };

@@ -71,6 +71,7 @@ TEST(AIReadCoding, DecodesWholeOrNotAtAll)
     const QByteArray good = AIReadCoding::encode(full());
     const std::vector<std::pair<QByteArray, QByteArray>> faults = {
         {R"("createdAt":"2025-03-07T09:15:04Z")", R"("createdAt":"2025-03-07T09:15:04.5Z")"},
+        {R"("createdAt":"2025-03-07T09:15:04Z")", R"("createdAt":"2025-03-07T10:15:04+01:00")"},
         {R"("marks":[{"text":"","time":5}],)", ""},
         {R"("version":1)", R"("version":1.5)"},
         {R"("duration":3600.5)", R"("duration":"3600")"},
@@ -86,6 +87,7 @@ TEST(AIReadCoding, DecodesWholeOrNotAtAll)
 
     EXPECT_EQ(AIReadCoding::decodeMarker(R"({"version":1,"updatedAt":"2025-03-07T09:15:04Z"})"), (AIReadyMarker{1, made}));
     EXPECT_THROW(AIReadCoding::decodeMarker(R"({"version":1})"), Json::DecodeError);
+    EXPECT_THROW(AIReadCoding::decodeMarker(R"({"version":1,"updatedAt":"2025-03-07T09:15:04+00:00"})"), Json::DecodeError);
     EXPECT_TRUE((AIReadyMarker{1, made}).sameContent(AIReadyMarker{1, made.addDays(1)}));
     EXPECT_FALSE((AIReadyMarker{1, made}).sameContent(AIReadyMarker{2, made}));
 }

@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <functional>
+#include <tuple>
+
+#include <cstdio>
 
 #include "support/Testing.h"
 
@@ -49,6 +53,9 @@ TEST(Library, ListsReadableFilesNewestFirst)
     Fixture::write(dir.path(), v2);
     writeFile(dir.path() + u"/Sessions/broken/ai-read.json"_s, "{\"id\":\"broken\"}");
     writeFile(dir.path() + u"/Sessions/plain-file"_s, "x");
+    QByteArray offset = AIReadCoding::encode(Fixture::recording(u"offset"_s, u"Offset"_s, utc(2025, 3, 1, 11)));
+    offset.replace("T11:00:00Z", "T12:00:00+01:00");
+    writeFile(dir.path() + u"/Sessions/offset/ai-read.json"_s, offset);
 
     const QStringList listed = ids(library.files());
     ASSERT_EQ(listed.size(), 4);
@@ -91,6 +98,62 @@ TEST(Library, RereadsOnlyWhatChanged)
     EXPECT_TRUE(library.files().empty());
 }
 
+TEST(Library, RemembersARefusedFileUntilItChanges)
+{
+    // Each case: how the refused file is made readable again, and whether the library looks again.
+    using Change = std::function<void(const QString& path, const QByteArray& good)>;
+    const auto keepTime = [](const QString& path, const std::function<void()>& change) {
+        const auto time = std::filesystem::last_write_time(QFile::encodeName(path).toStdString());
+        change();
+        setModified(path, time);
+    };
+    const std::vector<std::tuple<const char*, Change, bool>> cases = {
+        {"same size, time and inode",
+         [&](const QString& path, const QByteArray& good) {
+             keepTime(path, [&] {
+                 QFile file(path);
+                 ASSERT_TRUE(file.open(QIODevice::ReadWrite));  // in place: the inode stays
+                 file.write(good);
+             });
+         },
+         false},
+        {"new time",
+         [&](const QString& path, const QByteArray& good) {
+             writeFile(path, good);
+             setModified(path, std::filesystem::last_write_time(QFile::encodeName(path).toStdString())
+                                   + std::chrono::seconds(1));
+         },
+         true},
+        {"new size", [&](const QString& path, const QByteArray& good) { keepTime(path, [&] { writeFile(path, good + ' '); }); }, true},
+        {"new inode",
+         [&](const QString& path, const QByteArray& good) {
+             keepTime(path, [&] {
+                 writeFile(path + u".new"_s, good);
+                 ASSERT_EQ(::rename(QFile::encodeName(path + u".new"_s).constData(), QFile::encodeName(path).constData()), 0);
+             });
+         },
+         true},
+    };
+    const QByteArray good = AIReadCoding::encode(Fixture::recording(u"r"_s, u"R"_s, utc(2025, 3, 1)));
+    QByteArray notJson = good;
+    notJson.chop(1);
+    notJson += ' ';
+    QByteArray newer = good;
+    newer.replace(R"("version":1)", R"("version":2)");
+    for (const QByteArray& refused : {notJson, newer}) {
+        for (const auto& [what, change, listed] : cases) {
+            QTemporaryDir dir;
+            Library library(dir.path());
+            const QString path = dir.path() + u"/Sessions/r/ai-read.json"_s;
+            writeFile(path, refused);
+            ASSERT_EQ(refused.size(), good.size());
+            EXPECT_TRUE(library.files().empty());
+            change(path, good);
+            EXPECT_EQ(library.files().size(), listed ? 1u : 0u) << what << " " << refused.right(20).toStdString();
+        }
+    }
+}
+
 TEST(Library, ReadyMarker)
 {
     QTemporaryDir dir;
@@ -101,6 +164,7 @@ TEST(Library, ReadyMarker)
     EXPECT_EQ(library.readyMarker()->version, 1);
     for (const QByteArray& bad : {QByteArray(R"({"version":1})"), QByteArray(R"({"updatedAt":"2025-03-01T08:00:00.25Z","version":1})"),
                                   QByteArray(R"({"updatedAt":"2025-03-01T08:00:00Z","version":2})"),
+                                  QByteArray(R"({"updatedAt":"2025-03-01T09:00:00+01:00","version":1})"),
                                   QByteArray(R"({"updatedAt":"2025-03-01T08:00:00Z","version":1.5})")}) {
         writeFile(dir.path() + u"/ai-access.json"_s, bad);
         EXPECT_FALSE(library.readyMarker()) << bad.toStdString();

@@ -46,7 +46,18 @@ TEST_F(ServerTest, IdsComeBackAsTheyWere)
         const QByteArray reply = answer(QString::fromUtf8("{\"id\":" + id + ",\"method\":\"ping\"}"));
         EXPECT_EQ(reply, "{\"jsonrpc\":\"2.0\",\"id\":" + id + ",\"result\":{}}");
     }
+    // Byte for byte, whatever a parsed number or string could keep.
+    for (const QByteArray& id : {QByteArray("18446744073709551615"), QByteArray("9223372036854775808"), QByteArray("1.50"),
+                                 QByteArray("-0"), QByteArray(R"("\ud800")"), QByteArray(R"("a\/b \u00e9")")}) {
+        const QByteArray reply = answer(QString::fromUtf8("{\"id\":" + id + ",\"method\":\"ping\"}"));
+        EXPECT_EQ(reply, "{\"jsonrpc\":\"2.0\",\"id\":" + id + ",\"result\":{}}") << id.toStdString();
+    }
+    EXPECT_EQ(answer(u"{\"method\":\"ping\", \"\\u0069d\" : [ 1 , \"a b\" ] }"_s),
+              R"({"jsonrpc":"2.0","id":[1,"a b"],"result":{}})");
+    EXPECT_EQ(answer(u"{\"id\":\"}\",\"method\":\"Ping\",\"x\":{\"id\":2}}"_s),
+              R"({"jsonrpc":"2.0","id":"}","error":{"code":-32601,"message":"Method not found: Ping"}})");
     EXPECT_TRUE(answer(u"{\"id\":null,\"method\":\"ping\"}"_s).isEmpty());
+    EXPECT_TRUE(answer(u"{\"method\":\"ping\",\"id\" : null }"_s).isEmpty());
     EXPECT_TRUE(answer(u"{\"method\":\"notifications/initialized\"}"_s).isEmpty());
     EXPECT_TRUE(answer(u"{\"id\":3}"_s).isEmpty());
     EXPECT_TRUE(answer(u"{\"method\":7,\"id\":3}"_s).isEmpty());

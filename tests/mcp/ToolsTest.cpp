@@ -239,6 +239,23 @@ TEST_F(ToolsTest, APageEndsWithItsToAndNeverRepeats)
     EXPECT_EQ(second.last(), u"More: call get_transcript with id=long from=9 to=11."_s);
 }
 
+TEST_F(ToolsTest, ParagraphsOfOneSecondShareAPage)
+{
+    // Two paragraphs too long for one page that start in the same whole second: a page that
+    // ended between them would ask for that second again and never get past it.
+    std::vector<AIReadParagraph> paragraphs{{20.2, 20.5, {}, QString(7'000, u'x')}, {20.6, 21, {}, QString(7'000, u'y')},
+                                            {30, 31, {}, u"end"_s}};
+    Fixture::write(root(), Fixture::recording(u"same"_s, u"Same second"_s, utc(2025, 3, 1), paragraphs));
+    const QStringList first = call(u"get_transcript"_s, args({{u"id"_s, u"same"_s}})).text.split(u'\n');
+    EXPECT_TRUE(first[3].startsWith(u"[0:20] xxx"_s));
+    EXPECT_EQ(first.last(), u"More: call get_transcript with id=same from=20."_s);
+    const QStringList second = call(u"get_transcript"_s, args({{u"id"_s, u"same"_s}, {u"from"_s, 20}})).text.split(u'\n');
+    ASSERT_GE(second.size(), 5);
+    EXPECT_TRUE(second[3].startsWith(u"[0:20] xxx"_s));
+    EXPECT_TRUE(second[4].startsWith(u"[0:20] yyy"_s));
+    EXPECT_EQ(second.last(), u"More: call get_transcript with id=same from=30."_s);
+}
+
 TEST_F(ToolsTest, Notes)
 {
     AIReadFile f = Fixture::recording(u"n1"_s, u"Design review"_s, utc(2025, 3, 2));
