@@ -214,6 +214,10 @@
         <source>网页报告没有整理成</source>
         <translation>Couldn’t make the web report</translation>
     </message>
+    <message>
+        <source>还没有接 AI。打开设置 › AI 接口，选一个服务商填上 API Key。本机 AI 现在下载不了：%1</source>
+        <translation>No AI is connected yet. Open Settings › AI Providers, choose a provider and enter its API key. Local AI can’t be downloaded right now: %1</translation>
+    </message>
 </context>
 <context>
     <name>AudioFileError</name>
@@ -402,6 +406,10 @@
     <message>
         <source>查找模型还没下载。</source>
         <translation>The search model hasn’t been downloaded yet.</translation>
+    </message>
+    <message>
+        <source>拿不到模型发布方公布的校验值（SHA-256），没法确认下载的文件完好，所以没有下载。稍后再试。</source>
+        <translation>Couldn’t get the checksum (SHA-256) the model’s publisher gives for this file, so the download couldn’t be checked and wasn’t started. Try again later.</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <stdexcept>
+
 #include "ai/NextSignal.h"
 
 LLMStream::LLMStream(QObject* parent) : QObject(parent) {}
@@ -71,6 +73,7 @@ QCoro::Task<std::optional<StreamDelta>> LLMStream::next()
                 std::rethrow_exception(error_);
             co_return std::nullopt;
         }
-        co_await nextSignal(this, &LLMStream::received);
+        if (!co_await nextSignal(this, &LLMStream::received))
+            throw std::runtime_error("the stream was destroyed while it was read");  // touch nothing of it
     }
 }

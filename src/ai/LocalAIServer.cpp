@@ -26,6 +26,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -184,7 +185,9 @@ QCoro::Task<LocalPlace> LocalAIServer::ensureRunning()
     if (place_ && isRunning())
         co_return *place_;
     if (starting_) {
-        co_await nextSignal(this, &LocalAIServer::startFinished);
+        // A server destroyed meanwhile (the app ending) leaves nothing to read.
+        if (!co_await nextSignal(this, &LocalAIServer::startFinished))
+            throw std::runtime_error("the local model server was shut down while it started");
         if (startError_)
             std::rethrow_exception(startError_);
         co_return *startPlace_;

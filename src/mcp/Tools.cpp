@@ -6,8 +6,6 @@
 #include "mcp/TextRules.h"
 
 #include <QLocale>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <cmath>
 
@@ -76,7 +74,7 @@ const QString timeHelp = u"A time in the recording: seconds, or m:ss / h:mm:ss."
 
 Tools::Tools(std::shared_ptr<Library> lib, std::function<QDateTime()> clock, QTimeZone zone)
     : library(std::move(lib)), now(std::move(clock)), timeZone(std::move(zone)),
-      links([] { return LinkBuilder(&AIReadLink::web); }), openURL(&Tools::systemOpen), link(&AIReadLink::web),
+      links([] { return LinkBuilder(&AIReadLink::web); }), openURL([](const QString&) { return false; }), link(&AIReadLink::web),
       searchCache(std::make_shared<SearchCache>())
 {
 }
@@ -126,32 +124,6 @@ Json::Value Tools::list()
                          "words read off its slides."_s,
                          {{u"id"_s, u"string"_s, u"Recording id."_s}}, {u"id"_s}, true));
     return tools;
-}
-
-bool Tools::systemOpen(const QString& url)
-{
-    const QString opener = QStandardPaths::findExecutable(u"xdg-open"_s);
-    if (opener.isEmpty())
-        return false;
-    // The handler must never write into our standard output, which carries the protocol.
-    auto* process = new QProcess;
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    process->start(opener, {url});
-    if (!process->waitForStarted()) {
-        delete process;
-        return false;
-    }
-    // Without a desktop session xdg-open runs the app itself and only returns when it
-    // quits; a handler still busy after a while has taken the link.
-    if (!process->waitForFinished(10'000)) {
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        return true;
-    }
-    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    delete process;
-    return opened;
 }
 
 Tools::Reply Tools::call(const QString& name, const QJsonObject& arguments) const

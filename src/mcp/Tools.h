@@ -33,7 +33,7 @@ struct Tools {
     std::function<QDateTime()> now;
     QTimeZone timeZone;
     std::function<LinkBuilder()> links;
-    std::function<bool(const QString& url)> openURL;
+    std::function<bool(const QString& url)> openURL;  // the program sets LocalLinks::systemOpen; none opens nothing
     LinkBuilder link;
     std::shared_ptr<SearchCache> searchCache;  // token counts of unchanged files, kept between calls
 
@@ -42,8 +42,6 @@ struct Tools {
 
     static const QString instructions;
     static Json::Value list();  // the five tool descriptions
-    // Hands a URL to the desktop's URL handler (xdg-open) and waits for its answer.
-    static bool systemOpen(const QString& url);
 
     // The one entry for tools/call.
     Reply call(const QString& name, const QJsonObject& arguments) const;
