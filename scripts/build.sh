@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 
 build=${ORLATCH_BUILD_DIR:-build}
 # ccache with precompiled headers: the headers' time stamps and defines are checked by the compiler anyway.
+# Paths relative to the clone, so that clones in other folders share the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
 if [ ! -f "$build/build.ninja" ]; then
