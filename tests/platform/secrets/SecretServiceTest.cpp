@@ -1,75 +1,62 @@
 #include "platform/secrets/SecretStore.h"
 
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
-#include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMap>
-#include <QMutex>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 
 #include "support/Testing.h"
 
-#include <atomic>
-#include <map>
-#include <memory>
+#include <signal.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Secret {
-    QDBusObjectPath session;
-    QByteArray parameters;
-    QByteArray value;
-    QString contentType;
-};
+const QString secretsName = u"org.freedesktop.secrets"_s;
 
-}  // namespace
-
-Q_DECLARE_METATYPE(Secret)
-
-QDBusArgument& operator<<(QDBusArgument& out, const Secret& s)
+void writeFile(const QString& path, const QByteArray& bytes)
 {
-    out.beginStructure();
-    out << s.session << s.parameters << s.value << s.contentType;
-    out.endStructure();
-    return out;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }
 
-const QDBusArgument& operator>>(const QDBusArgument& in, Secret& s)
-{
-    in.beginStructure();
-    in >> s.session >> s.parameters >> s.value >> s.contentType;
-    in.endStructure();
-    return in;
-}
-
-namespace {
-
-using Attributes = QMap<QString, QString>;
-
-// A bus of the test's own: a dbus-daemon with a socket in a temporary folder.
+// A session bus of the test's own on which a real gnome-keyring-daemon is
+// activatable, as on a desktop where nothing has started the keyring yet. The
+// daemon unlocks its login keyring with a known password from a file.
 class PrivateBus {
 public:
     PrivateBus()
     {
-        const QString config = dir_.filePath(u"bus.conf"_s);
-        QFile file(config);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+        const QByteArray root = QFile::encodeName(dir_.path());
+        QDir(dir_.path()).mkpath(u"services"_s);
+        QDir(dir_.path()).mkpath(u"home"_s);
+        QDir(dir_.path()).mkpath(u"run"_s);
+        QFile::setPermissions(dir_.filePath(u"run"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        writeFile(dir_.filePath(u"password"_s), "test-password");
+        writeFile(dir_.filePath(u"keyring.sh"_s), "#!/bin/sh\nexport HOME=" + root + "/home XDG_RUNTIME_DIR=" + root +
+                                                      "/run XDG_DATA_HOME=" + root +
+                                                      "/home/data\n"
+                                                      "exec gnome-keyring-daemon --foreground --unlock "
+                                                      "--components=secrets < " + root + "/password\n");
+        QFile::setPermissions(dir_.filePath(u"keyring.sh"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        writeFile(dir_.filePath(u"services/org.freedesktop.secrets.service"_s),
+                  "[D-BUS Service]\nName=org.freedesktop.secrets\nExec=" + root + "/keyring.sh\n");
+        writeFile(dir_.filePath(u"bus.conf"_s), R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:dir=)" + QFile::encodeName(dir_.path()) + R"(</listen>
+  <listen>unix:dir=)" + root + R"(</listen>
   <auth>EXTERNAL</auth>
+  <servicedir>)" + root + R"(/services</servicedir>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -77,9 +64,8 @@ public:
   </policy>
 </busconfig>
 )");
-        file.close();
-        daemon_.start(u"dbus-daemon"_s, {u"--config-file="_s + config, u"--nofork"_s, u"--nosyslog"_s,
-                                         u"--print-address=1"_s});
+        daemon_.start(u"dbus-daemon"_s, {u"--config-file="_s + dir_.filePath(u"bus.conf"_s), u"--nofork"_s,
+                                         u"--nosyslog"_s, u"--print-address=1"_s});
         EXPECT_TRUE(daemon_.waitForStarted(10'000));
         QByteArray out;
         const QDeadlineTimer deadline(20'000);
@@ -92,11 +78,27 @@ public:
     }
     ~PrivateBus()
     {
+        stopKeyring();
         daemon_.terminate();
         if (!daemon_.waitForFinished(10'000))
             daemon_.kill();
     }
     const QString& address() const { return address_; }
+
+    QDBusConnection connection() { return QDBusConnection::connectToBus(address_, u"test"_s); }
+
+    bool keyringRuns() { return connection().interface()->isServiceRegistered(secretsName).value(); }
+
+    // The keyring the bus started for this test, ended by its pid; the next call starts a fresh one.
+    void stopKeyring()
+    {
+        const auto pid = connection().interface()->servicePid(secretsName);
+        if (!pid.isValid() || pid.value() == 0)
+            return;
+        ::kill(pid_t(pid.value()), SIGTERM);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !keyringRuns(); }, 10'000));
+    }
+    void startKeyring() { EXPECT_TRUE(connection().interface()->startService(secretsName).isValid()); }
 
 private:
     QTemporaryDir dir_;
@@ -104,122 +106,7 @@ private:
     QString address_;
 };
 
-// A keyring of the test's own speaking the Secret Service protocol (what
-// the app uses), on its own thread: the app's calls block until answered.
-class Keyring : public QDBusVirtualObject {
-public:
-    std::atomic<bool> locked = false;
-
-    bool handleMessage(const QDBusMessage& m, const QDBusConnection& bus) override
-    {
-        const QString member = m.member();
-        const QString path = m.path();
-        QMutexLocker lock(&mutex_);
-        if (member == u"OpenSession"_s) {
-            ++sessions_;
-            return bus.send(m.createReply({QVariant::fromValue(QDBusVariant(QString())),
-                                           QVariant::fromValue(QDBusObjectPath(u"/org/freedesktop/secrets/session/1"_s))}));
-        }
-        if (member == u"SearchItems"_s) {
-            const auto wanted = qdbus_cast<Attributes>(m.arguments().at(0));
-            QList<QDBusObjectPath> found;
-            for (const auto& [id, item] : items_)
-                if (item.attributes == wanted)
-                    found.append(QDBusObjectPath(itemPath(id)));
-            const QList<QDBusObjectPath> none;
-            return bus.send(m.createReply({QVariant::fromValue(locked ? none : found),
-                                           QVariant::fromValue(locked ? found : none)}));
-        }
-        if (member == u"CreateItem"_s) {
-            if (locked)
-                return bus.send(m.createReply({QVariant::fromValue(QDBusObjectPath(u"/"_s)),
-                                               QVariant::fromValue(QDBusObjectPath(u"/prompt/1"_s))}));
-            const QVariantMap properties = qdbus_cast<QVariantMap>(m.arguments().at(0));
-            Item item;
-            item.attributes = qdbus_cast<Attributes>(properties.value(u"org.freedesktop.Secret.Item.Attributes"_s));
-            item.label = properties.value(u"org.freedesktop.Secret.Item.Label"_s).toString();
-            item.secret = qdbus_cast<Secret>(m.arguments().at(1)).value;
-            int id = ++nextId_;
-            for (const auto& [other, existing] : items_)
-                if (existing.attributes == item.attributes)
-                    id = other;  // replace
-            items_[id] = item;
-            return bus.send(m.createReply({QVariant::fromValue(QDBusObjectPath(itemPath(id))),
-                                           QVariant::fromValue(QDBusObjectPath(u"/"_s))}));
-        }
-        const int id = path.section(u'/', -1).toInt();
-        if (member == u"GetSecret"_s && items_.count(id)) {
-            const Secret s{QDBusObjectPath(u"/org/freedesktop/secrets/session/1"_s), {}, items_[id].secret,
-                           u"text/plain"_s};
-            return bus.send(m.createReply({QVariant::fromValue(s)}));
-        }
-        if (member == u"Delete"_s && items_.erase(id))
-            return bus.send(m.createReply({QVariant::fromValue(QDBusObjectPath(u"/"_s))}));
-        return bus.send(m.createErrorReply(u"org.freedesktop.DBus.Error.UnknownMethod"_s, member));
-    }
-    QString introspect(const QString&) const override { return {}; }
-
-    std::map<QString, QByteArray> secretsByAccount()
-    {
-        QMutexLocker lock(&mutex_);
-        std::map<QString, QByteArray> out;
-        for (const auto& [id, item] : items_)
-            out[item.attributes.value(u"account"_s)] = item.secret;
-        return out;
-    }
-    QString labelOf(const QString& account)
-    {
-        QMutexLocker lock(&mutex_);
-        for (const auto& [id, item] : items_)
-            if (item.attributes.value(u"account"_s) == account)
-                return item.label;
-        return {};
-    }
-
-private:
-    struct Item {
-        Attributes attributes;
-        QString label;
-        QByteArray secret;
-    };
-    static QString itemPath(int id) { return u"/org/freedesktop/secrets/collection/login/"_s + QString::number(id); }
-
-    QMutex mutex_;
-    std::map<int, Item> items_;
-    int nextId_ = 0;
-    int sessions_ = 0;
-};
-
-class KeyringThread : public QThread {
-public:
-    KeyringThread(QString address, Keyring& keyring) : address_(std::move(address)), keyring_(keyring) {}
-    std::atomic<bool> ready = false;
-    std::atomic<bool> registered = false;
-
-protected:
-    void run() override
-    {
-        qDBusRegisterMetaType<Secret>();
-        qDBusRegisterMetaType<Attributes>();
-        {
-            QDBusConnection bus = QDBusConnection::connectToBus(address_, u"keyring"_s);
-            bus.registerVirtualObject(u"/org/freedesktop/secrets"_s, &keyring_, QDBusConnection::SubPath);
-            ready = bus.registerService(u"org.freedesktop.secrets"_s);
-            registered = true;
-            exec();
-            bus.unregisterService(u"org.freedesktop.secrets"_s);
-            bus.unregisterObject(u"/org/freedesktop/secrets"_s, QDBusConnection::UnregisterTree);
-        }
-        QDBusConnection::disconnectFromBus(u"keyring"_s);
-    }
-
-private:
-    QString address_;
-    Keyring& keyring_;
-};
-
-// One private bus for the whole run, made the session bus before anything
-// uses one (the app's store talks to the session bus).
+// One private bus for the whole run, made the session bus before anything uses one.
 PrivateBus* bus = nullptr;
 
 class BusEnvironment : public ::testing::Environment {
@@ -238,64 +125,112 @@ public:
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new BusEnvironment);
 
-class SecretServiceTest : public ::testing::Test {
-protected:
-    Keyring keyring;
-    std::unique_ptr<KeyringThread> thread;
+// Paths of the keyring's items of one account, asked over the bus (no secrets).
+QList<QDBusObjectPath> itemsOf(const QString& account)
+{
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    QDBusMessage call = QDBusMessage::createMethodCall(secretsName, u"/org/freedesktop/secrets"_s,
+                                                       u"org.freedesktop.Secret.Service"_s, u"SearchItems"_s);
+    call << QVariant::fromValue(QMap<QString, QString>{{u"application"_s, u"orlatch"_s}, {u"account"_s, account}});
+    const QDBusMessage reply = bus->connection().call(call);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return {};
+    return qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(0)) +
+           qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1));
+}
 
-    void startKeyring()
+// Every message on the bus, as it travels, through dbus-monitor's raw capture.
+class Monitor {
+public:
+    Monitor()
     {
-        thread = std::make_unique<KeyringThread>(bus->address(), keyring);
-        keyring.moveToThread(thread.get());  // its calls are answered there, while the app's call blocks
-        thread->start();
-        const QDeadlineTimer deadline(10'000);
-        while (!thread->registered && !deadline.hasExpired())
-            QThread::yieldCurrentThread();
-        ASSERT_TRUE(thread->ready);
+        process_.start(u"dbus-monitor"_s, {u"--address"_s, bus->address(), u"--binary"_s});
+        EXPECT_TRUE(process_.waitForStarted(10'000));
+        // Ready once it has seen a call of ours.
+        const QString probe = u"org.orlatch.MonitorProbe"_s;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                bus->connection().interface()->isServiceRegistered(probe);
+                captured_ += process_.readAllStandardOutput();
+                return captured_.contains(probe.toUtf8());
+            },
+            10'000));
     }
-    ~SecretServiceTest() override
+    ~Monitor()
     {
-        if (thread) {
-            thread->quit();
-            thread->wait();
-        }
+        process_.terminate();
+        process_.waitForFinished(10'000);
     }
+    QByteArray captured()
+    {
+        // What the store sent has reached the monitor once a later call of ours has.
+        const QString probe = u"org.orlatch.MonitorProbeAfter"_s;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                bus->connection().interface()->isServiceRegistered(probe);
+                captured_ += process_.readAllStandardOutput();
+                return captured_.contains(probe.toUtf8());
+            },
+            10'000));
+        return captured_;
+    }
+
+private:
+    QProcess process_;
+    QByteArray captured_;
 };
 
 }  // namespace
 
-TEST_F(SecretServiceTest, WithoutAKeyringOnTheBusNothingIsAvailable)
+TEST(SecretServiceTest, AKeyringNotYetRunningIsStartedAndKeepsTheSecrets)
 {
+    bus->stopKeyring();
+    ASSERT_FALSE(bus->keyringRuns());
+    {
+        const auto store = makeSecretStore();
+        ASSERT_TRUE(store->isAvailable());
+        EXPECT_FALSE(store->read(u"A"_s));
+        store->write(u"A"_s, u"sk-alpha-密钥"_s);
+        store->write(u"B"_s, u"sk-beta"_s);
+        store->write(u"A"_s, u"sk-alpha-2"_s);  // replaced, not added
+        EXPECT_EQ(itemsOf(u"A"_s).size(), 1);
+    }
+    // A fresh store, as after a restart of the app, reads what was kept.
     const auto store = makeSecretStore();
-    EXPECT_FALSE(store->isAvailable());
-}
-
-TEST_F(SecretServiceTest, SecretsGoInAndOutUnderTheirAccount)
-{
-    startKeyring();
-    const auto store = makeSecretStore();
-    ASSERT_TRUE(store->isAvailable());
-    EXPECT_FALSE(store->read(u"A"_s));
-    store->write(u"A"_s, u"sk-alpha-密钥"_s);
-    store->write(u"B"_s, u"sk-beta"_s);
-    store->write(u"A"_s, u"sk-alpha-2"_s);  // replaced, not added
     EXPECT_EQ(store->read(u"A"_s), u"sk-alpha-2"_s);
-    EXPECT_EQ(keyring.secretsByAccount(),
-              (std::map<QString, QByteArray>{{u"A"_s, "sk-alpha-2"}, {u"B"_s, "sk-beta"}}));
-    EXPECT_EQ(keyring.labelOf(u"A"_s), u"Orlatch API key"_s);
+    EXPECT_EQ(store->read(u"B"_s), u"sk-beta"_s);
     store->remove(u"A"_s);
     EXPECT_FALSE(store->read(u"A"_s));
+    EXPECT_TRUE(itemsOf(u"A"_s).isEmpty());
     EXPECT_EQ(store->read(u"B"_s), u"sk-beta"_s);
     store->remove(u"nothing there"_s);
 }
 
-TEST_F(SecretServiceTest, ALockedKeyringRefuses)
+TEST(SecretServiceTest, TheSecretDoesNotCrossTheBusInClear)
 {
-    startKeyring();
+    const QByteArray secret = "sk-clear-marker-4b1d9e";
+    bus->startKeyring();  // running already, so that only the transport is under test
     const auto store = makeSecretStore();
-    store->write(u"A"_s, u"sk-alpha"_s);
-    keyring.locked = true;
-    EXPECT_THROW(store->read(u"A"_s), SecretError);
-    EXPECT_THROW(store->write(u"B"_s, u"sk-beta"_s), SecretError);
-    EXPECT_THROW(store->remove(u"A"_s), SecretError);
+    ASSERT_TRUE(store->isAvailable());
+    Monitor monitor;
+    store->write(u"C"_s, QString::fromUtf8(secret));
+    EXPECT_EQ(store->read(u"C"_s), QString::fromUtf8(secret));
+    const QByteArray seen = monitor.captured();
+    ASSERT_TRUE(seen.contains("CreateItem"));  // the monitor saw the save
+    ASSERT_TRUE(seen.contains("GetSecret") || seen.contains("GetSecrets"));
+    EXPECT_FALSE(seen.contains(secret));
+}
+
+TEST(SecretServiceTest, ALockedKeyringRefusesWithoutAsking)
+{
+    const auto store = makeSecretStore();
+    store->write(u"D"_s, u"sk-delta"_s);
+    QDBusMessage lock = QDBusMessage::createMethodCall(secretsName, u"/org/freedesktop/secrets"_s,
+                                                       u"org.freedesktop.Secret.Service"_s, u"Lock"_s);
+    lock << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(u"/org/freedesktop/secrets/collection/login"_s)});
+    ASSERT_EQ(bus->connection().call(lock).type(), QDBusMessage::ReplyMessage);
+    EXPECT_THROW(store->read(u"D"_s), SecretError);
+    EXPECT_THROW(store->write(u"E"_s, u"sk-echo"_s), SecretError);
+    EXPECT_THROW(store->remove(u"D"_s), SecretError);
+    bus->stopKeyring();  // the next test's keyring starts unlocked
 }
