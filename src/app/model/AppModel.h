@@ -29,6 +29,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -44,6 +45,7 @@
 #include <vector>
 
 class AskAllState;
+class KeyFile;
 class GlobalHotKey;
 class Notifier;
 class ProviderStore;
@@ -455,6 +457,13 @@ public:
     };
     // The given profile when it exists, else the active one; its key from the key file.
     ClientChoice makeClient(const std::optional<QUuid>& profileID = std::nullopt) const;
+    std::optional<ProviderProfile> chosenProfile(const std::optional<QUuid>& profileID) const;
+    ClientChoice clientFor(const std::optional<ProviderProfile>& profile, const QString& key) const;
+    const KeyFile& keys() const;
+    // makeClient() with the key read off the main thread; at once without a keyring.
+    QCoro::Task<ClientChoice> makeClientAsync(std::optional<QUuid> profileID);
+    QCoro::Task<> resolveLiveClient();
+    std::shared_ptr<TranscriptCleaner> makeCleaner(const QString& id, const LLMClient& client);
     // The recording's proofreader, made on first use with the active profile's client;
     // none without a client and for the built-in local model.
     std::shared_ptr<TranscriptCleaner> cleaner(const QString& id);
@@ -572,6 +581,18 @@ private:
     QStringList vocabulary_;
     VocabularyMeta::Table vocabularyMeta_;
     QHash<QString, std::shared_ptr<TranscriptCleaner>> cleaners_;
+    // The proofreader's client while recording, or that there is none: its key is read
+    // off the main thread (the keyring may be slow), and the answer kept until a setting
+    // or a key changes.
+    struct LiveClient {
+        quint64 keysRevision = 0;
+        ClientChoice choice;
+    };
+    std::optional<LiveClient> liveClient_;
+    quint64 liveClientAsked_ = 0;  // goes up when the answer is dropped; an older one is not kept
+    bool liveClientPending_ = false;
+    bool liveClientInline_ = false;  // the answer came before the asking call returned
+    QSet<QString> choosingClient_;   // summaries whose key is being read
     SessionStore& store_;
     AppServices services_;
     std::shared_ptr<Recorder> recorder_;

@@ -18,18 +18,40 @@
 
 using namespace Qt::StringLiterals;
 
-AppModel::ClientChoice AppModel::makeClient(const std::optional<QUuid>& profileID) const
+const KeyFile& AppModel::keys() const { return services_.keys ? *services_.keys : KeyFile::shared(); }
+
+std::optional<ProviderProfile> AppModel::chosenProfile(const std::optional<QUuid>& profileID) const
 {
-    const KeyFile& keys = services_.keys ? *services_.keys : KeyFile::shared();
-    std::optional<ProviderProfile> profile;
     if (profileID)
         for (const ProviderProfile& p : providers().profiles())
-            if (p.id == *profileID) {
-                profile = p;
-                break;
-            }
-    if (!profile)
-        profile = providers().active();
+            if (p.id == *profileID)
+                return p;
+    return providers().active();
+}
+
+AppModel::ClientChoice AppModel::makeClient(const std::optional<QUuid>& profileID) const
+{
+    const std::optional<ProviderProfile> profile = chosenProfile(profileID);
+    const bool needsKey = profile && !profile->isLocalAI();
+    return clientFor(profile, needsKey ? keys().apiKey(profile->id) : QString());
+}
+
+QCoro::Task<AppModel::ClientChoice> AppModel::makeClientAsync(std::optional<QUuid> profileID)
+{
+    const QPointer<AppModel> self(this);
+    const std::optional<ProviderProfile> profile = chosenProfile(profileID);
+    QString key;
+    if (profile && !profile->isLocalAI()) {
+        auto reading = keys().apiKeyAsync(profile->id);
+        key = co_await std::move(reading);
+    }
+    if (!self)
+        co_return ClientChoice{};
+    co_return clientFor(profile, key);
+}
+
+AppModel::ClientChoice AppModel::clientFor(const std::optional<ProviderProfile>& profile, const QString& key) const
+{
     if (!profile)
         return {std::nullopt, tr("还没有接 AI。打开设置 › AI 接口：可以下载「本机 AI」（约 2.7 GB，不用 API Key，"
                                  "录音内容不出这台电脑），或选一个服务商填上 API Key。")};
@@ -38,7 +60,6 @@ AppModel::ClientChoice AppModel::makeClient(const std::optional<QUuid>& profileI
             return {LLMClient(*profile, QString()), {}};
         return {std::nullopt, tr("本机 AI 的模型还没下载完。打开设置 › AI 接口查看进度。")};
     }
-    const QString key = keys.apiKey(profile->id);
     if (!key.isEmpty() || profile->baseURL.contains(u"localhost"_s) || profile->baseURL.contains(u"127.0.0.1"_s))
         return {LLMClient(*profile, key), {}};
     return {std::nullopt, tr("「%1」还没填 API Key。打开设置 › AI 接口，粘贴服务商给你的 Key。").arg(profile->name)};
@@ -49,13 +70,20 @@ std::shared_ptr<TranscriptCleaner> AppModel::cleaner(const QString& id)
     if (const auto it = cleaners_.constFind(id); it != cleaners_.constEnd())
         return *it;
     const ClientChoice choice = makeClient();
-    if (!choice.client || choice.client->profile().isLocalAI())
+    if (!choice.client)
+        return nullptr;
+    return makeCleaner(id, *choice.client);
+}
+
+std::shared_ptr<TranscriptCleaner> AppModel::makeCleaner(const QString& id, const LLMClient& client)
+{
+    if (client.profile().isLocalAI())
         return nullptr;  // the local model does not proofread
     const QString root = dataRoot();
     TranscriptCleaner::Inputs inputs{
         [root] { return ReplacementRules::promptText(ReplacementRules::load(ReplacementRules::fileURL(root))); },
         [root] { return Vocabulary::load(Vocabulary::fileURL(root)); }};
-    auto made = std::make_shared<TranscriptCleaner>(id, *choice.client, store_, std::move(inputs));
+    auto made = std::make_shared<TranscriptCleaner>(id, client, store_, std::move(inputs));
     cleaners_.insert(id, made);
     return made;
 }
@@ -129,8 +157,44 @@ void AppModel::cleanWhileRecording(const std::vector<TranscriptSegment>& segment
     const auto current = recorder_->current();
     if (!current)
         return;
-    if (const auto made = cleaner(current->id))
+    std::shared_ptr<TranscriptCleaner> made = cleaners_.value(current->id);
+    if (!made) {
+        // Segments come many times a minute: the keyring is asked once, off this thread.
+        if (liveClient_ && liveClient_->keysRevision != keys().revision())
+            liveClient_.reset();
+        if (!liveClient_ && !liveClientPending_) {
+            liveClientInline_ = true;
+            resolveLiveClient();
+            liveClientInline_ = false;
+        }
+        if (!liveClient_ || !liveClient_->choice.client)
+            return;  // fed again once the client is known
+        made = makeCleaner(current->id, *liveClient_->choice.client);
+    }
+    if (made)
         made->feedLive(Transcript::paragraphs(segments, Transcript::paragraphMaxChars, Transcript::paragraphGap));
+}
+
+QCoro::Task<> AppModel::resolveLiveClient()
+{
+    const QPointer<AppModel> self(this);
+    const quint64 asked = liveClientAsked_;
+    const quint64 revision = keys().revision();
+    liveClientPending_ = true;
+    auto choosing = makeClientAsync(std::nullopt);
+    ClientChoice choice = co_await std::move(choosing);
+    if (!self)
+        co_return;
+    liveClientPending_ = false;
+    if (asked != liveClientAsked_) {
+        // A setting changed meanwhile: ask again with it.
+        if (!liveClientInline_)
+            cleanWhileRecording(recorder_->segments());
+        co_return;
+    }
+    liveClient_ = LiveClient{revision, std::move(choice)};
+    if (!liveClientInline_)
+        cleanWhileRecording(recorder_->segments());
 }
 
 std::optional<QString> AppModel::saveSummaryEdit(const QString& id, const QString& text)
