@@ -258,6 +258,7 @@ TEST_F(AppModelProofreadingTest, WhileRecordingTheKeyringIsAskedOnceAndNeverOnTh
     remote.model = u"m"_s;
     providers->setProfiles({remote});
     providers->select(remote.id);
+    const SessionMeta done = seed(60);
     AppModel& m = make();
     SessionMeta live = library().create(RecordingKind::online, u"zh-CN"_s);
     recorder->setCurrent(live);
@@ -265,6 +266,16 @@ TEST_F(AppModelProofreadingTest, WhileRecordingTheKeyringIsAskedOnceAndNeverOnTh
     std::vector<TranscriptSegment> segments;
     for (int i = 0; i < 40; ++i)
         segments.push_back({i * 60.0, i * 60.0 + 5, u"章三说"_s + QString(40, u'字')});
+
+    // Jobs started meanwhile on other recordings read the key off the main thread too.
+    const QString noKey = u"「远方」还没填 API Key。打开设置 › AI 接口，粘贴服务商给你的 Key。"_s;
+    m.startProofreading(done.id);
+    ASSERT_TRUE(waitFor([&] { return m.summaryErrors().value(done.id) == noKey; }));
+    auto summary = m.writeSummary(done.id, SummaryTemplate::talk(), std::nullopt);
+    m.generateReport(done.id, true, false);
+    ASSERT_TRUE(waitFor([&] { return m.reportErrors().value(done.id) == noKey && watched.reads == 3; }));
+    EXPECT_FALSE(watched.onMainThread);
+    watched.reads = 0;
 
     // No key: that there is no client is kept, not asked again with every segment.
     for (int i = 0; i < 3; ++i)

@@ -463,6 +463,9 @@ public:
     // makeClient() with the key read off the main thread; at once without a keyring.
     QCoro::Task<ClientChoice> makeClientAsync(std::optional<QUuid> profileID);
     QCoro::Task<> resolveLiveClient();
+    QCoro::Task<> proofread(QString id);
+    QCoro::Task<> startReport(QString id, bool open);
+    QCoro::Task<> startSeriesSummary(QString seriesName);
     std::shared_ptr<TranscriptCleaner> makeCleaner(const QString& id, const LLMClient& client);
     // The recording's proofreader, made on first use with the active profile's client;
     // none without a client and for the built-in local model.

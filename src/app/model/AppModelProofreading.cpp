@@ -123,28 +123,40 @@ QCoro::Task<> proofreadingJob(QPointer<AppModel> model, std::shared_ptr<Transcri
 
 }  // namespace
 
-void AppModel::startProofreading(const QString& id)
+void AppModel::startProofreading(const QString& id) { proofread(id); }
+
+QCoro::Task<> AppModel::proofread(QString id)
 {
-    if (jobs_.contains(id) || !SessionStore::isValidId(id))
-        return;
-    const ClientChoice choice = makeClient();
+    if (jobs_.contains(id) || choosingClient_.contains(id) || !SessionStore::isValidId(id))
+        co_return;
+    const QPointer<AppModel> self(this);
+    choosingClient_.insert(id);
+    auto making = makeClientAsync(std::nullopt);
+    const ClientChoice choice = co_await std::move(making);
+    if (!self)
+        co_return;
+    choosingClient_.remove(id);
+    if (jobs_.contains(id))
+        co_return;
     if (!choice.client) {
         setError(ErrorMap::summary, id, choice.error.isEmpty() ? std::nullopt : std::optional(choice.error));
-        return;
+        co_return;
     }
     if (choice.client->profile().isLocalAI()) {
         setError(ErrorMap::summary, id,
                  tr("本机 AI 不做校对：小模型改错字常常改错。想校对，请在设置 › AI 接口里把一个 AI 服务商设为使用中。"
                     "替换规则和常用词表照常生效。"));
-        return;
+        co_return;
     }
     std::vector<TranscriptParagraph> paragraphs =
         Transcript::paragraphs(store_.transcript(id), Transcript::paragraphMaxChars, Transcript::paragraphGap);
     if (paragraphs.empty())
-        return;
-    const auto made = cleaner(id);
+        co_return;
+    std::shared_ptr<TranscriptCleaner> made = cleaners_.value(id);
     if (!made)
-        return;
+        made = makeCleaner(id, *choice.client);
+    if (!made)
+        co_return;
     setError(ErrorMap::summary, id, std::nullopt);
     setJob(id, SummaryJob{tr("正在校对转写稿…"), {}});
     proofreadingJob(QPointer<AppModel>(this), made, std::move(paragraphs), id);
