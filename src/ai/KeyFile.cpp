@@ -77,7 +77,7 @@ QString KeyFile::fileKey(const QString& account) const
     return value.isString() ? value.toString() : QString();
 }
 
-QCoro::Task<QString> KeyFile::apiKeyAsync(const QUuid& id) const
+QCoro::Task<QString> KeyFile::apiKeyAsync(QUuid id) const
 {
     const QString account = ProviderProfile::idText(id);
     if (!secrets_)

@@ -13,10 +13,10 @@
 #include "platform/secrets/SecretStore.h"
 
 // The API keys, one per profile id, apart from the profiles. They go to the
-// desktop's keyring when one is running; otherwise (and for keys stored before a
-// keyring was there) to keys.json under the library root: a JSON object of
-// upper-case ids to keys, owner-only (0600), replaced whole. No key is ever
-// logged. Each call reads or writes afresh; nothing is cached.
+// desktop's keyring when one runs or the bus can start one; otherwise (and for
+// keys stored before a keyring was there) to keys.json under the library root:
+// a JSON object of upper-case ids to keys, owner-only (0600), replaced whole. No
+// key is ever logged. Each call reads or writes afresh; nothing is cached.
 //
 // With a keyring, the work runs on one thread of its own, in the order asked:
 // the keyring may have to be started first or may not answer at all, so the
@@ -32,7 +32,7 @@ public:
     const QString& url() const { return url_; }
 
     // The stored key, or the empty text when there is none or nothing can be read.
-    QCoro::Task<QString> apiKeyAsync(const QUuid& id) const;
+    QCoro::Task<QString> apiKeyAsync(QUuid id) const;
     // Trimmed; an empty key deletes the entry. Later reads see it.
     QFuture<void> setKeyAsync(const QString& key, const QUuid& id);
 

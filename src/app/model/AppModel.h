@@ -455,7 +455,8 @@ public:
         std::optional<LLMClient> client;
         QString error;
     };
-    // The given profile when it exists, else the active one; its key from the key file.
+    // The given profile when it exists, else the active one; its key from the key file,
+    // read in place (it waits for a keyring: the jobs use makeClientAsync()).
     ClientChoice makeClient(const std::optional<QUuid>& profileID = std::nullopt) const;
     std::optional<ProviderProfile> chosenProfile(const std::optional<QUuid>& profileID) const;
     ClientChoice clientFor(const std::optional<ProviderProfile>& profile, const QString& key) const;
@@ -467,8 +468,8 @@ public:
     QCoro::Task<> startReport(QString id, bool open);
     QCoro::Task<> startSeriesSummary(QString seriesName);
     std::shared_ptr<TranscriptCleaner> makeCleaner(const QString& id, const LLMClient& client);
-    // The recording's proofreader, made on first use with the active profile's client;
-    // none without a client and for the built-in local model.
+    // The recording's proofreader, made on first use with the active profile's client
+    // (from makeClient()); none without a client and for the built-in local model.
     std::shared_ptr<TranscriptCleaner> cleaner(const QString& id);
     // Proofreads a finished recording as a job; returns at once.
     void startProofreading(const QString& id);
