@@ -28,6 +28,9 @@ packages=(
     xvfb xauth x11-utils xdotool openbox trayer
     # the session bus (notifications, sleep inhibition) for tests
     dbus dbus-x11
+    # the desktop's keyring for API keys (libsecret starts the service and encrypts the transfer);
+    # a real keyring daemon, started by a private test bus, for tests
+    libsecret-1-dev gnome-keyring
     # on-device speech recognition (en-US model) and real speech with reference texts for tests
     libpocketsphinx-dev pocketsphinx-en-us pocketsphinx-testdata
     # text handling; language recognition (fastText, and CLD2 when its model is absent)

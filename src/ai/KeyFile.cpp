@@ -1,6 +1,7 @@
 #include "ai/KeyFile.h"
 
 #include "ai/ProviderProfile.h"
+#include "base/Background.h"
 #include "base/FileError.h"
 #include "base/Json.h"
 #include "core/AppLog.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -56,6 +58,8 @@ QString trimmedKey(const QString& key)
 
 KeyFile::KeyFile(QString url, std::unique_ptr<SecretStore> secrets) : url_(std::move(url)), secrets_(std::move(secrets))
 {
+    worker_.setMaxThreadCount(1);  // one queue: a read sees every change asked before it
+    worker_.setExpiryTimeout(-1);  // the keyring's connection stays with its thread
 }
 
 KeyFile::~KeyFile() = default;
@@ -73,9 +77,43 @@ QString KeyFile::fileKey(const QString& account) const
     return value.isString() ? value.toString() : QString();
 }
 
+QCoro::Task<QString> KeyFile::apiKeyAsync(QUuid id) const
+{
+    const QString account = ProviderProfile::idText(id);
+    if (!secrets_)
+        co_return readKey(account);
+    auto reading = inBackground([this, account] { return readKey(account); }, &worker_);
+    co_return co_await std::move(reading);
+}
+
+QFuture<void> KeyFile::setKeyAsync(const QString& key, const QUuid& id)
+{
+    const QString account = ProviderProfile::idText(id);
+    const QString value = trimmedKey(key);
+    AppLog::addSecret(value);  // from now on, whatever echoes it
+    ++revision_;
+    if (!secrets_) {
+        writeKey(account, value);
+        return QtFuture::makeReadyFuture();
+    }
+    return QtConcurrent::run(&worker_, [this, account, value] { writeKey(account, value); });
+}
+
 QString KeyFile::apiKey(const QUuid& id) const
 {
     const QString account = ProviderProfile::idText(id);
+    if (!secrets_)
+        return readKey(account);
+    return QtConcurrent::run(&worker_, [this, account] { return readKey(account); }).result();
+}
+
+void KeyFile::setKey(const QString& key, const QUuid& id)
+{
+    setKeyAsync(key, id).waitForFinished();
+}
+
+QString KeyFile::readKey(const QString& account) const
+{
     // A key in the file is never older than the keyring's: every write the keyring
     // takes removes the file's copy, so one stays only from before a keyring ran or
     // from a write the keyring refused.
@@ -96,11 +134,8 @@ QString KeyFile::apiKey(const QUuid& id) const
     return QString();
 }
 
-void KeyFile::setKey(const QString& key, const QUuid& id)
+void KeyFile::writeKey(const QString& account, const QString& value)
 {
-    const QString account = ProviderProfile::idText(id);
-    const QString value = trimmedKey(key);
-    AppLog::addSecret(value);  // from now on, whatever echoes it
     if (secrets_ && secrets_->isAvailable()) {
         try {
             if (value.isEmpty())

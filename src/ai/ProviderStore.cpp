@@ -101,7 +101,7 @@ void ProviderStore::removeLocalAI()
 
 void ProviderStore::remove(const ProviderProfile& profile)
 {
-    keys_.setKey(QString(), profile.id);
+    keys_.setKeyAsync(QString(), profile.id);  // the keyring answers in its own time
     profiles_.removeIf([&](const ProviderProfile& p) { return p.id == profile.id; });
     saveProfiles();
     emit changed();

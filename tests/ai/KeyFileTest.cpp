@@ -2,6 +2,7 @@
 #include "core/AppLog.h"
 #include "platform/secrets/SecretStore.h"
 #include "support/FileSizeLimit.h"
+#include "support/KeyringBus.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QJsonObject>
 
 #include "support/Testing.h"
+
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
 
 #include <map>
 #include <sys/stat.h>
@@ -65,6 +70,50 @@ public:
         secrets.erase(account);
     }
 };
+
+// A keyring whose answers wait until the test lets them through, as a keyring
+// still starting or one that does not answer.
+class SlowKeyring : public MemoryKeyring {
+public:
+    QSemaphore answers;
+    std::atomic<Qt::HANDLE> calledOn = nullptr;
+
+    std::optional<QString> read(const QString& account) override
+    {
+        calledOn = QThread::currentThreadId();
+        answers.acquire();
+        return MemoryKeyring::read(account);
+    }
+};
+
+QCoro::Task<> readInto(const KeyFile& keys, QUuid id, std::optional<QString>& out)
+{
+    out = co_await keys.apiKeyAsync(id);
+}
+
+// The real keyring on a bus of the tests' own, started when a test first needs it
+// and made the session bus then; every later test of the run shares it.
+KeyringBus* keyringBus = nullptr;
+
+KeyringBus& sharedKeyringBus()
+{
+    if (!keyringBus) {
+        keyringBus = new KeyringBus;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", keyringBus->address().toUtf8());
+    }
+    return *keyringBus;
+}
+
+class KeyringBusEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        delete keyringBus;
+        keyringBus = nullptr;
+    }
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new KeyringBusEnvironment);
 
 class KeyFileTest : public ::testing::Test {
 protected:
@@ -220,4 +269,39 @@ TEST_F(KeyFileTest, EveryKeyReadOrSavedIsMaskedInTheLog)
     EXPECT_EQ(log.count(u"Incorrect API key provided: [hidden]. See the docs."_s), 3) << log.toStdString();
     for (const QString& key : {saved, inFile, inRing, u"hunter2"_s, u"proj."_s, u"ring/"_s})
         EXPECT_FALSE(log.contains(key)) << key.toStdString();
+}
+
+TEST_F(KeyFileTest, AKeyGoesToTheDesktopKeyringAndAFreshKeyFileReadsItBack)
+{
+    KeyringBus& bus = sharedKeyringBus();
+    bus.stopKeyring();  // not running yet: the bus starts it when asked
+    {
+        KeyFile first(path, makeSecretStore());
+        first.setKey(u"sk-ring-4711"_s, a);
+    }
+    EXPECT_TRUE(bus.keyringRuns());
+    KeyFile fresh(path, makeSecretStore());
+    EXPECT_EQ(fresh.apiKey(a), u"sk-ring-4711"_s);
+    EXPECT_FALSE(QFile::exists(path));
+    fresh.setKey({}, a);
+    EXPECT_EQ(KeyFile(path, makeSecretStore()).apiKey(a), QString());
+}
+
+TEST_F(KeyFileTest, TheKeyringIsAskedOffTheCallingThreadAndInOrder)
+{
+    auto ring = std::make_unique<SlowKeyring>();
+    SlowKeyring& slow = *ring;
+    KeyFile withRing(path, std::move(ring));
+    const auto release = qScopeGuard([&] { slow.answers.release(); });  // a failed check must not leave it waiting
+    withRing.setKeyAsync(u"sk-first"_s, a);  // queued: returns before the keyring took it
+    const quint64 before = withRing.revision();
+    withRing.setKeyAsync(u"sk-second"_s, a);
+    EXPECT_GT(withRing.revision(), before);
+    std::optional<QString> read;
+    auto reading = readInto(withRing, a, read);
+    EXPECT_FALSE(read);  // the caller goes on while the keyring has not answered
+    slow.answers.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.has_value(); }, 10'000));
+    EXPECT_EQ(*read, u"sk-second"_s);
+    EXPECT_NE(slow.calledOn.load(), QThread::currentThreadId());
 }

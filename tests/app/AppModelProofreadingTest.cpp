@@ -7,11 +7,51 @@
 #include "summary/Cleanup.h"
 #include "summary/TranscriptCleaner.h"
 
+#include <QMutex>
+#include <QThread>
+
+#include <atomic>
+#include <map>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using Kind = ProviderProfile::Kind;
 
 using AppModelProofreadingTest = SummaryFixture;
+
+namespace {
+
+// A keyring that notes each read and the thread it came on.
+class WatchedKeyring : public SecretStore {
+public:
+    std::atomic<int> reads = 0;
+    std::atomic<bool> onMainThread = false;
+    QMutex mutex;
+    std::map<QString, QString> secrets;
+
+    bool isAvailable() override { return true; }
+    std::optional<QString> read(const QString& account) override
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            onMainThread = true;
+        ++reads;
+        QMutexLocker lock(&mutex);
+        const auto it = secrets.find(account);
+        return it == secrets.end() ? std::nullopt : std::optional(it->second);
+    }
+    void write(const QString& account, const QString& secret) override
+    {
+        QMutexLocker lock(&mutex);
+        secrets[account] = secret;
+    }
+    void remove(const QString& account) override
+    {
+        QMutexLocker lock(&mutex);
+        secrets.erase(account);
+    }
+};
+
+}  // namespace
 
 TEST_F(AppModelProofreadingTest, TheClientFactory)
 {
@@ -225,4 +265,55 @@ TEST_F(AppModelProofreadingTest, TheUsersEditOfASummaryIsNeverDroppedSilently)
     ASSERT_TRUE(failed);
     EXPECT_TRUE(failed->startsWith(u"修改没有保存："_s));
     EXPECT_TRUE(log().contains(u"summary edit "_s + meta.id));
+}
+
+TEST_F(AppModelProofreadingTest, WhileRecordingTheKeyringIsAskedOnceAndNeverOnTheMainThread)
+{
+    auto ring = std::make_unique<WatchedKeyring>();
+    WatchedKeyring& watched = *ring;
+    keys = std::make_unique<KeyFile>(home.path(u"keys.json"_s), std::move(ring));
+    providers = std::make_unique<ProviderStore>(Settings::standard(), *keys);
+    services.providers = providers.get();
+    services.keys = keys.get();
+    ProviderProfile remote = ProviderProfile::custom();
+    remote.name = u"远方"_s;
+    remote.baseURL = u"http://[::1]:9/v1"_s;  // needs a key; nothing listens there
+    remote.model = u"m"_s;
+    providers->setProfiles({remote});
+    providers->select(remote.id);
+    const SessionMeta done = seed(60);
+    AppModel& m = make();
+    SessionMeta live = library().create(RecordingKind::online, u"zh-CN"_s);
+    recorder->setCurrent(live);
+    recorder->setPhase(Recorder::Phase::recording);
+    std::vector<TranscriptSegment> segments;
+    for (int i = 0; i < 40; ++i)
+        segments.push_back({i * 60.0, i * 60.0 + 5, u"章三说"_s + QString(40, u'字')});
+
+    // Jobs started meanwhile on other recordings read the key off the main thread too.
+    const QString noKey = u"「远方」还没填 API Key。打开设置 › AI 接口，粘贴服务商给你的 Key。"_s;
+    m.startProofreading(done.id);
+    ASSERT_TRUE(waitFor([&] { return m.summaryErrors().value(done.id) == noKey; }));
+    auto summary = m.writeSummary(done.id, SummaryTemplate::talk(), std::nullopt);
+    m.generateReport(done.id, true, false);
+    ASSERT_TRUE(waitFor([&] { return m.reportErrors().value(done.id) == noKey && watched.reads == 3; }));
+    EXPECT_FALSE(watched.onMainThread);
+    watched.reads = 0;
+
+    // No key: that there is no client is kept, not asked again with every segment.
+    for (int i = 0; i < 3; ++i)
+        m.cleanWhileRecording(segments);
+    ASSERT_TRUE(waitFor([&] { return watched.reads >= 1; }));
+    settle();
+    m.cleanWhileRecording(segments);
+    settle();
+    EXPECT_EQ(watched.reads, 1);
+    EXPECT_FALSE(m.cleaners().contains(live.id));
+
+    // A key is saved: it is read again, and the proofreader starts with it.
+    keys->setKey(u"sk-live"_s, remote.id);
+    m.cleanWhileRecording(segments);
+    ASSERT_TRUE(waitFor([&] { return m.cleaners().contains(live.id); }));
+    EXPECT_EQ(watched.reads, 2);
+    EXPECT_FALSE(watched.onMainThread);
 }

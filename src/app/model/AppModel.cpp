@@ -206,6 +206,11 @@ void AppModel::subscribe()
     syncVocabularyMeta();
 
     bag_.append(connect(&Settings::standard().changes(), &SettingsChanges::changed, this, &AppModel::settingChanged));
+    // The profiles live in the settings: any change may give the proofreader another client.
+    bag_.append(connect(&Settings::standard().changes(), &SettingsChanges::changed, this, [this] {
+        liveClient_.reset();
+        ++liveClientAsked_;
+    }));
 }
 
 void AppModel::setLocalServersHeld(bool held)

@@ -29,6 +29,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -44,6 +45,7 @@
 #include <vector>
 
 class AskAllState;
+class KeyFile;
 class GlobalHotKey;
 class Notifier;
 class ProviderStore;
@@ -453,10 +455,21 @@ public:
         std::optional<LLMClient> client;
         QString error;
     };
-    // The given profile when it exists, else the active one; its key from the key file.
+    // The given profile when it exists, else the active one; its key from the key file,
+    // read in place (it waits for a keyring: the jobs use makeClientAsync()).
     ClientChoice makeClient(const std::optional<QUuid>& profileID = std::nullopt) const;
-    // The recording's proofreader, made on first use with the active profile's client;
-    // none without a client and for the built-in local model.
+    std::optional<ProviderProfile> chosenProfile(const std::optional<QUuid>& profileID) const;
+    ClientChoice clientFor(const std::optional<ProviderProfile>& profile, const QString& key) const;
+    const KeyFile& keys() const;
+    // makeClient() with the key read off the main thread; at once without a keyring.
+    QCoro::Task<ClientChoice> makeClientAsync(std::optional<QUuid> profileID);
+    QCoro::Task<> resolveLiveClient();
+    QCoro::Task<> proofread(QString id);
+    QCoro::Task<> startReport(QString id, bool open);
+    QCoro::Task<> startSeriesSummary(QString seriesName);
+    std::shared_ptr<TranscriptCleaner> makeCleaner(const QString& id, const LLMClient& client);
+    // The recording's proofreader, made on first use with the active profile's client
+    // (from makeClient()); none without a client and for the built-in local model.
     std::shared_ptr<TranscriptCleaner> cleaner(const QString& id);
     // Proofreads a finished recording as a job; returns at once.
     void startProofreading(const QString& id);
@@ -572,6 +585,18 @@ private:
     QStringList vocabulary_;
     VocabularyMeta::Table vocabularyMeta_;
     QHash<QString, std::shared_ptr<TranscriptCleaner>> cleaners_;
+    // The proofreader's client while recording, or that there is none: its key is read
+    // off the main thread (the keyring may be slow), and the answer kept until a setting
+    // or a key changes.
+    struct LiveClient {
+        quint64 keysRevision = 0;
+        ClientChoice choice;
+    };
+    std::optional<LiveClient> liveClient_;
+    quint64 liveClientAsked_ = 0;  // goes up when the answer is dropped; an older one is not kept
+    bool liveClientPending_ = false;
+    bool liveClientInline_ = false;  // the answer came before the asking call returned
+    QSet<QString> choosingClient_;   // summaries whose key is being read
     SessionStore& store_;
     AppServices services_;
     std::shared_ptr<Recorder> recorder_;

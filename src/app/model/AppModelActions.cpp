@@ -24,19 +24,31 @@ void AppModel::generateReport(const QString& id, bool force, bool open)
         }
         return;
     }
-    if (reportJobs_.contains(id) || jobs_.contains(id))
-        return;
+    startReport(id, open);
+}
+
+QCoro::Task<> AppModel::startReport(QString id, bool open)
+{
+    const QString choosing = u"report "_s + id;
+    if (reportJobs_.contains(id) || jobs_.contains(id) || choosingClient_.contains(choosing))
+        co_return;
+    const QPointer<AppModel> self(this);
+    choosingClient_.insert(choosing);
+    auto making = makeClientAsync(std::nullopt);
+    ClientChoice choice = co_await std::move(making);
+    if (!self)
+        co_return;
+    choosingClient_.remove(choosing);
     const auto meta = store_.meta(id);
-    if (!meta)
-        return;
-    ClientChoice choice = makeClient();
+    if (!meta || reportJobs_.contains(id) || jobs_.contains(id))
+        co_return;
     if (!choice.client) {
         setError(ErrorMap::report, id, choice.error.isEmpty() ? std::nullopt : std::optional(choice.error));
-        return;
+        co_return;
     }
     if (store_.transcript(id).empty()) {
         setError(ErrorMap::report, id, tr("转写稿是空的，没有可整理的内容。"));
-        return;
+        co_return;
     }
     setError(ErrorMap::report, id, std::nullopt);
     const OutputLanguage language =

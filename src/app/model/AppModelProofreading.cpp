@@ -18,18 +18,40 @@
 
 using namespace Qt::StringLiterals;
 
-AppModel::ClientChoice AppModel::makeClient(const std::optional<QUuid>& profileID) const
+const KeyFile& AppModel::keys() const { return services_.keys ? *services_.keys : KeyFile::shared(); }
+
+std::optional<ProviderProfile> AppModel::chosenProfile(const std::optional<QUuid>& profileID) const
 {
-    const KeyFile& keys = services_.keys ? *services_.keys : KeyFile::shared();
-    std::optional<ProviderProfile> profile;
     if (profileID)
         for (const ProviderProfile& p : providers().profiles())
-            if (p.id == *profileID) {
-                profile = p;
-                break;
-            }
-    if (!profile)
-        profile = providers().active();
+            if (p.id == *profileID)
+                return p;
+    return providers().active();
+}
+
+AppModel::ClientChoice AppModel::makeClient(const std::optional<QUuid>& profileID) const
+{
+    const std::optional<ProviderProfile> profile = chosenProfile(profileID);
+    const bool needsKey = profile && !profile->isLocalAI();
+    return clientFor(profile, needsKey ? keys().apiKey(profile->id) : QString());
+}
+
+QCoro::Task<AppModel::ClientChoice> AppModel::makeClientAsync(std::optional<QUuid> profileID)
+{
+    const QPointer<AppModel> self(this);
+    const std::optional<ProviderProfile> profile = chosenProfile(profileID);
+    QString key;
+    if (profile && !profile->isLocalAI()) {
+        auto reading = keys().apiKeyAsync(profile->id);
+        key = co_await std::move(reading);
+    }
+    if (!self)
+        co_return ClientChoice{};
+    co_return clientFor(profile, key);
+}
+
+AppModel::ClientChoice AppModel::clientFor(const std::optional<ProviderProfile>& profile, const QString& key) const
+{
     if (!profile) {
         // The local model is offered only while its download can still be checked and installed.
         if (services_.chatModel && !services_.chatModel->unavailableText().isEmpty())
@@ -44,7 +66,6 @@ AppModel::ClientChoice AppModel::makeClient(const std::optional<QUuid>& profileI
             return {LLMClient(*profile, QString()), {}};
         return {std::nullopt, tr("本机 AI 的模型还没下载完。打开设置 › AI 接口查看进度。")};
     }
-    const QString key = keys.apiKey(profile->id);
     if (!key.isEmpty() || profile->baseURL.contains(u"localhost"_s) || profile->baseURL.contains(u"127.0.0.1"_s))
         return {LLMClient(*profile, key), {}};
     return {std::nullopt, tr("「%1」还没填 API Key。打开设置 › AI 接口，粘贴服务商给你的 Key。").arg(profile->name)};
@@ -55,13 +76,20 @@ std::shared_ptr<TranscriptCleaner> AppModel::cleaner(const QString& id)
     if (const auto it = cleaners_.constFind(id); it != cleaners_.constEnd())
         return *it;
     const ClientChoice choice = makeClient();
-    if (!choice.client || choice.client->profile().isLocalAI())
+    if (!choice.client)
+        return nullptr;
+    return makeCleaner(id, *choice.client);
+}
+
+std::shared_ptr<TranscriptCleaner> AppModel::makeCleaner(const QString& id, const LLMClient& client)
+{
+    if (client.profile().isLocalAI())
         return nullptr;  // the local model does not proofread
     const QString root = dataRoot();
     TranscriptCleaner::Inputs inputs{
         [root] { return ReplacementRules::promptText(ReplacementRules::load(ReplacementRules::fileURL(root))); },
         [root] { return Vocabulary::load(Vocabulary::fileURL(root)); }};
-    auto made = std::make_shared<TranscriptCleaner>(id, *choice.client, store_, std::move(inputs));
+    auto made = std::make_shared<TranscriptCleaner>(id, client, store_, std::move(inputs));
     cleaners_.insert(id, made);
     return made;
 }
@@ -101,28 +129,40 @@ QCoro::Task<> proofreadingJob(QPointer<AppModel> model, std::shared_ptr<Transcri
 
 }  // namespace
 
-void AppModel::startProofreading(const QString& id)
+void AppModel::startProofreading(const QString& id) { proofread(id); }
+
+QCoro::Task<> AppModel::proofread(QString id)
 {
-    if (jobs_.contains(id) || !SessionStore::isValidId(id))
-        return;
-    const ClientChoice choice = makeClient();
+    if (jobs_.contains(id) || choosingClient_.contains(id) || !SessionStore::isValidId(id))
+        co_return;
+    const QPointer<AppModel> self(this);
+    choosingClient_.insert(id);
+    auto making = makeClientAsync(std::nullopt);
+    const ClientChoice choice = co_await std::move(making);
+    if (!self)
+        co_return;
+    choosingClient_.remove(id);
+    if (jobs_.contains(id))
+        co_return;
     if (!choice.client) {
         setError(ErrorMap::summary, id, choice.error.isEmpty() ? std::nullopt : std::optional(choice.error));
-        return;
+        co_return;
     }
     if (choice.client->profile().isLocalAI()) {
         setError(ErrorMap::summary, id,
                  tr("本机 AI 不做校对：小模型改错字常常改错。想校对，请在设置 › AI 接口里把一个 AI 服务商设为使用中。"
                     "替换规则和常用词表照常生效。"));
-        return;
+        co_return;
     }
     std::vector<TranscriptParagraph> paragraphs =
         Transcript::paragraphs(store_.transcript(id), Transcript::paragraphMaxChars, Transcript::paragraphGap);
     if (paragraphs.empty())
-        return;
-    const auto made = cleaner(id);
+        co_return;
+    std::shared_ptr<TranscriptCleaner> made = cleaners_.value(id);
     if (!made)
-        return;
+        made = makeCleaner(id, *choice.client);
+    if (!made)
+        co_return;
     setError(ErrorMap::summary, id, std::nullopt);
     setJob(id, SummaryJob{tr("正在校对转写稿…"), {}});
     proofreadingJob(QPointer<AppModel>(this), made, std::move(paragraphs), id);
@@ -135,8 +175,44 @@ void AppModel::cleanWhileRecording(const std::vector<TranscriptSegment>& segment
     const auto current = recorder_->current();
     if (!current)
         return;
-    if (const auto made = cleaner(current->id))
+    std::shared_ptr<TranscriptCleaner> made = cleaners_.value(current->id);
+    if (!made) {
+        // Segments come many times a minute: the keyring is asked once, off this thread.
+        if (liveClient_ && liveClient_->keysRevision != keys().revision())
+            liveClient_.reset();
+        if (!liveClient_ && !liveClientPending_) {
+            liveClientInline_ = true;
+            resolveLiveClient();
+            liveClientInline_ = false;
+        }
+        if (!liveClient_ || !liveClient_->choice.client)
+            return;  // fed again once the client is known
+        made = makeCleaner(current->id, *liveClient_->choice.client);
+    }
+    if (made)
         made->feedLive(Transcript::paragraphs(segments, Transcript::paragraphMaxChars, Transcript::paragraphGap));
+}
+
+QCoro::Task<> AppModel::resolveLiveClient()
+{
+    const QPointer<AppModel> self(this);
+    const quint64 asked = liveClientAsked_;
+    const quint64 revision = keys().revision();
+    liveClientPending_ = true;
+    auto choosing = makeClientAsync(std::nullopt);
+    ClientChoice choice = co_await std::move(choosing);
+    if (!self)
+        co_return;
+    liveClientPending_ = false;
+    if (asked != liveClientAsked_) {
+        // A setting changed meanwhile: ask again with it.
+        if (!liveClientInline_)
+            cleanWhileRecording(recorder_->segments());
+        co_return;
+    }
+    liveClient_ = LiveClient{revision, std::move(choice)};
+    if (!liveClientInline_)
+        cleanWhileRecording(recorder_->segments());
 }
 
 std::optional<QString> AppModel::saveSummaryEdit(const QString& id, const QString& text)

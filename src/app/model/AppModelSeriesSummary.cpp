@@ -109,18 +109,26 @@ bool AppModel::isSummarizingMissing(const QString& seriesName) const
     return jobs_.contains(seriesMissingKey(seriesName));
 }
 
-void AppModel::writeSeriesSummary(const QString& seriesName)
+void AppModel::writeSeriesSummary(const QString& seriesName) { startSeriesSummary(seriesName); }
+
+QCoro::Task<> AppModel::startSeriesSummary(QString seriesName)
 {
     const QString key = seriesKey(seriesName);
-    if (jobs_.contains(key))
-        return;
+    if (jobs_.contains(key) || choosingClient_.contains(key) || sessionsInSeries(seriesName).empty())
+        co_return;
+    const QPointer<AppModel> self(this);
+    choosingClient_.insert(key);
+    auto making = makeClientAsync(std::nullopt);
+    const ClientChoice choice = co_await std::move(making);
+    if (!self)
+        co_return;
+    choosingClient_.remove(key);
     const std::vector<SessionMeta> sessions = sessionsInSeries(seriesName);
-    if (sessions.empty())
-        return;
-    const ClientChoice choice = makeClient();
+    if (jobs_.contains(key) || sessions.empty())
+        co_return;
     if (!choice.client) {
         setError(ErrorMap::summary, key, choice.error.isEmpty() ? std::nullopt : std::optional(choice.error));
-        return;
+        co_return;
     }
     std::vector<SeriesText::OverviewItem> items;
     std::vector<std::pair<QString, std::optional<QString>>> summaries;

@@ -52,13 +52,20 @@ void AppModel::summarize(const QString& id, const SummaryTemplate& summaryTempla
 
 QCoro::Task<bool> AppModel::writeSummary(QString id, SummaryTemplate summaryTemplate, std::optional<QUuid> modelID)
 {
-    // Up to the job entry nothing suspends, so two calls for one recording cannot both pass.
-    if (jobs_.contains(id) || !SessionStore::isValidId(id))
+    // Up to the job entry only the key's reading suspends, and a second call for the
+    // recording meanwhile is turned away: two calls cannot both pass.
+    if (jobs_.contains(id) || choosingClient_.contains(id) || !SessionStore::isValidId(id))
         co_return false;
     const std::optional<SessionMeta> meta = store_.meta(id);
     if (!meta)
         co_return false;
-    const ClientChoice choice = makeClient(modelID);
+    const QPointer<AppModel> self(this);
+    choosingClient_.insert(id);
+    auto choosing = makeClientAsync(modelID);
+    const ClientChoice choice = co_await std::move(choosing);
+    if (!self)
+        co_return false;
+    choosingClient_.remove(id);
     if (!choice.client) {
         setError(ErrorMap::summary, id, choice.error.isEmpty() ? std::nullopt : std::optional(choice.error));
         co_return false;
@@ -74,10 +81,19 @@ QCoro::Task<bool> AppModel::writeSummary(QString id, SummaryTemplate summaryTemp
     setError(ErrorMap::summary, id, std::nullopt);
     setJob(id, SummaryJob{tr("正在连接 %1…").arg(choice.client->profile().name), {}});
     Summarizer summarizer(*choice.client, summaryTemplate);
-    const QPointer<AppModel> self(this);
 
     QStringList terms;
-    std::shared_ptr<TranscriptCleaner> proofreader = RecordingPrefs::autoClean() ? cleaner(id) : nullptr;
+    // The proofreader works with the active profile, which may not be the summary's.
+    std::shared_ptr<TranscriptCleaner> proofreader = RecordingPrefs::autoClean() ? cleaners_.value(id) : nullptr;
+    if (RecordingPrefs::autoClean() && !proofreader) {
+        auto choosingActive = makeClientAsync(std::nullopt);
+        const ClientChoice active = co_await std::move(choosingActive);
+        if (!self)
+            co_return false;
+        proofreader = cleaners_.value(id);  // made meanwhile by the live path
+        if (!proofreader && active.client)
+            proofreader = makeCleaner(id, *active.client);
+    }
     if (proofreader) {
         auto proofreading = proofreader->run(std::move(paragraphs), proofreadingProgressHandler(id));
         paragraphs = co_await std::move(proofreading);

@@ -12,7 +12,8 @@ class SecretStore {
 public:
     virtual ~SecretStore() = default;
 
-    // A keyring is running and answers.
+    // A keyring runs, or the bus started one, and it answers. All calls block
+    // (the keyring may be starting, or slow): keep them off the main thread.
     virtual bool isAvailable() = 0;
     // These throw SecretError when the keyring refuses or cannot be reached.
     virtual std::optional<QString> read(const QString& account) = 0;
@@ -25,5 +26,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The freedesktop Secret Service on the session bus.
+// The freedesktop Secret Service on the session bus, started by the bus when it is
+// activatable, with the secrets encrypted in transit.
 std::unique_ptr<SecretStore> makeSecretStore();

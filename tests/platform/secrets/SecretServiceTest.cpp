@@ -1,232 +1,25 @@
 #include "platform/secrets/SecretStore.h"
 
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
-#include <QDBusVariant>
-#include <QDBusVirtualObject>
-#include <QDeadlineTimer>
-#include <QFile>
 #include <QMap>
-#include <QMutex>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 
+#include "support/KeyringBus.h"
 #include "support/Testing.h"
-
-#include <atomic>
-#include <map>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Secret {
-    QDBusObjectPath session;
-    QByteArray parameters;
-    QByteArray value;
-    QString contentType;
-};
-
-}  // namespace
-
-Q_DECLARE_METATYPE(Secret)
-
-QDBusArgument& operator<<(QDBusArgument& out, const Secret& s)
-{
-    out.beginStructure();
-    out << s.session << s.parameters << s.value << s.contentType;
-    out.endStructure();
-    return out;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& in, Secret& s)
-{
-    in.beginStructure();
-    in >> s.session >> s.parameters >> s.value >> s.contentType;
-    in.endStructure();
-    return in;
-}
-
-namespace {
-
-using Attributes = QMap<QString, QString>;
-
-// A bus of the test's own: a dbus-daemon with a socket in a temporary folder.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        const QString config = dir_.filePath(u"bus.conf"_s);
-        QFile file(config);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=)" + QFile::encodeName(dir_.path()) + R"(</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
-        file.close();
-        daemon_.start(u"dbus-daemon"_s, {u"--config-file="_s + config, u"--nofork"_s, u"--nosyslog"_s,
-                                         u"--print-address=1"_s});
-        EXPECT_TRUE(daemon_.waitForStarted(10'000));
-        QByteArray out;
-        const QDeadlineTimer deadline(20'000);
-        while (!out.contains('\n') && !deadline.hasExpired() && daemon_.state() == QProcess::Running) {
-            daemon_.waitForReadyRead(int(deadline.remainingTime()));
-            out += daemon_.readAllStandardOutput();
-        }
-        address_ = QString::fromUtf8(out.trimmed());
-        EXPECT_FALSE(address_.isEmpty());
-    }
-    ~PrivateBus()
-    {
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(10'000))
-            daemon_.kill();
-    }
-    const QString& address() const { return address_; }
-
-private:
-    QTemporaryDir dir_;
-    QProcess daemon_;
-    QString address_;
-};
-
-// A keyring of the test's own speaking the Secret Service protocol (what
-// the app uses), on its own thread: the app's calls block until answered.
-class Keyring : public QDBusVirtualObject {
-public:
-    std::atomic<bool> locked = false;
-
-    bool handleMessage(const QDBusMessage& m, const QDBusConnection& bus) override
-    {
-        const QString member = m.member();
-        const QString path = m.path();
-        QMutexLocker lock(&mutex_);
-        if (member == u"OpenSession"_s) {
-            ++sessions_;
-            return bus.send(m.createReply({QVariant::fromValue(QDBusVariant(QString())),
-                                           QVariant::fromValue(QDBusObjectPath(u"/org/freedesktop/secrets/session/1"_s))}));
-        }
-        if (member == u"SearchItems"_s) {
-            const auto wanted = qdbus_cast<Attributes>(m.arguments().at(0));
-            QList<QDBusObjectPath> found;
-            for (const auto& [id, item] : items_)
-                if (item.attributes == wanted)
-                    found.append(QDBusObjectPath(itemPath(id)));
-            const QList<QDBusObjectPath> none;
-            return bus.send(m.createReply({QVariant::fromValue(locked ? none : found),
-                                           QVariant::fromValue(locked ? found : none)}));
-        }
-        if (member == u"CreateItem"_s) {
-            if (locked)
-                return bus.send(m.createReply({QVariant::fromValue(QDBusObjectPath(u"/"_s)),
-                                               QVariant::fromValue(QDBusObjectPath(u"/prompt/1"_s))}));
-            const QVariantMap properties = qdbus_cast<QVariantMap>(m.arguments().at(0));
-            Item item;
-            item.attributes = qdbus_cast<Attributes>(properties.value(u"org.freedesktop.Secret.Item.Attributes"_s));
-            item.label = properties.value(u"org.freedesktop.Secret.Item.Label"_s).toString();
-            item.secret = qdbus_cast<Secret>(m.arguments().at(1)).value;
-            int id = ++nextId_;
-            for (const auto& [other, existing] : items_)
-                if (existing.attributes == item.attributes)
-                    id = other;  // replace
-            items_[id] = item;
-            return bus.send(m.createReply({QVariant::fromValue(QDBusObjectPath(itemPath(id))),
-                                           QVariant::fromValue(QDBusObjectPath(u"/"_s))}));
-        }
-        const int id = path.section(u'/', -1).toInt();
-        if (member == u"GetSecret"_s && items_.count(id)) {
-            const Secret s{QDBusObjectPath(u"/org/freedesktop/secrets/session/1"_s), {}, items_[id].secret,
-                           u"text/plain"_s};
-            return bus.send(m.createReply({QVariant::fromValue(s)}));
-        }
-        if (member == u"Delete"_s && items_.erase(id))
-            return bus.send(m.createReply({QVariant::fromValue(QDBusObjectPath(u"/"_s))}));
-        return bus.send(m.createErrorReply(u"org.freedesktop.DBus.Error.UnknownMethod"_s, member));
-    }
-    QString introspect(const QString&) const override { return {}; }
-
-    std::map<QString, QByteArray> secretsByAccount()
-    {
-        QMutexLocker lock(&mutex_);
-        std::map<QString, QByteArray> out;
-        for (const auto& [id, item] : items_)
-            out[item.attributes.value(u"account"_s)] = item.secret;
-        return out;
-    }
-    QString labelOf(const QString& account)
-    {
-        QMutexLocker lock(&mutex_);
-        for (const auto& [id, item] : items_)
-            if (item.attributes.value(u"account"_s) == account)
-                return item.label;
-        return {};
-    }
-
-private:
-    struct Item {
-        Attributes attributes;
-        QString label;
-        QByteArray secret;
-    };
-    static QString itemPath(int id) { return u"/org/freedesktop/secrets/collection/login/"_s + QString::number(id); }
-
-    QMutex mutex_;
-    std::map<int, Item> items_;
-    int nextId_ = 0;
-    int sessions_ = 0;
-};
-
-class KeyringThread : public QThread {
-public:
-    KeyringThread(QString address, Keyring& keyring) : address_(std::move(address)), keyring_(keyring) {}
-    std::atomic<bool> ready = false;
-    std::atomic<bool> registered = false;
-
-protected:
-    void run() override
-    {
-        qDBusRegisterMetaType<Secret>();
-        qDBusRegisterMetaType<Attributes>();
-        {
-            QDBusConnection bus = QDBusConnection::connectToBus(address_, u"keyring"_s);
-            bus.registerVirtualObject(u"/org/freedesktop/secrets"_s, &keyring_, QDBusConnection::SubPath);
-            ready = bus.registerService(u"org.freedesktop.secrets"_s);
-            registered = true;
-            exec();
-            bus.unregisterService(u"org.freedesktop.secrets"_s);
-            bus.unregisterObject(u"/org/freedesktop/secrets"_s, QDBusConnection::UnregisterTree);
-        }
-        QDBusConnection::disconnectFromBus(u"keyring"_s);
-    }
-
-private:
-    QString address_;
-    Keyring& keyring_;
-};
-
-// One private bus for the whole run, made the session bus before anything
-// uses one (the app's store talks to the session bus).
-PrivateBus* bus = nullptr;
+// One private bus for the whole run, made the session bus before anything uses one.
+KeyringBus* bus = nullptr;
 
 class BusEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        bus = new PrivateBus;
+        bus = new KeyringBus;
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
     }
     void TearDown() override
@@ -238,64 +31,113 @@ public:
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new BusEnvironment);
 
-class SecretServiceTest : public ::testing::Test {
-protected:
-    Keyring keyring;
-    std::unique_ptr<KeyringThread> thread;
-
-    void startKeyring()
-    {
-        thread = std::make_unique<KeyringThread>(bus->address(), keyring);
-        keyring.moveToThread(thread.get());  // its calls are answered there, while the app's call blocks
-        thread->start();
-        const QDeadlineTimer deadline(10'000);
-        while (!thread->registered && !deadline.hasExpired())
-            QThread::yieldCurrentThread();
-        ASSERT_TRUE(thread->ready);
-    }
-    ~SecretServiceTest() override
-    {
-        if (thread) {
-            thread->quit();
-            thread->wait();
-        }
-    }
-};
-
-}  // namespace
-
-TEST_F(SecretServiceTest, WithoutAKeyringOnTheBusNothingIsAvailable)
+// Paths of the keyring's items of one account, asked over the bus (no secrets).
+QList<QDBusObjectPath> itemsOf(const QString& account)
 {
-    const auto store = makeSecretStore();
-    EXPECT_FALSE(store->isAvailable());
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    QDBusMessage call = QDBusMessage::createMethodCall(keyringName, u"/org/freedesktop/secrets"_s,
+                                                       u"org.freedesktop.Secret.Service"_s, u"SearchItems"_s);
+    call << QVariant::fromValue(QMap<QString, QString>{{u"application"_s, u"orlatch"_s}, {u"account"_s, account}});
+    const QDBusMessage reply = bus->connection().call(call);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return {};
+    return qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(0)) +
+           qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1));
 }
 
-TEST_F(SecretServiceTest, SecretsGoInAndOutUnderTheirAccount)
+// Every message on the bus, as it travels, through dbus-monitor's raw capture.
+class Monitor {
+public:
+    Monitor()
+    {
+        process_.start(u"dbus-monitor"_s, {u"--address"_s, bus->address(), u"--binary"_s});
+        EXPECT_TRUE(process_.waitForStarted(10'000));
+        // Ready once it has seen a call of ours.
+        const QString probe = u"org.orlatch.MonitorProbe"_s;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                bus->connection().interface()->isServiceRegistered(probe);
+                captured_ += process_.readAllStandardOutput();
+                return captured_.contains(probe.toUtf8());
+            },
+            10'000));
+    }
+    ~Monitor()
+    {
+        process_.terminate();
+        process_.waitForFinished(10'000);
+    }
+    QByteArray captured()
+    {
+        // What the store sent has reached the monitor once a later call of ours has.
+        const QString probe = u"org.orlatch.MonitorProbeAfter"_s;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                bus->connection().interface()->isServiceRegistered(probe);
+                captured_ += process_.readAllStandardOutput();
+                return captured_.contains(probe.toUtf8());
+            },
+            10'000));
+        return captured_;
+    }
+
+private:
+    QProcess process_;
+    QByteArray captured_;
+};
+
+} // namespace
+
+TEST(SecretServiceTest, AKeyringNotYetRunningIsStartedAndKeepsTheSecrets)
 {
-    startKeyring();
+    bus->stopKeyring();
+    ASSERT_FALSE(bus->keyringRuns());
+    {
+        const auto store = makeSecretStore();
+        ASSERT_TRUE(store->isAvailable());
+        EXPECT_FALSE(store->read(u"A"_s));
+        store->write(u"A"_s, u"sk-alpha-密钥"_s);
+        store->write(u"B"_s, u"sk-beta"_s);
+        store->write(u"A"_s, u"sk-alpha-2"_s); // replaced, not added
+        EXPECT_EQ(itemsOf(u"A"_s).size(), 1);
+    }
+    // A fresh store, as after a restart of the app, reads what was kept.
     const auto store = makeSecretStore();
-    ASSERT_TRUE(store->isAvailable());
-    EXPECT_FALSE(store->read(u"A"_s));
-    store->write(u"A"_s, u"sk-alpha-密钥"_s);
-    store->write(u"B"_s, u"sk-beta"_s);
-    store->write(u"A"_s, u"sk-alpha-2"_s);  // replaced, not added
     EXPECT_EQ(store->read(u"A"_s), u"sk-alpha-2"_s);
-    EXPECT_EQ(keyring.secretsByAccount(),
-              (std::map<QString, QByteArray>{{u"A"_s, "sk-alpha-2"}, {u"B"_s, "sk-beta"}}));
-    EXPECT_EQ(keyring.labelOf(u"A"_s), u"Orlatch API key"_s);
+    EXPECT_EQ(store->read(u"B"_s), u"sk-beta"_s);
     store->remove(u"A"_s);
     EXPECT_FALSE(store->read(u"A"_s));
+    EXPECT_TRUE(itemsOf(u"A"_s).isEmpty());
     EXPECT_EQ(store->read(u"B"_s), u"sk-beta"_s);
     store->remove(u"nothing there"_s);
 }
 
-TEST_F(SecretServiceTest, ALockedKeyringRefuses)
+TEST(SecretServiceTest, TheSecretDoesNotCrossTheBusInClear)
 {
-    startKeyring();
+    const QByteArray secret = "sk-clear-marker-4b1d9e";
+    bus->startKeyring(); // running already, so that only the transport is under test
     const auto store = makeSecretStore();
-    store->write(u"A"_s, u"sk-alpha"_s);
-    keyring.locked = true;
-    EXPECT_THROW(store->read(u"A"_s), SecretError);
-    EXPECT_THROW(store->write(u"B"_s, u"sk-beta"_s), SecretError);
-    EXPECT_THROW(store->remove(u"A"_s), SecretError);
+    ASSERT_TRUE(store->isAvailable());
+    Monitor monitor;
+    store->write(u"C"_s, QString::fromUtf8(secret));
+    EXPECT_EQ(store->read(u"C"_s), QString::fromUtf8(secret));
+    const QByteArray seen = monitor.captured();
+    ASSERT_TRUE(seen.contains("CreateItem")); // the monitor saw the save
+    ASSERT_TRUE(seen.contains("GetSecret") || seen.contains("GetSecrets"));
+    EXPECT_FALSE(seen.contains(secret));
+}
+
+TEST(SecretServiceTest, ALockedKeyringRefusesWithoutAsking)
+{
+    const auto store = makeSecretStore();
+    store->write(u"D"_s, u"sk-delta"_s);
+    QDBusMessage lock = QDBusMessage::createMethodCall(keyringName, u"/org/freedesktop/secrets"_s,
+                                                       u"org.freedesktop.Secret.Service"_s, u"Lock"_s);
+    lock << QVariant::fromValue(
+        QList<QDBusObjectPath>{QDBusObjectPath(u"/org/freedesktop/secrets/collection/login"_s)});
+    ASSERT_EQ(bus->connection().call(lock).type(), QDBusMessage::ReplyMessage);
+    EXPECT_THROW(store->read(u"D"_s), SecretError);
+    EXPECT_THROW(store->write(u"E"_s, u"sk-echo"_s), SecretError);
+    EXPECT_THROW(store->remove(u"D"_s), SecretError);
+    bus->stopKeyring(); // the next test's keyring starts unlocked
 }
