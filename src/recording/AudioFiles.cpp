@@ -132,10 +132,26 @@ void compress(const QString& raw, const QString& target)
     rawFile.close();
 }
 
+namespace {
+
+// Finishing a recording's sound has threads of its own, so that a stop never
+// waits behind long jobs on the global pool.
+QThreadPool* finishingPool()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;  // lives to the end of the process: a stop may finish during exit
+        made->setMaxThreadCount(2);
+        return made;
+    }();
+    return pool;
+}
+
+}  // namespace
+
 QCoro::Task<> compressInBackground(QString raw, QString target)
 {
     // Made before the co_await: GCC 12 may destroy temporaries of a co_await expression twice.
-    QFuture<std::exception_ptr> work = QtConcurrent::run([raw, target]() -> std::exception_ptr {
+    QFuture<std::exception_ptr> work = QtConcurrent::run(finishingPool(), [raw, target]() -> std::exception_ptr {
         try {
             compress(raw, target);
             return nullptr;

@@ -249,6 +249,7 @@ private:
     AudioCapture capture_;
     AudioCapture::Sources sources_{false, true, std::nullopt, std::nullopt};
     std::unique_ptr<Resampler> resampler_;
+    std::vector<float> drainBuffer_;  // tick()'s, traded with the FIFO's storage
     std::unique_ptr<RawAudioWriter> writer_;
     std::vector<VoiceLevel> levels_;
     std::shared_ptr<SegmentAppender> appender_;

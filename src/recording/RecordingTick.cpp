@@ -13,6 +13,8 @@
 #include "services/RecordingPrefs.h"
 #include "speech/LiveTranscriber.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -26,7 +28,12 @@ constexpr double longestSilenceStep = 2;  // seconds: a stalled main thread is n
 
 void RecordingController::tick()
 {
-    const std::vector<float> samples = capture_.fifo().drain();
+    // The buffer goes back and forth with the FIFO's: no allocation per step. A
+    // nested tick (a stop from a watch) finds none and makes its own.
+    std::vector<float> samples;
+    samples.swap(drainBuffer_);
+    capture_.fifo().drain(samples);
+    const auto giveBack = qScopeGuard([&] { drainBuffer_.swap(samples); });
     setLevel(capture_.level());
     if (paused_) {
         watchWhilePaused(samples);

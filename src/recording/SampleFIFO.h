@@ -4,7 +4,8 @@
 #include <vector>
 
 // Mixed capture samples on their way from the capture thread to the recorder.
-// The lock is held only to append or to take everything.
+// The lock is held only to append or to swap the filled storage for an empty
+// one: nothing is allocated or copied under it.
 class SampleFIFO {
 public:
     SampleFIFO() { storage_.reserve(capacity); }
@@ -16,12 +17,21 @@ public:
         std::lock_guard lock(lock_);
         storage_.insert(storage_.end(), samples, samples + count);
     }
-    // Everything appended so far, in order; the storage keeps its room.
+    // Everything appended so far, in order, into `into` (its earlier content
+    // goes). The two buffers trade places, so a drainer that keeps `into`
+    // allocates nothing once both have their room.
+    void drain(std::vector<float>& into)
+    {
+        into.clear();
+        if (into.capacity() < capacity)
+            into.reserve(capacity);  // before the lock: the capture thread never waits on the allocator
+        std::lock_guard lock(lock_);
+        storage_.swap(into);
+    }
     std::vector<float> drain()
     {
-        std::lock_guard lock(lock_);
-        std::vector<float> out(storage_.begin(), storage_.end());
-        storage_.clear();
+        std::vector<float> out;
+        drain(out);
         return out;
     }
 

@@ -7,9 +7,27 @@
 #include "speech/Recognizer.h"
 
 
+#include <QThreadPool>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The live analyser's steps get threads of their own: a recording's start and
+// end never wait behind file transcriptions or downloads on the global pool.
+QThreadPool* livePool()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;  // lives to the end of the process, as the engine does
+        made->setMaxThreadCount(4);
+        return made;
+    }();
+    return pool;
+}
+
+}  // namespace
 
 // What the recogniser's thread delivers into; it holds copies of the callbacks
 // so that a transcriber going away never leaves it calling into nothing.
@@ -92,7 +110,7 @@ QCoro::Task<> LiveTranscriber::start()
     auto work = inBackground([analyzer = analyzer_] {
         analyzer->prepare();
         analyzer->start();
-    });
+    }, livePool());
     co_await std::move(work);
 }
 
@@ -108,7 +126,7 @@ QCoro::Task<> LiveTranscriber::settle(double seconds)
         co_return;
     const double through = std::max(0.0, seconds - offset_);
     try {
-        auto work = inBackground([analyzer = analyzer_, through] { analyzer->finalize(through); });
+        auto work = inBackground([analyzer = analyzer_, through] { analyzer->finalize(through); }, livePool());
         co_await std::move(work);
     } catch (const std::exception& e) {
         AppLog::error(u"transcription settle failed: "_s + QString::fromStdString(e.what()));
@@ -127,7 +145,7 @@ QCoro::Task<> LiveTranscriber::finish()
             AppLog::error(u"transcription finish failed: "_s + QString::fromStdString(e.what()));
             analyzer->cancel();
         }
-    });
+    }, livePool());
     co_await std::move(work);
     release();
 }
@@ -138,7 +156,7 @@ QCoro::Task<> LiveTranscriber::cancel()
     if (!analyzer_)
         co_return;
     sink_.reset();  // what was not final goes nowhere
-    auto work = inBackground([analyzer = analyzer_] { analyzer->cancel(); });
+    auto work = inBackground([analyzer = analyzer_] { analyzer->cancel(); }, livePool());
     co_await std::move(work);
     release();
 }

@@ -4,6 +4,7 @@
 
 #include "base/PrivateTemp.h"
 #include "platform/audio/SpeechSamples.h"
+#include "support/BusyGlobalPool.h"
 #include "support/FileSizeLimit.h"
 #include "support/RawAudio.h"
 #include "support/TempHome.h"
@@ -167,6 +168,20 @@ TEST_F(AudioFilesTest, CompressesOffTheCallingThread)
     EXPECT_FALSE(QFileInfo::exists(raw));
     // A failure comes back to the caller.
     EXPECT_EQ(QCoro::waitFor(failureOf(raw, target)), AudioFileError::Case::rawUnreadable);
+}
+
+TEST_F(AudioFilesTest, CompressesWhileTheGlobalPoolIsBusy)
+{
+    writeFile(raw, bytesOf(tone(5 * 16'000)));
+    BusyGlobalPool busy;
+    std::optional<std::optional<AudioFileError::Case>> outcome;
+    const auto run = [&]() -> QCoro::Task<> { outcome = co_await failureOf(raw, target); };
+    QCoro::Task<> running = run();
+    EXPECT_TRUE(busyPoolWait([&] { return outcome.has_value(); }, 30'000)) << "waited behind the global pool's jobs";
+    busy.release();
+    ASSERT_TRUE(busyPoolWait([&] { return outcome.has_value(); }, 30'000));
+    EXPECT_EQ(*outcome, std::nullopt);
+    EXPECT_NEAR(probe(target)->duration, 5.0, AudioFiles::tolerance(5.0));
 }
 
 TEST_F(AudioFilesTest, CafCopyHoldsEveryFrame)

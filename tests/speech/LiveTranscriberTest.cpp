@@ -2,6 +2,7 @@
 #include "speech/LocaleSet.h"
 #include "speech/SpeechFixtures.h"
 
+#include "support/BusyGlobalPool.h"
 #include "support/TempHome.h"
 #include "support/Testing.h"
 
@@ -92,6 +93,27 @@ TEST_F(LiveTranscriberTest, RecognisesSynthesisedSentencesOnTheRecordingsTimeLin
     EXPECT_GE(finals.front().start, 100.0);
     expectInTimeOrder(finals, 100 + speech.seconds());
     EXPECT_LT(wordErrorRate(said, out.finalText()), espeakLimit) << out.finalText().toStdString();
+}
+
+TEST_F(LiveTranscriberTest, StartsAndFinishesWhileTheGlobalPoolIsBusy)
+{
+    const std::vector<Utterance> utterances = librivox();
+    ASSERT_FALSE(utterances.empty());
+    LiveTranscriber transcriber(u"en-US"_s);
+    Deliveries out;
+    out.attach(transcriber);
+    BusyGlobalPool busy;
+
+    bool done = false;
+    const auto run = [&]() -> QCoro::Task<> {
+        co_await transcribeLive(transcriber, utterances[0].samples);
+        done = true;
+    };
+    QCoro::Task<> running = run();
+    EXPECT_TRUE(busyPoolWait([&] { return done; }, 30'000)) << "waited behind the global pool's jobs";
+    busy.release();
+    ASSERT_TRUE(busyPoolWait([&] { return done; }, 60'000));
+    EXPECT_FALSE(out.finals().empty());
 }
 
 TEST_F(LiveTranscriberTest, SettlingAtAPauseMakesTheWordsBeforeItFinal)
