@@ -92,7 +92,16 @@ QString partialURL(const QString& target)
     return info.path() + u'/' + info.completeBaseName() + u".partial.m4a"_s;
 }
 
-double tolerance(double seconds) { return 0.15 + seconds * 0.002; }
+void checkLength(const QString& written, qint64 frames)
+{
+    const double expected = double(frames) / speechAudioFormat.sampleRate;
+    const auto stated = AudioFileReader::duration(written);
+    if (!stated)
+        throw AudioFileError(AudioFileError::Case::notChecked, u"no length read for %1 s of sound"_s.arg(expected));
+    if (std::fabs(*stated - expected) > lengthSlack)
+        throw AudioFileError(AudioFileError::Case::notChecked,
+                             u"%1 s written for %2 s of sound"_s.arg(*stated).arg(expected));
+}
 
 void compress(const QString& raw, const QString& target)
 {
@@ -115,13 +124,8 @@ void compress(const QString& raw, const QString& target)
     syncFile(partial, false);
 
     // The raw sound goes only for a file that reads back as long as it.
-    const double expected = double(frames) / speechAudioFormat.sampleRate;
-    if (frames > 0) {
-        const auto written = AudioFileReader::duration(partial);
-        if (!written || std::fabs(*written - expected) > tolerance(expected))
-            throw AudioFileError(AudioFileError::Case::notChecked,
-                                 u"%1 s written for %2 s of sound"_s.arg(written.value_or(0.0)).arg(expected));
-    }
+    if (frames > 0)
+        checkLength(partial, frames);
 
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0)
         throw AudioFileError(AudioFileError::Case::notMoved, systemReason(errno));

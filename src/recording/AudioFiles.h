@@ -62,7 +62,17 @@ SpeechBuffer read(const QString& file);
 
 // audio.m4a → audio.partial.m4a
 QString partialURL(const QString& target);
-// How far the written file's length may stray from the raw sound's.
-double tolerance(double seconds);
+// The encoder's priming (FFmpeg's AAC encoder starts with one frame of
+// silence) plus one frame for the last, padded one, in samples at the encoded rate.
+inline constexpr qint64 aacFrame = 1024;
+inline constexpr qint64 aacPriming = 1024;
+// How far the written file's stated length may stray from the raw sound's,
+// whatever its length: a 2-hour file 14 s short is a damaged file.
+inline constexpr double lengthSlack = double(aacPriming + aacFrame) / speechAudioFormat.sampleRate;
+// The same, for callers that compare a file of `seconds` with its sound.
+inline constexpr double tolerance(double /*seconds*/) { return lengthSlack; }
+// Throws notChecked unless `written` states a length within lengthSlack of
+// `frames` raw samples; a length that cannot be read fails too, so the raw sound stays.
+void checkLength(const QString& written, qint64 frames);
 
 }  // namespace AudioFiles

@@ -79,3 +79,9 @@ void RawAudioWriter::close()
         ::close(handle_);
     handle_ = -1;
 }
+
+void RawAudioWriter::sync()
+{
+    if (handle_ >= 0 && ::fdatasync(handle_) != 0)
+        AppLog::error(u"audio sync failed: "_s + reason(errno));
+}

@@ -23,6 +23,8 @@ public:
     qint64 frames() const { return frames_; }
     double duration() const { return double(frames_) / speechAudioFormat.sampleRate; }
 
+    // Puts what was written onto the disk; a failure is logged, never thrown.
+    void sync();
     void close();  // never fails towards the caller
 
 private:

@@ -280,6 +280,19 @@ void applyChange(Mark& mark, const std::optional<QString>& note, const std::opti
 
 }  // namespace
 
+// The machine suspends once this returns, and may never wake (a flat battery):
+// what was heard so far goes onto the disk first.
+void RecordingController::saveForSleep()
+{
+    if (phase_ != Phase::recording || !current_)
+        return;
+    tick();
+    if (writer_)
+        writer_->sync();
+    if (marksUnsaved_)
+        saveMarks(current_->id);
+}
+
 void RecordingController::saveMarks(const QString& id)
 {
     store_.saveMarks(marks_, id);

@@ -142,6 +142,7 @@ private:
     void restartCapture();
     void teardown();
     void releaseOwnership();
+    void saveForSleep();
     void fail(const QString& text);
     void markWithoutLiveText();
     void resetScreenState();

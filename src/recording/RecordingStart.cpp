@@ -272,6 +272,7 @@ QCoro::Task<> RecordingController::beginCapture(SessionMeta meta, QString locale
     activity_ = std::make_unique<SleepInhibitor>(u"Orlatch"_s, u"Orlatch is recording"_s);
     connect(activity_.get(), &SleepInhibitor::failed, this,
             [](const QString& reason) { AppLog::info(u"sleep lock not held: "_s + reason); });
+    connect(activity_.get(), &SleepInhibitor::sleepStarting, this, &RecordingController::saveForSleep);
     startPump();
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/PrivateTemp.h"
 #include "platform/audio/SpeechSamples.h"
+#include "platform/media/AudioFileWriter.h"
 #include "support/BusyGlobalPool.h"
 #include "support/FileSizeLimit.h"
 #include "support/RawAudio.h"
@@ -221,3 +222,44 @@ TEST_F(AudioFilesTest, Durations)
     EXPECT_THROW(AudioFiles::read(home.path(u"notes.txt"_s)), AudioFileError);
 }
 
+
+// The raw sound goes only for a file as long as it, but for the encoder's
+// priming and one frame: a minute of sound a fifth of a second short is damaged,
+// however long the recording (a proportional slack let a two-hour file lose 14 s).
+TEST_F(AudioFilesTest, OnlyAFileAsLongAsTheRawSoundPassesTheCheck)
+{
+    const qint64 minute = 60 * 16'000;
+    const QString written = home.path(u"written.m4a"_s);
+    {
+        AudioFileWriter writer(written, {AudioFileWriter::Encoding::aacInMPEG4, 16'000, 1, AudioFiles::bitRate});
+        const SpeechBuffer sound = tone(minute);
+        writer.write(sound.data(), qint64(sound.size()));
+        writer.finish();
+    }
+    writeFile(home.path(u"notes.txt"_s), "not a sound");
+    const struct {
+        const char* what;
+        QString file;
+        qint64 rawFrames;
+        bool passes;
+    } cases[] = {
+        {"as long as the sound", written, minute, true},
+        {"0.2 s short", written, minute + 3'200, false},
+        {"0.2 s long", written, minute - 3'200, false},
+        {"no length to read", home.path(u"notes.txt"_s), minute, false},
+        {"no file", home.path(u"none.m4a"_s), minute, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.passes) {
+            EXPECT_NO_THROW(AudioFiles::checkLength(c.file, c.rawFrames));
+            continue;
+        }
+        try {
+            AudioFiles::checkLength(c.file, c.rawFrames);
+            ADD_FAILURE() << "passed the check";
+        } catch (const AudioFileError& e) {
+            EXPECT_EQ(e.which(), AudioFileError::Case::notChecked);
+        }
+    }
+}

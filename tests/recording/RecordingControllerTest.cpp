@@ -2,6 +2,9 @@
 
 #include "recording/AudioFiles.h"
 
+#include "LoginManager.h"
+#include "support/ScopedEnv.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -285,4 +288,36 @@ TEST_F(RecorderTest, TitlesGivenAtTheStartAndWhileRecordingAreKept)
     EXPECT_FALSE(meta->titleIsAutomatic);
     EXPECT_EQ(meta->series, u"周会"_s);
     EXPECT_EQ(store->meta(started.id), meta);
+}
+
+// While it records the machine does not idle, and a suspend the user asks for
+// waits only for the recorder to save: logind, asked over the bus, lists the
+// locks the recorder holds.
+TEST_F(RecorderTest, ARecordingKeepsTheMachineAwakeButLetsTheUserSuspendIt)
+{
+    const ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS", bus->address().toUtf8());
+    LoginManager logind(*bus);
+    ASSERT_TRUE(logind.isRegistered());
+    const auto held = [&] {
+        QStringList pairs;
+        for (const Inhibitor& lock : LoginManager::askHeld(*bus).value_or(std::vector<Inhibitor>{}))
+            pairs << lock.what + u' ' + lock.mode;
+        pairs.sort();
+        return pairs;
+    };
+    const QStringList recording{u"idle block"_s, u"sleep delay"_s};
+
+    ASSERT_TRUE(begin(RecordingKind::online, true, u"en-US"_s));
+    EXPECT_TRUE(waitFor([&] { return held() == recording; }, 10'000)) << held().join(u", "_s).toStdString();
+
+    logind.announceSleep(true);
+    EXPECT_TRUE(waitFor([&] { return held() == QStringList{u"idle block"_s}; }, 10'000));
+    logind.announceSleep(false);
+    EXPECT_TRUE(waitFor([&] { return held() == recording; }, 10'000));
+    EXPECT_EQ(recorder->phase(), Recorder::Phase::recording);
+    const double resumedAt = recorder->elapsed();
+    EXPECT_TRUE(elapsedReaches(resumedAt + 0.3)) << "records on after the machine woke";
+
+    ASSERT_TRUE(end());
+    EXPECT_TRUE(waitFor([&] { return held().isEmpty(); }, 10'000));
 }

@@ -9,7 +9,7 @@
 
 class QDBusPendingCallWatcher;
 
-// One logind inhibitor lock: `what` it holds back ("sleep:idle", "shutdown", …)
+// One logind inhibitor lock: `what` it holds back ("idle", "sleep", "shutdown", …)
 // and `mode` ("block", or "delay": logind announces the event and waits for the
 // lock to go before it goes on). logind holds the lock for as long as the file
 // descriptor it hands back stays open, so the lock ends when this object goes,

@@ -3,6 +3,9 @@
 #include "NotificationServer.h"
 
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingReply>
+#include <QtCore/qtestsupport_core.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,8 +13,26 @@
 
 using namespace Qt::StringLiterals;
 
+QDBusArgument& operator<<(QDBusArgument& out, const Inhibitor& lock)
+{
+    out.beginStructure();
+    out << lock.what << lock.who << lock.why << lock.mode << lock.uid << lock.pid;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, Inhibitor& lock)
+{
+    in.beginStructure();
+    in >> lock.what >> lock.who >> lock.why >> lock.mode >> lock.uid >> lock.pid;
+    in.endStructure();
+    return in;
+}
+
 LoginManager::LoginManager(const PrivateBus& bus) : connection_(bus.connect(u"login-manager"_s))
 {
+    qDBusRegisterMetaType<Inhibitor>();
+    qDBusRegisterMetaType<QList<Inhibitor>>();
     registered_ = connection_.isConnected()
                   && connection_.registerObject(u"/org/freedesktop/login1"_s, this, QDBusConnection::ExportAllSlots)
                   && connection_.registerService(u"org.freedesktop.login1"_s);
@@ -59,4 +80,41 @@ void LoginManager::announceShutdown(bool starting)
                                                      u"org.freedesktop.login1.Manager"_s, u"PrepareForShutdown"_s);
     signal << starting;
     connection_.send(signal);
+}
+
+void LoginManager::announceSleep(bool starting)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(u"/org/freedesktop/login1"_s,
+                                                     u"org.freedesktop.login1.Manager"_s, u"PrepareForSleep"_s);
+    signal << starting;
+    connection_.send(signal);
+}
+
+QList<Inhibitor> LoginManager::ListInhibitors() const
+{
+    QList<Inhibitor> held;
+    for (const Call& call : calls_)
+        if (isHeld(call))
+            held.push_back({call.what, call.who, call.why, call.mode, uint(::getuid()), 0});
+    return held;
+}
+
+std::optional<std::vector<Inhibitor>> LoginManager::askHeld(const PrivateBus& bus)
+{
+    const QString name = u"inhibitor-asker"_s;
+    std::optional<std::vector<Inhibitor>> held;
+    {
+        QDBusConnection asker = bus.connect(name);
+        const QDBusMessage call = QDBusMessage::createMethodCall(
+            u"org.freedesktop.login1"_s, u"/org/freedesktop/login1"_s, u"org.freedesktop.login1.Manager"_s,
+            u"ListInhibitors"_s);
+        // The manager answers on this thread: wait serving events, not blocked.
+        QDBusPendingReply<QList<Inhibitor>> reply = asker.asyncCall(call, 10'000);
+        if (QTest::qWaitFor([&] { return reply.isFinished(); }, 10'000) && reply.isValid()) {
+            const QList<Inhibitor> locks = reply.value();
+            held.emplace(locks.begin(), locks.end());
+        }
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return held;
 }
