@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 #include <pthread.h>
 
@@ -19,6 +20,35 @@ namespace {
 constexpr int sampleRate = 16000;
 constexpr qsizetype chunk = sampleRate / 10;  // the voice detector is asked after every 0.1 s
 constexpr double preSpeech = 0.3;              // how far before the detector's verdict speech began
+constexpr qsizetype frame = sampleRate / 100;  // 10 ms, the decoder's own frame
+constexpr qsizetype quietSpan = 5;             // frames: a gap between words, not a dip inside a sound
+
+// Where to cut held-back sound: the middle of the quietest run of `quietSpan`
+// frames, the latest of equals. A single quiet frame can sit inside a word;
+// a quiet run is more likely a gap between words.
+qsizetype quietestCut(const std::vector<qint16>& samples)
+{
+    const qsizetype frames = qsizetype(samples.size()) / frame;
+    if (frames < quietSpan)
+        return qsizetype(samples.size()) / 2;
+    std::vector<double> energy(size_t(frames), 0.0);
+    for (qsizetype f = 0; f < frames; ++f)
+        for (qsizetype i = f * frame; i < (f + 1) * frame; ++i)
+            energy[size_t(f)] += double(samples[size_t(i)]) * samples[size_t(i)];
+    double window = 0;
+    for (qsizetype f = 0; f < quietSpan; ++f)
+        window += energy[size_t(f)];
+    double best = window;
+    qsizetype bestFirst = 0;
+    for (qsizetype first = 1; first + quietSpan <= frames; ++first) {
+        window += energy[size_t(first + quietSpan - 1)] - energy[size_t(first - 1)];
+        if (window <= best) {
+            best = window;
+            bestFirst = first;
+        }
+    }
+    return (bestFirst + quietSpan / 2) * frame + frame / 2;
+}
 
 // A dictionary word as it was said: fillers (silence, breath, noise) are not
 // words, and "read(2)" is the second way of saying "read".
@@ -48,6 +78,7 @@ struct PocketSphinxAnalyzer::State {
     const PocketSphinxModel* model = nullptr;
     RecognizerOptions options;
     Delivery delivery;
+    double longest = PocketSphinxAnalyzer::maxUtterance;
     PocketSphinxModels::Decoder decoder;
 
     std::mutex lock;
@@ -65,14 +96,18 @@ struct PocketSphinxAnalyzer::State {
     std::optional<QString> failure;
 
     // The worker's own.
-    qint64 processed = 0;
+    qint64 processed = 0;  // samples given to the decoder
     bool inSpeech = false;
     qint64 speechSince = 0;
     bool utteranceOpen = false;
-    QString shown;  // the volatile text last delivered
+    QString shown;              // the volatile text last delivered
+    std::vector<qint16> held;   // near the limit: sound kept back until the place to cut is known
 
     void run();
     void process(const qint16* samples, qsizetype count);
+    void decode(const qint16* samples, qsizetype count);
+    void cutHeld();
+    void releaseHeld();
     void showPartial();
     void endUtterance();
     void deliver(const SpeechResult& result);
@@ -103,6 +138,7 @@ void PocketSphinxAnalyzer::State::run()
             if (item.kind == Item::Kind::samples) {
                 process(item.samples.data(), qsizetype(item.samples.size()));
             } else {
+                releaseHeld();
                 if (inSpeech || !shown.isEmpty())
                     endUtterance();
                 if (item.kind == Item::Kind::end)
@@ -136,6 +172,24 @@ void PocketSphinxAnalyzer::State::run()
 
 void PocketSphinxAnalyzer::State::process(const qint16* samples, qsizetype count)
 {
+    // In the last `lookBack` seconds before the limit the sound waits here (the
+    // volatile text with it) until the limit shows where the quietest moment was.
+    const double holdFrom = std::max(0.0, longest - PocketSphinxAnalyzer::lookBack);
+    for (qsizetype at = 0; at < count; at += chunk) {
+        const qsizetype n = std::min(chunk, count - at);
+        const qint64 heard = processed + qint64(held.size()) - speechSince;
+        if (!inSpeech || seconds(heard) < holdFrom) {
+            decode(samples + at, n);
+            continue;
+        }
+        held.insert(held.end(), samples + at, samples + at + n);
+        if (seconds(heard + n) >= longest)
+            cutHeld();
+    }
+}
+
+void PocketSphinxAnalyzer::State::decode(const qint16* samples, qsizetype count)
+{
     ps_decoder_t* ps = decoder.get();
     for (qsizetype at = 0; at < count; at += chunk) {
         const qsizetype n = std::min(chunk, count - at);
@@ -149,9 +203,28 @@ void PocketSphinxAnalyzer::State::process(const qint16* samples, qsizetype count
         }
         if (inSpeech && options.volatileResults)
             showPartial();
-        if (inSpeech && (!speech || seconds(processed - speechSince) >= maxUtterance))
+        if (inSpeech && !speech)
             endUtterance();
     }
+}
+
+void PocketSphinxAnalyzer::State::cutHeld()
+{
+    // The sound before the cut ends this utterance and the sound after it
+    // begins the next: each sample reaches the decoder once.
+    const std::vector<qint16> sound = std::exchange(held, {});
+    const qsizetype cut = quietestCut(sound);
+    const qint64 utterance = speechSince;
+    decode(sound.data(), cut);
+    if (inSpeech && speechSince == utterance)  // not already ended by a pause before the cut
+        endUtterance();
+    process(sound.data() + cut, qsizetype(sound.size()) - cut);
+}
+
+void PocketSphinxAnalyzer::State::releaseHeld()
+{
+    const std::vector<qint16> sound = std::exchange(held, {});
+    decode(sound.data(), qsizetype(sound.size()));
 }
 
 void PocketSphinxAnalyzer::State::showPartial()
@@ -228,9 +301,10 @@ void PocketSphinxAnalyzer::State::sendEnded(const std::optional<QString>& error)
 }
 
 PocketSphinxAnalyzer::PocketSphinxAnalyzer(QString root, const PocketSphinxModel* model, RecognizerOptions options,
-                                           Delivery delivery)
+                                           Delivery delivery, double longestUtterance)
     : state_(std::make_shared<State>())
 {
+    state_->longest = std::max(longestUtterance, 1.0);
     state_->root = std::move(root);
     state_->model = model;
     state_->options = std::move(options);

@@ -10,13 +10,15 @@ struct PocketSphinxModel;
 // One analysis on a PocketSphinx decoder, on a worker thread of its own
 // ("kest.speech"). The library's voice detector cuts the sound into
 // utterances: while one is heard its best guess so far is the volatile text,
-// and when the speaker pauses (or after `maxUtterance` seconds) the utterance
-// ends and its words come as one final result, each word a run with its time.
+// and when the speaker pauses the utterance ends and its words come as one
+// final result, each word a run with its time. Speech that goes on without a
+// pause is cut near `longestUtterance` seconds, at the quietest moment of the
+// last `lookBack` seconds, so that the cut falls between words.
 class PocketSphinxAnalyzer final : public SpeechAnalyzer {
 public:
     // `model` may be null: a language with no model fails in prepare().
     PocketSphinxAnalyzer(QString root, const PocketSphinxModel* model, RecognizerOptions options,
-                         Delivery delivery);
+                         Delivery delivery, double longestUtterance = maxUtterance);
     ~PocketSphinxAnalyzer() override;
 
     QStringList selectedLocales() const override;
@@ -30,6 +32,7 @@ public:
     void cancel() override;
 
     static constexpr double maxUtterance = 20;  // seconds; longer ones tire the search
+    static constexpr double lookBack = 1.5;     // seconds before the limit searched for a place to cut
     static constexpr double aheadLimit = 10;    // seconds of sound a whole-file feed may queue
 
     struct State;
