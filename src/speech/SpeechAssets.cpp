@@ -3,6 +3,7 @@
 
 #include "base/Settings.h"
 #include "core/AppLog.h"
+#include "platform/speech/SpeechError.h"
 #include "speech/LocaleSet.h"
 #include "speech/Recognizer.h"
 #include "speech/SerialLock.h"
@@ -89,6 +90,9 @@ QCoro::Task<> LiveTranscriber::prepare(QString locale, Progress progress)
     SpeechAssetInventory& assets = engine().assets();
     if (!assets.supportedLocale(module.kind, locale))
         throw TranscribeError::unsupportedLanguage(locale);
+    // A language no model exists for is not reserved: it would push out one that can be used.
+    if (assets.status(module) == SpeechAssetInventory::Status::unsupported)
+        throw SpeechError(SpeechError::Case::noModel, locale);
     auto reserving = SerialLock::shared().run([locale, kind = module.kind] { reserve(locale, kind); });
     co_await std::move(reserving);
     // Installing is the package manager's job here: a missing model fails with its package's name.

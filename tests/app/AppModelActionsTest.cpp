@@ -128,6 +128,12 @@ TEST_F(AppModelActionsTest, RetranscribingShowsItsLanguageAndLeavesTheTranscript
     EXPECT_TRUE(m.jobs().isEmpty());
 
     writeFile(library().audioURL(meta.id), "not sound");
+    // Every status the job shows: one that fails at once (no model here) still showed its first.
+    QStringList shown;
+    QObject::connect(&m, &AppModel::jobsChanged, &m, [&] {
+        if (m.jobs().contains(meta.id))
+            shown.append(m.jobs().value(meta.id).status);
+    });
     struct Case {
         std::optional<QString> locale;
         QString status;
@@ -135,10 +141,10 @@ TEST_F(AppModelActionsTest, RetranscribingShowsItsLanguageAndLeavesTheTranscript
     for (const Case& c : {Case{std::nullopt, u"正在从录音重新转写（两小时的录音大约一分钟）…"_s},
                           Case{u"en-US"_s, u"正在用「"_s + SpeechLanguages::label(u"en-US"_s)
                                                + u"」重新转写（两小时的录音大约一分钟）…"_s}}) {
+        shown.clear();
         m.retranscribe(meta.id, c.locale);
-        ASSERT_TRUE(m.jobs().contains(meta.id));
-        EXPECT_EQ(m.jobs().value(meta.id).status, c.status);
         ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 30'000));
+        EXPECT_EQ(shown.value(0), c.status);
         const QString error = m.summaryErrors().value(meta.id);
         EXPECT_TRUE(error.startsWith(u"重新转写没有成功："_s) && error.endsWith(u"。原来的转写稿没有动。"_s))
             << error.toStdString();

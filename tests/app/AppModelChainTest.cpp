@@ -1,5 +1,6 @@
 #include "JobsFixture.h"
 
+#include "support/Need.h"
 #include "support/ScopedEnv.h"
 
 #include <QDir>
@@ -218,8 +219,7 @@ TEST_F(AppModelChainTest, KeepingAndDiscardingAProvisionalRecording)
 
 TEST_F(AppModelChainTest, AShortRecordingWithoutLiveTextIsTranscribedButWaitsForTheKeep)
 {
-    if (!speechRecognitionInstalled())
-        GTEST_SKIP() << "pocketsphinx-testdata or the US English model is not installed";
+    ORLATCH_NEED(speechRecognitionInstalled(), "pocketsphinx-testdata and pocketsphinx-en-us");
     connect(Kind::openAICompatible);
     SessionMeta meta = finished(5, {}, true);
     meta.locale = u"en-US"_s;
@@ -254,24 +254,37 @@ TEST_F(AppModelChainTest, AShortRecordingWithoutLiveTextIsTranscribedButWaitsFor
 
 TEST_F(AppModelChainTest, AFailedTranscriptionSaysSoAndStillNeedsItsTranscript)
 {
-    SessionMeta meta = finished(120, {}, true);
-    meta.locale = u"xx-XX"_s;
-    library().save(meta);
-    writeFile(library().rawAudioURL(meta.id), QByteArray(32'000, '\0'));
     AppModel& m = makeScripted();
-    emit scripted->finished(meta);
-    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 30'000));
-    EXPECT_EQ(m.transcribeErrors().value(meta.id),
-              u"还是没能转成文字，多半是语音识别模型还下载不了（没联网）。录音已经保存好，联网后再点「转成文字」。"_s);
-    EXPECT_EQ(library().meta(meta.id)->needsTranscript, true);
-    EXPECT_TRUE(log().contains(u"transcribing "_s + meta.id + u" failed: "_s));
+    // No language of the recognisers, and the default Chinese one that has no model here:
+    // neither comes with a network, and the notice says what is true.
+    const struct {
+        QString locale;
+        QString notice;
+    } cases[] = {
+        {u"xx-XX"_s, u"这台电脑没有「xx-XX」的离线语音识别模型，这条录音转不成文字。录音已经保存好。"_s},
+        {u"zh-CN"_s, u"这台电脑没有「普通话（简体）」的离线语音识别模型，这条录音转不成文字。录音已经保存好。"_s},
+    };
+    SessionMeta meta;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.toStdString());
+        meta = finished(120, {}, true);
+        meta.locale = c.locale;
+        library().save(meta);
+        writeFile(library().rawAudioURL(meta.id), QByteArray(32'000, '\0'));
+        emit scripted->finished(meta);
+        ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 30'000));
+        EXPECT_EQ(m.transcribeErrors().value(meta.id), c.notice);
+        EXPECT_EQ(library().meta(meta.id)->needsTranscript, true);  // the sound stays for a later try
+        EXPECT_TRUE(log().contains(u"transcribing "_s + meta.id + u" failed: "_s));
+    }
     EXPECT_TRUE(trail->steps.isEmpty());
 
     // Without any audio the job does not start at all.
     QFile::remove(library().rawAudioURL(meta.id));
     m.setError(AppModel::ErrorMap::transcribe, meta.id, std::nullopt);
     m.startTranscription(meta.id);
-    EXPECT_TRUE(m.jobs().isEmpty() && m.transcribeErrors().isEmpty());
+    EXPECT_TRUE(m.jobs().isEmpty());
+    EXPECT_FALSE(m.transcribeErrors().contains(meta.id));
 }
 
 TEST_F(AppModelChainTest, TheImportChainRunsSlidesSpeakersAndTheTalkSummary)

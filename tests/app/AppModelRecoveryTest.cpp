@@ -5,6 +5,7 @@
 #include "recording/AudioFiles.h"
 #include "recording/RecordingController.h"
 #include "support/LockHolder.h"
+#include "support/Need.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,8 +15,7 @@ protected:
     void SetUp() override
     {
         JobsFixture::SetUp();
-        if (!speechRecognitionInstalled())
-            GTEST_SKIP() << "pocketsphinx-testdata or the US English model is not installed";
+        ORLATCH_NEED(speechRecognitionInstalled(), "pocketsphinx-testdata and pocketsphinx-en-us");
         controller = std::make_shared<RecordingController>(library(), *notifier);
     }
 

@@ -5,6 +5,7 @@
 #include "platform/audio/SoundDaemon.h"
 #include "platform/audio/SpeechSamples.h"
 #include "recording/AppAudio.h"
+#include "support/Need.h"
 #include "support/TempHome.h"
 
 #include <QFileInfo>
@@ -32,8 +33,8 @@ class AudioCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!SoundDaemon::available() || !speechToolsAvailable())
-            GTEST_SKIP() << "needs pulseaudio, pulseaudio-utils, espeak-ng and sox";
+        ORLATCH_NEED(SoundDaemon::available() && speechToolsAvailable(),
+                     "pulseaudio, pulseaudio-utils, espeak-ng and sox");
         daemon = std::make_unique<SoundDaemon>();
         first = makeSpeech(home.path(), u"first"_s, u"Good morning everyone, the meeting starts now."_s);
         second = makeSpeech(home.path(), u"second"_s, u"The weather tomorrow will be sunny and warm."_s);

@@ -7,6 +7,7 @@
 #include "platform/media/AudioFileWriter.h"
 #include "support/BusyGlobalPool.h"
 #include "support/FileSizeLimit.h"
+#include "support/Need.h"
 #include "support/RawAudio.h"
 #include "support/TempHome.h"
 
@@ -49,8 +50,7 @@ class AudioFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(u"ffprobe"_s).isEmpty())
-            GTEST_SKIP() << "needs ffprobe (ffmpeg)";
+        ORLATCH_NEED(!QStandardPaths::findExecutable(u"ffprobe"_s).isEmpty(), "ffprobe (ffmpeg)");
     }
     TempHome home;
     QString raw = home.path(u"rec/audio.pcm"_s);
@@ -61,8 +61,7 @@ protected:
 
 TEST_F(AudioFilesTest, CompressesSpeechIntoAACThatReadsBack)
 {
-    if (!speechToolsAvailable())
-        GTEST_SKIP() << "needs espeak-ng and sox";
+    ORLATCH_NEED(speechToolsAvailable(), "espeak-ng and sox");
     const Speech speech = makeSpeech(home.path(), u"talk"_s,
                                      u"Welcome to the lecture. Today we talk about rivers, rain and the sea."_s);
     SpeechBuffer input;

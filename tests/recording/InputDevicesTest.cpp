@@ -3,6 +3,7 @@
 #include "CaptureHarness.h"
 #include "base/Settings.h"
 #include "platform/audio/SoundDaemon.h"
+#include "support/Need.h"
 #include "support/TempHome.h"
 
 #include "support/Testing.h"
@@ -14,8 +15,7 @@ class InputDevicesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!SoundDaemon::available())
-            GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
+        ORLATCH_NEED(SoundDaemon::available(), "pulseaudio and pulseaudio-utils");
         daemon = std::make_unique<SoundDaemon>();
     }
     TempHome home;

@@ -4,6 +4,7 @@
 #include "recording/CaptureError.h"
 #include "recording/DiskGuard.h"
 #include "support/FileSizeLimit.h"
+#include "support/Need.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -129,8 +130,7 @@ TEST_F(RecorderTest, ALostMicrophoneIsReconnected)
 TEST_F(RecorderTest, ADiskWithoutRoomStopsTheRecordingAndKeepsItsSound)
 {
     const SmallDisk disk(home.path(u"small"_s), "8m");
-    if (!disk.isMounted())
-        GTEST_SKIP() << "no tmpfs can be mounted here; the file size test covers a full disk";
+    ORLATCH_NEED(disk.isMounted(), "a tmpfs it can mount; the file size test covers a full disk");
     useLibrary(home.path(u"small/Sessions"_s));
     ASSERT_LT(DiskGuard::freeBytes(store->root()), DiskGuard::stopBelow);
 
@@ -188,8 +188,7 @@ TEST_F(RecorderTest, ARawAudioWriteThatFailsStopsAndSavesWhatWasWritten)
 TEST_F(RecorderTest, ADiskStopThatCannotFinishSaysTheSoundIsKept)
 {
     const SmallDisk disk(home.path(u"small"_s), "8m");
-    if (!disk.isMounted())
-        GTEST_SKIP() << "no tmpfs can be mounted here; the failed write test covers an unfinished stop";
+    ORLATCH_NEED(disk.isMounted(), "a tmpfs it can mount; the failed write test covers an unfinished stop");
     useLibrary(home.path(u"small/Sessions"_s));
     ASSERT_TRUE(begin(RecordingKind::inPerson, false, u"zh-CN"_s));
     const QString id = recorder->current()->id;

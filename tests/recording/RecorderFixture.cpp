@@ -1,5 +1,7 @@
 #include "RecorderFixture.h"
 
+#include "support/Need.h"
+
 #include <QRegularExpression>
 #include <QtCore/qtestsupport_core.h>
 
@@ -40,8 +42,7 @@ QString joinedText(const std::vector<TranscriptSegment>& segments)
 
 void RecorderTest::SetUp()
 {
-    if (!SoundDaemon::available() || !speechToolsAvailable())
-        GTEST_SKIP() << "needs pulseaudio, pulseaudio-utils, espeak-ng and sox";
+    ORLATCH_NEED(SoundDaemon::available() && speechToolsAvailable(), "pulseaudio, pulseaudio-utils, espeak-ng and sox");
     daemon = std::make_unique<SoundDaemon>();
     ASSERT_NO_FATAL_FAILURE(startNotifications());
     desktop = std::make_unique<DesktopNotifications>(*connection);

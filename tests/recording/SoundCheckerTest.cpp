@@ -5,6 +5,7 @@
 #include "platform/audio/SpeechSamples.h"
 #include "services/Recorder.h"
 #include "services/RecordingPrefs.h"
+#include "support/Need.h"
 #include "support/TempHome.h"
 
 #include <QGuiApplication>
@@ -48,8 +49,8 @@ class SoundCheckerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!SoundDaemon::available() || !speechToolsAvailable())
-            GTEST_SKIP() << "needs pulseaudio, pulseaudio-utils, espeak-ng and sox";
+        ORLATCH_NEED(SoundDaemon::available() && speechToolsAvailable(),
+                     "pulseaudio, pulseaudio-utils, espeak-ng and sox");
         daemon = std::make_unique<SoundDaemon>();
         talk = makeSpeech(home.path(), u"talk"_s, u"good morning everyone, the meeting starts now"_s);
         window = std::make_unique<QWindow>();

@@ -6,6 +6,7 @@
 #include "speech/SpeechFixtures.h"
 #include "speech/TranscribeError.h"
 
+#include "support/Need.h"
 #include "support/RawAudio.h"
 #include "support/TempHome.h"
 #include "support/Testing.h"
@@ -76,8 +77,7 @@ class FileTranscriptionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!usEnglishModelInstalled())
-            GTEST_SKIP() << "needs pocketsphinx-en-us";
+        ORLATCH_NEED(usEnglishModelInstalled(), "pocketsphinx-en-us");
         for (const Utterance& u : librivox()) {
             said += (said.isEmpty() ? u""_s : u" "_s) + u.reference;
             samples.insert(samples.end(), u.samples.begin(), u.samples.end());

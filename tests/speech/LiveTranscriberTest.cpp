@@ -3,6 +3,7 @@
 #include "speech/SpeechFixtures.h"
 
 #include "support/BusyGlobalPool.h"
+#include "support/Need.h"
 #include "support/TempHome.h"
 #include "support/Testing.h"
 
@@ -23,8 +24,7 @@ class LiveTranscriberTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!usEnglishModelInstalled())
-            GTEST_SKIP() << "needs pocketsphinx-en-us";
+        ORLATCH_NEED(usEnglishModelInstalled(), "pocketsphinx-en-us");
     }
     TempHome home;
 };
@@ -78,8 +78,7 @@ TEST_F(LiveTranscriberTest, RecognisesRealSpeechFedInTenthsOfASecond)
 
 TEST_F(LiveTranscriberTest, RecognisesSynthesisedSentencesOnTheRecordingsTimeLine)
 {
-    if (!speechToolsAvailable())
-        GTEST_SKIP() << "needs espeak-ng and sox";
+    ORLATCH_NEED(speechToolsAvailable(), "espeak-ng and sox");
     const QString said = u"thank you all for coming today. let us begin with a short review of last week"_s;
     const Speech speech = makeSpeech(home.path(), u"sentences"_s, said);
 

@@ -8,6 +8,7 @@
 #include "speech/SpeechFixtures.h"
 #include "speech/TranscribeError.h"
 
+#include "support/Need.h"
 #include "support/TempHome.h"
 #include "support/Testing.h"
 
@@ -40,8 +41,7 @@ class SpeechAssetsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!usEnglishModelInstalled())
-            GTEST_SKIP() << "needs pocketsphinx-en-us";
+        ORLATCH_NEED(usEnglishModelInstalled(), "pocketsphinx-en-us");
     }
 
     QString reservedFile() const { return AppPaths::defaultRoot() + u"/Models/speech-languages.json"_s; }
@@ -93,6 +93,9 @@ TEST_F(SpeechAssetsTest, LanguagesThisSystemCannotTranscribe)
     EXPECT_TRUE(reserved().isEmpty());
     // A real language with no on-device model here: the recording keeps its sound only.
     EXPECT_EQ(QCoro::waitFor(prepared(u"zh-CN"_s)), u"SpeechError: 这台电脑没有「zh-CN」的离线语音识别模型。"_s);
+    // Nothing was reserved or stamped for it: keeping it would release a language that works.
+    EXPECT_TRUE(reserved().isEmpty());
+    EXPECT_FALSE(Settings::standard().value(u"speechLocaleLastUsed"_s));
     EXPECT_FALSE(QCoro::waitFor(LiveTranscriber::isInstalled(u"zh-CN"_s)));
     EXPECT_FALSE(QCoro::waitFor(LiveTranscriber::isInstalled(u"en-us"_s)));  // ids compare exactly
 }

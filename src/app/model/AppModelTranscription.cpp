@@ -9,6 +9,7 @@
 #include "base/FileError.h"
 #include "core/AppLog.h"
 #include "library/SessionStore.h"
+#include "platform/speech/SpeechError.h"
 #include "services/JobProgress.h"
 #include "services/Recorder.h"
 #include "services/RecordingPrefs.h"
@@ -83,6 +84,7 @@ QCoro::Task<> AppModel::transcriptionJob(QString id, SessionMeta meta)
     std::optional<QString> copy;
     std::optional<std::vector<TranscriptSegment>> segments;
     QString failure;
+    bool noModel = false;  // no later try can succeed: the notice must not promise one
     try {
         QString source = audio;
         if (!QFile::exists(audio)) {
@@ -94,6 +96,8 @@ QCoro::Task<> AppModel::transcriptionJob(QString id, SessionMeta meta)
         segments = co_await std::move(transcribing);
     } catch (const std::exception& e) {
         failure = JobTexts::stepErrorText(e);
+        const auto* speech = dynamic_cast<const SpeechError*>(&e);
+        noModel = dynamic_cast<const TranscribeError*>(&e) || (speech && speech->which() == SpeechError::Case::noModel);
     }
     if (copy)
         QFile::remove(*copy);  // in both outcomes
@@ -111,7 +115,9 @@ QCoro::Task<> AppModel::transcriptionJob(QString id, SessionMeta meta)
         setJob(id, std::nullopt);
         AppLog::error(u"transcribing "_s + id + u" failed: "_s + failure);
         setError(ErrorMap::transcribe, id,
-                 tr("还是没能转成文字，多半是语音识别模型还下载不了（没联网）。录音已经保存好，联网后再点「转成文字」。"));
+                 noModel ? tr("这台电脑没有「%1」的离线语音识别模型，这条录音转不成文字。录音已经保存好。")
+                               .arg(SpeechLanguages::label(meta.locale))
+                         : tr("还是没能转成文字，多半是语音识别模型还下载不了（没联网）。录音已经保存好，联网后再点「转成文字」。"));
         co_return;
     }
     store_.deleteCleaned(id);  // it belonged to an earlier text

@@ -3,6 +3,7 @@
 #include "platform/audio/SoundDaemon.h"
 #include "platform/audio/SoundServer.h"
 #include "platform/audio/SpeechSamples.h"
+#include "support/Need.h"
 #include "support/TempHome.h"
 
 #include <QStandardPaths>
@@ -75,8 +76,8 @@ class AudioInputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!SoundDaemon::available() || !speechToolsAvailable())
-            GTEST_SKIP() << "needs pulseaudio, pulseaudio-utils, espeak-ng and sox";
+        ORLATCH_NEED(SoundDaemon::available() && speechToolsAvailable(),
+                     "pulseaudio, pulseaudio-utils, espeak-ng and sox");
         daemon = std::make_unique<SoundDaemon>();
     }
     std::unique_ptr<SoundDaemon> daemon;

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "support/Need.h"
 #include "support/Testing.h"
 
 #include <atomic>
@@ -59,8 +60,7 @@ class SoundServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!SoundDaemon::available())
-            GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
+        ORLATCH_NEED(SoundDaemon::available(), "pulseaudio and pulseaudio-utils");
         daemon = std::make_unique<SoundDaemon>();
     }
     std::unique_ptr<SoundDaemon> daemon;
@@ -93,8 +93,7 @@ TEST_F(SoundServerTest, ListsTheDevicesAndTheDefaults)
 
 TEST_F(SoundServerTest, ListsWhoPlaysWithTheirProcesses)
 {
-    if (!speechToolsAvailable())
-        GTEST_SKIP() << "needs espeak-ng and sox";
+    ORLATCH_NEED(speechToolsAvailable(), "espeak-ng and sox");
     QTemporaryDir dir;
     const Speech speech = makeSpeech(dir.path(), u"hello"_s, u"Hello there, this is a longer sentence to play."_s);
     SoundServer& server = SoundServer::shared();

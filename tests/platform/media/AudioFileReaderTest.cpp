@@ -2,6 +2,7 @@
 #include "platform/media/AudioFileWriter.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/SampleRateConverter.h"
+#include "support/Need.h"
 #include "support/TempHome.h"
 
 #include <QProcess>
@@ -32,8 +33,7 @@ double strength(const std::vector<qint16>& samples, double hz, double rate)
 
 TEST(AudioFileReader, DownmixesAndResamplesAnyFile)
 {
-    if (QStandardPaths::findExecutable(u"sox"_s).isEmpty())
-        GTEST_SKIP() << "needs sox";
+    ORLATCH_NEED(!QStandardPaths::findExecutable(u"sox"_s).isEmpty(), "sox");
     TempHome home;
     const QString wav = home.path(u"tone.wav"_s);
     QProcess sox;

@@ -1,6 +1,7 @@
 #include "platform/speech/PocketSphinxModels.h"
 #include "platform/speech/SpeechEngine.h"
 #include "platform/speech/SpeechError.h"
+#include "support/Need.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -36,8 +37,7 @@ bool systemHasUSEnglish()
 // one is asked of the package manager by name, never downloaded.
 TEST(SpeechInventory, AModelIsInstalledWhereItsPackagesFilesAre)
 {
-    if (!systemHasUSEnglish())
-        GTEST_SKIP() << "needs pocketsphinx-en-us";
+    ORLATCH_NEED(systemHasUSEnglish(), "pocketsphinx-en-us");
     TempHome home;
     QDir().mkpath(home.path(u"models"_s));
     QDir().mkpath(home.path(u"empty"_s));
