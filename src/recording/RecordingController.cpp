@@ -10,6 +10,7 @@
 #include "services/Notifier.h"
 #include "services/TaskHandle.h"
 #include "speech/LiveTranscriber.h"
+#include "speech/SpeechLanguages.h"
 
 #include <QDateTime>
 
@@ -141,10 +142,14 @@ void RecordingController::fail(const QString& text)
     setPhase(Phase::idle);
 }
 
-void RecordingController::markWithoutLiveText()
+void RecordingController::markWithoutLiveText(const std::optional<QString>& noModelFor)
 {
     setWithoutLiveText(true);
-    setTextNotice(tr("语音识别模型还没准备好（多半是网络不通），这次先只录声音，不显示实时文字。录完会自动转成文字；网络不通的话，联网后在这条录音里点「转成文字」。"));
+    if (noModelFor)
+        setTextNotice(tr("这台电脑没有「%1」的离线语音识别模型，这次只录声音，不显示实时文字，录完也转不成文字。")
+                          .arg(SpeechLanguages::label(*noModelFor)));
+    else
+        setTextNotice(tr("语音识别模型还没准备好（多半是网络不通），这次先只录声音，不显示实时文字。录完会自动转成文字；网络不通的话，联网后在这条录音里点「转成文字」。"));
 }
 
 void RecordingController::resetScreenState()

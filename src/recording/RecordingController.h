@@ -144,7 +144,8 @@ private:
     void releaseOwnership();
     void saveForSleep();
     void fail(const QString& text);
-    void markWithoutLiveText();
+    // Sound only; `noModelFor`: the language this system has no speech model for.
+    void markWithoutLiveText(const std::optional<QString>& noModelFor = std::nullopt);
     void resetScreenState();
     void resetForStart();
 

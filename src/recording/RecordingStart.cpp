@@ -7,6 +7,7 @@
 #include "core/AppLog.h"
 #include "library/SegmentAppender.h"
 #include "library/SessionStore.h"
+#include "platform/speech/SpeechError.h"
 #include "platform/power/SleepInhibitor.h"
 #include "recording/AudioFiles.h"
 #include "recording/DiskGuard.h"
@@ -117,7 +118,9 @@ QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, s
         co_return;
     } catch (const std::exception& e) {
         AppLog::info(u"speech model not ready, recording sound only: "_s + describe(e));
-        markWithoutLiveText();
+        const auto* speech = dynamic_cast<const SpeechError*>(&e);
+        markWithoutLiveText(speech && speech->which() == SpeechError::Case::noModel ? std::optional(locale)
+                                                                                    : std::nullopt);
     }
 
     if (screen == ScreenMode::on && online) {

@@ -150,9 +150,11 @@ TEST_F(RecorderTest, MarksStayDistinctAndAFailedSaveIsRetriedAtTheStop)
 {
     ASSERT_TRUE(begin(RecordingKind::inPerson, false, u"zh-CN"_s));
     const QString id = recorder->current()->id;
-    // No US-English model for this language: sound only, transcribed after the stop.
+    // No model for this language on this system: sound only, and the notice says why, not the network.
     EXPECT_TRUE(recorder->withoutLiveText());
-    EXPECT_TRUE(recorder->textNotice().has_value());
+    ASSERT_TRUE(recorder->textNotice().has_value());
+    EXPECT_TRUE(recorder->textNotice()->contains(u"离线语音识别模型"_s)) << recorder->textNotice()->toStdString();
+    EXPECT_FALSE(recorder->textNotice()->contains(u"网络"_s)) << recorder->textNotice()->toStdString();
     EXPECT_EQ(store->meta(id)->needsTranscript, true);
 
     ASSERT_EQ(recorder->addMark(u"one"_s), 0u);
