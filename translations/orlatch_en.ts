@@ -218,6 +218,10 @@
         <source>还没有接 AI。打开设置 › AI 接口，选一个服务商填上 API Key。本机 AI 现在下载不了：%1</source>
         <translation>No AI is connected yet. Open Settings › AI Providers, choose a provider and enter its API key. Local AI can’t be downloaded right now: %1</translation>
     </message>
+    <message>
+        <source>这台电脑没有「%1」的离线语音识别模型，这条录音转不成文字。录音已经保存好。</source>
+        <translation>This computer has no offline speech recognition model for “%1”, so this recording can’t be turned into text. The recording is saved.</translation>
+    </message>
 </context>
 <context>
     <name>AudioFileError</name>
@@ -757,6 +761,10 @@
     <message>
         <source>只剩 %1。录下的声音都留着，但还没整理完：清理一些空间后，下次打开 Orlatch 时会整理好。</source>
         <translation>Only %1 left. The sound recorded so far is kept but not finished yet: free up some space, and Orlatch finishes it the next time it opens.</translation>
+    </message>
+    <message>
+        <source>这台电脑没有「%1」的离线语音识别模型，这次只录声音，不显示实时文字，录完也转不成文字。</source>
+        <translation>This computer has no offline speech recognition model for “%1”: this time only the sound is recorded, with no live text, and it can’t be turned into text afterwards either.</translation>
     </message>
 </context>
 <context>
