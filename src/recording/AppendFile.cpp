@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -70,6 +71,7 @@ bool AppendFile::append(const char* bytes, qint64 size, const QString& what)
 
 void AppendFile::syncLoop()
 {
+    bool reported = false;  // one line in the log, not one a second
     std::unique_lock lock(mutex_);
     while (!closing_) {
         wake_.wait_for(lock, syncEvery, [this] { return closing_; });
@@ -77,7 +79,7 @@ void AppendFile::syncLoop()
             continue;
         dirty_ = false;
         lock.unlock();
-        if (::fdatasync(handle_) != 0)
+        if (::fdatasync(handle_) != 0 && !std::exchange(reported, true))
             AppLog::error(u"sync of "_s + url_ + u" failed: "_s + reason(errno));
         lock.lock();
     }
