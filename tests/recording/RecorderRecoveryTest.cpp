@@ -145,7 +145,7 @@ TEST_F(RecorderTest, AKillDuringAPauseKeepsTheLevelsAndThePause)
     ASSERT_TRUE(killed);
     ASSERT_TRUE(killed->pauses) << "the pause is in meta.json as soon as it began";
     ASSERT_EQ(killed->pauses->size(), 1u);
-    EXPECT_EQ(killed->pauses->front().at, pausedAt);
+    EXPECT_NEAR(killed->pauses->front().at, pausedAt, 1e-6);  // its report has 6 decimals
 
     Runner launch({store->root(), u"recover"_s});
     ASSERT_TRUE(launch.process().waitForFinished(180'000));
@@ -157,7 +157,8 @@ TEST_F(RecorderTest, AKillDuringAPauseKeepsTheLevelsAndThePause)
     EXPECT_DOUBLE_EQ(meta->duration, onDisk);
     ASSERT_TRUE(meta->pauses);
     ASSERT_EQ(meta->pauses->size(), 1u);
-    EXPECT_EQ(meta->pauses->front().at, std::min(pausedAt, meta->duration));
+    EXPECT_NEAR(meta->pauses->front().at, std::min(pausedAt, meta->duration), 1e-6);
+    EXPECT_LE(meta->pauses->front().at, meta->duration);
     const auto recovered = store->levels(id);
     ASSERT_FALSE(recovered.empty());
     EXPECT_GT(recovered.back().time, meta->duration - 0.5);
