@@ -66,6 +66,7 @@ public:
     QString cleanedURL(const QString& id) const { return file(QStringLiteral("cleaned.json"), id); }
     QString screenURL(const QString& id) const { return file(QStringLiteral("screen.mov"), id); }
     QString marksURL(const QString& id) const { return file(QStringLiteral("marks.json"), id); }
+    QString levelsURL(const QString& id) const { return file(QStringLiteral("levels.bin"), id); }
     QString speakersURL(const QString& id) const { return file(QStringLiteral("speakers.json"), id); }
     QString editsURL(const QString& id) const { return file(QStringLiteral("edits.json"), id); }
     QString slidesFolder(const QString& id) const { return file(QStringLiteral("slides"), id); }

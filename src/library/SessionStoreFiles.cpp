@@ -98,13 +98,13 @@ std::vector<VoiceLevel> SessionStore::levels(const QString& id) const
 {
     if (!isValidId(id))
         return {};
-    return VoiceLevel::unpack(readBytes(file(u"levels.bin"_s, id)).value_or(QByteArray()));
+    return VoiceLevel::unpack(readBytes(levelsURL(id)).value_or(QByteArray()));
 }
 
 void SessionStore::saveLevels(const std::vector<VoiceLevel>& levels, const QString& id) const
 {
     if (isValidId(id))
-        writeQuietly(file(u"levels.bin"_s, id), [&] { return VoiceLevel::pack(levels); });
+        writeQuietly(levelsURL(id), [&] { return VoiceLevel::pack(levels); });
 }
 
 std::vector<TranscriptSegment> SessionStore::transcript(const QString& id) const

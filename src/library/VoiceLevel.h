@@ -13,6 +13,7 @@ struct VoiceLevel {
 
     bool operator==(const VoiceLevel&) const = default;
 
+    static constexpr int packedSize = 12;
     // 12 bytes a sample, three little-endian 32-bit floats (time narrowed), no header.
     static QByteArray pack(const std::vector<VoiceLevel>& samples);
     // Remainders that fill no float, and floats that fill no sample, are ignored.

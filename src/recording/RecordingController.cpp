@@ -5,6 +5,7 @@
 #include "library/SessionStore.h"
 #include "platform/power/SleepInhibitor.h"
 #include "recording/AppAudio.h"
+#include "recording/AppendFile.h"
 #include "recording/RawAudioWriter.h"
 #include "recording/Resampler.h"
 #include "services/Notifier.h"
@@ -183,6 +184,7 @@ void RecordingController::teardown()
     if (writer_)
         writer_->close();
     writer_.reset();
+    closeLevelFile();
     if (appender_)
         appender_->close();
     appender_.reset();
@@ -235,6 +237,8 @@ void RecordingController::pause()
     pausedSinceMs_ = QDateTime::currentMSecsSinceEpoch();
     dropped_ = 0;
     pauseWatch_ = PauseWatch{};
+    pauseOpen_ = false;
+    notePause(false);  // a crash during the pause still leaves its point
     if (transcriber_ && writer_) {
         // The words said before the pause become final.
         QMetaObject::invokeMethod(
@@ -252,15 +256,25 @@ void RecordingController::resume()
     const double length = double(QDateTime::currentMSecsSinceEpoch() - pausedSinceMs_) / 1000.0;
     AppLog::info(u"recording resumed after %1 s"_s.arg(qint64(length)));
     setResumeHint(false);
-    const PausePoint point{elapsed_, length};
-    if (current_) {
-        std::vector<PausePoint> pauses = current_->pauses.value_or(std::vector<PausePoint>{});
-        pauses.push_back(point);
-        amendCurrent([&pauses](SessionMeta& meta) { meta.pauses = pauses; });
-    }
+    notePause(true);
     silence_ = SilenceMonitor{};
     setSilent(false);
     lastDrain_ = Clock::now();  // the pause is no silence
+}
+
+void RecordingController::notePause(bool closing)
+{
+    if (!current_)
+        return;
+    const double length = double(QDateTime::currentMSecsSinceEpoch() - pausedSinceMs_) / 1000.0;
+    const PausePoint point{elapsed_, length};
+    std::vector<PausePoint> pauses = current_->pauses.value_or(std::vector<PausePoint>{});
+    if (pauseOpen_ && !pauses.empty())
+        pauses.back() = point;
+    else
+        pauses.push_back(point);
+    pauseOpen_ = !closing;
+    amendCurrent([&pauses](SessionMeta& meta) { meta.pauses = pauses; });
 }
 
 void RecordingController::togglePause()

@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+class AppendFile;
 class LiveTranscriber;
 class Notifier;
 class RawAudioWriter;
@@ -171,6 +172,8 @@ private:
     void stopPump();
 
     // Recovery
+    // A crashed recording's pauses and levels made to end with its sound.
+    void closeAtEnd(SessionMeta& meta) const;
     void captureRecovered();
     void showCaptureLost(const QString& error);
     void cancelReconnect();
@@ -187,6 +190,10 @@ private:
     // One change to the recording's record, in memory and in its meta.json.
     void amendCurrent(const std::function<void(SessionMeta&)>& change);
     void setPaused(bool paused);
+    // The running pause's point, lasting until now; `closing` makes it final.
+    void notePause(bool closing);
+    void appendLevel(const VoiceLevel& level);
+    void closeLevelFile();
     void setErrorMessage(const std::optional<QString>& text);
     void setScreenNotice(const std::optional<QString>& text);
     void setMicNotice(const std::optional<QString>& text);
@@ -237,6 +244,7 @@ private:
     PauseWatch pauseWatch_;
     qint64 pausedSinceMs_ = 0;  // wall clock, ms since 1970
     double dropped_ = 0;  // seconds of sound dropped in this pause: the screen video's shift
+    bool pauseOpen_ = false;  // the last pause point is this pause, its length not yet final
     SilenceMonitor silence_;
     bool meetingWatchOff_ = false;  // keepRecording(): the meeting-end watch stays off
     std::optional<int> meetingEndsIn_;
@@ -254,6 +262,8 @@ private:
     std::vector<float> drainBuffer_;  // tick()'s, traded with the FIFO's storage
     std::unique_ptr<RawAudioWriter> writer_;
     std::vector<VoiceLevel> levels_;
+    std::unique_ptr<AppendFile> levelFile_;  // levels.bin, appended sample by sample so a crash keeps them
+    bool levelFileFailed_ = false;           // it could not be opened: the stop saves levels_ whole
     std::shared_ptr<SegmentAppender> appender_;
     std::shared_ptr<LiveTranscriber> transcriber_;
     QTimer pump_;

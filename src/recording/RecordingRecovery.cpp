@@ -12,6 +12,9 @@
 #include "speech/LiveTranscriber.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 #include <qcoro/qcorotimer.h>
 
@@ -96,6 +99,26 @@ void RecordingController::showCaptureLost(const QString& error)
                    current_->id, false, u"capturelost"_s);
 }
 
+void RecordingController::closeAtEnd(SessionMeta& meta) const
+{
+    // A pause running at the crash ends with the sound; its length is the last one noted.
+    if (meta.pauses)
+        for (PausePoint& p : *meta.pauses)
+            p.at = std::min(p.at, meta.duration);
+    // levels.bin was appended as the sound came: a torn last sample, or samples of sound
+    // the crash kept from the disk, go.
+    const QFileInfo levelsFile(store_.levelsURL(meta.id));
+    if (!levelsFile.exists())
+        return;
+    std::vector<VoiceLevel> levels = store_.levels(meta.id);
+    const auto kept = std::partition_point(levels.begin(), levels.end(),
+                                           [&](const VoiceLevel& l) { return l.time < meta.duration; });
+    if (kept == levels.end() && levelsFile.size() % VoiceLevel::packedSize == 0)
+        return;
+    levels.erase(kept, levels.end());
+    store_.saveLevels(levels, meta.id);
+}
+
 QCoro::Task<SessionMeta> RecordingController::recover(SessionMeta meta)
 {
     SessionMeta m = std::move(meta);
@@ -157,6 +180,7 @@ QCoro::Task<SessionMeta> RecordingController::recover(SessionMeta meta)
         if (const auto duration = AudioFiles::duration(store_.audioURL(m.id)))
             m.duration = *duration;
     }
+    closeAtEnd(m);
     // A screen.mov left behind waits for the screen recorder's merge, which is yet to come.
     m.state = SessionMeta::State::ready;
     try {

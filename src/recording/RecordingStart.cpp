@@ -67,6 +67,7 @@ void RecordingController::resetForStart()
         publishMarks();
     }
     setPaused(false);
+    pauseOpen_ = false;
     setResumeHint(false);
     publish(slideCount_, 0, &RecordingController::screenChanged);
     publish(diskFree_, std::optional<qint64>(), &RecordingController::diskChanged);
@@ -211,6 +212,7 @@ QCoro::Task<> RecordingController::beginCapture(SessionMeta meta, QString locale
 {
     writer_ = std::make_unique<RawAudioWriter>(store_.rawAudioURL(meta.id));
     levels_.clear();
+    closeLevelFile();
     appender_ = std::make_shared<SegmentAppender>(store_.transcriptURL(meta.id));
 
     if (!withoutLiveText_) {

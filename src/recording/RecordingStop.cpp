@@ -7,6 +7,7 @@
 #include "library/SegmentAppender.h"
 #include "library/SessionStore.h"
 #include "platform/power/SleepInhibitor.h"
+#include "recording/AppendFile.h"
 #include "recording/AudioFiles.h"
 #include "recording/RawAudioWriter.h"
 #include "speech/LiveTranscriber.h"
@@ -23,6 +24,8 @@ QCoro::Task<bool> RecordingController::stopAndFinish()
 {
     if (phase_ != Phase::recording || !current_)
         co_return true;  // nothing runs, nothing is left to finish
+    if (paused_ && pauseOpen_)
+        notePause(true);  // the pause lasted to the stop
     SessionMeta record = *current_;
     const QString id = record.id;
     setPhase(Phase::finishing);
@@ -54,6 +57,8 @@ QCoro::Task<bool> RecordingController::stopAndFinish()
         record.duration = elapsed_;
     }
     writer_.reset();
+    closeLevelFile();
+    // Written whole once more: an append that failed on the way left a gap.
     if (!levels_.empty())
         store_.saveLevels(levels_, id);
     levels_.clear();

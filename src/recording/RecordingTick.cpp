@@ -4,7 +4,9 @@
 #include "recording/RecordingController.h"
 
 #include "base/DiskSpace.h"
+#include "core/AppLog.h"
 #include "library/SessionStore.h"
+#include "recording/AppendFile.h"
 #include "recording/DiskGuard.h"
 #include "recording/DiskRoom.h"
 #include "recording/RawAudioWriter.h"
@@ -61,7 +63,7 @@ void RecordingController::tick()
 
     // Level samples start where this step's sound will start on the recording's time line.
     if (const auto energy = capture_.takeEnergy(); energy && writer_)
-        levels_.push_back(VoiceLevel{writer_->duration(), energy->first, energy->second});
+        appendLevel(VoiceLevel{writer_->duration(), energy->first, energy->second});
 
     if (!resampler_)
         return;  // no converter for this rate: nothing is written or heard
@@ -103,6 +105,7 @@ void RecordingController::watchWhilePaused(const std::vector<float>& samples)
         checkDisk();
         if (stopping_)
             return;
+        notePause(false);  // after a crash the pause lasts at least this long
     }
     const auto event = pauseWatch_.update(level_, since);
     if (!event)
@@ -119,6 +122,32 @@ void RecordingController::watchWhilePaused(const std::vector<float>& samples)
                            .arg(RecordingPrefs::pauseHotKey()),
                        id, false, u"paused"_s);
     }
+}
+
+void RecordingController::appendLevel(const VoiceLevel& level)
+{
+    levels_.push_back(level);
+    // Opened with the first sample: a recording without levels gets no levels.bin.
+    if (!levelFile_ && !levelFileFailed_ && current_) {
+        try {
+            levelFile_ = std::make_unique<AppendFile>(store_.levelsURL(current_->id), VoiceLevel::packedSize);
+        } catch (const std::exception& e) {
+            levelFileFailed_ = true;
+            AppLog::error(u"levels kept in memory until the stop: "_s + QString::fromStdString(e.what()));
+        }
+    }
+    if (levelFile_) {
+        const QByteArray bytes = VoiceLevel::pack({level});
+        levelFile_->append(bytes.constData(), bytes.size(), u"levels"_s);
+    }
+}
+
+void RecordingController::closeLevelFile()
+{
+    if (levelFile_)
+        levelFile_->close();
+    levelFile_.reset();
+    levelFileFailed_ = false;
 }
 
 void RecordingController::checkDisk()

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +47,8 @@ public:
                 started.start();
             } else if (line.startsWith(u"elapsed "_s)) {
                 elapsed = line.mid(8).toDouble();
+            } else if (line.startsWith(u"paused "_s)) {
+                pausedAt = line.mid(7).toDouble();
             } else if (line.startsWith(u"recovered "_s)) {
                 recovered << line.mid(10);
             } else if (line.startsWith(u"left "_s)) {
@@ -61,9 +64,11 @@ public:
         read();  // what it said before it died
     }
     QProcess& process() { return process_; }
+    void togglePause() { process_.write("pause\n"); }
 
     QString id;
     double elapsed = 0;  // the last step it reported: written to audio.pcm
+    std::optional<double> pausedAt;
     QElapsedTimer started;
     double killedAfter = 0;
     QStringList recovered;
@@ -114,6 +119,72 @@ TEST_F(RecorderTest, AKilledRecordingIsRebuiltWithAtMostTheLastStepLost)
     const QString text = joinedText(store->transcript(id));
     // Measured 0.45 each time: a fresh decoder hears the first words of a stream worst.
     EXPECT_GT(wordRecall(said, text), 0.3) << text.toStdString();
+}
+
+// Killed during a pause of a recording of both sources: the level samples came
+// to levels.bin as they were taken and the pause to meta.json as it began, and
+// the recovered recording keeps both, ending with its sound.
+TEST_F(RecorderTest, AKillDuringAPauseKeepsTheLevelsAndThePause)
+{
+    Runner recording({store->root(), u"record"_s, u"en-US"_s, u"online"_s});
+    ASSERT_TRUE(waitFor([&] { recording.read(); return !recording.id.isEmpty(); }, 60'000));
+    ASSERT_TRUE(played(play(speech(u"talk"_s, said), u"rec_sink"_s)));
+    ASSERT_TRUE(waitFor([&] { recording.read(); return recording.elapsed >= 2; }));
+    recording.togglePause();
+    ASSERT_TRUE(waitFor([&] { recording.read(); return recording.pausedAt.has_value(); }));
+    const double pausedAt = *recording.pausedAt;
+    recording.kill();
+
+    const QString id = recording.id;
+    const double onDisk = AudioFiles::rawDuration(store->rawAudioURL(id));
+    EXPECT_GE(onDisk + 1e-6, pausedAt);
+    const auto levels = store->levels(id);
+    ASSERT_GT(levels.size(), 10u) << "levels.bin is on disk before the stop";
+    EXPECT_GT(levels.back().time, pausedAt - 0.5);
+    const auto killed = store->meta(id);
+    ASSERT_TRUE(killed);
+    ASSERT_TRUE(killed->pauses) << "the pause is in meta.json as soon as it began";
+    ASSERT_EQ(killed->pauses->size(), 1u);
+    EXPECT_NEAR(killed->pauses->front().at, pausedAt, 1e-6);  // its report has 6 decimals
+
+    Runner launch({store->root(), u"recover"_s});
+    ASSERT_TRUE(launch.process().waitForFinished(180'000));
+    launch.read();
+    ASSERT_EQ(launch.recovered.size(), 1);
+    const auto meta = store->meta(id);
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->state, SessionMeta::State::ready);
+    EXPECT_DOUBLE_EQ(meta->duration, onDisk);
+    ASSERT_TRUE(meta->pauses);
+    ASSERT_EQ(meta->pauses->size(), 1u);
+    EXPECT_NEAR(meta->pauses->front().at, std::min(pausedAt, meta->duration), 1e-6);
+    EXPECT_LE(meta->pauses->front().at, meta->duration);
+    const auto recovered = store->levels(id);
+    ASSERT_FALSE(recovered.empty());
+    EXPECT_GT(recovered.back().time, meta->duration - 0.5);
+    EXPECT_LT(recovered.back().time, meta->duration);
+    EXPECT_TRUE(std::any_of(recovered.begin(), recovered.end(), [](const auto& l) { return l.system > 0.01f; }));
+}
+
+// A crash leaves levels.bin torn or ahead of the sound, and a pause past it:
+// recovery makes both end with the sound.
+TEST_F(RecorderTest, RecoveryEndsLevelsAndPausesWithTheSound)
+{
+    SessionMeta meta = store->create(RecordingKind::online, u"zh-CN"_s, wholeSecondsNow());  // no model here
+    writeFile(store->rawAudioURL(meta.id), QByteArray(2 * 32'000, '\0'));                     // 2 s
+    std::vector<VoiceLevel> levels;
+    for (int k = 0; k < 25; ++k)
+        levels.push_back({k * 0.1, 0.5f, 0.25f});
+    writeFile(store->levelsURL(meta.id), VoiceLevel::pack(levels) + QByteArray(5, '\1'));
+    meta.pauses = std::vector<PausePoint>{{1, 3}, {2.5, 0.5}};
+    store->save(meta);
+
+    const SessionMeta done = QCoro::waitFor(recorder->recover(meta));
+    EXPECT_EQ(done.state, SessionMeta::State::ready);
+    EXPECT_EQ(done.pauses, (std::vector<PausePoint>{{1, 3}, {2, 0.5}}));
+    EXPECT_EQ(store->meta(meta.id)->pauses, done.pauses);
+    const QByteArray bytes = readFile(store->levelsURL(meta.id));
+    EXPECT_EQ(bytes, VoiceLevel::pack({levels.begin(), levels.begin() + 20}));
 }
 
 // A second app that took the first for dead (it was stopped, say) runs its

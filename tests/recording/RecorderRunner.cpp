@@ -1,6 +1,10 @@
 // A recorder in a process of its own, for tests that kill it mid-recording.
-//   orlatch_recorder_runner <library> record <locale>   records the microphone until killed;
-//                                                       prints "started <id>", then "elapsed <s>" after each step
+//   orlatch_recorder_runner <library> record <locale> [online]
+//                                                       records the microphone (and, online, the computer's
+//                                                       sound) until killed; prints "started <id>", then
+//                                                       "elapsed <s>" after each step; a line "pause" on its
+//                                                       input pauses or resumes it, and it prints "paused <s>"
+//                                                       or "resumed"
 //   orlatch_recorder_runner <library> recover           rebuilds what is left in "recording", as a launch does;
 //                                                       prints "recovered <id> <duration>" for each, or
 //                                                       "left <id>" for one the recorder left alone
@@ -11,11 +15,13 @@
 #include "services/Notifier.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -27,9 +33,10 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
-QCoro::Task<> record(RecordingController& recorder, QString locale)
+QCoro::Task<> record(RecordingController& recorder, QString locale, bool online)
 {
-    auto starting = recorder.start(RecordingKind::inPerson, false, std::nullopt, ScreenMode::off, locale, std::nullopt);
+    auto starting = recorder.start(online ? RecordingKind::online : RecordingKind::inPerson, online, std::nullopt,
+                                   ScreenMode::off, locale, std::nullopt);
     co_await std::move(starting);
     if (!recorder.current()) {
         say(u"failed "_s + recorder.errorMessage().value_or(QString()));
@@ -39,6 +46,19 @@ QCoro::Task<> record(RecordingController& recorder, QString locale)
     say(u"started "_s + recorder.current()->id);
     QObject::connect(&recorder, &RecordingController::elapsedChanged, &recorder,
                      [&recorder] { say(u"elapsed "_s + QString::number(recorder.elapsed(), 'f', 6)); });
+    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &recorder);
+    QObject::connect(input, &QSocketNotifier::activated, &recorder, [&recorder, input] {
+        char line[64];
+        const ssize_t got = ::read(STDIN_FILENO, line, sizeof line);
+        if (got <= 0) {
+            input->setEnabled(false);  // no more commands
+            return;
+        }
+        if (!QByteArray(line, qsizetype(got)).contains("pause"))
+            return;
+        recorder.togglePause();
+        say(recorder.paused() ? u"paused "_s + QString::number(recorder.elapsed(), 'f', 6) : u"resumed"_s);
+    });
 }
 
 QCoro::Task<> recover(RecordingController& recorder, SessionStore& store)
@@ -71,7 +91,7 @@ int main(int argc, char** argv)
     RecordingController recorder(store, notifier);
     QTimer::singleShot(0, [&] {
         if (args[2] == u"record"_s)
-            record(recorder, args.value(3, u"zh-CN"_s));
+            record(recorder, args.value(3, u"zh-CN"_s), args.value(4) == u"online"_s);
         else
             recover(recorder, store);
     });
