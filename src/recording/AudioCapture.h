@@ -100,7 +100,7 @@ public:
     const std::optional<QString>& micInUse() const { return micInUse_; }
     double sampleRate() const { return sampleRate_; }
     bool capturesBoth() const { return capturesBoth_; }
-    int appStreams() const;  // one app's streams being recorded now
+    int appStreams() const;  // streams of the computer's or one app's sound being recorded now
 
     // The sound server converts every stream to the rate chosen at start, so
     // the rate does not change while a capture runs; kept for the recorder,

@@ -8,6 +8,7 @@
 #include "support/Need.h"
 #include "support/TempHome.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -25,6 +26,17 @@ SpeechBuffer without(const SpeechBuffer& recording, const std::vector<qint16>& s
     for (size_t i = 0; i < sound.size() && size_t(at) + i < rest.size(); ++i)
         rest[size_t(at) + i] = qint16(std::clamp(int(rest[size_t(at) + i]) - int(sound[i]), -32768, 32767));
     return rest;
+}
+
+// How loud `sound` is where it lies in `recording`, 1 when as loud as it was played.
+double gainOf(const SpeechBuffer& recording, const std::vector<qint16>& sound, qint64 at)
+{
+    double both = 0, own = 0;
+    for (size_t i = 0; i < sound.size() && size_t(at) + i < recording.size(); ++i) {
+        both += double(recording[size_t(at) + i]) * sound[i];
+        own += double(sound[i]) * sound[i];
+    }
+    return own > 0 ? both / own : 0;
 }
 
 }  // namespace
@@ -104,6 +116,64 @@ TEST_F(AudioCaptureTest, TheWholeComputersSound)
     EXPECT_EQ(levels.mic, 0.0f);
     EXPECT_GT(systemPeak, 0.05f);
     EXPECT_GT(mixPeak, 0.05f);
+}
+
+TEST_F(AudioCaptureTest, TheWholeComputerIsEverySinkEvenOneThatCameLater)
+{
+    AudioCapture capture;
+    capture.start({true, false, std::nullopt, std::nullopt}, false);
+    CaptureHarness harness(capture);
+    // A headset plugged in while recording; the default output stays where it was.
+    ASSERT_TRUE(daemon->addSink(u"headset"_s));
+    harness.drain();
+    const double from = harness.seconds();
+    daemon->play(first.wav, u"rec_sink"_s, u"one"_s);
+    daemon->play(second.wav, u"headset"_s, u"two"_s);
+    int mostStreams = 0;
+    ASSERT_TRUE(harness.collect(from + std::max(first.seconds(), second.seconds()) + 1.0,
+                                [&] { mostStreams = std::max(mostStreams, capture.appStreams()); }));
+    EXPECT_EQ(mostStreams, 4);  // the two players and the two sinks' keepalives
+    EXPECT_EQ(capture.outputInUse(), u"rec_sink"_s);
+    EXPECT_FALSE(capture.needsRestart({true, false, std::nullopt, std::nullopt}));
+
+    const SpeechBuffer mix = harness.recording();
+    const Match one = bestMatch(mix, first.voice());
+    EXPECT_GT(one.score, 0.5);  // two voices at once
+    EXPECT_GT(bestMatch(mix, second.voice()).score, 0.5);
+    EXPECT_GT(bestMatch(without(mix, first.voice(), one.offset), second.voice()).score, 0.9);
+}
+
+TEST_F(AudioCaptureTest, OurOwnPlaybackIsNotPartOfTheComputersSound)
+{
+    AudioCapture capture;
+    capture.start({true, false, std::nullopt, std::nullopt}, false);
+    CaptureHarness harness(capture);
+    // A player that gives the sound server this process's id, as our own playback does.
+    qputenv("PULSE_PROP", "application.process.id=" + QByteArray::number(QCoreApplication::applicationPid()));
+    daemon->play(first.wav, u"rec_sink"_s, u"ours"_s);
+    qunsetenv("PULSE_PROP");
+    daemon->play(second.wav, u"rec_sink"_s, u"theirs"_s);
+    ASSERT_TRUE(harness.collect(std::max(first.seconds(), second.seconds()) + 1.0));
+
+    const SpeechBuffer heard = harness.recording();
+    EXPECT_GT(bestMatch(heard, second.voice()).score, 0.95);
+    EXPECT_LT(bestMatch(heard, first.voice()).score, 0.3);
+}
+
+TEST_F(AudioCaptureTest, SoundThroughAFilterSinkIsCountedOnce)
+{
+    // A filter sink passes what its clients play on to the real output as a stream of its own.
+    ASSERT_TRUE(daemon->pactl({u"load-module"_s, u"module-remap-sink"_s, u"sink_name=filtered"_s, u"master=rec_sink"_s}));
+    AudioCapture capture;
+    capture.start({true, false, std::nullopt, std::nullopt}, false);
+    CaptureHarness harness(capture);
+    daemon->play(first.wav, u"filtered"_s, u"one"_s);
+    ASSERT_TRUE(harness.collect(first.seconds() + 1.0));
+
+    const SpeechBuffer heard = harness.recording();
+    const Match match = bestMatch(heard, first.voice());
+    EXPECT_GT(match.score, 0.95);
+    EXPECT_NEAR(gainOf(heard, first.voice(), match.offset), 1.0, 0.2);
 }
 
 TEST_F(AudioCaptureTest, MicrophoneAndComputerMixedIntoOne)

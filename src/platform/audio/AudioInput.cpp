@@ -9,7 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <set>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -26,10 +29,40 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Sinks whose monitor a module records from: a virtual microphone's feed, a
+// loopback's source. What they play is not heard there but where it ends up.
+std::set<quint32> sinksPassedOn(const std::vector<SoundDevice>& sinks, const std::vector<SoundStream>& outputs)
+{
+    std::set<quint32> passedOn;
+    for (const SoundStream& output : outputs) {
+        if (output.client != noIndex)
+            continue;
+        for (const SoundDevice& sink : sinks) {
+            if (sink.monitorIndex == output.device)
+                passedOn.insert(sink.index);
+        }
+    }
+    return passedOn;
+}
+
+// Whether a sink input is part of what the user hears of the computer, counted once.
+bool heard(const SoundStream& input, const std::vector<SoundDevice>& sinks, const std::set<quint32>& passedOn)
+{
+    if (input.pid == qint64(getpid()))
+        return false;  // our own playback
+    if (passedOn.contains(input.device))
+        return false;
+    // A combined or filter sink's own streams carry what its clients play, who are counted already.
+    return input.client != noIndex
+           || std::none_of(sinks.begin(), sinks.end(), [&](const SoundDevice& sink) { return sink.module == input.module; });
+}
+
 }  // namespace
 
 struct AudioInput::State : std::enable_shared_from_this<AudioInput::State> {
-    enum class Role { microphone, computer, clock, app };
+    // clock: the default sink's monitor, counted only; app: one sink input's sound (of the app, or
+    // of any for the whole computer).
+    enum class Role { microphone, clock, app };
 
     struct Stream {
         State* owner = nullptr;
@@ -59,7 +92,6 @@ struct AudioInput::State : std::enable_shared_from_this<AudioInput::State> {
     std::vector<float> mono;
     std::vector<float> tapMix;
     int micId = 0;
-    int computerId = 0;
     int watcher = 0;
     bool stopped = false;
     bool evaluating = false;
@@ -68,6 +100,7 @@ struct AudioInput::State : std::enable_shared_from_this<AudioInput::State> {
     std::atomic<int> appCount{0};
 
     Stream* open(const QString& source, Role role, quint32 sinkInput = PA_INVALID_INDEX);
+    bool wanted(const SoundStream& input, const std::vector<SoundDevice>& sinks, const std::set<quint32>& passedOn);
     void read(Stream& stream);
     void ended(Stream& stream);
     void pump();
@@ -95,7 +128,7 @@ AudioInput::State::Stream* AudioInput::State::open(const QString& source, Role r
     pa_channel_map map;
     pa_channel_map_init_extend(&map, uint8_t(stream->channels), PA_CHANNEL_MAP_DEFAULT);
     const char* name = role == Role::microphone ? "Orlatch microphone"
-                       : role == Role::app      ? "Orlatch app sound"
+                       : request.app            ? "Orlatch app sound"
                                                 : "Orlatch computer sound";
     stream->handle = pa_stream_new(context, name, &format, &map);
     if (!stream->handle)
@@ -180,10 +213,8 @@ void AudioInput::State::pump()
         int count = 0;
         if (micId)
             buffers[count++] = {aligner->block(micId), 1, frames};
-        if (computerId) {
-            buffers[count++] = {aligner->block(computerId), 1, frames};
-        } else if (request.computerSound) {
-            // One app: the sum of its streams' sound.
+        if (request.computerSound) {
+            // The sum of the streams' sound.
             std::fill_n(tapMix.begin(), frames, 0.0f);
             for (const int id : appIds) {
                 const float* samples = aligner->block(id);
@@ -247,15 +278,17 @@ void AudioInput::State::scheduleEvaluate()
 
 void AudioInput::State::evaluate()
 {
-    if (stopped || !request.app)
+    if (stopped || !request.computerSound)
         return;
     const std::vector<SoundStream> inputs = server.sinkInputs();
     std::vector<SoundDevice> sinks;
+    std::set<quint32> passedOn;
+    if (!request.app) {
+        sinks = server.sinks();
+        passedOn = sinksPassedOn(sinks, server.sourceOutputs());
+    }
     for (const SoundStream& input : inputs) {
-        auto known = belongs.find(input.index);
-        if (known == belongs.end())
-            known = belongs.emplace(input.index, catalog->appPathOfProcess(input.pid) == request.app).first;
-        if (!known->second)
+        if (!wanted(input, sinks, passedOn))
             continue;
         const bool attached = std::any_of(streams.begin(), streams.end(), [&](const std::unique_ptr<Stream>& s) {
             return s->sinkInput == input.index && !s->ended;
@@ -276,6 +309,17 @@ void AudioInput::State::evaluate()
             }
         }
     }
+}
+
+bool AudioInput::State::wanted(const SoundStream& input, const std::vector<SoundDevice>& sinks,
+                               const std::set<quint32>& passedOn)
+{
+    if (!request.app)
+        return heard(input, sinks, passedOn);  // not kept: a stream that moves may move where it is heard
+    auto known = belongs.find(input.index);
+    if (known == belongs.end())
+        known = belongs.emplace(input.index, catalog->appPathOfProcess(input.pid) == request.app).first;
+    return known->second;
 }
 
 void AudioInput::State::stop()
@@ -320,11 +364,9 @@ AudioInput::AudioInput(const Request& request, Cycle cycle, Lost lost) : state_(
                     throw SoundServerError(SoundServerError::Step::noOutput, PA_ERR_NOENTITY,
                                            QString::fromUtf8(pa_strerror(PA_ERR_NOENTITY)));
                 s.output = sink->name;
-                // For one app the default output only keeps time, so that silence is recorded too.
-                State::Stream* tap = s.open(sink->monitorSource, s.request.app ? State::Role::clock : State::Role::computer);
-                if (!s.request.app)
-                    s.computerId = tap->id;
-                started.push_back(tap);
+                // The default output only keeps time, so that silence is recorded too; the
+                // sound comes from the streams themselves, on whatever sink they play.
+                started.push_back(s.open(sink->monitorSource, State::Role::clock));
             }
             if (s.request.microphone) {
                 State::Stream* mic = s.open(*s.request.microphone, State::Role::microphone);
@@ -346,7 +388,7 @@ AudioInput::AudioInput(const Request& request, Cycle cycle, Lost lost) : state_(
                     throw s.server.failure(SoundServerError::Step::startStream);
                 }
             }
-            if (s.request.app) {
+            if (s.request.computerSound) {
                 s.watcher = s.server.watch([self = s.weak_from_this()](SoundServer::Change change, quint32, bool) {
                     if (change == SoundServer::Change::devices)
                         return;

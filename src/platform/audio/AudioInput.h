@@ -14,16 +14,20 @@ struct AudioInputBuffer {
 };
 
 // The sound a recording takes from the sound server, delivered in cycles on
-// the capture thread ("kest.capture.io"): a microphone (a source), the whole
-// computer's sound (the monitor of the default sink), or one app's sound (the
-// monitors of that app's own streams, followed as they come and go). The
-// separate streams are lined up here, so that each cycle holds buffers of one
-// length that belong to the same moment.
+// the capture thread ("kest.capture.io"): a microphone (a source), and the
+// computer's sound: the monitors of the streams that play, followed as they
+// come, go and move between sinks, on every sink. The whole computer's sound
+// is every client's stream but this process's own and those the user does not
+// hear there (played into a virtual microphone's feed, or a filter's or
+// combined sink's own copies); one app's sound is that app's streams. The
+// default sink's monitor keeps the time. The separate streams are lined up
+// here, so that each cycle holds buffers of one length that belong to the
+// same moment.
 class AudioInput {
 public:
     struct Request {
         std::optional<QString> microphone;  // the source to record; none: no microphone
-        bool computerSound = false;         // what the default sink plays
+        bool computerSound = false;         // what the computer plays, on every sink
         std::optional<QString> app;         // with computerSound: only this app's (its desktop entry path)
         int sampleRate = 0;                 // 0: the rate the server mixes at
     };
@@ -42,10 +46,10 @@ public:
     AudioInput& operator=(const AudioInput&) = delete;
 
     int sampleRate() const;
-    const QString& outputInUse() const;      // the sink whose sound is taken; empty without
+    const QString& outputInUse() const;      // the sink that keeps the time (the default); empty without
     const QString& microphoneInUse() const;  // empty without
     bool isLost() const;
-    int appStreams() const;  // how many of the app's streams are recorded right now
+    int appStreams() const;  // how many streams of the computer's or the app's sound are recorded right now
 
     // Seconds a stream that stopped delivering holds the others back; more than a fragment's length.
     static constexpr double latency = 0.25;

@@ -53,6 +53,7 @@ SoundDevice deviceOf(const pa_source_info* info)
     d.channels = info->sample_spec.channels;
     d.rate = int(info->sample_spec.rate);
     d.isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
+    d.module = info->owner_module;
     d.bus = property(info->proplist, PA_PROP_DEVICE_BUS);
     d.formFactor = property(info->proplist, PA_PROP_DEVICE_FORM_FACTOR);
     describePort(d, info);
@@ -68,6 +69,8 @@ SoundDevice deviceOf(const pa_sink_info* info)
     d.channels = info->sample_spec.channels;
     d.rate = int(info->sample_spec.rate);
     d.monitorSource = text(info->monitor_source_name);
+    d.monitorIndex = info->monitor_source;
+    d.module = info->owner_module;
     d.bus = property(info->proplist, PA_PROP_DEVICE_BUS);
     d.formFactor = property(info->proplist, PA_PROP_DEVICE_FORM_FACTOR);
     describePort(d, info);
@@ -94,7 +97,7 @@ void collectSinkInput(pa_context*, const pa_sink_input_info* info, int eol, void
         return;
     static_cast<std::vector<SoundStream>*>(out)->push_back(
         {info->index, info->sink, pidOf(info->proplist), property(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY),
-         info->corked != 0});
+         info->corked != 0, info->owner_module, info->client});
 }
 
 void collectSourceOutput(pa_context*, const pa_source_output_info* info, int eol, void* out)
@@ -103,7 +106,7 @@ void collectSourceOutput(pa_context*, const pa_source_output_info* info, int eol
         return;
     static_cast<std::vector<SoundStream>*>(out)->push_back(
         {info->index, info->source, pidOf(info->proplist),
-         property(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY), info->corked != 0});
+         property(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY), info->corked != 0, info->owner_module, info->client});
 }
 
 void collectInfo(pa_context*, const pa_server_info* info, void* out)

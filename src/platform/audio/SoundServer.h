@@ -34,6 +34,9 @@ private:
     QString reason_;
 };
 
+// The server's "no such object" (PA_INVALID_INDEX).
+inline constexpr quint32 noIndex = quint32(-1);
+
 // A source (sound in) or sink (sound out) of the sound server.
 struct SoundDevice {
     quint32 index = 0;
@@ -43,6 +46,8 @@ struct SoundDevice {
     int rate = 0;
     bool isMonitor = false;   // a source that carries what a sink plays
     QString monitorSource;    // sinks: the name of the source that carries what it plays
+    quint32 monitorIndex = noIndex;  // sinks: that source's index
+    quint32 module = noIndex;        // the module that made it
     QString bus;              // "usb", "bluetooth", "pci", … or empty
     QString formFactor;       // "internal", "headset", "webcam", … or empty
     QString activePort;       // the port in use, empty when the device has none
@@ -56,6 +61,8 @@ struct SoundStream {
     qint64 pid = -1;      // of the client process, -1 when the client gave none
     QString binary;       // the client's program name as it gave it
     bool corked = false;  // paused
+    quint32 module = noIndex;  // the module that owns it (for a client's stream, its protocol's)
+    quint32 client = noIndex;  // none for a stream a module made itself
 };
 
 struct SoundServerInfo {

@@ -77,34 +77,51 @@ SoundDaemon::SoundDaemon()
     }
     pactl({u"set-default-sink"_s, u"rec_sink"_s});
     pactl({u"set-default-source"_s, u"virt_mic"_s});
-    for (const QString& sink : {u"rec_sink"_s, u"mic_feed"_s}) {
-        auto keepalive = std::make_unique<QProcess>();
-        keepalive->setProcessEnvironment(environment());
-        keepalive->setChildProcessModifier(dieWithParent);
-        keepalive->setStandardInputFile(u"/dev/zero"_s);
-        keepalive->setStandardOutputFile(QProcess::nullDevice());
-        keepalive->start(u"pacat"_s, {u"--playback"_s, u"-d"_s, sink, u"--latency-msec=200"_s,
-                                      u"--client-name=keepalive"_s});
-        if (!keepalive->waitForStarted(5000))
-            throw std::runtime_error("pacat did not start");
-        players_.push_back(std::move(keepalive));
-    }
+    for (const QString& sink : {u"rec_sink"_s, u"mic_feed"_s})
+        keepRendering(sink);
     // A new null sink first renders one long block ahead; ready once both
     // monitors deliver sound as it is played.
     for (const QString& source : {u"rec_sink.monitor"_s, u"virt_mic"_s}) {
-        QProcess probe;
-        probe.setProcessEnvironment(environment());
-        probe.start(u"parec"_s, {u"-d"_s, source, u"--latency-msec=20"_s, u"--raw"_s});
-        probe.waitForStarted(5000);
-        const QDeadlineTimer ready(10000);
-        while (probe.bytesAvailable() < 1000 && !ready.hasExpired() && probe.state() == QProcess::Running)
-            probe.waitForReadyRead(int(std::max<qint64>(1, ready.remainingTime())));
-        const bool delivered = probe.bytesAvailable() >= 1000;
-        probe.kill();
-        probe.waitForFinished(2000);
-        if (!delivered)
+        if (!deliversInTime(source))
             throw std::runtime_error("the null sinks do not deliver sound");
     }
+}
+
+bool SoundDaemon::deliversInTime(const QString& source)
+{
+    QProcess probe;
+    probe.setProcessEnvironment(environment());
+    probe.start(u"parec"_s, {u"-d"_s, source, u"--latency-msec=20"_s, u"--raw"_s});
+    probe.waitForStarted(5000);
+    const QDeadlineTimer ready(10000);
+    while (probe.bytesAvailable() < 1000 && !ready.hasExpired() && probe.state() == QProcess::Running)
+        probe.waitForReadyRead(int(std::max<qint64>(1, ready.remainingTime())));
+    const bool delivered = probe.bytesAvailable() >= 1000;
+    probe.kill();
+    probe.waitForFinished(2000);
+    return delivered;
+}
+
+bool SoundDaemon::addSink(const QString& name)
+{
+    if (!pactl({u"load-module"_s, u"module-null-sink"_s, u"sink_name="_s + name}))
+        return false;
+    keepRendering(name);
+    return deliversInTime(name + u".monitor"_s);
+}
+
+void SoundDaemon::keepRendering(const QString& sink)
+{
+    auto keepalive = std::make_unique<QProcess>();
+    keepalive->setProcessEnvironment(environment());
+    keepalive->setChildProcessModifier(dieWithParent);
+    keepalive->setStandardInputFile(u"/dev/zero"_s);
+    keepalive->setStandardOutputFile(QProcess::nullDevice());
+    keepalive->start(u"pacat"_s, {u"--playback"_s, u"-d"_s, sink, u"--latency-msec=200"_s,
+                                  u"--client-name=keepalive"_s});
+    if (!keepalive->waitForStarted(5000))
+        throw std::runtime_error("pacat did not start");
+    players_.push_back(std::move(keepalive));
 }
 
 SoundDaemon::~SoundDaemon()

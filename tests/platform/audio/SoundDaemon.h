@@ -35,6 +35,8 @@ public:
     // `program` lets a test play from a copy of paplay (another "app").
     QProcess* play(const QString& file, const QString& sink, const QString& clientName,
                    const QString& program = QStringLiteral("paplay"));
+    // A further null sink, rendering in real time like the first; false when it did not come up.
+    bool addSink(const QString& name);
     // Waits for a player started by play() to end by itself.
     static bool waitForEnd(QProcess* player, int milliseconds = 20000);
     QProcessEnvironment environment() const;
@@ -42,6 +44,9 @@ public:
     static bool available();  // pulseaudio, pactl and paplay are installed
 
 private:
+    void keepRendering(const QString& sink);  // by playing silence into it, as a sound card's output renders
+    bool deliversInTime(const QString& source);
+
     QTemporaryDir dir_;
     QProcess daemon_;
     QString server_;
