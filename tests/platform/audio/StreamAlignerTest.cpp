@@ -196,9 +196,10 @@ struct Device {
 struct Drift {
     double ppm;
     double followerLate;  // seconds a late delivery of the follower takes
+    bool leads = true;    // without a leader nothing is resampled, as in the live capture
 };
 
-void PrintTo(const Drift& d, std::ostream* os) { *os << d.ppm << " ppm, late " << d.followerLate << " s"; }
+void PrintTo(const Drift& d, std::ostream* os) { *os << d.ppm << " ppm, late " << d.followerLate << " s" << (d.leads ? "" : ", no leader"); }
 
 class StreamAlignerDrift : public ::testing::TestWithParam<Drift> {};
 
@@ -210,7 +211,8 @@ TEST_P(StreamAlignerDrift, AnHourStaysInStepWithoutPaddingAllocationOrLastingOff
     StreamAligner a(0.25, rate * 3, 4096, rate);
     const int mic = a.add(0);
     const int tap = a.add(0);
-    a.lead(mic);
+    if (GetParam().leads)
+        a.lead(mic);
     Device leader;
     leader.late = {{2700, 0.4}};
     Device follower;
@@ -245,10 +247,11 @@ TEST_P(StreamAlignerDrift, AnHourStaysInStepWithoutPaddingAllocationOrLastingOff
     }
     EXPECT_LT(worst, 0.020);
     EXPECT_GT(double(out), rate * 3599.0);
-    // Silence only where a stream was missing past the limit: the 2 s stop and the two 0.4 s late deliveries.
-    EXPECT_GT(double(both), double(out) - rate * 3.2);
+    // Silence only where a stream was missing past the limit: the 2 s stop and the 0.4 s late deliveries.
+    EXPECT_GT(double(both), double(out) - rate * 3.6);
     EXPECT_EQ(allocations, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, StreamAlignerDrift,
-                         ::testing::Values(Drift{100, 0.15}, Drift{300, 0.15}, Drift{-300, 0.4}));
+                         ::testing::Values(Drift{100, 0.15}, Drift{300, 0.15}, Drift{-300, 0.4},
+                                           Drift{0, 0.4, false}));
