@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -42,12 +43,14 @@ static void BM_CapturePathTwoInputs(benchmark::State& state)
 {
     constexpr int rate = 48000;
     constexpr int fragment = rate / 50;  // 20 ms
-    StreamAligner aligner(0.1, rate * 3, 4096);
+    StreamAligner aligner(0.25, rate * 3, 4096, rate);
     const int mic = aligner.add(0);
     const int tap = aligner.add(0);
-    const std::vector<float> stereoMic = noise(size_t(fragment) * 2, 1);
-    const std::vector<float> stereoTap = noise(size_t(fragment) * 2, 2);
-    std::vector<float> mono(fragment);
+    aligner.lead(mic);
+    const std::vector<float> stereoMic = noise(size_t(fragment + 1) * 2, 1);
+    const std::vector<float> stereoTap = noise(size_t(fragment + 1) * 2, 2);
+    std::vector<float> mono(fragment + 1);
+    int fragments = 0;
 
     AudioCapture::Cycle cycle;
     cycle.hasTap = true;
@@ -64,10 +67,13 @@ static void BM_CapturePathTwoInputs(benchmark::State& state)
     for (auto _ : state) {
         for (int k = 0; k < 5; ++k) {  // 0.1 s of sound
             now += 0.02;
-            for (const auto& [id, source] : {std::pair{mic, &stereoMic}, std::pair{tap, &stereoTap}}) {
-                for (int j = 0; j < fragment; ++j)
+            // The computer's sound runs about 100 ppm fast, so that it is resampled all along.
+            const int extra = ++fragments % 10 == 0 ? 1 : 0;
+            for (const auto& [id, source, frames] :
+                 {std::tuple{mic, &stereoMic, fragment}, std::tuple{tap, &stereoTap, fragment + extra}}) {
+                for (int j = 0; j < frames; ++j)
                     mono[size_t(j)] = ((*source)[size_t(2 * j)] + (*source)[size_t(2 * j + 1)]) * 0.5f;
-                aligner.push(id, mono.data(), fragment, now);
+                aligner.push(id, mono.data(), frames, now);
             }
             for (int n = aligner.next(now); n > 0; n = aligner.next(now)) {
                 const AudioInputBuffer buffers[] = {{aligner.block(mic), 1, n}, {aligner.block(tap), 1, n}};
@@ -82,6 +88,49 @@ static void BM_CapturePathTwoInputs(benchmark::State& state)
     reportShare(state, processCpuSeconds() - cpuStart, double(state.iterations()) * 0.1);
 }
 BENCHMARK(BM_CapturePathTwoInputs);
+
+// How far apart the two inputs are in the mix after an hour when the computer's
+// sound runs 100 ppm fast: every sample carries the time it was taken at.
+static void BM_AlignerDriftHour(benchmark::State& state)
+{
+    constexpr int rate = 48000;
+    constexpr int fragment = rate / 10;  // 100 ms, as the capture asks for
+    for (auto _ : state) {
+        StreamAligner aligner(0.25, rate * 3, 4096, rate);
+        const int mic = aligner.add(0);
+        const int tap = aligner.add(0);
+        aligner.lead(mic);
+        std::vector<float> samples(fragment);
+        long long delivered[2] = {0, 0};
+        const double rates[2] = {rate, rate * (1 + 100e-6)};
+        double worst = 0;
+        double last = 0;
+        for (int step = 1; step <= 3600 * 100; ++step) {
+            const double t = step * 0.01;
+            for (int k = 0; k < 2; ++k) {
+                while (double(delivered[k] + fragment) <= rates[k] * t) {
+                    for (int j = 0; j < fragment; ++j)
+                        samples[size_t(j)] = float(1 + double(delivered[k] + j) / rates[k]);
+                    aligner.push(k ? tap : mic, samples.data(), fragment, t);
+                    delivered[k] += fragment;
+                }
+            }
+            for (int n = aligner.next(t); n > 0; n = aligner.next(t)) {
+                const float* m = aligner.block(mic);
+                const float* f = aligner.block(tap);
+                for (int j = 0; j < n; ++j) {
+                    if (m[j] > 0 && f[j] > 0) {
+                        last = double(f[j] - m[j]);
+                        worst = std::max(worst, std::abs(last));
+                    }
+                }
+            }
+        }
+        state.counters["offset_ms_after_hour"] = last * 1000;
+        state.counters["worst_offset_ms"] = worst * 1000;
+    }
+}
+BENCHMARK(BM_AlignerDriftHour)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The real thing: a microphone and the computer's sound from a private
 // PulseAudio daemon, drained every 0.1 s into the raw file as the recorder

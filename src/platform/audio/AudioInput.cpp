@@ -353,7 +353,7 @@ AudioInput::AudioInput(const Request& request, Cycle cycle, Lost lost) : state_(
             s.rate = s.request.sampleRate > 0 ? s.request.sampleRate : s.server.info().rate;
             if (s.rate <= 0)
                 s.rate = 48000;
-            s.aligner = std::make_unique<StreamAligner>(latency, int(s.rate * backlogSeconds), blockFrames);
+            s.aligner = std::make_unique<StreamAligner>(latency, int(s.rate * backlogSeconds), blockFrames, s.rate);
             s.tapMix.assign(blockFrames, 0.0f);
 
             std::vector<State::Stream*> started;

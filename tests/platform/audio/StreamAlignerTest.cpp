@@ -2,6 +2,10 @@
 
 #include "support/Testing.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
 #include <numeric>
 
 namespace {
@@ -27,7 +31,7 @@ constexpr double stall = 0.1;
 
 TEST(StreamAligner, OneStreamGoesOutAtOnceInBlocks)
 {
-    StreamAligner a(stall, 1000, 64);
+    StreamAligner a(stall, 1000, 64, 1000);
     const int s = a.add(0);
     a.push(s, ramp(0, 150).data(), 150, 0);
     EXPECT_EQ(a.next(0), 64);
@@ -39,7 +43,7 @@ TEST(StreamAligner, OneStreamGoesOutAtOnceInBlocks)
 
 TEST(StreamAligner, WaitsForTheSlowerStreamThenKeepsBothInStep)
 {
-    StreamAligner a(stall, 1000, 1000);
+    StreamAligner a(stall, 1000, 1000, 1000);
     const int mic = a.add(0);
     const int tap = a.add(0);
     a.push(mic, ramp(0, 40).data(), 40, 0.01);
@@ -56,7 +60,7 @@ TEST(StreamAligner, WaitsForTheSlowerStreamThenKeepsBothInStep)
 
 TEST(StreamAligner, AStreamThatStopsDeliveringIsSilentAfterTheStallTime)
 {
-    StreamAligner a(stall, 1000, 1000);
+    StreamAligner a(stall, 1000, 1000, 1000);
     const int mic = a.add(0);
     const int quiet = a.add(0);
     a.push(mic, ramp(1, 50).data(), 50, 0.05);
@@ -75,7 +79,7 @@ TEST(StreamAligner, AStreamThatStopsDeliveringIsSilentAfterTheStallTime)
 
 TEST(StreamAligner, ABurstWaitsInItsQueueInsteadOfLeavingGaps)
 {
-    StreamAligner a(stall, 1000, 4096);
+    StreamAligner a(stall, 1000, 4096, 1000);
     const int mic = a.add(0);
     const int tap = a.add(0);
     a.push(tap, ramp(1, 800).data(), 800, 0.01);  // far ahead of real time
@@ -90,7 +94,7 @@ TEST(StreamAligner, ABurstWaitsInItsQueueInsteadOfLeavingGaps)
 
 TEST(StreamAligner, ARetiredStreamIsPlayedOutAndHoldsNothingBack)
 {
-    StreamAligner a(stall, 1000, 1000);
+    StreamAligner a(stall, 1000, 1000, 1000);
     const int clock = a.add(0);
     const int app = a.add(0);
     a.push(app, ramp(1, 30).data(), 30, 0);
@@ -109,7 +113,7 @@ TEST(StreamAligner, ARetiredStreamIsPlayedOutAndHoldsNothingBack)
 
 TEST(StreamAligner, AFasterClockIsHeldToTheBacklog)
 {
-    StreamAligner a(stall, 100, 4096);
+    StreamAligner a(stall, 100, 4096, 1000);
     const int fast = a.add(0);
     const int slow = a.add(0);
     // The fast stream delivers 101 frames for every 100 of the slow one.
@@ -130,10 +134,124 @@ TEST(StreamAligner, AFasterClockIsHeldToTheBacklog)
 
 TEST(StreamAligner, NullSamplesAreSilence)
 {
-    StreamAligner a(stall, 1000, 1000);
+    StreamAligner a(stall, 1000, 1000, 1000);
     const int s = a.add(0);
     a.push(s, nullptr, 5, 0);
     ASSERT_EQ(a.next(0), 5);
     EXPECT_EQ(blockOf(a, s, 5), silence(5));
     EXPECT_EQ(a.block(12345)[0], 0.0f);  // an unknown stream reads as silence
 }
+
+namespace {
+
+// Allocations made on this thread while `counting` is set.
+thread_local bool counting = false;
+thread_local long allocations = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (counting)
+        ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// A capture device whose clock is off by `ppm`: every sample carries the true
+// time it was taken at, so the mix shows how far apart the two sources are.
+struct Device {
+    double ppm = 0;
+    std::vector<std::pair<double, double>> late;  // from, seconds: nothing arrives, then all of it
+    std::pair<double, double> stop{-1, 0};        // from, seconds: nothing is taken at all
+    long long delivered = 0;
+    std::vector<float> fragment;
+
+    void deliver(StreamAligner& a, int id, int rate, double t)
+    {
+        const double r = rate * (1 + ppm * 1e-6);
+        for (const auto& [from, length] : late)
+            if (t >= from && t < from + length)
+                return;
+        const auto [stopFrom, stopLength] = stop;
+        if (t >= stopFrom && t < stopFrom + stopLength)
+            return;
+        const double stopped = stopFrom >= 0 && t >= stopFrom ? stopLength : 0;
+        const int size = rate / 20;  // 50 ms fragments
+        fragment.resize(size_t(size));
+        while (double(delivered + size) <= r * (t - stopped)) {
+            for (int j = 0; j < size; ++j)
+                fragment[size_t(j)] = float(1 + stopped + double(delivered + j) / r);
+            a.push(id, fragment.data(), size, t);
+            delivered += size;
+        }
+    }
+};
+
+struct Drift {
+    double ppm;
+    double followerLate;  // seconds a late delivery of the follower takes
+    bool leads = true;    // without a leader nothing is resampled, as in the live capture
+};
+
+void PrintTo(const Drift& d, std::ostream* os) { *os << d.ppm << " ppm, late " << d.followerLate << " s" << (d.leads ? "" : ", no leader"); }
+
+class StreamAlignerDrift : public ::testing::TestWithParam<Drift> {};
+
+}  // namespace
+
+TEST_P(StreamAlignerDrift, AnHourStaysInStepWithoutPaddingAllocationOrLastingOffset)
+{
+    constexpr int rate = 16000;
+    StreamAligner a(0.25, rate * 3, 4096, rate);
+    const int mic = a.add(0);
+    const int tap = a.add(0);
+    if (GetParam().leads)
+        a.lead(mic);
+    Device leader;
+    leader.late = {{2700, 0.4}};
+    Device follower;
+    follower.ppm = GetParam().ppm;
+    follower.late = {{600, GetParam().followerLate}, {1800, 0.4}};
+    follower.stop = {3000, 2};  // and then really stops for a while: what comes after is not dropped
+    double worst = 0;
+    long long both = 0, out = 0;
+    for (int step = 1; step <= 3600 * 100; ++step) {
+        const double t = step * 0.01 + 0.003 * (step % 3);  // a little jitter in when data comes
+        counting = t > 60;
+        // The two devices take turns being first.
+        if (step % 2) {
+            leader.deliver(a, mic, rate, t);
+            follower.deliver(a, tap, rate, t);
+        } else {
+            follower.deliver(a, tap, rate, t);
+            leader.deliver(a, mic, rate, t);
+        }
+        for (int n = a.next(t); n > 0; n = a.next(t)) {
+            const float* m = a.block(mic);
+            const float* f = a.block(tap);
+            for (int j = 0; j < n; ++j) {
+                if (m[j] > 0 && f[j] > 0) {
+                    worst = std::max(worst, double(std::abs(f[j] - m[j])));
+                    ++both;
+                }
+            }
+            out += n;
+        }
+        counting = false;
+    }
+    EXPECT_LT(worst, 0.020);
+    EXPECT_GT(double(out), rate * 3599.0);
+    // Silence only where a stream was missing past the limit: the 2 s stop and the 0.4 s late deliveries.
+    EXPECT_GT(double(both), double(out) - rate * 3.6);
+    EXPECT_EQ(allocations, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, StreamAlignerDrift,
+                         ::testing::Values(Drift{100, 0.15}, Drift{300, 0.15}, Drift{-300, 0.4},
+                                           Drift{0, 0.4, false}));
