@@ -1,29 +1,12 @@
 #include "recording/SampleFIFO.h"
 
+#include "support/CountedAllocations.h"
+
 #include "support/Testing.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <numeric>
 #include <thread>
-
-// Counts allocations made by the thread that sets `counting`.
-namespace {
-thread_local bool counting = false;
-thread_local size_t allocations = 0;
-}  // namespace
-
-void* operator new(size_t size)
-{
-    if (counting)
-        ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 TEST(SampleFIFOTest, DrainingTradesBuffersWithoutAllocating)
 {
@@ -35,8 +18,8 @@ TEST(SampleFIFOTest, DrainingTradesBuffersWithoutAllocating)
     fifo.drain(into);  // the first drain gives `into` its room
     ASSERT_EQ(into, run);
 
-    counting = true;
-    allocations = 0;
+    allocationCounting = true;
+    allocationCount = 0;
     for (int step = 0; step < 50; ++step) {
         fifo.append(run.data(), run.size());
         fifo.append(run.data(), 10);
@@ -44,8 +27,8 @@ TEST(SampleFIFOTest, DrainingTradesBuffersWithoutAllocating)
         if (into.size() != run.size() + 10 || into[run.size()] != 0.0f || into[run.size() - 1] != run.back())
             break;
     }
-    counting = false;
-    EXPECT_EQ(allocations, 0u);
+    allocationCounting = false;
+    EXPECT_EQ(allocationCount, 0);
     EXPECT_EQ(into.size(), run.size() + 10);
     EXPECT_GE(into.capacity(), SampleFIFO::capacity);
     fifo.drain(into);

@@ -1,11 +1,11 @@
 #include "platform/audio/StreamAligner.h"
 
+#include "support/CountedAllocations.h"
+
 #include "support/Testing.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <numeric>
 
 namespace {
@@ -144,25 +144,6 @@ TEST(StreamAligner, NullSamplesAreSilence)
 
 namespace {
 
-// Allocations made on this thread while `counting` is set.
-thread_local bool counting = false;
-thread_local long allocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (counting)
-        ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
 // A capture device whose clock is off by `ppm`: every sample carries the true
 // time it was taken at, so the mix shows how far apart the two sources are.
 struct Device {
@@ -223,7 +204,7 @@ TEST_P(StreamAlignerDrift, AnHourStaysInStepWithoutPaddingAllocationOrLastingOff
     long long both = 0, out = 0;
     for (int step = 1; step <= 3600 * 100; ++step) {
         const double t = step * 0.01 + 0.003 * (step % 3);  // a little jitter in when data comes
-        counting = t > 60;
+        allocationCounting = t > 60;
         // The two devices take turns being first.
         if (step % 2) {
             leader.deliver(a, mic, rate, t);
@@ -243,13 +224,13 @@ TEST_P(StreamAlignerDrift, AnHourStaysInStepWithoutPaddingAllocationOrLastingOff
             }
             out += n;
         }
-        counting = false;
+        allocationCounting = false;
     }
     EXPECT_LT(worst, 0.020);
     EXPECT_GT(double(out), rate * 3599.0);
     // Silence only where a stream was missing past the limit: the 2 s stop and the 0.4 s late deliveries.
     EXPECT_GT(double(both), double(out) - rate * 3.6);
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(allocationCount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, StreamAlignerDrift,

@@ -53,14 +53,7 @@ public:
         process_.start(u"dbus-monitor"_s, {u"--address"_s, bus->address(), u"--binary"_s});
         EXPECT_TRUE(process_.waitForStarted(10'000));
         // Ready once it has seen a call of ours.
-        const QString probe = u"org.orlatch.MonitorProbe"_s;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                bus->connection().interface()->isServiceRegistered(probe);
-                captured_ += process_.readAllStandardOutput();
-                return captured_.contains(probe.toUtf8());
-            },
-            10'000));
+        EXPECT_TRUE(sees(u"org.orlatch.MonitorProbe"_s));
     }
     ~Monitor()
     {
@@ -70,18 +63,23 @@ public:
     QByteArray captured()
     {
         // What the store sent has reached the monitor once a later call of ours has.
-        const QString probe = u"org.orlatch.MonitorProbeAfter"_s;
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(sees(u"org.orlatch.MonitorProbeAfter"_s));
+        return captured_;
+    }
+
+private:
+    // Makes a call that names `probe` and waits until the monitor shows it.
+    bool sees(const QString& probe)
+    {
+        return QTest::qWaitFor(
             [&] {
                 bus->connection().interface()->isServiceRegistered(probe);
                 captured_ += process_.readAllStandardOutput();
                 return captured_.contains(probe.toUtf8());
             },
-            10'000));
-        return captured_;
+            10'000);
     }
 
-private:
     QProcess process_;
     QByteArray captured_;
 };
