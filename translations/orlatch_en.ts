@@ -222,6 +222,10 @@
         <source>这台电脑没有「%1」的离线语音识别模型，这条录音转不成文字。录音已经保存好。</source>
         <translation>This computer has no offline speech recognition model for “%1”, so this recording can’t be turned into text. The recording is saved.</translation>
     </message>
+    <message>
+        <source>「%1」上次没有正常结束，已经找回 %2 的录音；这台电脑没有「%3」的离线语音识别模型，转不成文字。</source>
+        <translation>“%1” didn’t end properly last time; %2 of its recording has been recovered. This computer has no offline speech recognition model for “%3”, so it can’t be turned into text.</translation>
+    </message>
 </context>
 <context>
     <name>AudioFileError</name>

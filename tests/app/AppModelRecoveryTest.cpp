@@ -83,16 +83,37 @@ TEST_F(AppModelRecoveryTest, AnInterruptedRecordingAndAMissingTranscriptAreFinis
     EXPECT_EQ(m.sessions().size(), 3u);
 }
 
+// A language this system has no speech model for (an unknown one, or one Debian has none for):
+// the notice says the sound is back and why there is no text, not that it was transcribed or
+// that the network is to blame.
 TEST_F(AppModelRecoveryTest, ARecoveryWhoseTranscriptionFailedDoesNotSayItWasTranscribed)
 {
-    const SessionMeta cut = interrupted(1, u"xx-XX"_s);
+    const SessionMeta unknown = interrupted(1, u"xx-XX"_s, u"甲"_s);
+    const SessionMeta chinese = interrupted(2, u"zh-CN"_s, u"乙"_s);
     AppModel& m = launch();
     m.recoverAtLaunch();
-    ASSERT_TRUE(notified(u"已恢复中断的录制"_s));
-    EXPECT_TRUE(notice(u"已恢复中断的录制"_s).body.contains(u"但没能重新转写"_s));
-    const SessionMeta back = *library().meta(cut.id);
-    EXPECT_EQ(back.state, SessionMeta::State::ready);
-    EXPECT_EQ(back.needsTranscript, true);  // tried again at the next launch
+    const auto bodyFor = [&](const QString& title) {
+        QString body;
+        QTest::qWaitFor(
+            [&] {
+                for (const auto& call : server->calls())
+                    if (call.summary == u"已恢复中断的录制"_s && call.body.startsWith(u"「"_s + title + u"」"_s))
+                        body = call.body;
+                return !body.isEmpty();
+            },
+            30'000);
+        return body;
+    };
+    for (const QString& title : {u"甲"_s, u"乙"_s}) {
+        const QString body = bodyFor(title);
+        EXPECT_TRUE(body.contains(u"离线语音识别模型"_s)) << body.toStdString();
+        EXPECT_FALSE(body.contains(u"联网"_s) || body.contains(u"并重新转写"_s)) << body.toStdString();
+    }
+    for (const SessionMeta& cut : {unknown, chinese}) {
+        const SessionMeta back = *library().meta(cut.id);
+        EXPECT_EQ(back.state, SessionMeta::State::ready);
+        EXPECT_EQ(back.needsTranscript, true);  // a model installed later can still give it text
+    }
 }
 
 // Another app still records into it (however slow or stopped): it holds the
