@@ -44,25 +44,30 @@ bool SegmentAppender::writeAll(const char* p, qsizetype left)
     return true;
 }
 
-void SegmentAppender::append(const TranscriptSegment& segment)
+bool SegmentAppender::append(const TranscriptSegment& segment)
 {
     std::lock_guard guard(lock_);
-    if (handle_ < 0 || closed_)
-        return;
+    if (closed_)
+        return true;  // dropped on purpose: the recording is over
+    if (handle_ < 0)
+        return false;
     if (torn_) {
         if (!endLastLine())
-            return;
+            return false;
         torn_ = false;
     }
     const QByteArray line = segment.jsonLine();
     const off_t before = ::lseek(handle_, 0, SEEK_END);
-    if (before < 0 || writeAll(line.constData(), line.size()))
-        return;
+    if (before < 0)
+        return false;
+    if (writeAll(line.constData(), line.size()))
+        return true;
     // A full disk or an I/O error may have let half the line in; the next line
     // would be glued to it and both lost. Cut it off, or failing that, end it
     // before the next append. This line is lost; the next append tries again.
     if (::ftruncate(handle_, before) != 0)
         torn_ = true;
+    return false;
 }
 
 void SegmentAppender::close()

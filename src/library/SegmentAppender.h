@@ -9,8 +9,9 @@
 // Appends the final segments of a running recording to its transcript.jsonl as
 // they arrive, so the text survives a crash. Appends may come from any thread;
 // each line is written whole under the lock, and a line that fails half-way is
-// taken back out. Nothing here fails: a file that cannot be opened or written
-// loses its lines, and the transcript can be made again from the audio.
+// taken back out. Nothing here throws: a file that cannot be opened or written
+// loses its lines, and append() says so, so that the owner can have the
+// transcript made again from the audio.
 class SegmentAppender {
 public:
     explicit SegmentAppender(const QString& url);
@@ -19,7 +20,8 @@ public:
     SegmentAppender(const SegmentAppender&) = delete;
     SegmentAppender& operator=(const SegmentAppender&) = delete;
 
-    void append(const TranscriptSegment& segment);
+    // False when the line is not in the file (and will not be); true after close().
+    bool append(const TranscriptSegment& segment);
     void close();  // later appends are dropped
 
 private:

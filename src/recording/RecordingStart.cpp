@@ -221,10 +221,13 @@ QCoro::Task<> RecordingController::beginCapture(SessionMeta meta, QString locale
         const QString id = meta.id;
         // Written on the recogniser's thread at once, so the text survives a crash.
         transcriber->onFinal = [appender = appender_, self, id](const TranscriptSegment& segment) {
-            appender->append(segment);
-            onMain(self, [id, segment](RecordingController& c) {
+            const bool kept = appender->append(segment);
+            onMain(self, [id, segment, kept](RecordingController& c) {
                 if (!c.current_ || c.current_->id != id)
                     return;
+                // A gap in transcript.jsonl would pass for the whole text: the file gets transcribed instead.
+                if (!kept)
+                    c.liveTextCutShort(u"transcript.jsonl could not be written"_s);
                 emit c.willChange();
                 c.segments_.push_back(segment);
                 emit c.segmentsChanged();

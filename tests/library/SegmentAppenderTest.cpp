@@ -46,10 +46,10 @@ TEST(SegmentAppender, FailedAppendLeavesNoHalfLine)
         SegmentAppender appender(path);
         {
             FileSizeLimit full(rlim_t(kept.size() + room));
-            appender.append(lost);
+            EXPECT_FALSE(appender.append(lost)) << "the owner hears of the gap";
         }
         EXPECT_EQ(readFile(path), kept) << room;
-        appender.append({2, 3, u"after space came back"_s});
+        EXPECT_TRUE(appender.append({2, 3, u"after space came back"_s}));
         EXPECT_EQ(TranscriptSegment::lines(readFile(path)),
                   (std::vector<TranscriptSegment>{{0, 1, u"kept"_s}, {2, 3, u"after space came back"_s}}))
             << room;
@@ -90,7 +90,7 @@ TEST(SegmentAppender, UnopenableFileIgnoresAppends)
 {
     TempHome home;
     SegmentAppender appender(home.path(u"no/such/folder/transcript.jsonl"_s));
-    appender.append({0, 1, u"lost"_s});
+    EXPECT_FALSE(appender.append({0, 1, u"lost"_s}));
     appender.close();
     EXPECT_FALSE(QFile::exists(home.path(u"no/such/folder/transcript.jsonl"_s)));
 }

@@ -3,6 +3,7 @@
 #include "recording/AudioFiles.h"
 
 #include "LoginManager.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScopedEnv.h"
 
 #include <QDir>
@@ -13,17 +14,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A recorder whose internal reactions a test may set off.
-class ProbedController : public RecordingController {
-public:
-    using RecordingController::RecordingController;
-    using RecordingController::liveTextCutShort;
-};
 
 const QString before = u"thank you all for coming today. let us begin with a short review of last week"_s;
 const QString during = u"purple elephants dance quietly under seven bright moons"_s;
@@ -199,26 +194,31 @@ TEST_F(RecorderTest, MarksStayDistinctAndAFailedSaveIsRetriedAtTheStop)
     EXPECT_EQ(store->marks(id)[0].note, u"one"_s);
 }
 
-// A live transcriber that gives up leaves a transcript that is not the whole:
-// the recording is marked for a transcription of the file, at once and at the stop.
+// A live transcript that cannot be written whole is not the whole: the
+// recording is marked for a transcription of the file, at once and at the stop.
 TEST_F(RecorderTest, ACutShortLiveTranscriptAsksForTheFileToBeTranscribed)
 {
-    recorder.reset();
-    auto probed = std::make_unique<ProbedController>(*store, *notifier);
-    QObject::connect(probed.get(), &Recorder::finished, [this](const SessionMeta& meta) { finished.push_back(meta); });
-    ProbedController* controller = probed.get();
-    recorder = std::move(probed);
-
-    ASSERT_TRUE(begin(RecordingKind::inPerson, false, u"en-US"_s));
+    const Speech said = speech(u"before"_s, before);
+    ASSERT_TRUE(begin(RecordingKind::inPerson, true, u"en-US"_s));
     const QString id = recorder->current()->id;
     EXPECT_FALSE(recorder->withoutLiveText());
     EXPECT_EQ(store->meta(id)->needsTranscript, std::nullopt);
+    EXPECT_FALSE(recorder->textNotice().has_value());
     ASSERT_TRUE(elapsedReaches(0.5));
 
-    controller->liveTextCutShort(u"the decoder refused the sound"_s);
-    EXPECT_EQ(store->meta(id)->needsTranscript, true);  // a crash now keeps it too
-    EXPECT_TRUE(recorder->textNotice().has_value());
-    ASSERT_TRUE(elapsedReaches(1.0));  // recording goes on without it
+    // transcript.jsonl ends (sparse) at the size limit, so its appends fail
+    // with EFBIG while audio.pcm, far below it, is still written.
+    const rlim_t limit = 64 << 20;
+    ASSERT_EQ(::truncate(QFile::encodeName(store->transcriptURL(id)).constData(), off_t(limit)), 0);
+    {
+        FileSizeLimit full(limit);
+        ASSERT_TRUE(played(play(said, u"mic_feed"_s)));
+        ASSERT_TRUE(waitFor([&] { return recorder->textNotice().has_value(); })) << "no final segment failed";
+        EXPECT_EQ(store->meta(id)->needsTranscript, true);  // a crash now keeps it too
+        const double at = recorder->elapsed();
+        ASSERT_TRUE(elapsedReaches(at + 0.5));  // recording goes on without it
+    }
+    ASSERT_EQ(::truncate(QFile::encodeName(store->transcriptURL(id)).constData(), 0), 0);
 
     const auto meta = end();
     ASSERT_TRUE(meta);

@@ -9,16 +9,23 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // Word error rates measured here with Debian's en-US model: 0.30 over the five
 // LibriVox utterances (PocketSphinx's own test expects about the same); 0.50 to
-// 0.81 over espeak-ng sentences (voice en-us+f2), whose samples differ a little
-// from run to run.
+// 0.94 over 38 live runs of the espeak-ng sentence below (voice en-us+f2; the
+// same samples, yet the live decoder's words differ from run to run). That
+// rate hardly moves with a leaner search (0.62 to 0.88 with -maxhmmpf 1000,
+// 0.81 with 100), so its limit only catches a recogniser that hears nothing of
+// the sentence; accuracy is held by the LibriVox limit, timing by the voice's span.
 constexpr double librivoxLimit = 0.35;
-constexpr double espeakLimit = 0.85;
+constexpr double espeakLimit = 0.97;
 
 class LiveTranscriberTest : public ::testing::Test {
 protected:
@@ -38,6 +45,15 @@ void expectInTimeOrder(const std::vector<TranscriptSegment>& segments, double en
             EXPECT_GE(segments[i].start, segments[i - 1].start);
         }
     }
+}
+
+// Where the voice lies in samples padded with digital silence, in seconds.
+std::pair<double, double> voiceSpan(const std::vector<qint16>& samples)
+{
+    const auto loud = [](qint16 s) { return std::abs(int(s)) > 100; };
+    const auto first = std::find_if(samples.begin(), samples.end(), loud);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
+    return {double(first - samples.begin()) / 16000, double(samples.rend() - last) / 16000};
 }
 
 }  // namespace
@@ -92,6 +108,15 @@ TEST_F(LiveTranscriberTest, RecognisesSynthesisedSentencesOnTheRecordingsTimeLin
     EXPECT_GE(finals.front().start, 100.0);
     expectInTimeOrder(finals, 100 + speech.seconds());
     EXPECT_LT(wordErrorRate(said, out.finalText()), espeakLimit) << out.finalText().toStdString();
+    // The words lie where the voice is: from its first sound (a frame or two
+    // early) to its last (plus the trailing pad), and they cover it.
+    const auto [voiceStart, voiceEnd] = voiceSpan(speech.samples);
+    for (const TranscriptSegment& s : finals) {
+        EXPECT_GE(s.start, 100 + voiceStart - 0.1) << s.text.toStdString();
+        EXPECT_LE(s.end, 100 + voiceEnd + 0.2) << s.text.toStdString();
+    }
+    EXPECT_LE(finals.front().start, 100 + voiceStart + 0.3);
+    EXPECT_GE(finals.back().end, 100 + voiceEnd - 0.3);
 }
 
 TEST_F(LiveTranscriberTest, StartsAndFinishesWhileTheGlobalPoolIsBusy)
