@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QtCore/qtestsupport_core.h>
 
 #include <qcoro/qcorotask.h>
 
@@ -177,9 +178,9 @@ TEST_F(AudioFilesTest, CompressesWhileTheGlobalPoolIsBusy)
     std::optional<std::optional<AudioFileError::Case>> outcome;
     const auto run = [&]() -> QCoro::Task<> { outcome = co_await failureOf(raw, target); };
     QCoro::Task<> running = run();
-    EXPECT_TRUE(busyPoolWait([&] { return outcome.has_value(); }, 30'000)) << "waited behind the global pool's jobs";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30'000)) << "waited behind the global pool's jobs";
     busy.release();
-    ASSERT_TRUE(busyPoolWait([&] { return outcome.has_value(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30'000));
     EXPECT_EQ(*outcome, std::nullopt);
     EXPECT_NEAR(probe(target)->duration, 5.0, AudioFiles::tolerance(5.0));
 }

@@ -7,6 +7,8 @@
 #include "support/TempHome.h"
 #include "support/Testing.h"
 
+#include <QtCore/qtestsupport_core.h>
+
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
@@ -134,9 +136,9 @@ TEST_F(LiveTranscriberTest, StartsAndFinishesWhileTheGlobalPoolIsBusy)
         done = true;
     };
     QCoro::Task<> running = run();
-    EXPECT_TRUE(busyPoolWait([&] { return done; }, 30'000)) << "waited behind the global pool's jobs";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 30'000)) << "waited behind the global pool's jobs";
     busy.release();
-    ASSERT_TRUE(busyPoolWait([&] { return done; }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60'000));
     EXPECT_FALSE(out.finals().empty());
 }
 

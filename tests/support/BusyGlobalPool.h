@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSemaphore>
-#include <QThread>
 #include <QThreadPool>
 
 // Every thread of the global pool held by a task that waits until release() or
@@ -41,16 +38,3 @@ private:
     QSemaphore started_;
     QSemaphore gate_;
 };
-
-// Waits for a condition with a deadline, letting main-thread events through.
-inline bool busyPoolWait(const std::function<bool()>& done, int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(5);
-    }
-    return true;
-}

@@ -5,13 +5,12 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/notifications/NotificationServer.h"
 #include "support/Testing.h"
 
 #include <signal.h>
@@ -30,7 +29,28 @@ inline void writeConfigFile(const QString& path, const QByteArray& bytes)
 // daemon unlocks its login keyring with a known password from a file.
 class KeyringBus {
 public:
-    KeyringBus()
+    ~KeyringBus() { stopKeyring(); }
+
+    QString address() const { return bus_.address(); }
+
+    QDBusConnection connection() { return bus_.connect(QStringLiteral("keyring-bus-test")); }
+
+    bool keyringRuns() { return connection().interface()->isServiceRegistered(keyringName).value(); }
+
+    // The keyring the bus started for this test, ended by its pid; the next call starts a fresh one.
+    void stopKeyring()
+    {
+        const auto pid = connection().interface()->servicePid(keyringName);
+        if (!pid.isValid() || pid.value() == 0)
+            return;
+        ::kill(pid_t(pid.value()), SIGTERM);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !keyringRuns(); }, 10'000));
+    }
+    void startKeyring() { EXPECT_TRUE(connection().interface()->startService(keyringName).isValid()); }
+
+private:
+    // The keyring's start script, its password and its service file, before the bus reads them.
+    bool prepare()
     {
         const QByteArray root = QFile::encodeName(dir_.path());
         QDir(dir_.path()).mkpath(QStringLiteral("services"));
@@ -50,61 +70,10 @@ public:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         writeConfigFile(dir_.filePath(QStringLiteral("services/org.freedesktop.secrets.service")),
                         "[D-BUS Service]\nName=org.freedesktop.secrets\nExec=" + root + "/keyring.sh\n");
-        writeConfigFile(dir_.filePath(QStringLiteral("bus.conf")),
-                        R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=)" + root +
-                            R"(</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>)" + root + R"(/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--config-file=") + dir_.filePath(QStringLiteral("bus.conf")),
-                       QStringLiteral("--nofork"), QStringLiteral("--nosyslog"), QStringLiteral("--print-address=1")});
-        EXPECT_TRUE(daemon_.waitForStarted(10'000));
-        QByteArray out;
-        const QDeadlineTimer deadline(20'000);
-        while (!out.contains('\n') && !deadline.hasExpired() && daemon_.state() == QProcess::Running) {
-            daemon_.waitForReadyRead(int(deadline.remainingTime()));
-            out += daemon_.readAllStandardOutput();
-        }
-        address_ = QString::fromUtf8(out.trimmed());
-        EXPECT_FALSE(address_.isEmpty());
+        return true;
     }
-    ~KeyringBus()
-    {
-        stopKeyring();
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(10'000))
-            daemon_.kill();
-    }
-    const QString& address() const { return address_; }
 
-    QDBusConnection connection() { return QDBusConnection::connectToBus(address_, QStringLiteral("keyring-bus-test")); }
-
-    bool keyringRuns() { return connection().interface()->isServiceRegistered(keyringName).value(); }
-
-    // The keyring the bus started for this test, ended by its pid; the next call starts a fresh one.
-    void stopKeyring()
-    {
-        const auto pid = connection().interface()->servicePid(keyringName);
-        if (!pid.isValid() || pid.value() == 0)
-            return;
-        ::kill(pid_t(pid.value()), SIGTERM);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !keyringRuns(); }, 10'000));
-    }
-    void startKeyring() { EXPECT_TRUE(connection().interface()->startService(keyringName).isValid()); }
-
-private:
     QTemporaryDir dir_;
-    QProcess daemon_;
-    QString address_;
+    bool prepared_ = prepare();
+    PrivateBus bus_{dir_.filePath(QStringLiteral("services"))};
 };

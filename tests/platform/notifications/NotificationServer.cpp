@@ -15,9 +15,8 @@ const QString objectPath = u"/org/freedesktop/Notifications"_s;
 
 }  // namespace
 
-PrivateBus::PrivateBus()
+PrivateBus::PrivateBus(const QString& serviceDir)
 {
-    // No service folders: nothing on this bus starts unless the test starts it.
     const QString config = dir_.filePath(u"bus.conf"_s);
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -30,7 +29,7 @@ PrivateBus::PrivateBus()
   <type>session</type>
   <listen>unix:dir=)" + QFile::encodeName(dir_.path()) + R"(</listen>
   <auth>EXTERNAL</auth>
-  <policy context="default">
+)" + (serviceDir.isEmpty() ? QByteArray() : "  <servicedir>" + QFile::encodeName(serviceDir) + "</servicedir>\n") + R"(  <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
     <allow own="*"/>

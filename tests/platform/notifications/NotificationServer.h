@@ -11,10 +11,12 @@
 #include <vector>
 
 // A private session bus for one test: its own dbus-daemon with its own socket,
-// ended (it alone) when this object goes.
+// ended (it alone) when this object goes. With `serviceDir`, the services
+// described there are started on demand; without, nothing starts unless the
+// test starts it.
 class PrivateBus {
 public:
-    PrivateBus();
+    explicit PrivateBus(const QString& serviceDir = {});
     ~PrivateBus();
 
     PrivateBus(const PrivateBus&) = delete;
