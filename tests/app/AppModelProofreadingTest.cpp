@@ -21,6 +21,15 @@ using AppModelProofreadingTest = SummaryFixture;
 
 namespace {
 
+// Forty minutes of a live transcript, one 43-character line a minute.
+std::vector<TranscriptSegment> liveMinutes()
+{
+    std::vector<TranscriptSegment> segments;
+    for (int i = 0; i < 40; ++i)
+        segments.push_back({i * 60.0, i * 60.0 + 5, u"章三说"_s + QString(40, u'字')});
+    return segments;
+}
+
 // A keyring that notes each read and the thread it came on.
 class WatchedKeyring : public SecretStore {
 public:
@@ -226,9 +235,7 @@ TEST_F(AppModelProofreadingTest, ProofreadingWhileRecording)
     SessionMeta live = library().create(RecordingKind::online, u"zh-CN"_s);
     recorder->setCurrent(live);
     recorder->setPhase(Recorder::Phase::recording);
-    std::vector<TranscriptSegment> segments;
-    for (int i = 0; i < 40; ++i)
-        segments.push_back({i * 60.0, i * 60.0 + 5, u"章三说"_s + QString(40, u'字')});
+    const std::vector<TranscriptSegment> segments = liveMinutes();
     m.cleanWhileRecording({segments.begin(), segments.begin() + 20});  // 860 settled characters
     settle();
     EXPECT_TRUE(service.exchanges().empty());
@@ -286,9 +293,7 @@ TEST_F(AppModelProofreadingTest, WhileRecordingTheKeyringIsAskedOnceAndNeverOnTh
     SessionMeta live = library().create(RecordingKind::online, u"zh-CN"_s);
     recorder->setCurrent(live);
     recorder->setPhase(Recorder::Phase::recording);
-    std::vector<TranscriptSegment> segments;
-    for (int i = 0; i < 40; ++i)
-        segments.push_back({i * 60.0, i * 60.0 + 5, u"章三说"_s + QString(40, u'字')});
+    const std::vector<TranscriptSegment> segments = liveMinutes();
 
     // Jobs started meanwhile on other recordings read the key off the main thread too.
     const QString noKey = u"「远方」还没填 API Key。打开设置 › AI 接口，粘贴服务商给你的 Key。"_s;
