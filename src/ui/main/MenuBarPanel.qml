@@ -22,8 +22,8 @@ Window {
         spacing: 8
 
         RowLayout {
-            Label { objectName: "menuBarPanel.status"; text: panel.model.status; Layout.fillWidth: true }
-            Label { objectName: "menuBarPanel.clock"; text: panel.model.clock; font.family: "monospace" }
+            Label { objectName: "menuBarPanel.status"; text: panel.model.status; textFormat: Text.PlainText; Layout.fillWidth: true }
+            Label { objectName: "menuBarPanel.clock"; text: panel.model.clock; textFormat: Text.PlainText; font.family: "monospace" }
         }
         Button {
             objectName: "menuBarPanel.stop"
