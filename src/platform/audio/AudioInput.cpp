@@ -98,6 +98,9 @@ struct AudioInput::State : std::enable_shared_from_this<AudioInput::State> {
 
     std::atomic<bool> lostFlag{false};
     std::atomic<int> appCount{0};
+    int clockId = 0;
+    double moved = 0;
+    std::atomic<double> shift{0};
 
     Stream* open(const QString& source, Role role, quint32 sinkInput = PA_INVALID_INDEX);
     bool wanted(const SoundStream& input, const std::vector<SoundDevice>& sinks, const std::set<quint32>& passedOn);
@@ -225,6 +228,10 @@ void AudioInput::State::pump()
         }
         cycle(buffers, count);
         std::erase_if(appIds, [this](int id) { return !aligner->contains(id); });
+        if (clockId) {
+            moved += (aligner->ratio(clockId) - 1) * frames / rate;
+            shift = moved;
+        }
     }
 }
 
@@ -366,11 +373,15 @@ AudioInput::AudioInput(const Request& request, Cycle cycle, Lost lost) : state_(
                 s.output = sink->name;
                 // The default output only keeps time, so that silence is recorded too; the
                 // sound comes from the streams themselves, on whatever sink they play.
-                started.push_back(s.open(sink->monitorSource, State::Role::clock));
+                State::Stream* clock = s.open(sink->monitorSource, State::Role::clock);
+                s.clockId = clock->id;
+                started.push_back(clock);
             }
             if (s.request.microphone) {
                 State::Stream* mic = s.open(*s.request.microphone, State::Role::microphone);
                 s.micId = mic->id;
+                // The microphone's clock is the recording's: the computer's sound follows it.
+                s.aligner->lead(mic->id);
                 s.microphone = *s.request.microphone;
                 started.push_back(mic);
             }
@@ -418,3 +429,4 @@ const QString& AudioInput::outputInUse() const { return state_->output; }
 const QString& AudioInput::microphoneInUse() const { return state_->microphone; }
 bool AudioInput::isLost() const { return state_->lostFlag; }
 int AudioInput::appStreams() const { return state_->appCount; }
+double AudioInput::shift() const { return state_->shift; }

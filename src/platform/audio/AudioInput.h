@@ -50,6 +50,9 @@ public:
     const QString& microphoneInUse() const;  // empty without
     bool isLost() const;
     int appStreams() const;  // how many streams of the computer's or the app's sound are recorded right now
+    // Seconds by which following the microphone's clock has moved the computer's sound (its default
+    // output's time) since the start: 0 without both, and while the two keep the same time.
+    double shift() const;
 
     // Seconds a stream that stopped delivering holds the others back; more than a fragment's length.
     static constexpr double latency = 0.25;

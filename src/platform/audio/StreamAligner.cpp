@@ -16,8 +16,9 @@ constexpr double ratioLimit = 0.001;  // well above any sound card's clock error
 constexpr double smoothing = 2;  // seconds over which the arrival jitter is averaged out
 // Seconds averaged for the starting offset, so that one fragment's jitter does not stay in it.
 constexpr double referenceSeconds = 2;
-// How fast the lower edge of the arrivals may rise: above any clock's drift, below a delivery's jitter.
-constexpr double baseRise = 0.001;
+// Which share of the recent deliveries may come earlier than the stream's timing says: a few
+// early ones after the start, none later.
+constexpr double lowEnd = 0.1;
 
 // Catmull-Rom: passes through the samples and keeps a straight line straight.
 float interpolate(float a, float b, float c, float d, float t)
@@ -100,9 +101,16 @@ void StreamAligner::push(int stream, const float* samples, int frames, double no
     s.delivered = true;
     append(s, samples, frames);
     s.count += frames;
-    const double lateness = now - double(s.count) / rate_;
-    s.base = s.based ? std::min(s.base + baseRise * (now - s.baseAt), lateness) : lateness;
-    s.baseAt = now;
+    if (!s.based)
+        s.latenessCount = s.latenessNext = 0;
+    s.lateness[size_t(s.latenessNext)] = now - double(s.count) / rate_;
+    s.latenessNext = (s.latenessNext + 1) % int(s.lateness.size());
+    s.latenessCount = std::min(s.latenessCount + 1, int(s.lateness.size()));
+    const auto first = scratch_.begin();
+    const auto last = std::copy_n(s.lateness.begin(), s.latenessCount, first);
+    const auto low = first + std::ptrdiff_t(lowEnd * (s.latenessCount - 1));
+    std::nth_element(first, low, last);
+    s.base = *low;
     s.based = true;
 }
 
@@ -113,6 +121,10 @@ void StreamAligner::track(Stream& s, double now)
         return;
     const Stream& lead = found->second;
     if (lead.padded > 0 || !lead.based)
+        return;
+    // Their first deliveries say little about when they come: they are measured once each has had a
+    // window's worth.
+    if (s.latenessCount < int(s.lateness.size()) || lead.latenessCount < int(lead.lateness.size()))
         return;
     // How far apart, in capture time, the two samples are that go out together now.
     const double offset = (double(s.consumed) + s.frac - double(lead.consumed)) / rate_ + s.base - lead.base;

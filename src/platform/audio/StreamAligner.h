@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -16,7 +17,11 @@
 // One stream may lead: its samples go out one for one, and every other stream
 // is resampled by a ratio that follows its clock against the leader's (from
 // sample counts against arrival time, slowly), so the two drift no further
-// apart than they started. Without a leader, a stream that runs ahead (a burst,
+// apart than they started. A delivery comes late but never early, except the
+// first ones after a stream starts, and its lateness jumps by tens of
+// milliseconds while other streams start and stop: a stream's timing is the
+// low end of its recent deliveries' lateness, which neither one early
+// delivery nor a jump for a few seconds moves. Without a leader, a stream that runs ahead (a burst,
 // or a faster clock) waits in its queue up to `backlog` frames; beyond that the
 // others get silence so that no stream falls further behind.
 //
@@ -53,12 +58,14 @@ private:
         std::vector<float> block;
 
         // Drift against the leader. A sample's capture time is its count at the rate plus `base`: the
-        // lower edge of its arrivals, since a delivery comes late but never early.
+        // low end of its recent deliveries' lateness.
         long long count = 0;     // delivered
         long long consumed = 0;  // read, or dropped for silence that went out in its place
         double base = 0;
-        double baseAt = 0;
         bool based = false;
+        std::array<double, 64> lateness{};  // the recent deliveries', a ring
+        int latenessCount = 0;
+        int latenessNext = 0;
         double ratio = 1;
         double error = 0;  // smoothed, in seconds
         double integral = 0;
@@ -92,4 +99,5 @@ private:
     int leader_ = 0;
     std::map<int, Stream> streams_;
     std::vector<float> silence_;
+    std::array<double, 64> scratch_{};
 };

@@ -153,3 +153,31 @@ TEST_F(AudioInputTest, AMissingMicrophoneFailsTheStart)
         EXPECT_EQ(e.step(), SoundServerError::Step::noInput);
     }
 }
+
+// Players starting and stopping make deliveries come early and late by tens of milliseconds; the
+// two sides keep one clock here, so following them must not bend the computer's sound.
+TEST_F(AudioInputTest, TheComputersSoundFollowsTheMicrophonesClockNotWhenDataArrives)
+{
+    const Speech talk = makeSpeech(home.path(), u"talk"_s,
+                                   u"I keep talking into the microphone for a good while, so that the computer's "
+                                   "sound has time to be lined up with mine while players come and go."_s);
+    const Speech clip = makeSpeech(home.path(), u"clip"_s, u"A short clip."_s);
+    std::atomic<AudioInput*> running{nullptr};
+    std::atomic<double> worst{0};  // seconds the computer's sound was moved, either way
+    Recorder recorder;
+    const AudioInput::Cycle record = recorder.cycle();
+    AudioInput input({u"virt_mic"_s, true, std::nullopt, rate}, [&](const AudioInputBuffer* buffers, int count) {
+        record(buffers, count);
+        if (const AudioInput* in = running.load())
+            worst = std::max(worst.load(), std::abs(in->shift()));
+    });
+    running = &input;
+    daemon->play(talk.wav, u"mic_feed"_s, u"talker"_s);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(SoundDaemon::waitForEnd(daemon->play(clip.wav, u"rec_sink"_s, u"player"_s)));
+    ASSERT_TRUE(recorder.waitForFrames(size_t((talk.seconds() + 0.5) * rate)));
+    running = nullptr;
+    EXPECT_LT(worst.load(), 0.001) << "seconds";
+    EXPECT_GT(bestMatch(recorder.buffer(0), toFloat(talk.voice())).score, 0.95);
+    EXPECT_GT(bestMatch(recorder.buffer(1), toFloat(clip.voice())).score, 0.95);
+}

@@ -5,8 +5,10 @@
 #include "support/Testing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -150,6 +152,7 @@ struct Device {
     double ppm = 0;
     std::vector<std::pair<double, double>> late;  // from, seconds: nothing arrives, then all of it
     std::pair<double, double> stop{-1, 0};        // from, seconds: nothing is taken at all
+    std::vector<std::array<double, 3>> slow;      // from, seconds, by how much: each delivery comes later
     long long delivered = 0;
     std::vector<float> fragment;
 
@@ -163,9 +166,13 @@ struct Device {
         if (t >= stopFrom && t < stopFrom + stopLength)
             return;
         const double stopped = stopFrom >= 0 && t >= stopFrom ? stopLength : 0;
+        double delay = 0;
+        for (const auto& [from, length, by] : slow)
+            if (t >= from && t < from + length)
+                delay = by;
         const int size = rate / 20;  // 50 ms fragments
         fragment.resize(size_t(size));
-        while (double(delivered + size) <= r * (t - stopped)) {
+        while (double(delivered + size) <= r * (t - stopped - delay)) {
             for (int j = 0; j < size; ++j)
                 fragment[size_t(j)] = float(1 + stopped + double(delivered + j) / r);
             a.push(id, fragment.data(), size, t);
@@ -236,3 +243,40 @@ TEST_P(StreamAlignerDrift, AnHourStaysInStepWithoutPaddingAllocationOrLastingOff
 INSTANTIATE_TEST_SUITE_P(Clocks, StreamAlignerDrift,
                          ::testing::Values(Drift{100, 0.15}, Drift{300, 0.15}, Drift{-300, 0.4},
                                            Drift{0, 0.4, false}));
+
+// Deliveries come later for a while when other streams start and stop, and the first ones after a
+// start come sooner than the rest: neither is the clock, and neither may move the mix.
+TEST(StreamAligner, ChangesInHowLateDeliveriesComeDoNotMoveTheMix)
+{
+    constexpr int rate = 16000;
+    StreamAligner a(0.25, rate * 3, 4096, rate);
+    const int mic = a.add(0);
+    const int tap = a.add(0);
+    a.lead(mic);
+    Device leader;
+    Device follower;
+    follower.slow = {{0.3, 1200, 0.03}, {300, 2, 0.04}, {600, 2, 0.04}, {900, 2, 0.04}};
+    leader.slow = {{450, 2, 0.04}};
+    std::optional<double> first;  // how far apart they go out once settled
+    double worst = 0;
+    for (int step = 1; step <= 1200 * 100; ++step) {
+        const double t = step * 0.01 + 0.003 * (step % 3);
+        leader.deliver(a, mic, rate, t);
+        follower.deliver(a, tap, rate, t);
+        for (int n = a.next(t); n > 0; n = a.next(t)) {
+            const float* m = a.block(mic);
+            const float* f = a.block(tap);
+            for (int j = 0; j < n; ++j) {
+                if (m[j] <= 0 || f[j] <= 0)
+                    continue;
+                const double apart = double(f[j]) - double(m[j]);
+                if (!first && t > 10)
+                    first = apart;
+                if (first)
+                    worst = std::max(worst, std::abs(apart - *first));
+            }
+        }
+    }
+    ASSERT_TRUE(first);
+    EXPECT_LT(worst, 0.003);
+}
