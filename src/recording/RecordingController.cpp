@@ -47,7 +47,9 @@ RecordingController::RecordingController(SessionStore& store, Notifier& notifier
     pump_.setInterval(100);
     connect(&pump_, &QTimer::timeout, this, [this] {
         tick();
-        if (phase_ == Phase::recording && !pump_.isActive())
+        // During the start too once the capture runs: what it takes is held until the recording is made.
+        const bool starting = phase_ == Phase::preparing && capture_.isRunning();
+        if ((phase_ == Phase::recording || starting) && !pump_.isActive())
             pump_.start();
     });
 }
@@ -181,6 +183,10 @@ void RecordingController::teardown()
     stopPump();
     capture_.unwatchDevices();
     capture_.stop();
+    heldSound_ = {};
+    heldLevels_ = {};
+    heldForText_ = {};
+    holdingForText_ = false;
     if (writer_)
         writer_->close();
     writer_.reset();

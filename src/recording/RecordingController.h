@@ -6,6 +6,7 @@
 #include "recording/AudioCapture.h"
 #include "recording/PauseWatch.h"
 #include "recording/SilenceMonitor.h"
+#include "recording/SpeechAudioFormat.h"
 #include "services/Recorder.h"
 
 #include <QDateTime>
@@ -266,6 +267,12 @@ private:
     bool levelFileFailed_ = false;           // it could not be opened: the stop saves levels_ whole
     std::shared_ptr<SegmentAppender> appender_;
     std::shared_ptr<LiveTranscriber> transcriber_;
+    // The capture runs from the start key on: what it took before audio.pcm and the transcriber were
+    // ready waits here, so that the first words said after the key are kept and heard.
+    SpeechBuffer heldSound_;                // for audio.pcm, not made yet
+    std::vector<VoiceLevel> heldLevels_;    // their times on the held sound's time line
+    SpeechBuffer heldForText_;              // for the transcriber, still starting
+    bool holdingForText_ = false;
     QTimer pump_;
     std::unique_ptr<SleepInhibitor> activity_;
     std::optional<RecordingLock> owner_;  // held from the folder's creation until the record is saved ready

@@ -83,6 +83,10 @@ void RecordingController::resetForStart()
     }
     publish(volatileText_, QString(), &RecordingController::volatileTextChanged);
     setElapsed(0);
+    heldSound_.clear();
+    heldLevels_.clear();
+    heldForText_.clear();
+    holdingForText_ = false;
     setMicNotice(std::nullopt);
     marksUnsaved_ = false;
     transcriptCut_ = false;
@@ -104,6 +108,18 @@ QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, s
         setPhase(Phase::preparing, tr("请求麦克风权限…"));
     }
 
+    // The capture starts with the key and its sound is held while the rest starts: the speech model
+    // and the recognizer take a second or more, and the first words come right after the key.
+    try {
+        restartCapture();
+    } catch (const std::exception& e) {
+        teardown();
+        fail(describe(e));
+        co_return;
+    }
+    lastDrain_ = Clock::now();
+    startPump();
+
     setPhase(Phase::preparing, tr("准备语音识别模型…"));
     try {
         const QPointer<RecordingController> self(this);
@@ -115,6 +131,7 @@ QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, s
         });
         co_await std::move(preparing);
     } catch (const TranscribeError& e) {
+        teardown();
         fail(tr("语音识别模型准备失败：") + e.userText());
         co_return;
     } catch (const std::exception& e) {
@@ -213,7 +230,18 @@ QCoro::Task<> RecordingController::beginCapture(SessionMeta meta, QString locale
     writer_ = std::make_unique<RawAudioWriter>(store_.rawAudioURL(meta.id));
     levels_.clear();
     closeLevelFile();
+    // What the capture took since the key, first.
+    if (!heldSound_.empty() && !writer_->write(heldSound_))
+        throw FileError(store_.rawAudioURL(meta.id), u"the sound since the start could not be written"_s);
+    for (const VoiceLevel& level : std::exchange(heldLevels_, {}))
+        appendLevel(level);
     appender_ = std::make_shared<SegmentAppender>(store_.transcriptURL(meta.id));
+    if (!withoutLiveText_) {
+        heldForText_ = std::move(heldSound_);
+        holdingForText_ = true;
+    }
+    heldSound_.clear();
+    setElapsed(writer_->duration());
 
     if (!withoutLiveText_) {
         auto transcriber = std::make_shared<LiveTranscriber>(locale, 0);
@@ -252,18 +280,24 @@ QCoro::Task<> RecordingController::beginCapture(SessionMeta meta, QString locale
         } catch (const std::exception& e) {
             failure = QString::fromStdString(e.what());
         }
+        holdingForText_ = false;
         if (failure) {
+            heldForText_.clear();
             auto cancelling = transcriber->cancel();
             co_await std::move(cancelling);
             AppLog::info(u"live transcriber didn't start, recording sound only: "_s + *failure);
             markWithoutLiveText();
         } else {
+            transcriber->feed(heldForText_);
+            heldForText_ = {};
             transcriber_ = transcriber;
         }
     }
 
-    restartCapture();
-    lastDrain_ = Clock::now();
+    if (!capture_.isRunning()) {
+        restartCapture();
+        lastDrain_ = Clock::now();
+    }
     const QPointer<RecordingController> self(this);
     capture_.watchDevices([self] {
         onMain(self, [](RecordingController& c) { c.captureChanged(); });

@@ -62,14 +62,22 @@ void RecordingController::tick()
     }
 
     // Level samples start where this step's sound will start on the recording's time line.
-    if (const auto energy = capture_.takeEnergy(); energy && writer_)
+    const auto energy = capture_.takeEnergy();
+    if (energy && writer_)
         appendLevel(VoiceLevel{writer_->duration(), energy->first, energy->second});
+    else if (energy)
+        heldLevels_.push_back({double(heldSound_.size()) / speechAudioFormat.sampleRate, energy->first, energy->second});
 
     if (!resampler_)
         return;  // no converter for this rate: nothing is written or heard
     const std::optional<SpeechBuffer> buffer = resampler_->convert(samples);
     if (!buffer)
         return;
+    if (!writer_) {
+        // The start is under way: held until audio.pcm is made.
+        heldSound_.insert(heldSound_.end(), buffer->begin(), buffer->end());
+        return;
+    }
     bool written = true;
     if (writer_ && !writer_->write(*buffer)) {
         written = false;
@@ -86,6 +94,8 @@ void RecordingController::tick()
     // Sound that did not reach the file is not transcribed either: the text must fit the audio.
     if (transcriber_ && written)
         transcriber_->feed(*buffer);
+    else if (holdingForText_ && written)
+        heldForText_.insert(heldForText_.end(), buffer->begin(), buffer->end());
     setElapsed(writer_ ? writer_->duration() : 0);
 }
 

@@ -81,7 +81,7 @@ TEST_F(RecorderTest, ACaptureThatCannotStartLeavesNothingBehind)
     EXPECT_EQ(recorder->current(), std::nullopt);
     EXPECT_EQ(recorder->errorMessage(), CaptureError::noInputDevice().userText());
     EXPECT_TRUE(store->all().empty());
-    EXPECT_EQ(trashed(home.path()).size(), 1);  // the new folder went to the Trash
+    EXPECT_TRUE(trashed(home.path()).isEmpty());  // the capture starts first: no folder was made
     EXPECT_FALSE(recorder->holdsSleepLock());
     EXPECT_TRUE(finished.empty());
 

@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -290,6 +291,46 @@ TEST_F(RecorderTest, TitlesGivenAtTheStartAndWhileRecordingAreKept)
     EXPECT_FALSE(meta->titleIsAutomatic);
     EXPECT_EQ(meta->series, u"周会"_s);
     EXPECT_EQ(store->meta(started.id), meta);
+}
+
+// Words said right after the start key are in the recording and its live text, although the speech
+// model and the recognizer take a second or more to be ready: the capture starts with the key.
+TEST_F(RecorderTest, WordsSaidRightAfterTheStartKeyAreKeptAndHeard)
+{
+    const Speech greeting = speech(u"greeting"_s, u"good morning everyone. today we look at the plan for the spring"_s);
+    QElapsedTimer wall;
+    wall.start();
+    QProcess* player = nullptr;
+    QTimer::singleShot(200, [&] { player = play(greeting, u"mic_feed"_s); });
+    ASSERT_TRUE(begin(RecordingKind::inPerson, true, u"en-US"_s));
+    const double started = double(wall.elapsed()) / 1000;
+    const QString id = recorder->current()->id;
+    ASSERT_TRUE(waitFor([&] { return player != nullptr; }));
+    ASSERT_TRUE(played(player));
+    ASSERT_TRUE(elapsedReaches(0.2 + greeting.seconds() + 0.5));
+    const double stopCalled = double(wall.elapsed()) / 1000;
+    const auto meta = end();
+    ASSERT_TRUE(meta);
+
+    // The sound from the key on: the first word sits where it was said.
+    const SpeechBuffer sound = AudioFiles::read(store->audioURL(id));
+    const std::vector<qint16> voice = greeting.voice();
+    const std::vector<qint16> firstWords(voice.begin(), voice.begin() + std::ptrdiff_t(std::min<size_t>(voice.size(), 16000)));
+    const Match heard = bestMatch(sound, firstWords);
+    EXPECT_GT(heard.score, 0.8);
+    const double keyToVoice = 0.2 + Speech::lead;
+    const double latency = stopCalled - meta->duration;  // from the key to the first sample recorded
+    EXPECT_NEAR(double(heard.offset) / 16000, keyToVoice - latency, 0.15);
+    RecordProperty("keyToFirstSampleMs", int(latency * 1000));
+    RecordProperty("startCallMs", int(started * 1000));
+    std::printf("key to first sample %.0f ms (the start took %.0f ms)\n", latency * 1000, started * 1000);
+
+    // And the live text from it on: its first line starts with the voice (the words of an espeak
+    // voice are heard loosely, "good morning" often as something else).
+    const auto segments = store->transcript(id);
+    ASSERT_FALSE(segments.empty());
+    EXPECT_NEAR(segments.front().start, double(heard.offset) / 16000, 0.3);
+    EXPECT_GE(segments.front().text.split(u' ', Qt::SkipEmptyParts).size(), 2) << segments.front().text.toStdString();
 }
 
 // While it records the machine does not idle, and a suspend the user asks for
