@@ -182,6 +182,39 @@ std::optional<QString> manifestCommand(const QByteArray& bytes)
     return command.toString();
 }
 
+std::optional<QStringList> manifestArguments(const QByteArray& bytes)
+{
+    if (!manifestCommand(bytes))
+        return std::nullopt;
+    const QJsonValue args =
+        QJsonDocument::fromJson(bytes).object().value(u"server"_s).toObject().value(u"mcp_config"_s).toObject().value(u"args"_s);
+    if (args.isUndefined())
+        return QStringList{};
+    if (!args.isArray())
+        return std::nullopt;
+    QStringList out;
+    for (const QJsonValue& v : args.toArray()) {
+        if (!v.isString())
+            return std::nullopt;
+        out.append(v.toString());
+    }
+    return out;
+}
+
+bool claudeCodeShows(const QString& output, const QString& server, const QStringList& arguments)
+{
+    std::optional<QString> command;
+    std::optional<QString> args;
+    for (const QString& raw : output.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (!command && line.startsWith(u"Command:"_s))
+            command = line.mid(8).trimmed();
+        else if (!args && line.startsWith(u"Args:"_s))
+            args = line.mid(5).trimmed();
+    }
+    return command == server && args.value_or(QString()) == arguments.join(u' ');
+}
+
 QString mcpServersJSON(const QString& server, const QStringList& arguments)
 {
     const Json::Value entry = Json::Object{
@@ -369,6 +402,77 @@ std::optional<QString> codexCommand(const QString& text)
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::optional<QStringList> codexArguments(const QString& text)
+{
+    for (const TomlLine& line : scanToml(text)) {
+        const QString trim = trimmed(line.text);
+        if (!line.inOrlatchMain || line.header || !trim.startsWith(u"args"_s) || !trim.contains(u'='))
+            continue;
+        if (trimmed(trim.left(trim.indexOf(u'='))) != u"args"_s)
+            continue;
+        const QString value = trimmed(trim.mid(trim.indexOf(u'=') + 1));
+        if (!value.startsWith(u'['))
+            return std::nullopt;
+        QStringList out;
+        qsizetype i = 1;
+        bool expectItem = true;
+        while (i < value.size()) {
+            const QChar c = value[i];
+            if (isSpaceOrTab(c.unicode())) {
+                ++i;
+            } else if (c == u']') {
+                return out;
+            } else if (c == u',' && !expectItem) {
+                expectItem = true;
+                ++i;
+            } else if (c == u'\'' && expectItem) {
+                const qsizetype close = value.indexOf(u'\'', i + 1);
+                if (close < 0)
+                    return std::nullopt;
+                out.append(value.mid(i + 1, close - i - 1));
+                i = close + 1;
+                expectItem = false;
+            } else if (c == u'"' && expectItem) {
+                QString item;
+                for (++i; i < value.size() && value[i] != u'"'; ++i) {
+                    if (value[i] != u'\\') {
+                        item += value[i];
+                        continue;
+                    }
+                    if (++i >= value.size())
+                        return std::nullopt;
+                    const QChar e = value[i];
+                    static const QString simple = u"btnfr\"\\"_s;
+                    static const QString meant = u"\b\t\n\f\r\"\\"_s;
+                    if (const qsizetype k = simple.indexOf(e); k >= 0) {
+                        item += meant[k];
+                    } else if (e == u'u' || e == u'U') {
+                        const int digits = e == u'u' ? 4 : 8;
+                        bool ok = false;
+                        const uint code = value.mid(i + 1, digits).toUInt(&ok, 16);
+                        if (!ok || value.mid(i + 1, digits).size() != digits)
+                            return std::nullopt;
+                        const char32_t scalar = code;
+                        item += QString::fromUcs4(&scalar, 1);
+                        i += digits;
+                    } else {
+                        return std::nullopt;
+                    }
+                }
+                if (i >= value.size())
+                    return std::nullopt;
+                out.append(item);
+                ++i;
+                expectItem = false;
+            } else {
+                return std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+    return QStringList{};
 }
 
 bool codexApproves(const QString& text)

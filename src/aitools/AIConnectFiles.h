@@ -28,11 +28,17 @@ Json::Value manifest(const QString& server, const QStringList& arguments, const 
 // The form the bundle carries: pretty, keys sorted, "/" plain.
 QByteArray manifestBytes(const QString& server, const QStringList& arguments, const QString& version);
 std::optional<QString> manifestCommand(const QByteArray& bytes);
+// The installed extension's server arguments; none when they are not a list of strings.
+std::optional<QStringList> manifestArguments(const QByteArray& bytes);
 
 QString mcpServersJSON(const QString& server, const QStringList& arguments);
 QStringList mcpAddArguments(const QString& server, const QStringList& arguments);
 QString shellLine(const QStringList& words);
 QString tomlString(const QString& text);
+
+// Whether "claude mcp get orlatch" shows exactly this command and these arguments
+// (its "Command: " and "Args: " lines, the arguments joined by spaces).
+bool claudeCodeShows(const QString& output, const QString& server, const QStringList& arguments);
 
 struct TomlLine {
     QString text;
@@ -53,6 +59,9 @@ struct CodexTable {
 };
 std::optional<QString> codexConfig(const QString& current, const CodexTable& table);
 std::optional<QString> codexCommand(const QString& text);
+// The "args" of our table: empty when the table has none, none when they do not read
+// as one line's array of strings.
+std::optional<QStringList> codexArguments(const QString& text);
 // Whether our table already holds the standing approval (the user agreed to it once).
 bool codexApproves(const QString& text);
 // The table alone, for the user to paste by hand when the file cannot be edited.
