@@ -275,3 +275,48 @@ TEST(AIConnectFiles, CodexReader)
     for (const auto& c : cases)
         EXPECT_EQ(AIConnectFiles::codexCommand(c.text), c.command) << c.what;
 }
+
+TEST(AIConnectFiles, TheWholeRegisteredCommandIsCompared)
+{
+    const QStringList data{u"--data"_s, u"/home/me/Lib"_s};
+    const QString shown = u"orlatch:\n  Scope: User config\n  Type: stdio\n  Command: /usr/bin/orlatch-mcp\n"
+                          u"  Args: --data /home/me/Lib\n"_s;
+    const struct {
+        const char* what;
+        QString output;
+        QStringList arguments;
+        bool same;
+    } cases[] = {
+        {"the same command and arguments", shown, data, true},
+        {"another data root", shown, {u"--data"_s, u"/home/me/Other"_s}, false},
+        {"no arguments now", shown, {}, false},
+        {"no arguments then and now", u"  Command: /usr/bin/orlatch-mcp\n  Args: \n"_s, {}, true},
+        {"a longer command", u"  Command: /usr/bin/orlatch-mcp-old\n  Args: \n"_s, {}, false},
+        {"no command line", u"  Args: \n"_s, {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AIConnectFiles::claudeCodeShows(c.output, u"/usr/bin/orlatch-mcp"_s, c.arguments), c.same) << c.what;
+
+    const struct {
+        const char* what;
+        QString text;
+        std::optional<QStringList> arguments;
+    } codex[] = {
+        {"none written", u"[mcp_servers.orlatch]\ncommand = \"/x\"\n"_s, QStringList{}},
+        {"empty", table, QStringList{}},
+        {"basic strings", u"[mcp_servers.orlatch]\nargs = [\"--data\", \"/a \\\"b\\\"\\u00e9\"]\n"_s,
+         QStringList{u"--data"_s, u"/a \"b\"\u00e9"_s}},
+        {"literal strings", u"[mcp_servers.orlatch]\nargs = ['--data','C:\\x']\n"_s, QStringList{u"--data"_s, u"C:\\x"_s}},
+        {"in a sub-table only", u"[mcp_servers.orlatch.env]\nargs = [\"a\"]\n"_s, QStringList{}},
+        {"not an array", u"[mcp_servers.orlatch]\nargs = \"--data\"\n"_s, std::nullopt},
+        {"over several lines", u"[mcp_servers.orlatch]\nargs = [\n  \"--data\",\n]\n"_s, std::nullopt},
+        {"not strings", u"[mcp_servers.orlatch]\nargs = [1]\n"_s, std::nullopt},
+    };
+    for (const auto& c : codex)
+        EXPECT_EQ(AIConnectFiles::codexArguments(c.text), c.arguments) << c.what;
+
+    const QByteArray manifest = AIConnectFiles::manifestBytes(u"/x"_s, data, u"1.0.0"_s);
+    EXPECT_EQ(AIConnectFiles::manifestArguments(manifest), data);
+    EXPECT_EQ(AIConnectFiles::manifestArguments(R"({"server":{"mcp_config":{"command":"/x","args":[1]}}})"), std::nullopt);
+    EXPECT_EQ(AIConnectFiles::manifestArguments(R"({"server":{"mcp_config":{"command":"/x"}}})"), QStringList{});
+}

@@ -27,6 +27,8 @@ using namespace Qt::StringLiterals;
 using Tool = AIConnect::Tool;
 using State = AIConnect::State;
 
+void PrintTo(const AIConnect::State& s, std::ostream* os) { *os << s.logText().toStdString(); }
+
 namespace {
 
 // Claude Code as far as the app uses it: "mcp add --scope user <name> -- <command> <args…>",
