@@ -66,6 +66,17 @@ QString AIConnect::makeExtensionBundle()
     if (!mkdtemp(pattern.data()))
         throw FileError(QFile::decodeName(pattern), QString::fromLocal8Bit(std::strerror(errno)));
     const QString work = QFile::decodeName(pattern);
+    try {
+        return fillWorkFolder(work);
+    } catch (...) {
+        // A failed build leaves nothing behind in the temporary folder.
+        QDir(work).removeRecursively();
+        throw;
+    }
+}
+
+QString AIConnect::fillWorkFolder(const QString& work)
+{
     const QString content = work + u"/content"_s;
     if (!QDir().mkpath(content))
         throw FileError(content, u"cannot create the folder"_s);

@@ -5,6 +5,7 @@
 #include "base/Settings.h"
 #include "core/AppPaths.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/Need.h"
 #include "support/ScopedEnv.h"
 #include "support/TempHome.h"
@@ -329,4 +330,31 @@ TEST_F(AIConnectFlow, ClaudeCodeFailuresLeaveTheCommandToRunByHand)
     EXPECT_EQ(ai.state(Tool::claudeCode), (State{State::missing, {}}));
     EXPECT_EQ(ai.manualCommand().at(Tool::claudeCode), expected);
     EXPECT_TRUE(expected.startsWith(u"claude mcp add --scope user orlatch -- "_s));
+}
+
+TEST_F(AIConnectFlow, ClaudeDesktopWithoutTheAppOrWithoutABundleOpensNothing)
+{
+    connectAndWait(Tool::claudeDesktop);
+    EXPECT_EQ(ai.state(Tool::claudeDesktop), (State{State::missing, {}}));
+    EXPECT_EQ(AIConnect::stateText(Tool::claudeDesktop, ai.state(Tool::claudeDesktop)), AIConnect::tr("这台 Mac 上没有装"));
+
+    // The bundle's files cannot be written (a full disk, say): nothing is opened, nothing left behind.
+    QDir().mkpath(home.path(u".config/Claude"_s));
+    Settings::standard().set(AIReadWriter::enabledKey, true);
+    {
+        FileSizeLimit full(64);
+        connectAndWait(Tool::claudeDesktop);
+    }
+    const State s = ai.state(Tool::claudeDesktop);
+    EXPECT_EQ(s.kind, State::failed);
+    EXPECT_TRUE(s.text.startsWith(AIConnect::tr("安装包没做出来："))) << s.text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.path(u"opened"_s)));
+    EXPECT_TRUE(QDir(home.path(u"tmp"_s)).isEmpty());
+
+    const QVariantMap row = ai.rows().at(0).toMap();
+    EXPECT_EQ(row.value(u"tool"_s).toString(), u"claudeDesktop"_s);
+    EXPECT_EQ(row.value(u"state"_s).toString(), u"failed"_s);
+    EXPECT_EQ(row.value(u"text"_s).toString(), AIConnect::tr("没连上：") + s.text);
+    EXPECT_EQ(row.value(u"connectLabel"_s).toString(), AIConnect::tr("连接"));
+    EXPECT_FALSE(row.value(u"busy"_s).toBool());
 }
