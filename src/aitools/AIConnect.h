@@ -95,7 +95,6 @@ signals:
     void installWaitEnded(const QString& bundle);
 
 private:
-    static QString fillWorkFolder(const QString& work);
     void setState(Tool tool, const State& state);
     void setManualCommand(Tool tool, const std::optional<QString>& command);
 

@@ -57,6 +57,32 @@ QByteArray iconPng()
     return image.save(&buffer, "PNG") ? png : QByteArray();
 }
 
+QString fillWorkFolder(const QString& work)
+{
+    const QString content = work + u"/content"_s;
+    if (!QDir().mkpath(content))
+        throw FileError(content, u"cannot create the folder"_s);
+
+    const QString version = AppRelease::version().isEmpty() ? u"1.0.0"_s : AppRelease::version();
+    QByteArray manifest;
+    try {
+        manifest = AIConnectFiles::manifestBytes(AIConnect::serverPath(), AIConnect::serverArguments(), version);
+    } catch (const std::exception& e) {
+        throw FileError(content + u"/manifest.json"_s, QString::fromUtf8(e.what()));
+    }
+    const QByteArray readme = AIConnectFiles::readmeText().toUtf8();
+    writePlain(content + u"/manifest.json"_s, manifest);
+    AtomicFile::write(content + u"/README.md"_s, readme);
+    std::vector<ZipArchive::Entry> entries{{u"manifest.json"_s, manifest}, {u"README.md"_s, readme}};
+    if (const QByteArray png = iconPng(); !png.isEmpty()) {
+        writePlain(content + u"/icon.png"_s, png);
+        entries.push_back({u"icon.png"_s, png});
+    }
+    const QString bundle = work + u"/Orlatch.mcpb"_s;
+    ZipArchive::write(bundle, entries);
+    return bundle;
+}
+
 }  // namespace
 
 QString AIConnect::makeExtensionBundle()
@@ -73,32 +99,6 @@ QString AIConnect::makeExtensionBundle()
         QDir(work).removeRecursively();
         throw;
     }
-}
-
-QString AIConnect::fillWorkFolder(const QString& work)
-{
-    const QString content = work + u"/content"_s;
-    if (!QDir().mkpath(content))
-        throw FileError(content, u"cannot create the folder"_s);
-
-    const QString version = AppRelease::version().isEmpty() ? u"1.0.0"_s : AppRelease::version();
-    QByteArray manifest;
-    try {
-        manifest = AIConnectFiles::manifestBytes(serverPath(), serverArguments(), version);
-    } catch (const std::exception& e) {
-        throw FileError(content + u"/manifest.json"_s, QString::fromUtf8(e.what()));
-    }
-    const QByteArray readme = AIConnectFiles::readmeText().toUtf8();
-    writePlain(content + u"/manifest.json"_s, manifest);
-    AtomicFile::write(content + u"/README.md"_s, readme);
-    std::vector<ZipArchive::Entry> entries{{u"manifest.json"_s, manifest}, {u"README.md"_s, readme}};
-    if (const QByteArray png = iconPng(); !png.isEmpty()) {
-        writePlain(content + u"/icon.png"_s, png);
-        entries.push_back({u"icon.png"_s, png});
-    }
-    const QString bundle = work + u"/Orlatch.mcpb"_s;
-    ZipArchive::write(bundle, entries);
-    return bundle;
 }
 
 void AIConnect::removeWorkFolder(const QString& bundle)
