@@ -358,3 +358,24 @@ TEST_F(AIConnectFlow, ClaudeDesktopWithoutTheAppOrWithoutABundleOpensNothing)
     EXPECT_EQ(row.value(u"connectLabel"_s).toString(), AIConnect::tr("连接"));
     EXPECT_FALSE(row.value(u"busy"_s).toBool());
 }
+
+TEST_F(AIConnectFlow, CodexHomeFromTheEnvironment)
+{
+    const struct {
+        std::optional<QByteArray> set;
+        QString home;
+    } cases[] = {
+        {std::nullopt, home.path(u".codex"_s)},
+        {QByteArray(), home.path(u".codex"_s)},
+        {QByteArray("~/cx"), home.path(u"cx"_s)},
+        {QFile::encodeName(home.path(u"其他 codex"_s)), home.path(u"其他 codex"_s)},
+    };
+    for (const auto& c : cases) {
+        if (c.set)
+            qputenv("CODEX_HOME", *c.set);
+        else
+            qunsetenv("CODEX_HOME");
+        EXPECT_EQ(AIConnect::codexHome(), c.home) << (c.set ? c.set->toStdString() : "unset");
+        EXPECT_EQ(AIConnect::codexConfigPath(), c.home + u"/config.toml"_s);
+    }
+}
