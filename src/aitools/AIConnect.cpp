@@ -84,8 +84,8 @@ QString lastLineTail(const std::optional<Shell::Output>& out)
 {
     if (!out)
         return {};
-    const QStringList pieces = out->text.split(u'\n', Qt::SkipEmptyParts);
-    return pieces.isEmpty() ? QString() : pieces.last().right(160);
+    const QStringList lines = out->text.split(u'\n', Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last().right(160);
 }
 
 }  // namespace

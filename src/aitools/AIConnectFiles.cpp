@@ -39,8 +39,8 @@ QString stripKeyPart(const QString& s)
 QStringList keyParts(const QString& key)
 {
     QStringList parts;
-    for (const QString& piece : key.split(u'.', Qt::SkipEmptyParts))
-        parts.append(stripKeyPart(piece));
+    for (const QString& segment : key.split(u'.', Qt::SkipEmptyParts))
+        parts.append(stripKeyPart(segment));
     return parts;
 }
 
@@ -297,8 +297,8 @@ std::optional<QStringList> tableHeader(const QString& trimmedLine)
     if (inside.isEmpty() || inside.contains(u',') || inside.contains(u'['))
         return std::nullopt;
     QStringList path;
-    for (const QString& piece : inside.split(u'.', Qt::SkipEmptyParts)) {
-        const QString part = stripKeyPart(piece);
+    for (const QString& segment : inside.split(u'.', Qt::SkipEmptyParts)) {
+        const QString part = stripKeyPart(segment);
         if (part.isEmpty())
             return std::nullopt;
         path.append(part);
