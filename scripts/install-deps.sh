@@ -41,6 +41,9 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     # tests read subtitle files with an independent reader
     ffmpeg
+    # the desktop extension bundle is a ZIP written with zlib; tests read it back with unzip
+    # and read Codex's config.toml with Python's TOML reader
+    zlib1g-dev unzip python3
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "ai/LocalAIServer.h"
+#include "aitools/AIConnect.h"
 #include "aitools/AIReadWriter.h"
 #include "app/model/AppModel.h"
 #include "app/ModelAIReadSource.h"
@@ -79,6 +80,8 @@ void AppDelegate::applicationDidFinishLaunching()
     MainWindowRouter::shared().reopen = [this] { showMainWindow(); };
     AIReadWriter::shared().start(&ModelAIReadSource::shared());
     AIReadWriter::refresh(&ModelAIReadSource::shared());
+    AIConnect::shared().setSource(&ModelAIReadSource::shared());
+    AIConnect::shared().repairMoved();
 
     Notifier& notifier = Notifier::shared();
     notifier.onOpen = [&model](const QString& id) {
