@@ -138,7 +138,7 @@ QString AIConnect::stateText(Tool tool, const State& state)
     switch (state.kind) {
     case State::checking:
     case State::notConnected: return {};
-    case State::missing: return tool == Tool::claudeCode ? tr("没找到 claude 命令") : tr("这台 Mac 上没有装");
+    case State::missing: return tool == Tool::claudeCode ? tr("没找到 claude 命令") : tr("这台电脑上没有装");
     case State::waitingForInstall: return tr("在 Claude 里点「安装」");
     case State::connected: return tr("已连接");
     case State::moved: return tr("Orlatch 换了位置，需要重新连接");

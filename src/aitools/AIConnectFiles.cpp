@@ -112,7 +112,7 @@ QString readmeText()
     return QStringList{
         u"# Orlatch for Claude"_s,
         QString(),
-        u"Starts orlatch-mcp inside Orlatch.app, which reads the recordings Orlatch made on this Mac."_s,
+        u"Starts orlatch-mcp, installed with Orlatch, which reads the recordings Orlatch made on this computer."_s,
         webSite + u" \u00B7 source: "_s + sourceAddress,
     }
         .join(u'\n');
@@ -129,11 +129,11 @@ Json::Value manifest(const QString& server, const QStringList& arguments, const 
         {u"display_name"_s, u"Orlatch"_s},
         {u"version"_s, version},
         {u"description"_s,
-         u"Ask Claude about your Orlatch recordings: talks, classes, meetings and videos recorded on this Mac."_s},
+         u"Ask Claude about your Orlatch recordings: talks, classes, meetings and videos recorded on this computer."_s},
         {u"long_description"_s,
-         u"Lets Claude search and read the recordings Orlatch made on this Mac: transcripts with speaker names, "
+         u"Lets Claude search and read the recordings Orlatch made on this computer: transcripts with speaker names, "
          u"AI notes, your marks and the words on slides. Answers link to the moment in the recording. Read-only; "
-         u"Orlatch doesn't need to be open. Everything stays on this Mac until Claude reads it."_s},
+         u"Orlatch doesn't need to be open. Everything stays on this computer until Claude reads it."_s},
         {u"author"_s, Json::Object{{u"name"_s, u"Orlatch"_s}, {u"url"_s, webSite}}},
         {u"homepage"_s, webSite},
         {u"support"_s, webSite},

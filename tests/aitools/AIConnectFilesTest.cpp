@@ -31,7 +31,7 @@ TEST(AIConnectFiles, ManifestWithSortedKeys)
       "linux"
     ]
   },
-  "description" : "Ask Claude about your Orlatch recordings: talks, classes, meetings and videos recorded on this Mac.",
+  "description" : "Ask Claude about your Orlatch recordings: talks, classes, meetings and videos recorded on this computer.",
   "display_name" : "Orlatch",
   "homepage" : "https://orlatch.app",
   "icon" : "icon.png",
@@ -43,7 +43,7 @@ TEST(AIConnectFiles, ManifestWithSortedKeys)
     "notes"
   ],
   "license" : "MIT",
-  "long_description" : "Lets Claude search and read the recordings Orlatch made on this Mac: transcripts with speaker names, AI notes, your marks and the words on slides. Answers link to the moment in the recording. Read-only; Orlatch doesn't need to be open. Everything stays on this Mac until Claude reads it.",
+  "long_description" : "Lets Claude search and read the recordings Orlatch made on this computer: transcripts with speaker names, AI notes, your marks and the words on slides. Answers link to the moment in the recording. Read-only; Orlatch doesn't need to be open. Everything stays on this computer until Claude reads it.",
   "manifest_version" : "0.3",
   "name" : "orlatch",
   "server" : {
@@ -84,8 +84,8 @@ TEST(AIConnectFiles, ManifestWithSortedKeys)
 })"));
     EXPECT_EQ(AIConnectFiles::manifestCommand(bytes), u"/usr/bin/orlatch-mcp"_s);
     EXPECT_EQ(AIConnectFiles::readmeText(),
-              u"# Orlatch for Claude\n\nStarts orlatch-mcp inside Orlatch.app, which reads the recordings Orlatch made "
-              u"on this Mac.\nhttps://orlatch.app \u00B7 source: https://orlatch.app/source"_s);
+              u"# Orlatch for Claude\n\nStarts orlatch-mcp, installed with Orlatch, which reads the recordings Orlatch made "
+              u"on this computer.\nhttps://orlatch.app \u00B7 source: https://orlatch.app/source"_s);
 }
 
 TEST(AIConnectFiles, ManifestReader)

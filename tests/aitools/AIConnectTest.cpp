@@ -336,7 +336,7 @@ TEST_F(AIConnectFlow, ClaudeDesktopWithoutTheAppOrWithoutABundleOpensNothing)
 {
     connectAndWait(Tool::claudeDesktop);
     EXPECT_EQ(ai.state(Tool::claudeDesktop), (State{State::missing, {}}));
-    EXPECT_EQ(AIConnect::stateText(Tool::claudeDesktop, ai.state(Tool::claudeDesktop)), AIConnect::tr("这台 Mac 上没有装"));
+    EXPECT_EQ(AIConnect::stateText(Tool::claudeDesktop, ai.state(Tool::claudeDesktop)), AIConnect::tr("这台电脑上没有装"));
 
     // The bundle's files cannot be written (a full disk, say): nothing is opened, nothing left behind.
     QDir().mkpath(home.path(u".config/Claude"_s));
