@@ -150,7 +150,7 @@ static void BM_LiveCaptureTwoInputs(benchmark::State& state)
     constexpr double seconds = 10;
     for (auto _ : state) {
         AudioCapture capture;
-        capture.start({true, true, std::nullopt, std::nullopt}, false);
+        QCoro::waitFor(capture.start({true, true, std::nullopt, std::nullopt}, false));
         auto resampler = Resampler::make(capture.sampleRate());
         RawAudioWriter writer(dir.path() + u"/audio.pcm"_s);
         if (speech) {

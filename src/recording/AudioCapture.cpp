@@ -1,5 +1,7 @@
 #include "recording/AudioCapture.h"
 
+#include "base/Background.h"
+
 #include "platform/audio/AudioInput.h"
 #include "platform/audio/SoundServer.h"
 #include "recording/InputDevices.h"
@@ -129,65 +131,109 @@ void AudioCapture::mix(Cycle& c, const AudioInputBuffer* buffers, int count)
     c.sourceLevels->callbacks += 1;
 }
 
-void AudioCapture::start(const Sources& sources, bool levelsOnly)
+QCoro::Task<bool> AudioCapture::start(Sources sources, bool levelsOnly)
 {
     stop();
-    try {
-        // A server that cannot be reached is told apart from a missing device.
-        SoundServer::shared().info();
-
-        AudioInput::Request request;
-        outputInUse_.reset();
-        micFellBack_ = false;
-        micInUse_.reset();
-        if (sources.systemAudio) {
-            request.computerSound = true;
-            request.app = sources.app;
-        }
-        if (sources.microphone) {
-            std::vector<InputDevice> candidates;
-            if (sources.micUID && InputDevices::deviceID(*sources.micUID))
-                candidates.push_back({*sources.micUID, QString(), InputDevice::Transport::other});
-            const auto resolved = MicChoice::resolve(sources.micUID, candidates, InputDevices::defaultUID());
-            if (!resolved.uid)
-                throw CaptureError::noInputDevice();
-            micFellBack_ = resolved.missing;
-            micInUse_ = resolved.uid;
-            request.microphone = resolved.uid;
-        }
-
-        capturesBoth_ = sources.systemAudio && sources.microphone;
-        {
-            std::lock_guard lock(sourceLevelRecord_->lock);
-            sourceLevelRecord_->mic = 0;
-            sourceLevelRecord_->system = 0;
-            sourceLevelRecord_->callbacks = 0;
-        }
-        auto cycle = std::make_shared<Cycle>();
-        cycle->hasTap = sources.systemAudio;
-        cycle->microphone = sources.microphone;
-        cycle->levelsOnly = levelsOnly;
-        cycle->fifo = fifo_;
-        cycle->level = levelRecord_;
-        cycle->sourceLevels = sourceLevelRecord_;
-        cycle->energy = energyRecord_;
-        input_ = std::make_unique<AudioInput>(
-            request, [cycle](const AudioInputBuffer* buffers, int count) { mix(*cycle, buffers, count); },
-            [weak = std::weak_ptr<Watch>(watch_)] { postWatch(weak); });
-        if (sources.systemAudio)
-            outputInUse_ = input_->outputInUse();
-        sampleRate_ = input_->sampleRate();
-        started_ = true;
-    } catch (const SoundServerError& e) {
-        stop();
-        throw captureError(e);
-    } catch (...) {
-        stop();
-        throw;
+    const int generation = generation_;
+    const std::weak_ptr<Watch> watch = watch_;
+    outputInUse_.reset();
+    micFellBack_ = false;
+    micInUse_.reset();
+    capturesBoth_ = sources.systemAudio && sources.microphone;
+    {
+        std::lock_guard lock(sourceLevelRecord_->lock);
+        sourceLevelRecord_->mic = 0;
+        sourceLevelRecord_->system = 0;
+        sourceLevelRecord_->callbacks = 0;
     }
+    auto cycle = std::make_shared<Cycle>();
+    cycle->hasTap = sources.systemAudio;
+    cycle->microphone = sources.microphone;
+    cycle->levelsOnly = levelsOnly;
+    cycle->fifo = fifo_;
+    cycle->level = levelRecord_;
+    cycle->sourceLevels = sourceLevelRecord_;
+    cycle->energy = energyRecord_;
+
+    struct Opened {
+        std::shared_ptr<AudioInput> input;  // a future's value is copied
+        bool micFellBack = false;
+        std::optional<QString> micInUse;
+        std::optional<QString> outputInUse;
+    };
+    // The server may take seconds to get the streams running: never on the caller's (main) thread.
+    auto opening = inBackground(
+        [sources, cycle, watch] {
+            Opened opened;
+            try {
+                // A server that cannot be reached is told apart from a missing device.
+                SoundServer::shared().info();
+                AudioInput::Request request;
+                if (sources.systemAudio) {
+                    request.computerSound = true;
+                    request.app = sources.app;
+                }
+                if (sources.microphone) {
+                    std::vector<InputDevice> candidates;
+                    if (sources.micUID && InputDevices::deviceID(*sources.micUID))
+                        candidates.push_back({*sources.micUID, QString(), InputDevice::Transport::other});
+                    const auto resolved = MicChoice::resolve(sources.micUID, candidates, InputDevices::defaultUID());
+                    if (!resolved.uid)
+                        throw CaptureError::noInputDevice();
+                    opened.micFellBack = resolved.missing;
+                    opened.micInUse = resolved.uid;
+                    request.microphone = resolved.uid;
+                }
+                opened.input = std::make_shared<AudioInput>(
+                    request, [cycle](const AudioInputBuffer* buffers, int count) { mix(*cycle, buffers, count); },
+                    [watch] { postWatch(watch); });
+                if (sources.systemAudio)
+                    opened.outputInUse = opened.input->outputInUse();
+            } catch (const SoundServerError& e) {
+                throw captureError(e);
+            }
+            return opened;
+        },
+        &startPool());
+    const std::weak_ptr<Watch> alive = watch_;
+    std::optional<Opened> done;
+    std::exception_ptr error;
+    try {
+        done = co_await std::move(opening);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // A stop, a later start or the end of this capture came first: this one gives way, failed or not.
+    if (alive.expired() || generation != generation_)
+        co_return false;
+    if (error)
+        std::rethrow_exception(error);
+    Opened& opened = *done;
+    outputInUse_ = std::move(opened.outputInUse);
+    micFellBack_ = opened.micFellBack;
+    micInUse_ = std::move(opened.micInUse);
+    sampleRate_ = opened.input->sampleRate();
+    input_ = std::move(opened.input);
+    started_ = true;
+    co_return true;
 }
 
-void AudioCapture::stop() { input_.reset(); }
+QThreadPool& AudioCapture::startPool()
+{
+    // Its own threads: a start never waits behind a transcription or a download in the global pool.
+    static QThreadPool* const pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        return p;
+    }();
+    return *pool;
+}
+
+void AudioCapture::stop()
+{
+    ++generation_;  // a start under way gives way
+    input_.reset();
+}
 
 float AudioCapture::level() const
 {

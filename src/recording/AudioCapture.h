@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include <vector>
 
 class AudioInput;
+class QThreadPool;
 struct AudioInputBuffer;
 
 // Turns what a recording needs (the microphone, one app's sound or the whole
@@ -75,9 +78,12 @@ public:
     AudioCapture(const AudioCapture&) = delete;
     AudioCapture& operator=(const AudioCapture&) = delete;
 
-    // levelsOnly keeps samples out of the FIFO and the energy sums (the sound check). Throws CaptureError.
-    void start(const Sources& sources, bool levelsOnly);
-    void stop();  // safe when nothing runs
+    // levelsOnly keeps samples out of the FIFO and the energy sums (the sound check). The streams are
+    // opened on a thread of the capture's own, so the caller's thread never waits for the sound
+    // server. False when a stop or a later start came first (nothing of this one runs); throws
+    // CaptureError.
+    QCoro::Task<bool> start(Sources sources, bool levelsOnly);
+    void stop();  // safe when nothing runs; a start under way gives way
     bool isRunning() const { return input_ != nullptr; }
 
     float level() const;
@@ -110,6 +116,7 @@ public:
 private:
     struct Watch;
     static void postWatch(const std::weak_ptr<Watch>& weak);  // any thread: run the handler on the main thread
+    static QThreadPool& startPool();
 
     bool micFellBack_ = false;
     std::optional<QString> outputInUse_;
@@ -121,7 +128,8 @@ private:
     std::shared_ptr<EnergyRecord> energyRecord_ = std::make_shared<EnergyRecord>();
     bool capturesBoth_ = false;
     bool started_ = false;  // a start has succeeded
-    std::unique_ptr<AudioInput> input_;
+    int generation_ = 0;    // counts stops: a start that finds it moved gives way
+    std::shared_ptr<AudioInput> input_;
     std::shared_ptr<Watch> watch_;
     int watcher_ = 0;
 };

@@ -141,7 +141,8 @@ private:
     // A new recording folder, locked by this process (RecordingLock). Throws as SessionStore::create, or FileError.
     SessionMeta createOwned(RecordingKind kind, const QString& locale, const QDateTime& now);
     QCoro::Task<> beginCapture(SessionMeta meta, QString locale);
-    void restartCapture();
+    QCoro::Task<bool> restartCapture();  // false: a stop came first
+    static QCoro::Task<> restartAfterChange(QPointer<RecordingController> self);
     void teardown();
     void releaseOwnership();
     void saveForSleep();

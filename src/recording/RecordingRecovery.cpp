@@ -37,15 +37,27 @@ void RecordingController::captureChanged()
         return;
     cancelReconnect();
     tick();  // what came before the change is written
+    restartAfterChange(QPointer<RecordingController>(this));
+}
+
+QCoro::Task<> RecordingController::restartAfterChange(QPointer<RecordingController> self)
+{
+    std::optional<QString> failure;
     try {
-        restartCapture();
-        captureRecovered();
+        auto restarting = self->restartCapture();
+        const bool started = co_await std::move(restarting);
+        if (self && started)
+            self->captureRecovered();
+        co_return;  // or a later change restarts it
     } catch (const CaptureError& e) {
-        AppLog::info(u"capture lost, reconnecting: "_s + e.userText());
-        captureLost_ = true;
-        reconnectTask_ = std::make_unique<TaskHandle>();
-        reconnectLoop(QPointer<RecordingController>(this), *reconnectTask_);
+        failure = e.userText();
     }
+    if (!self || self->phase_ != Phase::recording)
+        co_return;
+    AppLog::info(u"capture lost, reconnecting: "_s + *failure);
+    self->captureLost_ = true;
+    self->reconnectTask_ = std::make_unique<TaskHandle>();
+    reconnectLoop(self, *self->reconnectTask_);
 }
 
 QCoro::Task<> RecordingController::reconnectLoop(QPointer<RecordingController> self, TaskHandle handle)
@@ -57,10 +69,14 @@ QCoro::Task<> RecordingController::reconnectLoop(QPointer<RecordingController> s
         if (self->phase_ != Phase::recording || !self->captureLost_)
             co_return;
         try {
-            self->restartCapture();
-            self->captureRecovered();
-            co_return;
+            auto restarting = self->restartCapture();
+            const bool started = co_await std::move(restarting);
+            if (self && started)
+                self->captureRecovered();
+            co_return;  // started, or a change restarts it
         } catch (const CaptureError& e) {
+            if (!self || handle.isCancelled())
+                co_return;
             if (k == noticeAfterTry)
                 self->showCaptureLost(e.userText());
             if (k == reconnectTries) {

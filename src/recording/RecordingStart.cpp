@@ -110,11 +110,17 @@ QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, s
 
     // The capture starts with the key and its sound is held while the rest starts: the speech model
     // and the recognizer take a second or more, and the first words come right after the key.
+    std::optional<QString> captureFailure;
     try {
-        restartCapture();
+        auto capturing = restartCapture();
+        if (!co_await std::move(capturing))
+            co_return;  // stopped meanwhile
     } catch (const std::exception& e) {
+        captureFailure = describe(e);
+    }
+    if (captureFailure) {
         teardown();
-        fail(describe(e));
+        fail(*captureFailure);
         co_return;
     }
     lastDrain_ = Clock::now();
@@ -295,7 +301,8 @@ QCoro::Task<> RecordingController::beginCapture(SessionMeta meta, QString locale
     }
 
     if (!capture_.isRunning()) {
-        restartCapture();
+        auto capturing = restartCapture();
+        co_await std::move(capturing);
         lastDrain_ = Clock::now();
     }
     const QPointer<RecordingController> self(this);
@@ -318,9 +325,11 @@ QCoro::Task<> RecordingController::beginCapture(SessionMeta meta, QString locale
     startPump();
 }
 
-void RecordingController::restartCapture()
+QCoro::Task<bool> RecordingController::restartCapture()
 {
-    capture_.start(sources_, false);
+    auto starting = capture_.start(sources_, false);
+    if (!co_await std::move(starting))
+        co_return false;
     if (capture_.micFellBack())
         setMicNotice(tr("选的麦克风「%1」没连上，正在用系统默认的麦克风录。连上后会自动换回去。")
                          .arg(RecordingPrefs::micDeviceName().value_or(QString())));
@@ -328,4 +337,5 @@ void RecordingController::restartCapture()
         setMicNotice(std::nullopt);
     if (!resampler_ || resampler_->inputRate() != capture_.sampleRate())
         resampler_ = Resampler::make(capture_.sampleRate());
+    co_return true;
 }

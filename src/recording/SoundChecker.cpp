@@ -144,7 +144,7 @@ void SoundChecker::reconsider()
     }
     Sources wanted = *setup_;
     wanted.microphone = setup_->microphone && micAllowed_;
-    if (running_ && active_ == wanted)
+    if ((running_ && active_ == wanted) || opening_ == wanted)
         return;
     if (!running_ && failedFor_ == wanted)
         return;  // not tried again until something changes
@@ -165,14 +165,30 @@ void SoundChecker::start(const Sources& sources)
         refreshNotes();
         return;
     }
+    opening_ = sources;
+    open(QPointer<SoundChecker>(this), sources);
+}
+
+QCoro::Task<> SoundChecker::open(QPointer<SoundChecker> self, Sources sources)
+{
+    std::optional<QString> failure;
+    bool started = false;
     try {
-        capture_.start(sources, true);
+        auto starting = self->capture_.start(sources, true);
+        started = co_await std::move(starting);
     } catch (const CaptureError& e) {
-        publish(failure_, std::optional(e.userText()));
-        failedFor_ = sources;
-        return;
+        failure = e.userText();
     }
-    didStart(sources);
+    // A stop or another start came first when it did not start.
+    if (!self || (!started && !failure))
+        co_return;
+    self->opening_.reset();
+    if (failure) {
+        self->publish(self->failure_, failure);
+        self->failedFor_ = sources;
+        co_return;
+    }
+    self->didStart(sources);
 }
 
 void SoundChecker::didStart(const Sources& sources)
@@ -285,9 +301,10 @@ void SoundChecker::devicesChanged()
 void SoundChecker::stop()
 {
     timer_.stop();
+    opening_.reset();
+    capture_.stop();  // a start under way too
     if (!running_)
         return;
-    capture_.stop();
     emit willChange();
     running_ = false;
     active_.reset();

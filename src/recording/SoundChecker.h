@@ -66,6 +66,7 @@ protected:
 private:
     void reconsider();
     void start(const Sources& sources);
+    static QCoro::Task<> open(QPointer<SoundChecker> self, Sources sources);
     void didStart(const Sources& sources);
     void tick();
     void refreshNotes();
@@ -94,6 +95,7 @@ private:
     Recorder& recorder_;
     AudioCapture capture_;
     std::optional<Sources> active_;
+    std::optional<Sources> opening_;  // a start under way
     bool visible_ = false;
     bool guideShowing_ = false;
     bool recorderIdle_ = true;

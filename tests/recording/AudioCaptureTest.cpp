@@ -5,11 +5,16 @@
 #include "platform/audio/SoundDaemon.h"
 #include "platform/audio/SpeechSamples.h"
 #include "recording/AppAudio.h"
+#include "support/Await.h"
 #include "support/Need.h"
 #include "support/TempHome.h"
 
+#include <csignal>
+
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include "support/Testing.h"
@@ -73,7 +78,7 @@ protected:
 TEST_F(AudioCaptureTest, MicrophoneOnly)
 {
     AudioCapture capture;
-    capture.start({false, true, std::nullopt, std::nullopt}, false);
+    await(capture.start({false, true, std::nullopt, std::nullopt}, false));
     EXPECT_EQ(capture.micInUse(), u"virt_mic"_s);
     EXPECT_FALSE(capture.micFellBack());
     EXPECT_EQ(capture.outputInUse(), std::nullopt);
@@ -96,10 +101,49 @@ TEST_F(AudioCaptureTest, MicrophoneOnly)
     EXPECT_EQ(capture.takeEnergy(), std::nullopt);  // not both sources
 }
 
+// A sound server that does not answer keeps only the start waiting, never the caller's thread: the
+// recorder's tick and the interface run on while the streams open.
+TEST_F(AudioCaptureTest, AStartWaitsForTheServerOffTheCallingThread)
+{
+    AudioCapture capture;
+    await(capture.start({false, true, std::nullopt, std::nullopt}, false));  // connected
+    capture.stop();
+    ASSERT_EQ(::kill(pid_t(daemon->pid()), SIGSTOP), 0);
+    auto resume = qScopeGuard([&] { ::kill(pid_t(daemon->pid()), SIGCONT); });
+
+    std::optional<bool> started;
+    auto run = [](AudioCapture& c, std::optional<bool>& out) -> QCoro::Task<> {
+        out = co_await c.start({true, true, std::nullopt, std::nullopt}, false);
+    };
+    run(capture, started);
+    EXPECT_FALSE(started) << "the call waited for the server";
+    int turns = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+    turn.start(10);
+    ASSERT_TRUE(waitUntil([&] { return turns >= 5; }));
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(capture.isRunning());
+
+    // A stop while it waits: the start gives way, and nothing runs once the server answers.
+    capture.stop();
+    resume.dismiss();
+    ::kill(pid_t(daemon->pid()), SIGCONT);
+    ASSERT_TRUE(waitUntil([&] { return started.has_value(); }));
+    EXPECT_FALSE(*started);
+    EXPECT_FALSE(capture.isRunning());
+
+    std::optional<bool> again;
+    run(capture, again);
+    ASSERT_TRUE(waitUntil([&] { return again.has_value(); }));
+    EXPECT_TRUE(*again);
+    EXPECT_TRUE(capture.isRunning());
+}
+
 TEST_F(AudioCaptureTest, TheWholeComputersSound)
 {
     AudioCapture capture;
-    capture.start({true, false, std::nullopt, std::nullopt}, false);
+    await(capture.start({true, false, std::nullopt, std::nullopt}, false));
     EXPECT_EQ(capture.outputInUse(), u"rec_sink"_s);
     EXPECT_EQ(capture.micInUse(), std::nullopt);
 
@@ -121,7 +165,7 @@ TEST_F(AudioCaptureTest, TheWholeComputersSound)
 TEST_F(AudioCaptureTest, TheWholeComputerIsEverySinkEvenOneThatCameLater)
 {
     AudioCapture capture;
-    capture.start({true, false, std::nullopt, std::nullopt}, false);
+    await(capture.start({true, false, std::nullopt, std::nullopt}, false));
     CaptureHarness harness(capture);
     // A headset plugged in while recording; the default output stays where it was.
     ASSERT_TRUE(daemon->addSink(u"headset"_s));
@@ -146,7 +190,7 @@ TEST_F(AudioCaptureTest, TheWholeComputerIsEverySinkEvenOneThatCameLater)
 TEST_F(AudioCaptureTest, OurOwnPlaybackIsNotPartOfTheComputersSound)
 {
     AudioCapture capture;
-    capture.start({true, false, std::nullopt, std::nullopt}, false);
+    await(capture.start({true, false, std::nullopt, std::nullopt}, false));
     CaptureHarness harness(capture);
     // A player that gives the sound server this process's id, as our own playback does.
     qputenv("PULSE_PROP", "application.process.id=" + QByteArray::number(QCoreApplication::applicationPid()));
@@ -165,7 +209,7 @@ TEST_F(AudioCaptureTest, SoundThroughAFilterSinkIsCountedOnce)
     // A filter sink passes what its clients play on to the real output as a stream of its own.
     ASSERT_TRUE(daemon->pactl({u"load-module"_s, u"module-remap-sink"_s, u"sink_name=filtered"_s, u"master=rec_sink"_s}));
     AudioCapture capture;
-    capture.start({true, false, std::nullopt, std::nullopt}, false);
+    await(capture.start({true, false, std::nullopt, std::nullopt}, false));
     CaptureHarness harness(capture);
     daemon->play(first.wav, u"filtered"_s, u"one"_s);
     ASSERT_TRUE(harness.collect(first.seconds() + 1.0));
@@ -179,7 +223,7 @@ TEST_F(AudioCaptureTest, SoundThroughAFilterSinkIsCountedOnce)
 TEST_F(AudioCaptureTest, MicrophoneAndComputerMixedIntoOne)
 {
     AudioCapture capture;
-    capture.start({true, true, std::nullopt, std::nullopt}, false);
+    await(capture.start({true, true, std::nullopt, std::nullopt}, false));
     EXPECT_TRUE(capture.capturesBoth());
     CaptureHarness harness(capture);
     daemon->play(first.wav, u"mic_feed"_s, u"talker"_s);
@@ -211,7 +255,7 @@ TEST_F(AudioCaptureTest, OneAppWhileAnotherPlays)
 {
     makeApps();
     AudioCapture capture;
-    capture.start({true, false, entryA, std::nullopt}, false);
+    await(capture.start({true, false, entryA, std::nullopt}, false));
     CaptureHarness harness(capture);
     daemon->play(first.wav, u"rec_sink"_s, u"appA"_s, appA);
     daemon->play(second.wav, u"rec_sink"_s, u"appB"_s, appB);
@@ -233,7 +277,7 @@ TEST_F(AudioCaptureTest, AnAppThatStopsAndPlaysAgainIsFollowed)
 {
     makeApps();
     AudioCapture capture;
-    capture.start({true, true, entryA, std::nullopt}, false);
+    await(capture.start({true, true, entryA, std::nullopt}, false));
     CaptureHarness harness(capture);
     EXPECT_EQ(capture.appStreams(), 0);  // not playing yet: silence, in time
 
@@ -260,7 +304,7 @@ TEST_F(AudioCaptureTest, ASavedMicrophoneThatIsMissingFallsBackUntilItReturns)
     int changes = 0;
     capture.watchDevices([&] { ++changes; });
     const Sources sources{false, true, std::nullopt, u"headset_mic"_s};
-    capture.start(sources, true);
+    await(capture.start(sources, true));
     EXPECT_TRUE(capture.micFellBack());
     EXPECT_EQ(capture.micInUse(), u"virt_mic"_s);
     EXPECT_FALSE(capture.needsRestart(sources));
@@ -269,7 +313,7 @@ TEST_F(AudioCaptureTest, ASavedMicrophoneThatIsMissingFallsBackUntilItReturns)
                                u"source_name=headset_mic"_s}));
     EXPECT_TRUE(waitUntil([&] { return changes > 0; }));
     EXPECT_TRUE(capture.needsRestart(sources));  // the saved one is back
-    capture.start(sources, true);
+    await(capture.start(sources, true));
     EXPECT_FALSE(capture.micFellBack());
     EXPECT_EQ(capture.micInUse(), u"headset_mic"_s);
     EXPECT_FALSE(capture.needsRestart(sources));
@@ -281,13 +325,13 @@ TEST_F(AudioCaptureTest, ANewDefaultOutputOrALostMicrophoneNeedsARestart)
     AudioCapture capture;
     const Sources sources{true, true, std::nullopt, std::nullopt};
     EXPECT_TRUE(capture.needsRestart(sources));  // never started
-    capture.start(sources, true);
+    await(capture.start(sources, true));
     EXPECT_FALSE(capture.needsRestart(sources));
     ASSERT_TRUE(daemon->pactl({u"load-module"_s, u"module-null-sink"_s, u"sink_name=headphones"_s}));
     ASSERT_TRUE(daemon->pactl({u"set-default-sink"_s, u"headphones"_s}));
     EXPECT_TRUE(capture.needsRestart(sources));
 
-    capture.start(sources, true);
+    await(capture.start(sources, true));
     EXPECT_EQ(capture.outputInUse(), u"headphones"_s);
     EXPECT_FALSE(capture.needsRestart(sources));
     int changes = 0;
@@ -311,7 +355,7 @@ TEST_F(AudioCaptureTest, NoMicrophoneAtAll)
     daemon->pactl({u"set-default-source"_s, u"rec_sink.monitor"_s});  // a monitor is no microphone
     AudioCapture capture;
     try {
-        capture.start({false, true, std::nullopt, std::nullopt}, false);
+        await(capture.start({false, true, std::nullopt, std::nullopt}, false));
         ADD_FAILURE() << "started without a microphone";
     } catch (const CaptureError& e) {
         EXPECT_EQ(e.which(), CaptureError::Case::noInputDevice);
@@ -319,7 +363,7 @@ TEST_F(AudioCaptureTest, NoMicrophoneAtAll)
     }
     EXPECT_FALSE(capture.isRunning());
     // The computer's sound alone still records.
-    capture.start({true, false, std::nullopt, std::nullopt}, false);
+    await(capture.start({true, false, std::nullopt, std::nullopt}, false));
     EXPECT_TRUE(capture.isRunning());
 }
 
@@ -330,7 +374,7 @@ TEST(AudioCaptureWithoutServer, FailsToConnectWithItsStep)
     qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(home.path()) + "/none");
     AudioCapture capture;
     try {
-        capture.start({true, true, std::nullopt, std::nullopt}, false);
+        await(capture.start({true, true, std::nullopt, std::nullopt}, false));
         ADD_FAILURE() << "started without a sound server";
     } catch (const CaptureError& e) {
         EXPECT_EQ(e.which(), CaptureError::Case::soundServer);

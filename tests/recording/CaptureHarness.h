@@ -2,25 +2,11 @@
 
 #include "recording/AudioCapture.h"
 #include "recording/Resampler.h"
+#include "support/Await.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <functional>
-
-// Waits for a condition with a deadline, letting main-thread events through.
-inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 20000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // Drains a running capture as the recorder would and keeps what came, in the recording format.
 class CaptureHarness {

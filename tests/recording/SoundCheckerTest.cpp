@@ -80,7 +80,7 @@ TEST_F(SoundCheckerTest, HearsTheMicrophoneWhileThePanelIsShown)
 {
     EXPECT_FALSE(checker->running());
     checker->show(micOnly);
-    ASSERT_TRUE(checker->running());
+    ASSERT_TRUE(waitFor([&] { return checker->running(); }));
     EXPECT_EQ(checker->setup(), micOnly);
     EXPECT_EQ(checker->systemNote(), std::nullopt);
     float loudest = 0;
@@ -95,25 +95,25 @@ TEST_F(SoundCheckerTest, HearsTheMicrophoneWhileThePanelIsShown)
     EXPECT_FALSE(checker->running());
     EXPECT_EQ(checker->micLevel(), 0.0f);
     checker->show(micOnly);
-    EXPECT_TRUE(checker->running());
+    EXPECT_TRUE(waitFor([&] { return checker->running(); }));
 }
 
 TEST_F(SoundCheckerTest, StepsAsideWhileARecordingRunsOrTheWindowIsAway)
 {
     checker->show(micOnly);
-    ASSERT_TRUE(checker->running());
+    ASSERT_TRUE(waitFor([&] { return checker->running(); }));
     recorder.setPhase(Recorder::Phase::preparing);
     EXPECT_FALSE(checker->running());
     checker->show(computerOnly);  // remembered, not started
     EXPECT_FALSE(checker->running());
     EXPECT_EQ(checker->setup(), computerOnly);
     recorder.setPhase(Recorder::Phase::idle);
-    EXPECT_TRUE(checker->running());
+    EXPECT_TRUE(waitFor([&] { return checker->running(); }));
 
     checker->setGuideShowing(true);
     EXPECT_FALSE(checker->running());
     checker->setGuideShowing(false);
-    EXPECT_TRUE(checker->running());
+    EXPECT_TRUE(waitFor([&] { return checker->running(); }));
 
     window->hide();
     ASSERT_TRUE(waitFor([&] { return !checker->running(); }));
@@ -126,14 +126,14 @@ TEST_F(SoundCheckerTest, EndsAfterItsRunLengthUntilAskedAgain)
 {
     RecordingPrefs::standard().set(SoundChecker::runLengthKey, 0.5);
     checker->show(micOnly);
-    ASSERT_TRUE(checker->running());
+    ASSERT_TRUE(waitFor([&] { return checker->running(); }));
     ASSERT_TRUE(waitFor([&] { return checker->expired(); }));
     EXPECT_FALSE(checker->running());
     checker->setGuideShowing(true);
     checker->setGuideShowing(false);  // back in view: still expired
     EXPECT_FALSE(checker->running());
     checker->restart();
-    EXPECT_TRUE(checker->running());
+    EXPECT_TRUE(waitFor([&] { return checker->running(); }));
     EXPECT_FALSE(checker->expired());
 }
 
@@ -160,8 +160,8 @@ TEST_F(SoundCheckerTest, AFailedStartWaitsForADeviceChange)
     ASSERT_TRUE(daemon->pactl({u"unload-module"_s, remap}));
 
     checker->show(micOnly);
+    ASSERT_TRUE(waitFor([&] { return checker->failure().has_value(); }));
     EXPECT_FALSE(checker->running());
-    ASSERT_TRUE(checker->failure());
     checker->setGuideShowing(true);
     checker->setGuideShowing(false);  // reconsidered: the same failed sources are not tried again
     EXPECT_FALSE(checker->running());
