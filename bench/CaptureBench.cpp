@@ -12,6 +12,7 @@
 #include "recording/RawAudioWriter.h"
 #include "recording/Resampler.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -134,8 +135,9 @@ BENCHMARK(BM_AlignerDriftHour)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The real thing: a microphone and the computer's sound from a private
 // PulseAudio daemon, drained every 0.1 s into the raw file as the recorder
-// does. Counts this process's CPU time only (the daemon and the players are
-// other processes).
+// does, with speech played into both all along. This process's CPU time only
+// (the daemon and the players are other processes) over 20 s of wall time,
+// five times; the median is the figure.
 static void BM_LiveCaptureTwoInputs(benchmark::State& state)
 {
     if (!SoundDaemon::available()) {
@@ -147,47 +149,93 @@ static void BM_LiveCaptureTwoInputs(benchmark::State& state)
     const bool speech = speechToolsAvailable();
     const Speech talk = speech ? makeSpeech(dir.path(), u"talk"_s, u"We are measuring how much the capture costs while two voices are heard."_s)
                                : Speech{};
-    constexpr double seconds = 10;
+    constexpr double seconds = 20;
     for (auto _ : state) {
-        AudioCapture capture;
-        QCoro::waitFor(capture.start({true, true, std::nullopt, std::nullopt}, false));
-        auto resampler = Resampler::make(capture.sampleRate());
-        RawAudioWriter writer(dir.path() + u"/audio.pcm"_s);
-        if (speech) {
-            daemon.play(talk.wav, u"mic_feed"_s, u"talker"_s);
-            daemon.play(talk.wav, u"rec_sink"_s, u"player"_s);
+        CoreShares shares;
+        for (int r = 0; r < CoreShares::repetitions; ++r) {
+            AudioCapture capture;
+            QCoro::waitFor(capture.start({true, true, std::nullopt, std::nullopt}, false));
+            auto resampler = Resampler::make(capture.sampleRate());
+            RawAudioWriter writer(dir.path() + u"/audio.pcm"_s);
+            const auto speak = [&] {
+                if (!speech)
+                    return;
+                daemon.play(talk.wav, u"mic_feed"_s, u"talker"_s);
+                daemon.play(talk.wav, u"rec_sink"_s, u"player"_s);
+            };
+            QTimer voices;
+            QObject::connect(&voices, &QTimer::timeout, speak);
+            voices.start(int(talk.seconds() * 1000) + 500);
+            speak();
+            const double cpuStart = processCpuSeconds();
+            const double wallStart = wallSeconds();
+            while (wallSeconds() - wallStart < seconds) {
+                QEventLoop wait;
+                QTimer::singleShot(100, &wait, &QEventLoop::quit);  // the recorder's tick
+                wait.exec();
+                const auto samples = capture.fifo().drain();
+                if (const auto converted = resampler->convert(samples))
+                    writer.write(*converted);
+                capture.takeEnergy();
+            }
+            shares.add(processCpuSeconds() - cpuStart, wallSeconds() - wallStart);
+            voices.stop();
+            capture.stop();
+            QFile::remove(dir.path() + u"/audio.pcm"_s);
         }
-        const double cpuStart = processCpuSeconds();
-        size_t frames = 0;
-        while (double(frames) < seconds * capture.sampleRate()) {
-            QEventLoop wait;
-            QTimer::singleShot(100, &wait, &QEventLoop::quit);  // the recorder's tick
-            wait.exec();
-            const auto samples = capture.fifo().drain();
-            frames += samples.size();
-            if (const auto converted = resampler->convert(samples))
-                writer.write(*converted);
-            capture.takeEnergy();
-        }
-        const double cpu = processCpuSeconds() - cpuStart;
-        capture.stop();
-        reportShare(state, cpu, double(frames) / capture.sampleRate());
+        shares.report(state.counters);
     }
 }
 BENCHMARK(BM_LiveCaptureTwoInputs)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+namespace {
+
+// Ten minutes of sound to compress: real speech (the LibriVox utterances of
+// pocketsphinx-testdata, or espeak-ng's voice, looped to length), or the tone
+// with noise the earlier figure came from, which encodes about 2.5 times faster.
+enum class Sound { speech, tone };
+
+SpeechBuffer tenMinutes(Sound kind, const QString& folder)
+{
+    constexpr size_t length = size_t(16000) * 60 * 10;
+    SpeechBuffer sound;
+    if (kind == Sound::tone) {
+        sound.resize(length);
+        std::mt19937 random(3);
+        std::normal_distribution<float> gauss(0, 2000);
+        for (size_t i = 0; i < sound.size(); ++i)
+            sound[i] = qint16(std::clamp(gauss(random) + 6000 * std::sin(double(i) * 0.12), -32768.0, 32767.0));
+        return sound;
+    }
+    SpeechBuffer once;
+    const QDir librivox(u"/usr/share/pocketsphinx/test/data/librivox"_s);
+    for (const QString& name : librivox.entryList({u"*.wav"_s}, QDir::Files, QDir::Name)) {
+        const SpeechBuffer utterance = AudioFiles::read(librivox.filePath(name));
+        once.insert(once.end(), utterance.begin(), utterance.end());
+    }
+    if (once.empty() && speechToolsAvailable())
+        once = makeSpeech(folder, u"talk"_s,
+                          u"We are measuring how fast a recording of people talking is compressed. "
+                          "The sound must be speech, since a steady tone encodes far faster."_s)
+                   .samples;
+    if (once.empty())
+        return {};
+    while (sound.size() < length)
+        sound.insert(sound.end(), once.begin(), once.begin() + qsizetype(std::min(once.size(), length - sound.size())));
+    return sound;
+}
+
+}  // namespace
+
 // Compressing ten minutes of raw sound into audio.m4a.
-static void BM_CompressTenMinutes(benchmark::State& state)
+static void BM_CompressTenMinutes(benchmark::State& state, Sound kind)
 {
     QTemporaryDir dir;
     const QString raw = dir.path() + u"/audio.pcm"_s;
     const QString target = dir.path() + u"/audio.m4a"_s;
-    constexpr int minutes = 10;
-    SpeechBuffer sound(size_t(16000 * 60 * minutes));
-    std::mt19937 random(3);
-    std::normal_distribution<float> gauss(0, 2000);
-    for (size_t i = 0; i < sound.size(); ++i)
-        sound[i] = qint16(std::clamp(gauss(random) + 6000 * std::sin(double(i) * 0.12), -32768.0, 32767.0));
+    const SpeechBuffer sound = tenMinutes(kind, dir.path());
+    if (sound.empty())
+        return state.SkipWithError("needs pocketsphinx-testdata, or espeak-ng and sox");
     const QByteArray bytes(reinterpret_cast<const char*>(sound.data()), qsizetype(sound.size() * 2));
     for (auto _ : state) {
         state.PauseTiming();
@@ -199,6 +247,8 @@ static void BM_CompressTenMinutes(benchmark::State& state)
         AudioFiles::compress(raw, target);
     }
     state.counters["audio_seconds_per_second"] =
-        benchmark::Counter(double(state.iterations()) * 60 * minutes, benchmark::Counter::kIsRate);
+        benchmark::Counter(double(state.iterations()) * double(sound.size()) / 16000, benchmark::Counter::kIsRate);
+    state.counters["load_average"] = loadAverage();
 }
-BENCHMARK(BM_CompressTenMinutes)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CompressTenMinutes, speech, Sound::speech)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CompressTenMinutes, tone, Sound::tone)->Unit(benchmark::kSecond)->UseRealTime();

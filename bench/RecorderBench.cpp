@@ -107,8 +107,9 @@ static void BM_SyntheticHour(benchmark::State& state)
 BENCHMARK(BM_SyntheticHour)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The real thing: an online recording with the microphone, speech into both,
-// the 0.1 s drain on its own timer, for a minute. This process's CPU time
-// (capture thread, mixing, drain, writes) over the wall time.
+// the 0.1 s drain on its own timer. This process's CPU time (capture thread,
+// mixing, drain, writes) over 30 s of wall time, five recordings; the median
+// is the figure.
 static void BM_LiveRecordingTwoInputs(benchmark::State& state)
 {
     if (!SoundDaemon::available()) {
@@ -122,35 +123,39 @@ static void BM_LiveRecordingTwoInputs(benchmark::State& state)
         speech ? makeSpeech(speechDir.path(), u"talk"_s,
                             u"We are measuring how much the recorder costs while two voices are heard for a while."_s)
                : Speech{};
-    constexpr double seconds = 60;
+    constexpr double seconds = 30;
     for (auto _ : state) {
-        Bench bench;
-        if (!bench.start(RecordingKind::online)) {
-            state.SkipWithError("the recording did not start");
-            return;
-        }
-        const auto speak = [&] {
-            if (!speech)
+        CoreShares shares;
+        double recorded = 0;
+        for (int r = 0; r < CoreShares::repetitions; ++r) {
+            Bench bench;
+            if (!bench.start(RecordingKind::online)) {
+                state.SkipWithError("the recording did not start");
                 return;
-            daemon.play(talk.wav, u"mic_feed"_s, u"talker"_s);
-            daemon.play(talk.wav, u"rec_sink"_s, u"player"_s);
-        };
-        const double cpuStart = processCpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        // The event loop alone runs the recorder, as in the app: its drain timer and the capture's calls.
-        QEventLoop loop;
-        QTimer voices;
-        QObject::connect(&voices, &QTimer::timeout, speak);
-        voices.start(int(talk.seconds() * 1000) + 500);
-        speak();
-        QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-        loop.exec();
-        const double cpu = processCpuSeconds() - cpuStart;
-        const double took = double(wall.elapsed()) / 1000;
-        state.counters["recorded_seconds"] = bench.recorder.elapsed();
-        state.counters["percent_of_one_core"] = cpu / took * 100;
-        bench.stop();
+            }
+            const auto speak = [&] {
+                if (!speech)
+                    return;
+                daemon.play(talk.wav, u"mic_feed"_s, u"talker"_s);
+                daemon.play(talk.wav, u"rec_sink"_s, u"player"_s);
+            };
+            const double cpuStart = processCpuSeconds();
+            const double wallStart = wallSeconds();
+            // The event loop alone runs the recorder, as in the app: its drain timer and the capture's calls.
+            QEventLoop loop;
+            QTimer voices;
+            QObject::connect(&voices, &QTimer::timeout, speak);
+            voices.start(int(talk.seconds() * 1000) + 500);
+            speak();
+            QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+            loop.exec();
+            shares.add(processCpuSeconds() - cpuStart, wallSeconds() - wallStart);
+            voices.stop();
+            recorded += bench.recorder.elapsed();
+            bench.stop();
+        }
+        state.counters["recorded_seconds"] = recorded / CoreShares::repetitions;
+        shares.report(state.counters);
     }
 }
 BENCHMARK(BM_LiveRecordingTwoInputs)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

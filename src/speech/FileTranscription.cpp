@@ -1,5 +1,8 @@
 // Whole-file transcription: the file is decoded to the recording format and
-// analysed as one sequence; every result is final.
+// analysed as one sequence; every result is final. It has no real-time limit,
+// yet it keeps the live analysis's lean search: on LibriVox and espeak-ng
+// speech the recogniser's stock search and wider beams read no better and
+// take up to twice as long (measured, bench/README.md).
 #include "speech/LiveTranscriber.h"
 
 #include "base/Background.h"

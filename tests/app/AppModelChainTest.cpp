@@ -1,5 +1,6 @@
 #include "JobsFixture.h"
 
+#include "recording/AudioFiles.h"
 #include "support/Need.h"
 #include "support/ScopedEnv.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -250,6 +252,50 @@ TEST_F(AppModelChainTest, AShortRecordingWithoutLiveTextIsTranscribedButWaitsFor
     m.keepRecording(meta.id);
     ASSERT_TRUE(notified(u"总结好了"_s));
     EXPECT_EQ(trail->steps.value(0), u"speakers "_s + meta.id + u" auto"_s);
+}
+
+// audio.pcm is the sound as recorded, audio.m4a its 32 kbit/s AAC: while both
+// are there the raw audio is read, by the transcription after a recording and
+// by transcribing again. Here audio.m4a holds only silence, so its words
+// would be none.
+TEST_F(AppModelChainTest, ARecordingWithItsRawAudioStillThereIsTranscribedFromIt)
+{
+    ORLATCH_NEED(speechRecognitionInstalled(), "pocketsphinx-testdata and pocketsphinx-en-us");
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const ScopedEnv ownRuntime("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    AppModel& m = makeScripted();
+    const struct {
+        const char* job;
+        std::function<void(const QString&)> run;
+    } jobs[] = {
+        {"after the recording", [&](const QString& id) { m.startTranscription(id); }},
+        {"again", [&](const QString& id) { m.retranscribe(id, u"en-US"_s); }},
+    };
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.job);
+        SessionMeta meta = finished(120, {{0, 3, u"an earlier text"_s}}, true);
+        meta.locale = u"en-US"_s;
+        library().save(meta);
+        ASSERT_TRUE(writeSpeech(library().rawAudioURL(meta.id)));
+        const QString quiet = library().folder(meta.id) + u"/quiet.pcm"_s;
+        writeFile(quiet, QByteArray(qsizetype(QFileInfo(library().rawAudioURL(meta.id)).size()), '\0'));
+        AudioFiles::compress(quiet, library().audioURL(meta.id));
+
+        job.run(meta.id);
+        ASSERT_TRUE(m.jobs().contains(meta.id));
+        ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 60'000));
+        EXPECT_TRUE(m.transcribeErrors().isEmpty());
+        EXPECT_TRUE(m.summaryErrors().isEmpty());
+        QStringList words;
+        for (const TranscriptSegment& s : library().transcript(meta.id))
+            words << s.text;
+        EXPECT_LT(wordErrorRate(u"he was not an ill disposed young man"_s, words.join(u' ')), 0.5)
+            << words.join(u' ').toStdString();
+        EXPECT_TRUE(QFile::exists(library().rawAudioURL(meta.id))) << "reading it leaves it in place";
+        EXPECT_TRUE(QDir(runtime.path() + u"/orlatch"_s).isEmpty()) << "the copy is gone";
+        settle();
+    }
 }
 
 TEST_F(AppModelChainTest, AFailedTranscriptionSaysSoAndStillNeedsItsTranscript)

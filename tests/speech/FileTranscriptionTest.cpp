@@ -134,6 +134,32 @@ TEST_F(FileTranscriptionTest, ARecordingsAudioFileReadsAsTheLivePathHeardIt)
     EXPECT_FALSE(log().contains(u"stops short"_s));
 }
 
+// The same sound read from a file after the recording as heard live: the
+// words are no worse. Measured on these utterances: 0.296 both ways (before,
+// the file path cut the utterances where its decoder's frames happened to
+// end and read 0.324).
+TEST_F(FileTranscriptionTest, ARecordingsRawAudioReadsNoWorseThanItWasHeardLive)
+{
+    constexpr double measured = 0.296;
+    LiveTranscriber live(u"en-US"_s);
+    Deliveries heard;
+    heard.attach(live);
+    QCoro::waitFor(transcribeLive(live, samples));
+    const double liveRate = wordErrorRate(said, heard.finalText());
+
+    const QString raw = home.path(u"rec"_s) + u"/audio.pcm"_s;
+    QDir().mkpath(QFileInfo(raw).absolutePath());
+    writeFile(raw, bytesOf(samples));
+    const QString copy = AudioFiles::cafCopy(raw);  // as the app reads a recording's raw audio
+    const Outcome file = QCoro::waitFor(transcribed(copy, u"en-US"_s));
+    QFile::remove(copy);
+    ASSERT_EQ(file.error, QString());
+    const double fileRate = wordErrorRate(said, file.text());
+    EXPECT_LE(fileRate, liveRate) << "live: " << heard.finalText().toStdString()
+                                  << "\nfile: " << file.text().toStdString();
+    EXPECT_LE(fileRate, measured + 0.02) << file.text().toStdString();
+}
+
 TEST_F(FileTranscriptionTest, AFileCutWithinItsLastSecondIsTranscribedFromAPrivateCleanCopy)
 {
     const QString wav = cutM4a(home.path(u"import"_s), samples, 0.4);

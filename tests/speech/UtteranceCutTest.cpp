@@ -4,6 +4,7 @@
 #include "speech/Recognizer.h"
 #include "speech/SpeechFixtures.h"
 
+#include "support/Need.h"
 #include "support/TempHome.h"
 #include "support/Testing.h"
 
@@ -25,7 +26,11 @@ const QString steadyText =
     "making cloth for the merchants who sailed across the sea to sell it in distant cities full of noise and "
     "color and strange music"_s;
 
-std::vector<SpeechResult> finalResults(const std::vector<qint16>& samples, double longestUtterance)
+// The final results of the samples fed in pieces of `piece` samples (the
+// recorder's tenth of a second: 1600), or, with `whole`, read as one sequence
+// in blocks of that size as a file is.
+std::vector<SpeechResult> finalResults(const std::vector<qint16>& samples, double longestUtterance,
+                                       size_t piece = 1600, bool live = true, bool whole = false)
 {
     std::mutex lock;
     std::vector<SpeechResult> out;
@@ -39,11 +44,20 @@ std::vector<SpeechResult> finalResults(const std::vector<qint16>& samples, doubl
         .ended = {},
     };
     PocketSphinxAnalyzer analyzer(PocketSphinxModels::systemRoot(), PocketSphinxModels::forLocale(u"en-US"_s),
-                                  Recognizer::make(u"en-US"_s, true), std::move(delivery), longestUtterance);
+                                  Recognizer::make(u"en-US"_s, live), std::move(delivery), longestUtterance);
     analyzer.start();
-    constexpr size_t chunk = 1600;  // the recorder's tenth of a second
-    for (size_t at = 0; at < samples.size(); at += chunk)
-        analyzer.feed(samples.data() + at, qsizetype(std::min(chunk, samples.size() - at)));
+    if (whole) {
+        size_t at = 0;
+        analyzer.analyzeSequence([&] {
+            const size_t n = std::min(piece, samples.size() - at);
+            std::vector<qint16> block(samples.begin() + qsizetype(at), samples.begin() + qsizetype(at + n));
+            at += n;
+            return block;
+        });
+    } else {
+        for (size_t at = 0; at < samples.size(); at += piece)
+            analyzer.feed(samples.data() + at, qsizetype(std::min(piece, samples.size() - at)));
+    }
     analyzer.finish();
     std::lock_guard guard(lock);
     return out;
@@ -57,6 +71,19 @@ std::vector<SpeechRun> timedWords(const std::vector<SpeechResult>& results)
             if (run.start && run.end)
                 out.push_back({run.text.trimmed(), run.start, run.end});
     return out;
+}
+
+// Each result on a line: its span, then every word with its times.
+std::string described(const std::vector<SpeechResult>& results)
+{
+    QString out;
+    for (const SpeechResult& r : results) {
+        out += u"%1+%2:"_s.arg(r.start).arg(r.duration);
+        for (const SpeechRun& w : r.runs)
+            out += u" %1 %2-%3"_s.arg(w.text.trimmed()).arg(w.start.value_or(-1)).arg(w.end.value_or(-1));
+        out += u'\n';
+    }
+    return out.toStdString();
 }
 
 // The words whose middle lies between `from` and `to` seconds.
@@ -153,4 +180,31 @@ TEST(UtteranceCutTest, SteadySpeechIsCutBetweenWordsWithNoWordLostOrDoubled)
     const SpeechRun& lastWhole = whole.back().runs.back();
     const SpeechRun& lastCut = cut.back().runs.back();
     EXPECT_NEAR(*lastCut.end, *lastWhole.end, 0.15);
+}
+
+// Where an utterance ends is the voice detector's verdict on the sound; the
+// sound must reach it the same way however it was delivered: in the recorder's
+// tenths, in a file decoder's 1024-sample frames or in odd pieces.
+TEST(UtteranceCutTest, TheSameSoundInAnyPiecesGivesTheSameResults)
+{
+    ORLATCH_NEED(usEnglishModelInstalled(), "pocketsphinx-en-us");
+    const std::vector<Utterance> utterances = librivox();
+    ASSERT_EQ(utterances.size(), 5u) << "needs pocketsphinx-testdata";
+    std::vector<qint16> samples;  // the last three, about 17 s
+    for (size_t i = 2; i < utterances.size(); ++i) {
+        samples.insert(samples.end(), utterances[i].samples.begin(), utterances[i].samples.end());
+        const auto pause = silence(0.5);
+        samples.insert(samples.end(), pause.begin(), pause.end());
+    }
+
+    const std::vector<SpeechResult> tenths = finalResults(samples, 20);
+    ASSERT_GE(tenths.size(), 3u);
+    const struct {
+        size_t piece;
+        bool whole;
+    } deliveries[] = {{1024, false}, {4099, false}, {1024, true}};
+    for (const auto& d : deliveries) {
+        SCOPED_TRACE(testing::Message() << d.piece << (d.whole ? " read as a file" : " fed live"));
+        EXPECT_EQ(described(finalResults(samples, 20, d.piece, !d.whole, d.whole)), described(tenths));
+    }
 }

@@ -52,6 +52,25 @@ bool exchange(const QString& a, const QString& b)
            == 0;
 }
 
+// The sound to transcribe: a readable copy of audio.pcm while it is still
+// there (the sound as recorded; audio.m4a is 32 kbit/s AAC and reads worse),
+// else none and audio.m4a is read. A copy that cannot be made is only logged
+// when audio.m4a can stand in. The caller deletes the copy.
+QCoro::Task<std::optional<QString>> rawAudioCopy(std::shared_ptr<AudioService> audio, QString raw, QString compressed)
+{
+    if (!QFile::exists(raw) && QFile::exists(compressed))
+        co_return std::nullopt;
+    try {
+        auto copying = inBackground([audio, raw] { return audio->readableCopy(raw); });
+        co_return co_await std::move(copying);
+    } catch (const std::exception& e) {
+        if (!QFile::exists(compressed))
+            throw;
+        AppLog::error(u"no copy of the raw audio, transcribing audio.m4a: "_s + QString::fromStdString(e.what()));
+    }
+    co_return std::nullopt;
+}
+
 // rename(2): replaces `to` when it exists.
 bool moveOver(const QString& from, const QString& to)
 {
@@ -86,13 +105,9 @@ QCoro::Task<> AppModel::transcriptionJob(QString id, SessionMeta meta)
     QString failure;
     bool noModel = false;  // no later try can succeed: the notice must not promise one
     try {
-        QString source = audio;
-        if (!QFile::exists(audio)) {
-            auto copying = inBackground([audioFiles = services_.audio, raw] { return audioFiles->readableCopy(raw); });
-            copy = co_await std::move(copying);
-            source = *copy;
-        }
-        auto transcribing = LiveTranscriber::transcribeFile(source, meta.locale);
+        auto copying = rawAudioCopy(services_.audio, raw, audio);
+        copy = co_await std::move(copying);
+        auto transcribing = LiveTranscriber::transcribeFile(copy.value_or(audio), meta.locale);
         segments = co_await std::move(transcribing);
     } catch (const std::exception& e) {
         failure = JobTexts::stepErrorText(e);
@@ -176,7 +191,7 @@ void AppModel::retranscribe(const QString& id, const std::optional<QString>& loc
         return;
     const auto meta = store_.meta(id);
     if (!meta || !QFile::exists(store_.audioURL(id)))
-        return;  // the raw audio is not used for this
+        return;  // audio.pcm alone waits for its transcription job or its repack
     const QString target = locale.value_or(meta->locale);
     setError(ErrorMap::summary, id, std::nullopt);
     const QString status = target == meta->locale
@@ -214,13 +229,18 @@ QCoro::Task<> AppModel::retranscriptionJob(QString id, QString locale, QString s
             Qt::QueuedConnection);
     };
     std::optional<std::vector<TranscriptSegment>> segments;
+    std::optional<QString> copy;
     QString failure;
     try {
-        auto transcribing = LiveTranscriber::transcribeFile(store_.audioURL(id), locale, download);
+        auto copying = rawAudioCopy(services_.audio, store_.rawAudioURL(id), store_.audioURL(id));
+        copy = co_await std::move(copying);
+        auto transcribing = LiveTranscriber::transcribeFile(copy.value_or(store_.audioURL(id)), locale, download);
         segments = co_await std::move(transcribing);
     } catch (const std::exception& e) {
         failure = JobTexts::stepErrorText(e);
     }
+    if (copy)
+        QFile::remove(*copy);  // in both outcomes
     if (!self)
         co_return;
     const auto fail = [this, &id](const QString& why) {

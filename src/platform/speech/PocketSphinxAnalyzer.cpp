@@ -18,7 +18,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int sampleRate = 16000;
-constexpr qsizetype chunk = sampleRate / 10;  // the voice detector is asked after every 0.1 s
+// The voice detector is asked after every 0.1 s counted from the first sample,
+// however the sound was delivered: where utterances end depends on the sound alone.
+constexpr qsizetype chunk = sampleRate / 10;
 constexpr double preSpeech = 0.3;              // how far before the detector's verdict speech began
 constexpr qsizetype frame = sampleRate / 100;  // 10 ms, the decoder's own frame
 constexpr qsizetype quietSpan = 5;             // frames: a gap between words, not a dip inside a sound
@@ -97,6 +99,7 @@ struct PocketSphinxAnalyzer::State {
 
     // The worker's own.
     qint64 processed = 0;  // samples given to the decoder
+    std::vector<qint16> pending;  // the start of the current tenth, until it is whole
     bool inSpeech = false;
     qint64 speechSince = 0;
     bool utteranceOpen = false;
@@ -104,6 +107,8 @@ struct PocketSphinxAnalyzer::State {
     std::vector<qint16> held;   // near the limit: sound kept back until the place to cut is known
 
     void run();
+    void take(const qint16* samples, qsizetype count);
+    void flushPending();
     void process(const qint16* samples, qsizetype count);
     void decode(const qint16* samples, qsizetype count);
     void cutHeld();
@@ -113,6 +118,8 @@ struct PocketSphinxAnalyzer::State {
     void deliver(const SpeechResult& result);
     void sendEnded(const std::optional<QString>& error);
     double seconds(qint64 samples) const { return double(samples) / sampleRate; }
+    // Samples from `position` to the end of its tenth of a second.
+    static qsizetype toBoundary(qint64 position) { return chunk - qsizetype(position % chunk); }
 };
 
 void PocketSphinxAnalyzer::State::run()
@@ -136,8 +143,9 @@ void PocketSphinxAnalyzer::State::run()
             }
             progress.notify_all();
             if (item.kind == Item::Kind::samples) {
-                process(item.samples.data(), qsizetype(item.samples.size()));
+                take(item.samples.data(), qsizetype(item.samples.size()));
             } else {
+                flushPending();
                 releaseHeld();
                 if (inSpeech || !shown.isEmpty())
                     endUtterance();
@@ -170,29 +178,51 @@ void PocketSphinxAnalyzer::State::run()
     progress.notify_all();
 }
 
+void PocketSphinxAnalyzer::State::take(const qint16* samples, qsizetype count)
+{
+    for (qsizetype at = 0; at < count;) {
+        const qint64 position = processed + qint64(held.size()) + qint64(pending.size());
+        const qsizetype room = toBoundary(position);
+        const qsizetype n = std::min(room, count - at);
+        pending.insert(pending.end(), samples + at, samples + at + n);
+        at += n;
+        if (n == room)
+            flushPending();
+    }
+}
+
+void PocketSphinxAnalyzer::State::flushPending()
+{
+    if (pending.empty())
+        return;
+    const std::vector<qint16> tenth = std::exchange(pending, {});
+    process(tenth.data(), qsizetype(tenth.size()));
+}
+
 void PocketSphinxAnalyzer::State::process(const qint16* samples, qsizetype count)
 {
     // In the last `lookBack` seconds before the limit the sound waits here (the
     // volatile text with it) until the limit shows where the quietest moment was.
     const double holdFrom = std::max(0.0, longest - PocketSphinxAnalyzer::lookBack);
-    for (qsizetype at = 0; at < count; at += chunk) {
-        const qsizetype n = std::min(chunk, count - at);
+    for (qsizetype at = 0; at < count;) {
+        const qsizetype n = std::min(toBoundary(processed + qint64(held.size())), count - at);
         const qint64 heard = processed + qint64(held.size()) - speechSince;
         if (!inSpeech || seconds(heard) < holdFrom) {
             decode(samples + at, n);
-            continue;
+        } else {
+            held.insert(held.end(), samples + at, samples + at + n);
+            if (seconds(heard + n) >= longest)
+                cutHeld();
         }
-        held.insert(held.end(), samples + at, samples + at + n);
-        if (seconds(heard + n) >= longest)
-            cutHeld();
+        at += n;
     }
 }
 
 void PocketSphinxAnalyzer::State::decode(const qint16* samples, qsizetype count)
 {
     ps_decoder_t* ps = decoder.get();
-    for (qsizetype at = 0; at < count; at += chunk) {
-        const qsizetype n = std::min(chunk, count - at);
+    for (qsizetype at = 0, n = 0; at < count; at += n) {
+        n = std::min(toBoundary(processed), count - at);
         if (ps_process_raw(ps, reinterpret_cast<const int16*>(samples + at), size_t(n), FALSE, FALSE) < 0)
             throw SpeechError(SpeechError::Case::analysisFailed, u"the decoder refused the sound"_s);
         processed += n;

@@ -13,7 +13,10 @@ struct PocketSphinxModel;
 // and when the speaker pauses the utterance ends and its words come as one
 // final result, each word a run with its time. Speech that goes on without a
 // pause is cut near `longestUtterance` seconds, at the quietest moment of the
-// last `lookBack` seconds, so that the cut falls between words.
+// last `lookBack` seconds, so that the cut falls between words. The detector
+// is asked after every tenth of a second counted from the first sample, in
+// whatever pieces the sound arrives, so live and file analyses of one sound
+// cut it alike.
 class PocketSphinxAnalyzer final : public SpeechAnalyzer {
 public:
     // `model` may be null: a language with no model fails in prepare().
