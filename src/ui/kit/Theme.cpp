@@ -4,6 +4,7 @@
 #include "ui/kit/DesktopAppearance.h"
 
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -57,6 +58,7 @@ Theme* Theme::create(QQmlEngine*, QJSEngine*)
 {
     Theme* theme = instance();
     QQmlEngine::setObjectOwnership(theme, QQmlEngine::CppOwnership);
+    theme->followDesktop();
     return theme;
 }
 
@@ -73,6 +75,11 @@ void Theme::followDesktop()
     if (following_)
         return;
     following_ = true;
+    // Only a session bus that is there: asking for one that is not could start a bus of its own.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
+        && (runtime.isEmpty() || !QFileInfo(runtime + u"/bus"_s).exists()))
+        return;
     auto* appearance = new DesktopAppearance(QDBusConnection::sessionBus(), this);
     connect(appearance, &DesktopAppearance::darkChanged, this, &Theme::setDark);
     setDark(appearance->isDark());
