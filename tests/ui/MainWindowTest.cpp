@@ -15,22 +15,13 @@
 #include <QTimer>
 
 #include "support/Testing.h"
+#include "ui/kit/KitQml.h"
 
 using namespace Qt::StringLiterals;
 
 Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
 
 namespace {
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 // An object of the window by its name: its own children, then the items it shows.
 QObject* findIn(const QWindow* window, const QString& name)
@@ -60,6 +51,15 @@ std::unique_ptr<QObject> makePanel(QQmlEngine& engine, MenuBarPanelModel& model)
     return panel;
 }
 
+// The main window over `commands`; none (with the failure recorded) when it cannot be made.
+QQuickWindow* loadMain(QQmlApplicationEngine& engine, MainCommands& commands)
+{
+    engine.setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands)}});
+    engine.load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
+    EXPECT_EQ(engine.rootObjects().size(), 1);
+    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+}
+
 }  // namespace
 
 TEST(MainWindow, OpensAtItsDefaultSizeWithItsTitleAndItsCommands)
@@ -67,10 +67,7 @@ TEST(MainWindow, OpensAtItsDefaultSizeWithItsTitleAndItsCommands)
     int quits = 0;
     MainCommands commands([&] { ++quits; });
     QQmlApplicationEngine engine;
-    engine.setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands)}});
-    engine.load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
-    ASSERT_EQ(engine.rootObjects().size(), 1);
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    QQuickWindow* window = loadMain(engine, commands);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->objectName(), u"main"_s);
     EXPECT_EQ(window->title(), u"Orlatch"_s);
@@ -152,10 +149,7 @@ TEST(MainWindow, WritesThePageAreasSizeForThePages)
 {
     MainCommands commands([] {});
     QQmlApplicationEngine engine;
-    engine.setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands)}});
-    engine.load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
-    ASSERT_EQ(engine.rootObjects().size(), 1);
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    QQuickWindow* window = loadMain(engine, commands);
     ASSERT_TRUE(window);
     auto* area = qobject_cast<QQuickItem*>(findIn(window, u"main.pageArea"_s));
     ASSERT_TRUE(area);

@@ -112,6 +112,12 @@ struct DesktopPortal : ::testing::Test {
         portal.reset();
         bus.reset();
     }
+    // Counts every SettingChanged the app's connection gets, from anyone, after the appearance saw it.
+    bool watchSettings(SignalCount& count)
+    {
+        return app->connect(QString(), u"/org/freedesktop/portal/desktop"_s, u"org.freedesktop.portal.Settings"_s,
+                            u"SettingChanged"_s, &count, SLOT(seen()));
+    }
     void startPortal(uint scheme)
     {
         portal = std::make_unique<PortalStandIn>(*bus, scheme);
@@ -162,10 +168,8 @@ TEST_F(DesktopPortal, OnlyThePortalChangesTheAppearance)
     ASSERT_TRUE(QTest::qWaitFor([&] { return portal->reads() == 1; }, 5000));
     std::vector<bool> seen;
     QObject::connect(&appearance, &DesktopAppearance::darkChanged, [&](bool dark) { seen.push_back(dark); });
-    // The test watches every SettingChanged on the app's connection, after the appearance does.
     SignalCount delivered;
-    ASSERT_TRUE(app->connect(QString(), u"/org/freedesktop/portal/desktop"_s, u"org.freedesktop.portal.Settings"_s,
-                             u"SettingChanged"_s, &delivered, SLOT(seen())));
+    ASSERT_TRUE(watchSettings(delivered));
 
     // Another client sends the portal's signal under its own name, then the portal says light again.
     QDBusConnection other = bus->connect(u"other"_s);
@@ -183,8 +187,7 @@ TEST_F(DesktopPortal, WithoutAPortalTheAppearanceIsLight)
 {
     DesktopAppearance appearance(*app);
     SignalCount delivered;
-    ASSERT_TRUE(app->connect(QString(), u"/org/freedesktop/portal/desktop"_s, u"org.freedesktop.portal.Settings"_s,
-                             u"SettingChanged"_s, &delivered, SLOT(seen())));
+    ASSERT_TRUE(watchSettings(delivered));
     QDBusConnection other = bus->connect(u"other"_s);
     ASSERT_TRUE(other.send(forgedDark()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.count == 1; }, 5000));
