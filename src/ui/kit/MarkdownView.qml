@@ -68,7 +68,7 @@ Column {
             width: parent.width
             leftInset: b.level * 16
             text: b.text
-            enabled: view.showsSource
+            offersJump: view.showsSource
             onJump: (t) => view.source(t)
             RowLayout {
                 spacing: 8
@@ -96,7 +96,7 @@ Column {
             readonly property var b: parent.block
             width: parent.width
             text: b.text
-            enabled: view.showsSource
+            offersJump: view.showsSource
             onJump: (t) => view.source(t)
             RowLayout {
                 spacing: 8
@@ -124,7 +124,7 @@ Column {
             readonly property var b: parent.block
             width: parent.width
             text: b.text
-            enabled: view.showsSource
+            offersJump: view.showsSource
             onJump: (t) => view.source(t)
             Item {
                 implicitHeight: quoted.implicitHeight
@@ -150,7 +150,7 @@ Column {
             readonly property var b: parent.block
             width: parent.width
             text: b.text
-            enabled: view.showsSource
+            offersJump: view.showsSource
             onJump: (t) => view.source(t)
             MarkdownInline {
                 markdown: b.text

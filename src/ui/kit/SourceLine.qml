@@ -3,25 +3,26 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Orlatch.Kit
 
-// A Markdown row traced to the transcript. While `enabled`, a jump button at
+// A Markdown row traced to the transcript. With `offersJump`, a jump button at
 // its end (seen while the pointer is on the row, its room always kept)
 // signals `jump` with the row's source `text`.
 Item {
     id: line
     property string text
     property real leftInset: 0
+    property bool offersJump: false
     default property alias content: holder.data
     signal jump(string text)
 
     readonly property Item row: holder.children.length > 0 ? holder.children[0] : null
-    implicitHeight: Math.max(row ? row.implicitHeight : 0, enabled ? button.implicitHeight : 0)
+    implicitHeight: Math.max(row ? row.implicitHeight : 0, offersJump ? button.implicitHeight : 0)
 
-    HoverHandler { id: hover; enabled: line.enabled }
+    HoverHandler { id: hover; enabled: line.offersJump }
 
     Item {
         id: holder
         x: line.leftInset
-        width: line.width - line.leftInset - (line.enabled ? button.width + 6 : 0)
+        width: line.width - line.leftInset - (line.offersJump ? button.width + 6 : 0)
         height: line.height
         onChildrenChanged: {
             for (let i = 0; i < children.length; ++i)
@@ -31,7 +32,7 @@ Item {
     T.AbstractButton {
         id: button
         objectName: "sourceLine.jump"
-        visible: line.enabled
+        visible: line.offersJump
         anchors.right: parent.right
         y: 2
         implicitWidth: 16

@@ -139,4 +139,34 @@ TEST_F(MarkdownViewWindow, ATimeLinkGoesToTheHostAndTheJumpButtonHandsOverTheLin
     EXPECT_EQ(window->property("sources").toList().at(0).toString(), u"第一点 [00:01:05]"_s) << "as written";
 }
 
+// A host without a handler of its own leaves links to the kit: the desktop gets web links, nothing else opens.
+TEST(MarkdownViewLinks, WithoutAHostHandlerWebLinksGoToTheDesktopAndOthersNowhere)
+{
+    DesktopUrls desktop;
+    QQmlEngine engine;
+    auto window = kitWindow(engine, R"qml(
+Window {
+    width: 500; height: 200
+    MarkdownView { objectName: "view"; width: 480; text: "[去](https://example.com/x) [坏](javascript:alert(1))" }
+})qml");
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QQuickItem* block = findItem(*window, u"markdown.block0"_s);
+    ASSERT_TRUE(block);
+    QQuickItem* jump = findItem(block, u"sourceLine.jump"_s);
+    ASSERT_TRUE(jump);
+    EXPECT_FALSE(jump->isVisible()) << "no jump button without a source handler";
+    QQuickItem* text = MarkdownViewWindow::textIn(block);
+    const auto clickAt = [&](int position) {
+        QRectF at;
+        QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, at), Q_ARG(int, position));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, text->mapToScene(at.center() + QPointF(2, 0)).toPoint());
+    };
+    clickAt(2);  // "坏"
+    clickAt(0);  // "去"
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
+    EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl(u"https://example.com/x"_s)});
+}
+
 #include "MarkdownViewTest.moc"
