@@ -133,9 +133,7 @@ Column {
                     x: 12
                     width: parent.width - 12
                     markdown: b.text
-                    font.family: view.font.family
-                    font.pixelSize: view.font.pixelSize > 0 ? view.font.pixelSize : 13
-                    font.italic: true
+                    font: Theme.italic(view.font)
                     color: Theme.textSecondary
                     lineSpacing: 3
                     onLink: (target) => view.activate(target)

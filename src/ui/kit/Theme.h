@@ -128,6 +128,12 @@ public:
     Q_INVOKABLE static QFont serif(double size, int weight = Regular);
     // The dot colour of a series: one of a fixed palette, by a hash of the name's code points.
     Q_INVOKABLE static QColor seriesColor(const QString& name);
+    // The same font in italics.
+    Q_INVOKABLE static QFont italic(QFont font)
+    {
+        font.setItalic(true);
+        return font;
+    }
     // A colour at another opacity (multiplied with its own).
     Q_INVOKABLE static QColor alpha(const QColor& color, double opacity);
 
