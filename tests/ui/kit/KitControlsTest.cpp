@@ -1,4 +1,5 @@
 #include "KitQml.h"
+#include "ui/kit/SymbolIcon.h"
 
 #include <QQmlProperty>
 #include <QTest>
@@ -130,4 +131,19 @@ TEST_F(KitControls, BadgesChipsSectionsStepsAndTitlesKeepTheirShape)
 
     EXPECT_FALSE(findItem(item("noLede"), u"pageTitle.lede"_s)->isVisible());
     EXPECT_TRUE(findItem(item("emptyLede"), u"pageTitle.lede"_s)->isVisible()) << "an empty lede keeps its place";
+}
+
+// Symbols come from the kit's own folder by name; a name never reaches another file.
+TEST(KitSymbols, AreFoundByNameInTheKitsFolderOnly)
+{
+    for (const char* name : {"checkmark.square", "square", "text.magnifyingglass", "plus", "play.fill",
+                             "checkmark.circle.fill", "circle", "ellipsis", "square.and.arrow.up"}) {
+        const QByteArray svg = SymbolIcon::drawing(QString::fromLatin1(name), QColor(0x12, 0x34, 0x56));
+        EXPECT_TRUE(svg.startsWith("<svg")) << name;
+        EXPECT_TRUE(svg.contains("#123456")) << name << ": drawn in the colour asked for";
+        EXPECT_FALSE(svg.contains("currentColor")) << name;
+    }
+    for (const QString& name : {u""_s, u"nosuch"_s, u"../icons/plus"_s, u"icons/plus"_s, u"/etc/passwd"_s,
+                                u":/qt-project.org/imports/Orlatch/Kit/icons/plus"_s, u"plus.svg#"_s})
+        EXPECT_TRUE(SymbolIcon::drawing(name, Qt::black).isEmpty()) << name.toStdString();
 }
