@@ -27,6 +27,7 @@ T.Button {
     Layout.fillWidth: fill
     Layout.preferredHeight: metrics.height
     focusPolicy: Qt.TabFocus
+    Accessible.description: QuickTip.text
 
     opacity: !enabled ? 0.4 : (down ? 0.75 : 1)
 

@@ -26,8 +26,6 @@ QuickTip::QuickTip(QObject* parent) : QObject(parent)
         if (!item->isVisible())
             TipCenter::shared().dismiss(this);
     });
-    // The engine knows the item once its creation is under way.
-    QTimer::singleShot(0, this, &QuickTip::attachHover);
 }
 
 QuickTip::~QuickTip()
@@ -61,6 +59,10 @@ void QuickTip::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
+    // The pointer is watched only on items that have a tip; the engine knows the item once
+    // its creation is under way.
+    if (!hover_ && !text_.isEmpty())
+        QTimer::singleShot(0, this, &QuickTip::attachHover);
     emit textChanged();
     TipCenter::shared().textChanged(this);
 }

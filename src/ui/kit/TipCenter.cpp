@@ -47,6 +47,12 @@ TipCenter::TipCenter() : QObject(qApp)
         if (current_)
             show(current_);
     });
+    // The window goes while the platform it lives on is still there.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        hide();
+        window_.reset();
+        engine_.reset();
+    });
 }
 
 TipCenter::~TipCenter()
