@@ -13,6 +13,8 @@ packages=(
     qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml
     qml6-module-qtqml-workerscript qml6-module-qtquick-dialogs
     qcoro-qt6-dev
+    # the UI kit: its symbols are SVG drawings; shadows through the compatibility effects
+    qt6-svg-dev qml6-module-qt5compat-graphicaleffects
     # the system log
     libsystemd-dev
     # the tool server's local link server and HTTP peers in tests
@@ -35,8 +37,8 @@ packages=(
     libpocketsphinx-dev pocketsphinx-en-us pocketsphinx-testdata
     # text handling; language recognition (fastText, and CLD2 when its model is absent)
     libicu-dev libfasttext-dev libcld2-dev
-    # Chinese text needs a font that has it
-    fonts-wqy-microhei
+    # Chinese text needs a font that has it; Noto CJK's serif is the Chinese title font
+    fonts-wqy-microhei fonts-noto-cjk
     # tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     # tests read subtitle files with an independent reader

@@ -3,31 +3,25 @@
 #include "ui/main/Alert.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MenuBarPanelModel.h"
+#include "ui/kit/PageColumn.h"
+#include "ui/kit/Theme.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QTimer>
 
 #include "support/Testing.h"
+#include "ui/kit/KitQml.h"
 
 using namespace Qt::StringLiterals;
 
 Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
 
 namespace {
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 // An object of the window by its name: its own children, then the items it shows.
 QObject* findIn(const QWindow* window, const QString& name)
@@ -57,6 +51,15 @@ std::unique_ptr<QObject> makePanel(QQmlEngine& engine, MenuBarPanelModel& model)
     return panel;
 }
 
+// The main window over `commands`; none (with the failure recorded) when it cannot be made.
+QQuickWindow* loadMain(QQmlApplicationEngine& engine, MainCommands& commands)
+{
+    engine.setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands)}});
+    engine.load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
+    EXPECT_EQ(engine.rootObjects().size(), 1);
+    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+}
+
 }  // namespace
 
 TEST(MainWindow, OpensAtItsDefaultSizeWithItsTitleAndItsCommands)
@@ -64,10 +67,7 @@ TEST(MainWindow, OpensAtItsDefaultSizeWithItsTitleAndItsCommands)
     int quits = 0;
     MainCommands commands([&] { ++quits; });
     QQmlApplicationEngine engine;
-    engine.setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands)}});
-    engine.load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
-    ASSERT_EQ(engine.rootObjects().size(), 1);
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    QQuickWindow* window = loadMain(engine, commands);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->objectName(), u"main"_s);
     EXPECT_EQ(window->title(), u"Orlatch"_s);
@@ -126,7 +126,7 @@ TEST(MenuBarPanel, ShowsTheRecordersState)
 }
 
 // On a dark desktop the label turns light: the panel's ground must turn dark with it.
-TEST(MenuBarPanel, TakesItsGroundFromThePaletteItsTextUses)
+TEST(MenuBarPanel, TakesItsGroundAndItsTextFromOneAppearance)
 {
     Recorder idle;
     MenuBarPanelModel model(idle);
@@ -134,10 +134,30 @@ TEST(MenuBarPanel, TakesItsGroundFromThePaletteItsTextUses)
     const std::unique_ptr<QObject> panel = makePanel(engine, model);
     auto* window = qobject_cast<QQuickWindow*>(panel.get());
     ASSERT_TRUE(window);
-    auto* palette = window->property("palette").value<QObject*>();
-    ASSERT_TRUE(palette);
-    palette->setProperty("window", QColor(0x2d, 0x2d, 0x2d));
-    palette->setProperty("windowText", QColor(0xee, 0xee, 0xee));
-    EXPECT_EQ(findIn(window, u"menuBarPanel.status"_s)->property("color").value<QColor>(), QColor(0xee, 0xee, 0xee));
-    EXPECT_EQ(window->color(), QColor(0x2d, 0x2d, 0x2d));
+    QObject* status = findIn(window, u"menuBarPanel.status"_s);
+    ASSERT_TRUE(status);
+    for (const bool dark : {true, false}) {
+        Theme::instance()->setDark(dark);
+        EXPECT_EQ(status->property("color").value<QColor>(), Theme::instance()->ink()) << dark;
+        EXPECT_EQ(window->color(), Theme::instance()->background()) << dark;
+    }
+    EXPECT_EQ(window->color(), QColor(0xFB, 0xFA, 0xF8));
+}
+
+// The pages below the main window read the size of its page area.
+TEST(MainWindow, WritesThePageAreasSizeForThePages)
+{
+    MainCommands commands([] {});
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = loadMain(engine, commands);
+    ASSERT_TRUE(window);
+    auto* area = qobject_cast<QQuickItem*>(findIn(window, u"main.pageArea"_s));
+    ASSERT_TRUE(area);
+    ContentSize* size = ContentSize::of(area);
+    ASSERT_TRUE(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return size->width() > 0; }, 5000));
+    EXPECT_EQ(size->width(), area->width());
+    EXPECT_EQ(size->height(), area->height());
+    window->setWidth(1400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return size->width() == area->width() && area->width() == 1400; }, 5000));
 }

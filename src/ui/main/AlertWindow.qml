@@ -1,6 +1,6 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
+import Orlatch.Kit
 
 // A question that waits for an answer. `result` is the index of the button
 // chosen, -1 when the window is closed without one.
@@ -16,8 +16,9 @@ Window {
     modality: Qt.ApplicationModal
     flags: Qt.Dialog
     width: 420
-    height: content.implicitHeight + 40
+    height: content.implicitHeight + 2 * Theme.space.xl
     minimumWidth: 320
+    color: Theme.background
 
     function choose(index) {
         result = index
@@ -27,30 +28,39 @@ Window {
     ColumnLayout {
         id: content
         anchors.fill: parent
-        anchors.margins: 20
-        spacing: 12
+        anchors.margins: Theme.space.xl
+        spacing: Theme.space.m
 
-        Label {
+        Text {
             objectName: "alert.message"
             text: alert.message
-            font.bold: true
+            textFormat: Text.PlainText
+            font: Theme.headline
+            color: Theme.ink
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        Label {
+        Text {
             objectName: "alert.informative"
             text: alert.informative
+            textFormat: Text.PlainText
+            font: Theme.body
+            color: Theme.textSecondary
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
         RowLayout {
             Layout.alignment: Qt.AlignRight
+            Layout.topMargin: Theme.space.xs
+            spacing: Theme.space.s
             Repeater {
                 model: alert.buttons
-                Button {
+                KestButton {
+                    required property int index
+                    required property string modelData
                     objectName: "alert.button" + index
                     text: modelData
-                    highlighted: index === 0
+                    kind: index === 0 ? "primary" : "secondary"
                     onClicked: alert.choose(index)
                 }
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
+import Orlatch.Kit
 
 // The app's one window. The main view fills it in later; the menu commands
 // and their shortcuts are here.
@@ -13,6 +14,32 @@ ApplicationWindow {
     width: 1000
     height: 680
     visible: true
+    color: Theme.background
+    font: Theme.body
+    // The menus are the Controls' own: they draw with the palette, here the theme's colours.
+    palette.window: Theme.sidebar
+    palette.windowText: Theme.ink
+    palette.base: Theme.surface
+    palette.alternateBase: Theme.sidebar
+    palette.text: Theme.ink
+    palette.button: Theme.surface
+    palette.buttonText: Theme.ink
+    palette.light: Theme.surface
+    palette.midlight: Theme.sidebar
+    palette.mid: Theme.selection
+    palette.dark: Theme.textFaint
+    palette.highlight: Theme.selection
+    palette.highlightedText: Theme.ink
+    palette.placeholderText: Theme.textFaint
+
+    // The page area: its size is what the pages below read for their columns.
+    Item {
+        id: pageArea
+        objectName: "main.pageArea"
+        anchors.fill: parent
+        ContentSize.width: width
+        ContentSize.height: height
+    }
 
     menuBar: MenuBar {
         Menu {

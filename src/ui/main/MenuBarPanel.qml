@@ -1,6 +1,6 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
+import Orlatch.Kit
 
 // The panel the status item opens: what the recorder is doing, and Stop.
 Window {
@@ -10,26 +10,42 @@ Window {
 
     flags: Qt.Popup | Qt.FramelessWindowHint
     width: 260
-    height: content.implicitHeight + 24
-    // A plain Window paints white whatever the desktop: light labels on a dark desktop vanished.
-    color: palette.window
+    height: content.implicitHeight + 2 * Theme.space.m
+    // The ground and the text take the same appearance, so neither vanishes on the other.
+    color: Theme.background
     onActiveChanged: if (!active) close()
 
     ColumnLayout {
         id: content
         anchors.fill: parent
-        anchors.margins: 12
-        spacing: 8
+        anchors.margins: Theme.space.m
+        spacing: Theme.space.s
 
         RowLayout {
-            Label { objectName: "menuBarPanel.status"; text: panel.model.status; textFormat: Text.PlainText; Layout.fillWidth: true }
-            Label { objectName: "menuBarPanel.clock"; text: panel.model.clock; textFormat: Text.PlainText; font.family: "monospace" }
+            spacing: Theme.space.s
+            Text {
+                objectName: "menuBarPanel.status"
+                text: panel.model.status
+                textFormat: Text.PlainText
+                font: Theme.body
+                color: Theme.ink
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Text {
+                objectName: "menuBarPanel.clock"
+                text: panel.model.clock
+                textFormat: Text.PlainText
+                font: Theme.timestamp
+                color: Theme.textTertiary
+            }
         }
-        Button {
+        KestButton {
             objectName: "menuBarPanel.stop"
             text: qsTr("停止录音")
+            kind: "primary"
+            fill: true
             visible: panel.model.canStop
-            Layout.fillWidth: true
             onClicked: panel.model.stop()
         }
     }

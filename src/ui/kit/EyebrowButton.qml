@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orlatch.Kit
+
+// The series chip above a recording's title: the series' dot and name, or
+// "放进系列" when the recording has none (`series` undefined).
+T.AbstractButton {
+    id: control
+    property var series: undefined
+    readonly property bool hasSeries: series !== undefined && series !== null
+    focusPolicy: Qt.TabFocus
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
+    opacity: down ? 0.6 : 1
+
+    contentItem: Item {}
+    Row {
+        id: row
+        spacing: 6
+        Rectangle {
+            visible: control.hasSeries
+            anchors.verticalCenter: parent.verticalCenter
+            width: 8
+            height: 8
+            radius: 2
+            color: control.hasSeries ? Theme.seriesColor(control.series) : "transparent"
+        }
+        SymbolIcon {
+            visible: !control.hasSeries
+            anchors.verticalCenter: parent.verticalCenter
+            width: 9
+            height: 9
+            name: "plus"
+            color: Theme.textFaint
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.hasSeries ? control.series : qsTr("放进系列")
+            textFormat: Text.PlainText
+            font: Theme.system(12.5)
+            color: control.hasSeries ? Theme.textTertiary : Theme.textFaint
+        }
+    }
+}

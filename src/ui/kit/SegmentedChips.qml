@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Templates as T
+import Qt5Compat.GraphicalEffects
+import Orlatch.Kit
+
+// A chip picker over `items`. `selection` (undefined: none) is the caller's:
+// a click only calls `select(item)`, also on the selected chip.
+Rectangle {
+    id: chips
+    property var items: []
+    property var selection: undefined
+    property var label: function (item) { return String(item) }
+    property real chipHeight: 26
+    signal select(var item)
+
+    implicitWidth: row.implicitWidth + 4
+    implicitHeight: chipHeight + 4
+    radius: 8
+    color: Theme.track
+
+    Row {
+        id: row
+        x: 2
+        y: 2
+        spacing: 2
+        Repeater {
+            model: chips.items
+            T.AbstractButton {
+                id: chip
+                objectName: "chip" + index
+                readonly property bool selected: chips.selection !== undefined && chips.selection !== null
+                                                 && chips.selection === modelData
+                focusPolicy: Qt.TabFocus
+                implicitWidth: chipText.implicitWidth + 24
+                implicitHeight: chips.chipHeight
+                Accessible.role: Accessible.RadioButton
+                Accessible.checked: selected
+                Accessible.name: chipText.text
+                onClicked: chips.select(modelData)
+
+                background: Rectangle {
+                    visible: chip.selected
+                    radius: 6
+                    color: Theme.dark ? Qt.rgba(1, 1, 1, 0.16) : "white"
+                    layer.enabled: chip.selected && !Theme.dark
+                    layer.effect: DropShadow { color: Qt.rgba(0, 0, 0, 0.15); radius: 1; samples: 3; verticalOffset: 0.5 }
+                }
+                contentItem: Text {
+                    id: chipText
+                    text: chips.label(modelData)
+                    textFormat: Text.PlainText
+                    font: Theme.system(12, chip.selected ? Theme.Semibold : Theme.Medium)
+                    color: chip.selected ? Theme.label : Theme.secondaryLabel
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,149 @@
+#include "KitQml.h"
+#include "ui/kit/SymbolIcon.h"
+
+#include <QQmlProperty>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct KitControls : ::testing::Test {
+    void SetUp() override
+    {
+        window = kitWindow(engine, R"(
+Window {
+    width: 600; height: 400
+    property var selected: []
+    Column {
+        KestButton { objectName: "primarySmall"; kind: "primary"; size: "small"; text: "开始" }
+        KestButton { objectName: "textRegular"; kind: "text"; size: "regular"; text: "查看" }
+        KestButton { objectName: "secondaryLarge"; kind: "secondary"; size: "large"; text: "Import" }
+        KestButton { objectName: "dangerLarge"; kind: "danger"; size: "large"; text: "删除" }
+        KestButton { objectName: "disabled"; text: "停用"; enabled: false }
+        LevelMeter { objectName: "meter"; width: 200 }
+        LevelMeter { objectName: "narrow"; width: 2; level: 0.5 }
+        StatusBadge { objectName: "badge"; symbol: "mic.fill"; size: 24 }
+        SegmentedChips {
+            objectName: "chips"; items: ["日", "周", "月"]; selection: "周"; chipHeight: 30
+            onSelect: (item) => selected.push(item)
+        }
+        SegmentedChips { objectName: "noChip"; items: ["a", "b"] }
+        FormSection { objectName: "section"; width: 300; title: "标题"; FormRow { label: "一"; divider: false } }
+        ProcessingSteps { objectName: "steps"; width: 300; title: "处理"; steps: ["一", "二"]; current: 2 }
+        PageTitle { objectName: "noLede"; width: 300; title: "标题" }
+        PageTitle { objectName: "emptyLede"; width: 300; title: "标题"; lede: "" }
+    }
+})");
+        ASSERT_TRUE(window);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    QQuickItem* item(const char* name) const
+    {
+        QQuickItem* found = findItem(*window, QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    static QQuickItem* background(QQuickItem* control) { return control->property("background").value<QQuickItem*>(); }
+    static int visibleNamed(QQuickItem* root, const QString& symbol)
+    {
+        int n = 0;
+        if (root->isVisible() && root->property("name").toString() == symbol)
+            ++n;
+        for (QQuickItem* child : root->childItems())
+            n += visibleNamed(child, symbol);
+        return n;
+    }
+
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+}  // namespace
+
+TEST_F(KitControls, ButtonsTakeTheirSizeKindAndState)
+{
+    const struct {
+        const char* name;
+        double height, radius, padding;
+    } cases[] = {
+        {"primarySmall", 24, 6, 12}, {"textRegular", 28, 6, 6}, {"secondaryLarge", 36, 8, 16}, {"dangerLarge", 36, 8, 6},
+    };
+    for (const auto& c : cases) {
+        QQuickItem* button = item(c.name);
+        EXPECT_EQ(button->height(), c.height) << c.name;
+        EXPECT_EQ(background(button)->property("radius").toDouble(), c.radius) << c.name;
+        EXPECT_EQ(button->property("leftPadding").toDouble(), c.padding) << c.name;
+        EXPECT_EQ(background(button)->height(), c.height) << c.name << ": the whole height is the button's";
+    }
+    EXPECT_EQ(background(item("dangerLarge"))->property("color").value<QColor>().alpha(), 0) << "no fill";
+
+    QQuickItem* disabled = item("disabled");
+    EXPECT_DOUBLE_EQ(disabled->opacity(), 0.4);
+    disabled->setProperty("down", true);
+    EXPECT_DOUBLE_EQ(disabled->opacity(), 0.4) << "also while pressed";
+    QQuickItem* enabled = item("textRegular");
+    enabled->setProperty("down", true);
+    EXPECT_DOUBLE_EQ(enabled->opacity(), 0.75);
+    enabled->setProperty("down", false);
+    EXPECT_DOUBLE_EQ(enabled->opacity(), 1);
+}
+
+TEST_F(KitControls, TheLevelMeterGrowsWithTheRootOfTheLevel)
+{
+    QQuickItem* meter = item("meter");
+    const struct { double level, width; } cases[] = {{0, 4}, {0.25, 120}, {0.7, 200}, {1, 200}, {-1, 4}};
+    for (const auto& c : cases) {
+        meter->setProperty("level", c.level);
+        EXPECT_NEAR(meter->property("barWidth").toDouble(), c.width, 1e-4) << c.level;
+    }
+    EXPECT_EQ(item("narrow")->property("barWidth").toDouble(), 4) << "never narrower than 4";
+}
+
+TEST_F(KitControls, BadgesChipsSectionsStepsAndTitlesKeepTheirShape)
+{
+    EXPECT_EQ(item("badge")->implicitWidth(), 32);
+
+    QQuickItem* chips = item("chips");
+    EXPECT_EQ(chips->implicitHeight(), 34);
+    QQuickItem* selectedChip = findItem(chips, u"chip1"_s);
+    ASSERT_TRUE(selectedChip);
+    EXPECT_TRUE(selectedChip->property("selected").toBool());
+    EXPECT_FALSE(findItem(chips, u"chip0"_s)->property("selected").toBool());
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, selectedChip->mapToScene(QPointF(5, 5)).toPoint());
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, selectedChip->mapToScene(QPointF(5, 5)).toPoint());
+    EXPECT_EQ(window->property("selected").toStringList(), (QStringList{u"周"_s, u"周"_s})) << "the caller selects";
+    EXPECT_FALSE(findItem(item("noChip"), u"chip0"_s)->property("selected").toBool());
+    EXPECT_FALSE(findItem(item("noChip"), u"chip1"_s)->property("selected").toBool());
+
+    QQuickItem* section = item("section");
+    const QList<QQuickItem*> parts = section->childItems();
+    ASSERT_GE(parts.size(), 3);
+    EXPECT_FALSE(parts.at(2)->isVisible()) << "no footer";
+    EXPECT_DOUBLE_EQ(section->height(), parts.at(1)->y() + parts.at(1)->height()) << "ends at the card";
+
+    QQuickItem* steps = item("steps");
+    EXPECT_EQ(visibleNamed(steps, u"checkmark.circle.fill"_s), 2) << "every step done";
+    EXPECT_EQ(visibleNamed(steps, u"circle"_s), 0);
+    steps->setProperty("current", -1);
+    EXPECT_EQ(visibleNamed(steps, u"circle"_s), 2) << "every step waits";
+
+    EXPECT_FALSE(findItem(item("noLede"), u"pageTitle.lede"_s)->isVisible());
+    EXPECT_TRUE(findItem(item("emptyLede"), u"pageTitle.lede"_s)->isVisible()) << "an empty lede keeps its place";
+}
+
+// Symbols come from the kit's own folder by name; a name never reaches another file.
+TEST(KitSymbols, AreFoundByNameInTheKitsFolderOnly)
+{
+    for (const char* name : {"checkmark.square", "square", "text.magnifyingglass", "plus", "play.fill",
+                             "checkmark.circle.fill", "circle", "ellipsis", "square.and.arrow.up"}) {
+        const QByteArray svg = SymbolIcon::drawing(QString::fromLatin1(name), QColor(0x12, 0x34, 0x56));
+        EXPECT_TRUE(svg.startsWith("<svg")) << name;
+        EXPECT_TRUE(svg.contains("#123456")) << name << ": drawn in the colour asked for";
+        EXPECT_FALSE(svg.contains("currentColor")) << name;
+    }
+    for (const QString& name : {u""_s, u"nosuch"_s, u"../icons/plus"_s, u"icons/plus"_s, u"/etc/passwd"_s,
+                                u":/qt-project.org/imports/Orlatch/Kit/icons/plus"_s, u"plus.svg#"_s})
+        EXPECT_TRUE(SymbolIcon::drawing(name, Qt::black).isEmpty()) << name.toStdString();
+}
