@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>AIConnect</name>
+    <message>
+        <source>文件不是 UTF-8 文本</source>
+        <translation>The file isn’t UTF-8 text</translation>
+    </message>
+    <message>
+        <source>Claude 桌面版</source>
+        <translation>Claude desktop app</translation>
+    </message>
+    <message>
+        <source>没找到 claude 命令</source>
+        <translation>The claude command wasn’t found</translation>
+    </message>
+    <message>
+        <source>这台电脑上没有装</source>
+        <translation>Not installed on this computer</translation>
+    </message>
+    <message>
+        <source>在 Claude 里点「安装」</source>
+        <translation>Click “Install” in Claude</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>Orlatch 换了位置，需要重新连接</source>
+        <translation>Orlatch has moved; connect again</translation>
+    </message>
+    <message>
+        <source>没连上</source>
+        <translation>Couldn’t connect</translation>
+    </message>
+    <message>
+        <source>没连上：</source>
+        <translation>Couldn’t connect: </translation>
+    </message>
+    <message>
+        <source>重新连接</source>
+        <translation>Reconnect</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>安装包没做出来：</source>
+        <translation>Couldn’t make the install package: </translation>
+    </message>
+    <message>
+        <source>没能写入 Codex 的设置：</source>
+        <translation>Couldn’t write Codex’s settings: </translation>
+    </message>
+    <message>
+        <source>没能读取 Codex 的设置：</source>
+        <translation>Couldn’t read Codex’s settings: </translation>
+    </message>
+    <message>
+        <source>Codex 的设置里已有一个写法特殊的 orlatch，请用「复制配置」手动改</source>
+        <translation>Codex’s settings already have an orlatch entry written in an unusual form; use “Copy Configuration” to change it by hand</translation>
+    </message>
+</context>
+<context>
     <name>AppDelegate</name>
     <message>
         <source>打开 Orlatch</source>
@@ -255,6 +318,17 @@
     </message>
 </context>
 <context>
+    <name>BrandSwitch</name>
+    <message>
+        <source>开</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>关</source>
+        <translation>Off</translation>
+    </message>
+</context>
+<context>
     <name>CaptureError</name>
     <message>
         <source>连接声音服务</source>
@@ -283,6 +357,13 @@
     <message>
         <source>没有找到声音输出设备。</source>
         <translation>No sound output device was found.</translation>
+    </message>
+</context>
+<context>
+    <name>EyebrowButton</name>
+    <message>
+        <source>放进系列</source>
+        <translation>Add to Series</translation>
     </message>
 </context>
 <context>
@@ -595,6 +676,13 @@
     </message>
 </context>
 <context>
+    <name>ProcessingSteps</name>
+    <message>
+        <source>可以关掉窗口去做别的，好了会通知你。</source>
+        <translation>You can close the window and do something else; you’ll be notified when it’s done.</translation>
+    </message>
+</context>
+<context>
     <name>ProviderProfile</name>
     <message>
         <source>本机 AI</source>
@@ -894,6 +982,13 @@
     <message>
         <source>没能把录音移到回收站：%1</source>
         <translation>Couldn’t move the recording to the Trash: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SourceLine</name>
+    <message>
+        <source>看这一条对应的原话</source>
+        <translation>See the original words for this line</translation>
     </message>
 </context>
 <context>
