@@ -159,3 +159,45 @@ static void BM_LiveRecordingTwoInputs(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LiveRecordingTwoInputs)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// From the start call (the hot key's) to the first sample the recording keeps,
+// with the speech model and the recogniser loading meanwhile: the wall time from
+// the start call to the stop call, less the sound the recording holds. Ten
+// starts; the median is the figure, the start call's own length beside it.
+static void BM_StartKeyToFirstSample(benchmark::State& state)
+{
+    if (!SoundDaemon::available()) {
+        state.SkipWithError("needs pulseaudio and pulseaudio-utils");
+        return;
+    }
+    SoundDaemon daemon;
+    for (auto _ : state) {
+        std::vector<double> latencies;
+        std::vector<double> starts;
+        for (int r = 0; r < 10; ++r) {
+            Bench bench;
+            const double key = wallSeconds();
+            QCoro::waitFor(bench.recorder.start(RecordingKind::inPerson, true, std::nullopt, ScreenMode::off,
+                                                u"en-US"_s, std::nullopt));
+            if (bench.recorder.phase() != Recorder::Phase::recording) {
+                state.SkipWithError("the recording did not start");
+                return;
+            }
+            starts.push_back(wallSeconds() - key);
+            QEventLoop loop;
+            QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+            loop.exec();
+            const double stopAt = wallSeconds();
+            const QString id = bench.recorder.current()->id;
+            bench.stop();
+            const auto meta = bench.store.meta(id);
+            if (meta)
+                latencies.push_back(stopAt - key - meta->duration);
+        }
+        state.counters["key_to_first_sample_ms"] = CoreShares::median(latencies) * 1000;
+        state.counters["highest_ms"] = *std::max_element(latencies.begin(), latencies.end()) * 1000;
+        state.counters["start_call_ms"] = CoreShares::median(starts) * 1000;
+        state.counters["load_average"] = loadAverage();
+    }
+}
+BENCHMARK(BM_StartKeyToFirstSample)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -109,7 +109,7 @@ TEST_F(LiveTranscriberTest, RecognisesSynthesisedSentencesOnTheRecordingsTimeLin
     ASSERT_FALSE(finals.empty());
     EXPECT_GE(finals.front().start, 100.0);
     expectInTimeOrder(finals, 100 + speech.seconds());
-    EXPECT_LT(wordErrorRate(said, out.finalText()), espeakLimit) << out.finalText().toStdString();
+    EXPECT_LT(wordErrorRate(said, out.finalText()), espeakLimit) << out.finalText().toStdString(); std::fprintf(stderr, "WER %.3f %s\n", wordErrorRate(said, out.finalText()), qPrintable(out.finalText()));
     // The words lie where the voice is: from its first sound (a frame or two
     // early) to its last (plus the trailing pad), and they cover it.
     const auto [voiceStart, voiceEnd] = voiceSpan(speech.samples);
