@@ -1,36 +1,84 @@
 #include "ask/AskRank.h"
 
 #include "ask/AskIndex.h"
+#include "mcp/Tokens.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <thread>
+
+int AskCorpus::Counts::count(quint64 token) const
+{
+    const auto it = std::lower_bound(tokens.begin(), tokens.end(), token);
+    return it != tokens.end() && *it == token ? int(counts[size_t(it - tokens.begin())]) : 0;
+}
+
+quint64 AskCorpus::key(const QString& token)
+{
+    // A fixed seed: the same token has the same key in every doc and every run.
+    return quint64(qHash(QStringView(token), size_t(0x9e3779b97f4a7c15ULL)));
+}
+
+int AskCorpus::documentFrequency(const QString& token) const
+{
+    const quint64 k = key(token);
+    int df = 0;
+    for (const Counts& c : counts)
+        df += c.count(k) > 0 ? 1 : 0;
+    return df;
+}
+
+double AskCorpus::idf(const QString& token) const
+{
+    const double n = double(docs.size());
+    const double df = documentFrequency(token);
+    return std::log((n - df + 0.5) / (df + 0.5) + 1);
+}
 
 namespace AskIndex {
+
+namespace {
+
+AskCorpus::Counts countsOf(const QString& text, int& length)
+{
+    std::vector<quint64> keys;
+    Tokens::forEachToken(text, [&](const QString& t) { keys.push_back(AskCorpus::key(t)); });
+    length = int(keys.size());
+    std::sort(keys.begin(), keys.end());
+    AskCorpus::Counts out;
+    for (const quint64 k : keys) {
+        if (!out.tokens.empty() && out.tokens.back() == k) {
+            ++out.counts.back();
+        } else {
+            out.tokens.push_back(k);
+            out.counts.push_back(1);
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 AskCorpus corpus(const std::vector<AskDoc>& docs)
 {
     AskCorpus c;
     c.docs = docs;
-    QHash<QString, int> df;
-    qint64 total = 0;
-    for (const AskDoc& d : docs) {
-        QHash<QString, int> counts;
-        int length = 0;
-        for (const QString& t : tokens(d.text)) {
-            ++counts[t];
-            ++length;
-        }
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            ++df[it.key()];
-        c.counts.push_back(std::move(counts));
-        c.lengths.push_back(length);
-        total += length;
-    }
-    const double n = double(docs.size());
-    c.average = docs.empty() ? 1.0 : std::max(double(total) / n, 1.0);
-    for (auto it = df.cbegin(); it != df.cend(); ++it)
-        c.idf.insert(it.key(), std::log((n - it.value() + 0.5) / (it.value() + 0.5) + 1));
+    c.counts.resize(docs.size());
+    c.lengths.resize(docs.size());
+    // Docs are counted side by side; each thread fills its own slots.
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const size_t chunk = std::max<size_t>(256, (docs.size() + threads - 1) / threads);
+    std::vector<std::thread> workers;
+    for (size_t from = 0; from < docs.size(); from += chunk)
+        workers.emplace_back([&c, &docs, from, to = std::min(docs.size(), from + chunk)] {
+            for (size_t i = from; i < to; ++i)
+                c.counts[i] = countsOf(docs[i].text, c.lengths[i]);
+        });
+    for (std::thread& w : workers)
+        w.join();
+    const qint64 total = std::accumulate(c.lengths.begin(), c.lengths.end(), qint64(0));
+    c.average = docs.empty() ? 1.0 : std::max(double(total) / double(docs.size()), 1.0);
     return c;
 }
 
@@ -46,16 +94,20 @@ std::vector<double> bm25(const QStringList& query, const AskCorpus& corpus)
         if (qtf[t]++ == 0)
             distinct.append(t);
     std::vector<double> out(corpus.docs.size(), 0.0);
-    for (size_t d = 0; d < corpus.docs.size(); ++d) {
-        double score = 0;
-        const double norm = 1.2 * (0.25 + 0.75 * corpus.lengths[d] / corpus.average);
-        for (const QString& t : distinct) {
-            const int tf = corpus.counts[d].value(t);
-            if (tf == 0)
-                continue;
-            score += corpus.idf.value(t) * qtf.value(t) * tf * 2.2 / (tf + norm);
-        }
-        out[d] = score;
+    for (const QString& t : distinct) {
+        const quint64 k = AskCorpus::key(t);
+        std::vector<std::pair<size_t, int>> hits;
+        for (size_t d = 0; d < corpus.counts.size(); ++d)
+            if (const int tf = corpus.counts[d].count(k); tf > 0)
+                hits.emplace_back(d, tf);
+        if (hits.empty())
+            continue;
+        const double n = double(corpus.docs.size());
+        const double df = double(hits.size());
+        const double idf = std::log((n - df + 0.5) / (df + 0.5) + 1);
+        for (const auto& [d, tf] : hits)
+            out[d] += idf * qtf.value(t) * tf * 2.2
+                      / (tf + 1.2 * (0.25 + 0.75 * corpus.lengths[d] / corpus.average));
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 
@@ -15,12 +16,27 @@ struct AskDoc {
 };
 
 // The keyword statistics of one list of docs, over AskIndex::tokens of each text.
+// Each doc keeps its distinct tokens as 64-bit hashes of their text (sorted) with
+// their counts, so no table of token texts is built for every question; document
+// frequencies and idf are worked out for the tokens asked about, which gives the
+// same scores as a table of all tokens.
 struct AskCorpus {
+    struct Counts {
+        std::vector<quint64> tokens;
+        std::vector<quint32> counts;
+        int count(quint64 token) const;
+    };
+
     std::vector<AskDoc> docs;
-    std::vector<QHash<QString, int>> counts;
-    std::vector<int> lengths;
-    double average = 1;
-    QHash<QString, double> idf;
+    std::vector<Counts> counts;
+    std::vector<int> lengths;  // tokens per doc
+    double average = 1;        // mean length, at least 1
+
+    static quint64 key(const QString& token);
+    int count(size_t doc, const QString& token) const { return counts[doc].count(key(token)); }
+    int documentFrequency(const QString& token) const;
+    // ln((N − df + 0.5) / (df + 0.5) + 1), always positive.
+    double idf(const QString& token) const;
 };
 
 namespace AskIndex {

@@ -143,16 +143,18 @@ TEST(AskRankTest, BM25WeighsRepeatedQueryTokens)
                                                {u"r2"_s, 0, u"cost cost ai"_s}});
     EXPECT_EQ(corpus.lengths, (std::vector<int>{5, 0, 3}));
     EXPECT_DOUBLE_EQ(corpus.average, 8.0 / 3);
-    EXPECT_DOUBLE_EQ(corpus.idf.value(u"cost"_s), std::log((3 - 2 + 0.5) / (2 + 0.5) + 1));
+    EXPECT_EQ(corpus.documentFrequency(u"cost"_s), 2);
+    EXPECT_EQ(corpus.count(2, u"cost"_s), 2);
+    EXPECT_DOUBLE_EQ(corpus.idf(u"cost"_s), std::log((3 - 2 + 0.5) / (2 + 0.5) + 1));
     const auto score = [&](int d, const QStringList& q) {
         double s = 0;
         QHash<QString, int> qtf;
         for (const QString& t : q)
             ++qtf[t];
         for (auto it = qtf.cbegin(); it != qtf.cend(); ++it) {
-            const double tf = corpus.counts[size_t(d)].value(it.key());
+            const double tf = corpus.count(size_t(d), it.key());
             if (tf > 0)
-                s += corpus.idf.value(it.key()) * it.value() * tf * 2.2
+                s += corpus.idf(it.key()) * it.value() * tf * 2.2
                      / (tf + 1.2 * (0.25 + 0.75 * corpus.lengths[size_t(d)] / corpus.average));
         }
         return s;
@@ -169,7 +171,7 @@ TEST(AskRankTest, BM25WeighsRepeatedQueryTokens)
 
     const AskCorpus none = AskIndex::corpus({});
     EXPECT_EQ(none.average, 1);
-    EXPECT_TRUE(none.idf.isEmpty());
+    EXPECT_TRUE(none.counts.empty());
     EXPECT_TRUE(AskRank::ranked(AskRank::bm25(query, none)).empty());
 }
 
