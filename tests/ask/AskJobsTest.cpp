@@ -7,6 +7,7 @@
 #include "ai/ProviderStore.h"
 #include "ask/AnswerRun.h"
 #include "ask/AskJobs.h"
+#include "ask/AskPrompts.h"
 #include "base/Settings.h"
 #include "library/SeriesGroups.h"
 #include "library/SeriesStore.h"
@@ -141,6 +142,37 @@ TEST_F(AskJobsTest, AskingOneRecordingStreamsTheAnswerAndStoresIt)
 
     m.clearAsks(meta.id);
     EXPECT_TRUE(library().askHistory(meta.id).empty());
+}
+
+TEST_F(AskJobsTest, AnEnglishRecordingGetsTheEnglishTexts)
+{
+    SessionMeta meta = addRecording(8, u"Note taking"_s, u"en-US"_s);
+    library().saveTranscript({{0, 5, u"Welcome, today we talk about taking notes."_s},
+                              {3725, 3730, u"Write the conclusion first."_s}},
+                             meta.id);
+    library().saveSlides({{3700, u"slide-1.jpg"_s, u"Three layers\n  conclusion   first "_s}}, meta.id);
+    std::vector<AskEntry> earlier;
+    for (int i = 1; i <= 5; ++i)
+        earlier.push_back({u"Question %1"_s.arg(i), u"Answer %1"_s.arg(i), QDateTime::fromSecsSinceEpoch(i)});
+    library().saveAskHistory(earlier, meta.id);
+    ModelPeer& p = connect([](const ModelExchange&) { return ModelAnswer::of(u"Conclusion first [01:02:05]."_s); });
+    AppModel& m = make();
+    m.ask(u"What is first?"_s, meta.id);
+    ASSERT_TRUE(waitFor([&] { return !m.askJobs().contains(meta.id); }));
+    ASSERT_EQ(p.exchanges().size(), 1u);
+    EXPECT_EQ(p.exchanges()[0].system, golden(u"ask-system-en.txt"_s));
+    EXPECT_EQ(p.exchanges()[0].user, golden(u"ask-one-en.txt"_s));
+    EXPECT_EQ(library().askHistory(meta.id).size(), 6u);
+
+    // A Japanese answer: the English texts with the Japanese language rule.
+    meta.outputLanguage = OutputLanguages::rawValue(OutputLanguage::japanese);
+    library().save(meta);
+    m.ask(u"What is first?"_s, meta.id);
+    ASSERT_TRUE(waitFor([&] { return !m.askJobs().contains(meta.id); }));
+    ASSERT_EQ(p.exchanges().size(), 2u);
+    EXPECT_EQ(p.exchanges()[1].system, Ask::systemPrompt(WriteLanguage::ja));
+    EXPECT_TRUE(p.exchanges()[1].system.startsWith(u"You answer questions about a recording"_s));
+    EXPECT_TRUE(p.exchanges()[1].user.startsWith(u"Transcript:\n"_s));
 }
 
 TEST_F(AskJobsTest, NothingToAskOrNoOneToAnswer)
