@@ -2,6 +2,8 @@
 
 #include "ai/LocalAIError.h"
 #include "ai/LocalAIServer.h"
+#include "ask/AskIndexFiles.h"
+#include "ask/AskIndexRefresh.h"
 #include "ask/SearchEmbedder.h"
 #include "base/JsonReader.h"
 #include "support/Await.h"
@@ -11,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -146,4 +149,63 @@ TEST(SearchEmbedderReplyTest, ItemsByIndexOrInTheirOrder)
     for (const QByteArray& bad : {QByteArray(R"({"data":[{"index":0}]})"), QByteArray(R"({"object":"list"})"),
                                  QByteArray(R"({"data":[{"embedding":["x"]}]})"), QByteArray("<html>")})
         EXPECT_THROW(SearchEmbedder::decodeReply(bad), Json::DecodeError) << bad.toStdString();
+}
+
+TEST_F(SearchEmbedderTest, TheIndexIsReusedRebuiltAndGivenVectors)
+{
+    const QString model = spec.fileName;
+    const QString one = home.path(u"lib/one"_s), blank = home.path(u"lib/blank"_s);
+    QDir().mkpath(one);
+    QDir().mkpath(blank);
+    std::vector<AskIndexRefresh::Recording> recordings = {
+        {u"one"_s, u"笔记"_s, one, {{0, 5, u"大家好"_s}, {10, 70, u"第二段"_s}, {80, 85, u"第三段"_s}}},
+        {u"blank"_s, u"空"_s, blank, {{0, 5, u"  "_s}}},
+    };
+    AskCache cache;
+    cache.insert(u"gone"_s, {});
+    await(AskIndexRefresh::refresh(&cache, recordings, model));
+    EXPECT_FALSE(cache.contains(u"gone"_s));
+    ASSERT_EQ(cache.value(u"one"_s).passages.size(), 2u);
+    EXPECT_TRUE(cache.value(u"blank"_s).passages.empty());
+    EXPECT_EQ(AskIndexFiles::read(one)->fingerprint, AskIndex::fingerprint(recordings[0].paragraphs, u"笔记"_s));
+
+    await(AskIndexRefresh::addVectors(&cache, recordings, SearchEmbedder(*server), model));
+    const auto vectors = cache.value(u"one"_s).vectors;
+    ASSERT_TRUE(vectors);
+    EXPECT_EQ(*vectors, (std::vector<std::vector<float>>{vectorOf(u"笔记\n大家好 第二段"_s), vectorOf(u"笔记\n第三段"_s)}));
+    EXPECT_FALSE(cache.value(u"blank"_s).vectors);
+    EXPECT_FALSE(QFile::exists(AskIndexFiles::vectorsURL(blank)));
+    EXPECT_EQ(AskIndexFiles::read(one)->vectorDim, 8);
+    EXPECT_EQ(QFileInfo(AskIndexFiles::vectorsURL(one)).size(), 2 * 8 * 4);
+
+    // A later run reads both files back; under another model's name the vectors are not used.
+    AskCache later;
+    await(AskIndexRefresh::refresh(&later, recordings, model));
+    EXPECT_EQ(later.value(u"one"_s), cache.value(u"one"_s));
+    AskCache otherModel;
+    await(AskIndexRefresh::refresh(&otherModel, recordings, u"other.gguf"_s));
+    EXPECT_FALSE(otherModel.value(u"one"_s).vectors);
+
+    // A new title rebuilds the index and drops the vectors file, though the passages stay.
+    recordings[0].title = u"新标题"_s;
+    await(AskIndexRefresh::refresh(&cache, recordings, model));
+    EXPECT_FALSE(cache.value(u"one"_s).vectors);
+    EXPECT_FALSE(QFile::exists(AskIndexFiles::vectorsURL(one)));
+    EXPECT_FALSE(AskIndexFiles::read(one)->vectorModel);
+}
+
+TEST_F(SearchEmbedderTest, VectorsOfTheWrongLengthNeverReachTheIndex)
+{
+    setScript({{u"shortAt"_s, 1}});
+    const QString one = home.path(u"lib/one"_s);
+    QDir().mkpath(one);
+    const std::vector<AskIndexRefresh::Recording> recordings = {
+        {u"one"_s, u"笔记"_s, one, {{0, 5, u"大家好"_s}, {10, 70, u"第二段"_s}, {80, 85, u"第三段"_s}}}};
+    AskCache cache;
+    await(AskIndexRefresh::refresh(&cache, recordings, spec.fileName));
+    EXPECT_THROW(await(AskIndexRefresh::addVectors(&cache, recordings, SearchEmbedder(*server), spec.fileName)),
+                 LocalAIError);
+    EXPECT_FALSE(cache.value(u"one"_s).vectors);
+    EXPECT_FALSE(QFile::exists(AskIndexFiles::vectorsURL(one)));
+    EXPECT_FALSE(AskIndexFiles::read(one)->vectorDim);
 }
