@@ -321,3 +321,70 @@ TEST(SeriesGroupsTest, EqualCreationTimesAreOrderedById)
         EXPECT_EQ(groups[0].sessions[1].id, b.id);
     }
 }
+
+TEST_F(AskJobsTest, AFailedAnswerLeavesTheHistoryAsItWas)
+{
+    const SessionMeta meta = seedTalk();
+    const std::vector<AskEntry> before = {{u"旧问"_s, u"旧答"_s, QDateTime::fromSecsSinceEpoch(1)}};
+    library().saveAskHistory(before, meta.id);
+    const std::vector<std::pair<ModelAnswer, QString>> cases = {
+        {{QString(), {u"想了想"_s}, false, 200, -1}, u"接口没有返回内容。"_s},  // reasoning only
+        {{u" \n "_s, {}, false, 200, -1}, u"接口没有返回内容。"_s},
+        {{u"overloaded"_s, {}, false, 500, -1}, QString()},  // the service's own failure text
+    };
+    for (const auto& [answer, text] : cases) {
+        ModelPeer& p = connect([answer](const ModelExchange&) { return answer; });
+        AppModel& m = make();
+        const qint64 revision = m.revision();
+        m.ask(u"问"_s, meta.id);
+        ASSERT_TRUE(waitFor([&] { return !m.askJobs().contains(meta.id); }));
+        EXPECT_EQ(p.exchanges().size(), 1u);
+        ASSERT_TRUE(m.askErrors().contains(meta.id));
+        if (!text.isEmpty()) {
+            EXPECT_EQ(m.askErrors().value(meta.id), text);
+        }
+        EXPECT_EQ(library().askHistory(meta.id), before);
+        EXPECT_EQ(m.revision(), revision + 1);
+    }
+}
+
+TEST_F(AskJobsTest, AFailedPartStartsNoLaterBatch)
+{
+    SessionMeta meta = addRecording(5, u"长录音"_s);
+    std::vector<TranscriptSegment> segments;
+    for (int i = 0; i < 100; ++i)
+        segments.push_back({i * 100.0, i * 100.0 + 5,
+                            u"第%1段，讲的是一件很长很长很长的事情，需要很多字来说明白它到底是什么意思，"
+                            u"所以讲者又换了一种说法把同一件事情从头到尾仔细地再讲了一遍。"_s.arg(i)});
+    library().saveTranscript(segments, meta.id);
+    ModelPeer& p = connect(
+        [](const ModelExchange& e) {
+            if (e.user.contains(u"第 1/"_s))
+                return ModelAnswer{u"broken"_s, {}, false, 500, -1};
+            return ModelAnswer::of(u"无"_s);
+        },
+        4000);
+    AppModel& m = make();
+    m.ask(u"问"_s, meta.id);
+    ASSERT_TRUE(waitFor([&] { return !m.askJobs().contains(meta.id); }));
+    EXPECT_TRUE(m.askErrors().contains(meta.id));
+    EXPECT_EQ(p.exchanges().size(), 3u);  // the first batch of three, nothing after it
+    EXPECT_TRUE(library().askHistory(meta.id).empty());
+}
+
+TEST_F(AskJobsTest, ClearingWhileAnsweringKeepsOnlyTheNewEntry)
+{
+    const SessionMeta meta = seedTalk();
+    library().saveAskHistory({{u"旧问"_s, u"旧答"_s, QDateTime::fromSecsSinceEpoch(1)}}, meta.id);
+    connect([](const ModelExchange&) { return ModelAnswer{u"新答"_s, {}, false, 200, 400}; });
+    AppModel& m = make();
+    m.ask(u"新问"_s, meta.id);
+    ASSERT_TRUE(m.askJobs().contains(meta.id));
+    m.clearAsks(meta.id);
+    EXPECT_TRUE(m.askJobs().contains(meta.id));  // the running answer is left alone
+    ASSERT_TRUE(waitFor([&] { return !m.askJobs().contains(meta.id); }));
+    const auto history = library().askHistory(meta.id);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].answer, u"新答"_s);
+    EXPECT_EQ(m.handEditCount(meta.id), 0);
+}
