@@ -17,9 +17,40 @@
 #include "summary/WriteLanguage.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QDir>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Steps after the client: made off the main thread's way, then the run starts
+// unless the model is gone or the key got busy meanwhile.
+QCoro::Task<> startWhenClientReady(QPointer<AppModel> model, std::shared_ptr<QSet<QString>> choosing, QString key,
+                                   AnswerInputs inputs)
+{
+    choosing->insert(key);
+    auto making = model->makeClientAsync(std::nullopt);
+    const AppModel::ClientChoice client = co_await std::move(making);
+    choosing->remove(key);
+    if (!model || model->askJobs().contains(key))
+        co_return;
+    if (!client.client) {
+        model->setError(AppModel::ErrorMap::ask, key, client.error.isEmpty() ? std::nullopt : std::optional(client.error));
+        co_return;
+    }
+    if (const auto text = AskJobs::heldBack(*model, *client.client)) {
+        model->setError(AppModel::ErrorMap::ask, key, text);
+        co_return;
+    }
+    model->setError(AppModel::ErrorMap::ask, key, std::nullopt);
+    model->setAskJob(key, SummaryJob{AskJobs::tr("正在读转写稿…"), {}});
+    inputs.client = *client.client;
+    auto running = AnswerRun::run(model, std::move(inputs));
+    co_await std::move(running);
+}
+
+}  // namespace
 
 QString AskJobs::heldBackText()
 {
@@ -39,7 +70,7 @@ std::optional<QString> AskJobs::heldBack(AppModel& model, const LLMClient& clien
 void AskJobs::ask(AppModel& model, const QString& rawQuestion, const QString& id)
 {
     const QString question = rawQuestion.trimmed();
-    if (question.isEmpty() || model.askJobs().contains(id))
+    if (question.isEmpty() || model.askJobs().contains(id) || choosing_->contains(id))
         return;
     const std::vector<TranscriptParagraph> paragraphs = model.readableParagraphs(id);
     if (paragraphs.empty()) {
@@ -58,43 +89,31 @@ void AskJobs::ask(AppModel& model, const QString& rawQuestion, const QString& id
         material = Pauses::insertMarkers(material, *meta->pauses, english);
     material = Slides::mergedIntoParagraphs(material, model.store().slides(id));
 
-    const AppModel::ClientChoice client = model.makeClient();
-    if (!client.client) {
-        model.setError(AppModel::ErrorMap::ask, id, client.error.isEmpty() ? std::nullopt : std::optional(client.error));
-        return;
-    }
-    if (const auto text = heldBack(model, *client.client)) {
-        model.setError(AppModel::ErrorMap::ask, id, text);
-        return;
-    }
-    model.setError(AppModel::ErrorMap::ask, id, std::nullopt);
-    model.setAskJob(id, SummaryJob{tr("正在读转写稿…"), {}});
-
     SessionStore* store = &model.store();
-    AnswerRun::run(&model,
-                   {.client = *client.client,
-                    .question = question,
-                    .material = Transcript::stampedLines(material),
-                    .earlier = store->askHistory(id),
-                    .english = english,
-                    .citeNote = {},
-                    .parts = [material](qint64 budget) { return PromptMaterial::questionParts(material, budget); },
-                    .key = id,
-                    .system = Ask::systemPrompt(language),
-                    .save =
-                        [store, id, question](const QString& answer) {
-                            AskHistory::append(QDir(store->folder(id)).filePath(u"ask.json"_s),
-                                               AskEntry{question, answer, QDateTime::currentDateTimeUtc()},
-                                               [&](const std::vector<AskEntry>& all) { store->saveAskHistory(all, id); });
-                        },
-                    .rules = model.replacementRules()});
+    startWhenClientReady(&model, choosing_, id,
+                         {.client = LLMClient(ProviderProfile(), QString()),
+                          .question = question,
+                          .material = Transcript::stampedLines(material),
+                          .earlier = store->askHistory(id),
+                          .english = english,
+                          .citeNote = {},
+                          .parts = [material](qint64 budget) { return PromptMaterial::questionParts(material, budget); },
+                          .key = id,
+                          .system = Ask::systemPrompt(language),
+                          .save =
+                              [store, id, question](const QString& answer) {
+                                  AskHistory::append(QDir(store->folder(id)).filePath(u"ask.json"_s),
+                                                     AskEntry{question, answer, QDateTime::currentDateTimeUtc()},
+                                                     [&](const std::vector<AskEntry>& all) { store->saveAskHistory(all, id); });
+                              },
+                          .rules = model.replacementRules()});
 }
 
 void AskJobs::askSeries(AppModel& model, const QString& name, const QString& rawQuestion)
 {
     const QString question = rawQuestion.trimmed();
     const QString key = AppModel::seriesKey(name);
-    if (question.isEmpty() || model.askJobs().contains(key))
+    if (question.isEmpty() || model.askJobs().contains(key) || choosing_->contains(key))
         return;
     const std::vector<SessionMeta> sessions = model.sessionsInSeries(name);
     QStringList ids;
@@ -114,44 +133,32 @@ void AskJobs::askSeries(AppModel& model, const QString& name, const QString& raw
         model.services().speech->detector());
     const bool english = WriteLanguages::isNonChinese(language);
 
-    const AppModel::ClientChoice client = model.makeClient();
-    if (!client.client) {
-        model.setError(AppModel::ErrorMap::ask, key, client.error.isEmpty() ? std::nullopt : std::optional(client.error));
-        return;
-    }
-    if (const auto text = heldBack(model, *client.client)) {
-        model.setError(AppModel::ErrorMap::ask, key, text);
-        return;
-    }
-    model.setError(AppModel::ErrorMap::ask, key, std::nullopt);
-    model.setAskJob(key, SummaryJob{tr("正在读转写稿…"), {}});
-
     const QString root = SeriesStore::folder();
-    AnswerRun::run(&model,
-                   {.client = *client.client,
-                    .question = question,
-                    .material = SeriesText::transcriptLines(lists, english),
-                    .earlier = SeriesStore::askHistory(name),
-                    .english = english,
-                    .citeNote = SeriesText::citationNote(english),
-                    .parts =
-                        [lists, english](qint64 budget) {
-                            return PromptMaterial::seriesQuestionParts(lists, english, budget);
-                        },
-                    .key = key,
-                    .system = Ask::systemPrompt(language),
-                    .save =
-                        [root, name, question, ids](const QString& answer) {
-                            const auto path = SeriesStore::askHistoryPath(name, root);
-                            if (!path)
-                                return;
-                            QDir().mkpath(root);
-                            AskHistory::append(*path,
-                                               AskEntry{question, SeriesText::linkCitations(answer, ids),
-                                                        QDateTime::currentDateTimeUtc()},
-                                               [&](const std::vector<AskEntry>& entries) {
-                                                   SeriesStore::saveAskHistory(entries, name, root);
-                                               });
-                        },
-                    .rules = model.replacementRules()});
+    startWhenClientReady(&model, choosing_, key,
+                         {.client = LLMClient(ProviderProfile(), QString()),
+                          .question = question,
+                          .material = SeriesText::transcriptLines(lists, english),
+                          .earlier = SeriesStore::askHistory(name),
+                          .english = english,
+                          .citeNote = SeriesText::citationNote(english),
+                          .parts =
+                              [lists, english](qint64 budget) {
+                                  return PromptMaterial::seriesQuestionParts(lists, english, budget);
+                              },
+                          .key = key,
+                          .system = Ask::systemPrompt(language),
+                          .save =
+                              [root, name, question, ids](const QString& answer) {
+                                  const auto path = SeriesStore::askHistoryPath(name, root);
+                                  if (!path)
+                                      return;
+                                  QDir().mkpath(root);
+                                  AskHistory::append(*path,
+                                                     AskEntry{question, SeriesText::linkCitations(answer, ids),
+                                                              QDateTime::currentDateTimeUtc()},
+                                                     [&](const std::vector<AskEntry>& entries) {
+                                                         SeriesStore::saveAskHistory(entries, name, root);
+                                                     });
+                              },
+                          .rules = model.replacementRules()});
 }

@@ -4,6 +4,9 @@
 #include "library/AskEntry.h"
 
 #include <QCoreApplication>
+#include <QSet>
+
+#include <memory>
 
 // Asking one recording or a series: the model's ask operations, which set up an
 // answer run from the recording's or the series' transcripts.
@@ -18,6 +21,11 @@ public:
     // says so at once, or none when the client can answer now.
     static std::optional<QString> heldBack(AppModel& model, const LLMClient& client);
     static QString heldBackText();
+
+private:
+    // Keys whose client is being made (the key may come from a slow keyring): a
+    // second question meanwhile is dropped as while its answer is written.
+    std::shared_ptr<QSet<QString>> choosing_ = std::make_shared<QSet<QString>>();
 };
 
 // A question history kept in one file (ask.json, Series/<name>.ask.json).
