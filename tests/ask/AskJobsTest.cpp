@@ -307,6 +307,34 @@ TEST_F(AskJobsTest, ASeriesIsAnsweredWithLinksIntoItsRecordings)
     EXPECT_TRUE(SeriesStore::askHistory(u"课程"_s).empty());
 }
 
+TEST_F(AskJobsTest, AnEnglishSeriesCitesByRecordingNumber)
+{
+    SessionMeta first = addRecording(10, u"Part one"_s, u"en-US"_s);
+    SessionMeta second = addRecording(11, u"Part two"_s, u"en-US"_s);
+    for (SessionMeta* meta : {&first, &second}) {
+        meta->series = u"Course"_s;
+        library().save(*meta);
+    }
+    library().saveTranscript({{5, 9, u"Start with the goal."_s}}, first.id);
+    library().saveTranscript({{3725, 3730, u"Review every week."_s}}, second.id);
+    ModelPeer& p = connect([](const ModelExchange&) {
+        return ModelAnswer::of(u"Weekly review [Recording 2 1:02:05]; the goal [Recording 1 00:00:05]."_s);
+    });
+    AppModel& m = make();
+    m.askSeries(u"Course"_s, u"What should I do?"_s);
+    ASSERT_TRUE(waitFor([&] { return !m.askJobs().contains(AppModel::seriesKey(u"Course"_s)); }));
+    ASSERT_EQ(p.exchanges().size(), 1u);
+    EXPECT_EQ(p.exchanges()[0].system, golden(u"ask-system-en.txt"_s));
+    EXPECT_EQ(p.exchanges()[0].user,
+              u"Transcript:\n[Recording 1 00:00:05] Start with the goal.\n[Recording 2 01:02:05] Review every week.\n\n"
+              u"Question: What should I do?\n\n(Each transcript line starts with its recording number and time. "
+              u"Cite them exactly as [Recording N HH:MM:SS].)"_s);
+    const auto history = SeriesStore::askHistory(u"Course"_s);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_TRUE(history[0].answer.contains(u"(kest-open:"_s + second.id + u"@3725)"_s)) << history[0].answer.toStdString();
+    EXPECT_TRUE(history[0].answer.contains(u"(kest-open:"_s + first.id + u"@5)"_s)) << history[0].answer.toStdString();
+}
+
 TEST(SeriesGroupsTest, EqualCreationTimesAreOrderedById)
 {
     SessionMeta a, b;
