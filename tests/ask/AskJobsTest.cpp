@@ -416,3 +416,20 @@ TEST_F(AskJobsTest, ClearingWhileAnsweringKeepsOnlyTheNewEntry)
     EXPECT_EQ(history[0].answer, u"新答"_s);
     EXPECT_EQ(m.handEditCount(meta.id), 0);
 }
+
+TEST_F(AskJobsTest, TheLibraryListsEqualCreationTimesById)
+{
+    const SessionMeta a = addRecording(12);
+    std::vector<QString> ids{a.id};
+    for (int i = 0; i < 4; ++i) {
+        SessionMeta more = library().create(RecordingKind::online, u"zh-CN"_s, a.createdAt);
+        more.state = SessionMeta::State::ready;
+        library().save(more);
+        ids.push_back(more.id);
+    }
+    std::sort(ids.begin(), ids.end(), std::greater<>());
+    std::vector<QString> listed;
+    for (const SessionMeta& meta : library().all())
+        listed.push_back(meta.id);
+    EXPECT_EQ(listed, ids);
+}
