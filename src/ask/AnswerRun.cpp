@@ -102,7 +102,7 @@ QCoro::Task<> run(QPointer<AppModel> model, AnswerInputs in)
             if (!model)
                 co_return;
             if (delta->kind == StreamDelta::Kind::restart) {
-                answer.clear();  // the job keeps its text until the next piece
+                answer.clear();  // the job keeps its text until more text comes
             } else if (delta->kind == StreamDelta::Kind::text) {
                 answer += delta->text;
                 model->setAskJob(in.key, SummaryJob{AppModel::tr("正在回答…"), answer});

@@ -130,7 +130,7 @@ TEST_F(AskJobsTest, AskingOneRecordingStreamsTheAnswerAndStoresIt)
     EXPECT_EQ(p.exchanges()[0].user, golden(u"ask-one-zh.txt"_s));
     EXPECT_FALSE(p.exchanges()[0].thinking);
     EXPECT_EQ(statuses, (QStringList{u"正在读转写稿…"_s, u"正在回答…"_s, u"(none)"_s}));
-    ASSERT_GE(texts.size(), 2);  // streamed in pieces, raw model text
+    ASSERT_GE(texts.size(), 2);  // streamed bit by bit, raw model text
     EXPECT_TRUE(texts.last().contains(u"欧拉奇"_s));
 
     const auto history = library().askHistory(meta.id);

@@ -39,10 +39,10 @@ class SearchEmbedderTest : public ::testing::Test {
 protected:
     SearchEmbedderTest()
     {
-        spec.folderPath += u"-test"_s;
-        spec.fileBytes = 16;
-        writeFile(spec.modelFile(), QByteArray(16, 'g'));
-        server = std::make_unique<LocalAIServer>(spec);
+        searchModel.folderPath += u"-test"_s;
+        searchModel.fileBytes = 16;
+        writeFile(searchModel.modelFile(), QByteArray(16, 'g'));
+        server = std::make_unique<LocalAIServer>(searchModel);
         server->setTiming({20ms, 20ms, 10s, 10s});
     }
 
@@ -86,7 +86,7 @@ protected:
     ScopedEnv path{"PATH", QByteArray(ORLATCH_STANDIN_DIR) + ':' + qgetenv("PATH")};
     ScopedEnv record{"LLAMA_STANDIN_RECORD", QFile::encodeName(home.path(u"record"_s))};
     ScopedEnv script{"LLAMA_STANDIN_SCRIPT", QFile::encodeName(home.path(u"script.json"_s))};
-    ModelSpec spec = ModelSpec::embedding();
+    ModelSpec searchModel = ModelSpec::embedding();
     std::unique_ptr<LocalAIServer> server;
 };
 
@@ -132,7 +132,7 @@ TEST_F(SearchEmbedderTest, ABadReplyFailsTheWholeCall)
         // The stand-in reads its script when it starts: a server of its own for each case.
         setScript(embeddings);
         server->stop();
-        server = std::make_unique<LocalAIServer>(spec);
+        server = std::make_unique<LocalAIServer>(searchModel);
         server->setTiming({20ms, 20ms, 10s, 10s});
         EXPECT_EQ(failure(sixteen), detail);
         EXPECT_EQ(server->inFlight(), 0);  // released exactly once
@@ -153,7 +153,7 @@ TEST(SearchEmbedderReplyTest, ItemsByIndexOrInTheirOrder)
 
 TEST_F(SearchEmbedderTest, TheIndexIsReusedRebuiltAndGivenVectors)
 {
-    const QString model = spec.fileName;
+    const QString model = searchModel.fileName;
     const QString one = home.path(u"lib/one"_s), blank = home.path(u"lib/blank"_s);
     QDir().mkpath(one);
     QDir().mkpath(blank);
@@ -202,8 +202,8 @@ TEST_F(SearchEmbedderTest, VectorsOfTheWrongLengthNeverReachTheIndex)
     const std::vector<AskIndexRefresh::Recording> recordings = {
         {u"one"_s, u"笔记"_s, one, {{0, 5, u"大家好"_s}, {10, 70, u"第二段"_s}, {80, 85, u"第三段"_s}}}};
     AskCache cache;
-    await(AskIndexRefresh::refresh(&cache, recordings, spec.fileName));
-    EXPECT_THROW(await(AskIndexRefresh::addVectors(&cache, recordings, SearchEmbedder(*server), spec.fileName)),
+    await(AskIndexRefresh::refresh(&cache, recordings, searchModel.fileName));
+    EXPECT_THROW(await(AskIndexRefresh::addVectors(&cache, recordings, SearchEmbedder(*server), searchModel.fileName)),
                  LocalAIError);
     EXPECT_FALSE(cache.value(u"one"_s).vectors);
     EXPECT_FALSE(QFile::exists(AskIndexFiles::vectorsURL(one)));
