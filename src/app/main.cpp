@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/model/AppServices.h"
+#include "ask/AskJobs.h"
 #include "core/AppRelease.h"
 #include "core/L10n.h"
 #include "platform/desktop/SingleInstance.h"
@@ -59,6 +60,7 @@ int main(int argc, char* argv[])
     // The recorder the central model drives; set before the model is made.
     AppServices::standard().recorder = RecordingController::shared();
     AppServices::standard().audio = std::make_shared<EngineAudio>();
+    AppServices::standard().ask = std::make_shared<AskJobs>();
 
     AppDelegate delegate;
     TerminationSignals::onSignal(app, [&delegate] { delegate.requestQuit(true); });

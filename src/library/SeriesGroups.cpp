@@ -31,7 +31,11 @@ std::vector<Group> groups(const std::vector<SessionMeta>& sessions)
 
     for (Group& group : out)
         std::stable_sort(group.sessions.begin(), group.sessions.end(),
-                         [](const SessionMeta& a, const SessionMeta& b) { return a.createdAt < b.createdAt; });
+                         [](const SessionMeta& a, const SessionMeta& b) {
+                             // Equal creation times by id, so a recording's number in its series
+                             // does not depend on the order the library happened to list them.
+                             return a.createdAt != b.createdAt ? a.createdAt < b.createdAt : a.id < b.id;
+                         });
     std::stable_sort(out.begin(), out.end(), [](const Group& a, const Group& b) {
         return a.sessions.back().createdAt > b.sessions.back().createdAt;
     });

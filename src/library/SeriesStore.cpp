@@ -187,14 +187,7 @@ std::vector<AskEntry> askHistory(const QString& name, const QString& in)
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    try {
-        std::vector<AskEntry> entries;
-        for (const QJsonValue& value : Json::parseArray(file.readAll()))
-            entries.push_back(AskEntry::fromJson(Json::readObject(value, u"entry"_s)));
-        return entries;
-    } catch (const Json::DecodeError&) {
-        return {};
-    }
+    return AskEntry::listFromJson(file.readAll());
 }
 
 void saveAskHistory(const std::vector<AskEntry>& entries, const QString& name, const QString& in)

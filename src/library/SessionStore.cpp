@@ -128,8 +128,11 @@ std::vector<SessionMeta> SessionStore::all() const
     for (const QString& entry : entries)
         if (auto m = meta(entry))
             out.push_back(std::move(*m));
-    std::stable_sort(out.begin(), out.end(),
-                     [](const SessionMeta& a, const SessionMeta& b) { return a.createdAt > b.createdAt; });
+    // Equal creation times by id, newest (the higher counter) first: the folder listing
+    // has no order, and sources numbered from this list must not change between runs.
+    std::stable_sort(out.begin(), out.end(), [](const SessionMeta& a, const SessionMeta& b) {
+        return a.createdAt != b.createdAt ? a.createdAt > b.createdAt : a.id > b.id;
+    });
     return out;
 }
 

@@ -209,7 +209,8 @@ std::vector<AskEntry> SessionStore::askHistory(const QString& id) const
 {
     if (!isValidId(id))
         return {};
-    return readObjectArray<AskEntry>(file(u"ask.json"_s, id));
+    const auto bytes = readBytes(file(u"ask.json"_s, id));
+    return bytes ? AskEntry::listFromJson(*bytes) : std::vector<AskEntry>{};
 }
 
 void SessionStore::saveAskHistory(const std::vector<AskEntry>& entries, const QString& id) const

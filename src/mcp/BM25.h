@@ -21,6 +21,8 @@ struct DocumentCounts {
 
 // BM25 over a list of documents (k1 1.2, b 0.75). Document frequencies are counted
 // for the query's tokens only, which gives the same scores as a full table.
+// A word the query repeats counts once here; asking all recordings in the app
+// (ask/AskRank) weighs each term by its repeats, so the two keep their own scorers.
 class BM25 {
 public:
     static constexpr double k1 = 1.2;

@@ -1,6 +1,7 @@
 #include "summary/SlideNotes.h"
 
 #include "base/Graphemes.h"
+#include "aitools/SlideLines.h"
 #include "summary/PromptText.h"
 
 #include <QRegularExpression>
@@ -13,15 +14,6 @@ using namespace Qt::StringLiterals;
 namespace Slides {
 
 namespace {
-
-QString lines(const QString& text)
-{
-    QStringList kept;
-    for (const QString& line : text.split(u'\n'))
-        if (const QString t = line.trimmed(); !t.isEmpty())
-            kept.append(t);
-    return kept.join(u'\n');
-}
 
 QString tidied(const QString& text)
 {
@@ -43,32 +35,48 @@ const QString& promptNote()
     return line;
 }
 
+QString oneLine(const QString& text, qsizetype limit)
+{
+    QStringList kept;
+    for (const QString& line : text.split(u'\n'))
+        if (const QString t = line.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts).join(u' '); !t.isEmpty())
+            kept.append(t);
+    const QString joined = kept.join(u" / "_s);
+    if (Graphemes::count(joined) <= limit)
+        return joined;
+    return Graphemes::prefix(joined, limit) + u"…"_s;
+}
+
 std::vector<TranscriptParagraph> mergedIntoParagraphs(const std::vector<TranscriptParagraph>& paragraphs,
                                                       const std::vector<Slide>& slides)
 {
-    std::vector<std::pair<double, QString>> texts;
-    qsizetype slideChars = 0;
-    for (const Slide& slide : slides)
-        if (const QString t = lines(slide.text); !t.isEmpty()) {
-            texts.emplace_back(slide.time, t);
-            slideChars += Graphemes::count(t);
-        }
-    if (texts.empty())
+    std::vector<Slide> sorted = slides;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Slide& a, const Slide& b) { return a.time < b.time; });
+    const auto groups = freshLines(sorted);  // lines repeated from the three slides before are left out
+    if (groups.empty())
         return paragraphs;
-    qsizetype transcriptChars = 0;
+    qsizetype characters = 0;
     for (const TranscriptParagraph& p : paragraphs)
-        transcriptChars += Graphemes::count(p.text);
-    const qsizetype budget = transcriptChars < 12000 ? 6000 : transcriptChars / 2;
-    qsizetype limit = 400;
-    if (slideChars > budget)
-        limit = std::min<qsizetype>(400, std::max<qsizetype>(60, budget / qsizetype(texts.size())));
+        characters += Graphemes::count(p.text);
+    const qsizetype budget = characters < 12000 ? 6000 : characters / 2;
+    qsizetype need = 0;
+    for (const auto& [time, lines] : groups)
+        need += std::min<qsizetype>(400, Graphemes::count(oneLine(lines.join(u'\n'), 400)));
+    const qsizetype limit = need <= budget ? 400 : std::max<qsizetype>(60, budget / qsizetype(groups.size()));
 
-    std::vector<TranscriptParagraph> out = paragraphs;
-    std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [time, text] : texts) {
-        const auto at = std::find_if(out.begin(), out.end(), [&](const TranscriptParagraph& p) { return p.start > time; });
-        out.insert(at, TranscriptParagraph{time, time, marker() + Graphemes::prefix(text, limit)});
+    std::vector<TranscriptParagraph> out;
+    out.reserve(paragraphs.size() + groups.size());
+    size_t next = 0;
+    const auto place = [&](double until, bool all) {
+        for (; next < groups.size() && (all || groups[next].first <= until); ++next)
+            out.push_back({groups[next].first, groups[next].first,
+                           marker() + oneLine(groups[next].second.join(u'\n'), limit)});
+    };
+    for (const TranscriptParagraph& p : paragraphs) {
+        place(p.start, false);  // a slide at a paragraph's start goes before it
+        out.push_back(p);
     }
+    place(0, true);
     return out;
 }
 

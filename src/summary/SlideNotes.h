@@ -15,11 +15,15 @@ namespace Slides {
 const QString& marker();      // "【幻灯片】", the start of every slide-text line
 const QString& promptNote();  // line 7 of the Chinese system prompt, about those lines
 
-// Each slide with text as a paragraph "【幻灯片】" + its lines at the slide's time,
-// before the first paragraph that starts later. A slide keeps at most 400
-// characters; when all slide text would pass the budget (6000 characters for a
+// The lines of a text with runs of white space as one blank, empty lines dropped,
+// joined with " / "; past `limit` characters cut there and "…" added.
+QString oneLine(const QString& text, qsizetype limit);
+// The slides by time, without the lines they repeat from the three slides before,
+// each group as a paragraph "【幻灯片】" + its one-line form at the slide's time,
+// before the first paragraph starting at or after it. A group keeps at most 400
+// characters; when all together would pass the budget (6000 characters for a
 // transcript under 12000, else half the transcript) each keeps the larger of 60
-// and the budget over the number of slides, never more than 400.
+// and the budget over the number of groups.
 std::vector<TranscriptParagraph> mergedIntoParagraphs(const std::vector<TranscriptParagraph>& paragraphs,
                                                       const std::vector<Slide>& slides);
 // The slides shown from `from` to `to`, both included, in their order.

@@ -61,12 +61,12 @@ TEST(SeriesGroups, TrimmedNamesGroupExactlyAndRecordingsRunOldestFirst)
     EXPECT_EQ(named(SeriesGroups::groups(sessions)), expected);
 }
 
-TEST(SeriesGroups, EqualTimesInsideAGroupKeepTheGivenOrder)
+TEST(SeriesGroups, EqualTimesInsideAGroupGoById)
 {
     const std::vector<SessionMeta> sessions{
         recording(u"b"_s, 3, u"S"_s), recording(u"a"_s, 3, u"S"_s), recording(u"c"_s, 2, u"S"_s),
     };
     EXPECT_EQ(named(SeriesGroups::groups(sessions)),
-              (std::vector<std::pair<QString, QStringList>>{{u"S"_s, {u"c"_s, u"b"_s, u"a"_s}}}));
+              (std::vector<std::pair<QString, QStringList>>{{u"S"_s, {u"c"_s, u"a"_s, u"b"_s}}}));
     EXPECT_TRUE(SeriesGroups::groups({recording(u"x"_s, 1, std::nullopt)}).empty());
 }

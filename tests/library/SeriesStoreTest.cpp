@@ -91,7 +91,6 @@ TEST_F(SeriesStoreTest, UnreadableHistoriesAreEmpty)
     const QByteArray cases[] = {
         "[{\"question\":\"q\",\"answer\":\"a\"",
         "{\"question\":\"q\",\"answer\":\"a\",\"askedAt\":\"2025-03-01T10:00:00Z\"}",
-        "[{\"question\":\"q\",\"answer\":\"a\",\"askedAt\":\"2025-03-01T10:00:00Z\"},{\"question\":\"q\"}]",
         "[{\"question\":\"q\",\"answer\":\"a\",\"askedAt\":\"yesterday\"}]",
         "[1]",
     };
@@ -99,6 +98,12 @@ TEST_F(SeriesStoreTest, UnreadableHistoriesAreEmpty)
         writeFile(file(u"S.ask.json"_s), bytes);
         EXPECT_TRUE(SeriesStore::askHistory(u"S"_s, folder).empty()) << bytes.toStdString();
     }
+    // An unreadable entry costs only itself.
+    writeFile(file(u"S.ask.json"_s),
+              "[{\"question\":\"q\",\"answer\":\"a\",\"askedAt\":\"2025-03-01T10:00:00Z\"},{\"question\":\"q\"}]");
+    const auto kept = SeriesStore::askHistory(u"S"_s, folder);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].answer, u"a"_s);
 }
 
 TEST_F(SeriesStoreTest, WriteFailuresAreSilent)

@@ -123,15 +123,25 @@ TEST(Prompts, SlideMaterial)
                                        {725, u"c.jpg"_s, u"提问"_s}};
     const auto merged = Slides::mergedIntoParagraphs(paragraphs, slides);
     ASSERT_EQ(merged.size(), 5u);
-    EXPECT_EQ(merged[1].text, u"【幻灯片】笔记方法\n三层结构"_s);  // after the paragraph at 0, before the one at 45
+    EXPECT_EQ(merged[1].text, u"【幻灯片】笔记方法 / 三层结构"_s);  // after the paragraph at 0, before the one at 45
     EXPECT_EQ(merged[1].start, 44);
-    EXPECT_EQ(merged[3].text, paragraphs[2].text);  // a slide at a paragraph's start follows it
-    EXPECT_EQ(merged[4].text, u"【幻灯片】提问"_s);
+    EXPECT_EQ(merged[3].text, u"【幻灯片】提问"_s);  // a slide at a paragraph's start goes before it
+    EXPECT_EQ(merged[4].text, paragraphs[2].text);
     EXPECT_EQ(Slides::mergedIntoParagraphs(paragraphs, {}), paragraphs);
     // Over the budget: each slide keeps the larger of 60 and the budget over the slides.
-    const std::vector<Slide> many(200, Slide{1, u"x.jpg"_s, QString(400, u'字')});
+    std::vector<Slide> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back(Slide{1, u"x.jpg"_s, QString(400, QChar(0x4E00 + i))});
     const auto cut = Slides::mergedIntoParagraphs(paragraphs, many);
-    EXPECT_EQ(cut[1].text.size(), 5 + 60);
+    EXPECT_EQ(cut[1].text, u"【幻灯片】"_s + QString(60, QChar(0x4E00)) + u"…"_s);
+    // A line every slide repeats (a footer) shows once; a slide of repeats only adds nothing.
+    const auto footers = Slides::mergedIntoParagraphs(
+        {}, {{1, u"a"_s, u"第一页内容\n版权所有 某某大学"_s}, {2, u"b"_s, u"第二页完全不同\n版权所有 某某大学"_s},
+             {3, u"c"_s, u"版权所有 某某大学"_s}});
+    ASSERT_EQ(footers.size(), 2u);
+    EXPECT_EQ(footers[1].text, u"【幻灯片】第二页完全不同"_s);
+    EXPECT_EQ(Slides::oneLine(u"  two   words \n\n a\tb "_s, 100), u"two words / a b"_s);
+    EXPECT_EQ(Slides::oneLine(u"  two   words \n\n a\tb "_s, 5), u"two w…"_s);
 
     EXPECT_EQ(Slides::within(slides, 5, 44).size(), 2u);
     EXPECT_EQ(Slides::cleanupNote(slides),

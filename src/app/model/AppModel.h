@@ -495,6 +495,19 @@ public:
     static std::optional<QString> seriesErrorEntry(const QString& name, const QMap<QString, QString>& table);
     std::optional<QString> seriesAskError(const QString& name) const;
 
+    // --- Asking one recording or a series (AppModelAsk.cpp) -----------------------------
+
+    // Start answering and return at once; a question while its key's answer is being
+    // written is dropped.
+    void ask(const QString& question, const QString& id);
+    void askSeries(const QString& name, const QString& question);
+    // Empty the history; a running answer is appended to the emptied one when it ends.
+    void clearAsks(const QString& id);
+    void clearSeriesAsks(const QString& name);
+    std::optional<SummaryJob> seriesAskJob(const QString& name) const;
+    // The recording's hand edits that change something.
+    int handEditCount(const QString& id) const;
+
 signals:
     void willChange();  // before any published value changes
 

@@ -124,6 +124,8 @@ QList<QUrl> ExchangeService::links(const QString& text) const
 }
 
 void AskService::runAskAllCheck(AppModel&, const QString&) {}
+void AskService::ask(AppModel&, const QString&, const QString&) {}
+void AskService::askSeries(AppModel&, const QString&, const QString&) {}
 
 void LiveService::startMeetingCenter(AppModel&) {}
 bool LiveService::takeDiscard(const QString&) { return false; }

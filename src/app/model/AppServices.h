@@ -138,6 +138,10 @@ public:
     virtual ~AskService() = default;
     // Answers the questions of a file into "<file>.out.json"; nothing without the ask jobs.
     virtual void runAskAllCheck(AppModel& model, const QString& path);
+    // Starts answering a question about one recording or a series and returns at
+    // once; by default nothing is asked.
+    virtual void ask(AppModel& model, const QString& question, const QString& id);
+    virtual void askSeries(AppModel& model, const QString& name, const QString& question);
 };
 
 // The recording engine's meeting centre, the caption window and the screen range picker.

@@ -3,9 +3,14 @@
 // /v1/chat/completions and /v1/embeddings on 127.0.0.1 with scripted replies.
 //
 // LLAMA_STANDIN_SCRIPT names a JSON file: {"exitAtStart": code, "healthDelayMs": ms,
-// "reply": ["delta", …], "deltaDelayMs": ms}. LLAMA_STANDIN_RECORD names a folder
-// that gets "<pid>.json" with the arguments, and "<pid>-chat.json" with the last
-// chat request's body.
+// "reply": ["delta", …], "deltaDelayMs": ms, "embeddings": {"status": code, "body": text,
+// "dropLast": bool, "shortAt": index, "reversed": bool}}. LLAMA_STANDIN_RECORD names a folder
+// that gets "<pid>.json" with the arguments, "<pid>-chat.json" with the last
+// chat request's body and "<pid>-embeddings-<n>.json" with the n-th embeddings
+// request's body (from 1).
+//
+// An embedding is 8 values made from the SHA-256 of its input text: the same text
+// always gives the same vector.
 
 #include "support/HttpPeer.h"
 
@@ -126,6 +131,9 @@ int main(int argc, char** argv)
     if (deltas.isEmpty())
         deltas = {"Hello", " from", " the local model."};
 
+    const QJsonObject embeddingScript = script.value(u"embeddings"_s).toObject();
+    int embeddingRequests = 0;
+
     HttpPeer peer(
         [&](const HttpRequest& request) -> HttpReply {
             if (request.path == "/health") {
@@ -155,6 +163,9 @@ int main(int argc, char** argv)
                 return HttpReply::events(events, deltaDelay);
             }
             if (request.path == "/v1/embeddings" && options.embedding) {
+                record(QString::number(app.applicationPid()) + u"-embeddings-%1.json"_s.arg(++embeddingRequests), body);
+                if (const int status = embeddingScript.value(u"status"_s).toInt(200); status != 200)
+                    return HttpReply::text(status, embeddingScript.value(u"body"_s).toString().toUtf8(), "text/plain");
                 QStringList inputs;
                 const QJsonValue input = body.value(u"input"_s);
                 if (input.isArray())
@@ -162,11 +173,22 @@ int main(int argc, char** argv)
                         inputs.append(v.toString());
                 else
                     inputs.append(input.toString());
+                if (embeddingScript.value(u"dropLast"_s).toBool() && !inputs.isEmpty())
+                    inputs.removeLast();
+                const int shortAt = embeddingScript.value(u"shortAt"_s).toInt(-1);
                 QJsonArray data;
-                for (qsizetype i = 0; i < inputs.size(); ++i)
-                    data.append(QJsonObject{{u"object"_s, u"embedding"_s},
-                                            {u"index"_s, int(i)},
-                                            {u"embedding"_s, vectorOf(inputs[i])}});
+                for (qsizetype i = 0; i < inputs.size(); ++i) {
+                    QJsonArray vector = vectorOf(inputs[i]);
+                    if (i == shortAt)
+                        vector.removeLast();
+                    data.append(QJsonObject{{u"object"_s, u"embedding"_s}, {u"index"_s, int(i)}, {u"embedding"_s, vector}});
+                }
+                if (embeddingScript.value(u"reversed"_s).toBool()) {
+                    QJsonArray reversed;
+                    for (qsizetype i = data.size() - 1; i >= 0; --i)
+                        reversed.append(data[i]);
+                    data = reversed;
+                }
                 return json(200, {{u"object"_s, u"list"_s}, {u"data"_s, data}});
             }
             return json(404, {{u"error"_s, QJsonObject{{u"message"_s, u"File Not Found"_s}}}});
