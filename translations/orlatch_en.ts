@@ -289,6 +289,33 @@
         <source>「%1」上次没有正常结束，已经找回 %2 的录音；这台电脑没有「%3」的离线语音识别模型，转不成文字。</source>
         <translation>“%1” didn’t end properly last time; %2 of its recording has been recovered. This computer has no offline speech recognition model for “%3”, so it can’t be turned into text.</translation>
     </message>
+    <message>
+        <source>录音较长，分段查找相关内容（%1/%2）…</source>
+        <translation>Long recording: searching it part by part (%1/%2)…</translation>
+    </message>
+    <message>
+        <source>正在回答…</source>
+        <translation>Answering…</translation>
+    </message>
+</context>
+<context>
+    <name>AskJobs</name>
+    <message>
+        <source>正在读转写稿…</source>
+        <translation>Reading the transcript…</translation>
+    </message>
+    <message>
+        <source>正在录音，本机 AI 要等录音结束才能回答。录完再问，或在设置 › AI 接口里换用别的接口。</source>
+        <translation>A recording is running, and Local AI can answer only once it has ended. Ask again after the recording, or switch to another AI provider in Settings › AI Providers.</translation>
+    </message>
+    <message>
+        <source>转写稿是空的，没有可以回答的内容。</source>
+        <translation>The transcript is empty, so there’s nothing to answer from.</translation>
+    </message>
+    <message>
+        <source>这个系列里的录音都没有转写稿。</source>
+        <translation>None of the recordings in this series has a transcript.</translation>
+    </message>
 </context>
 <context>
     <name>AudioFileError</name>
@@ -707,6 +734,49 @@
     <message>
         <source>Ollama（本机）</source>
         <translation>Ollama (local)</translation>
+    </message>
+</context>
+<context>
+    <name>QuickQuestions</name>
+    <message>
+        <source>列出要点</source>
+        <translation>Key Points</translation>
+    </message>
+    <message>
+        <source>这场录音讲了哪些要点？按时间顺序分条列出，每条带时间。</source>
+        <translation>What are the key points of this recording? List them in order, each with its time.</translation>
+    </message>
+    <message>
+        <source>可以照着做的</source>
+        <translation>Things to Do</translation>
+    </message>
+    <message>
+        <source>讲者建议听众具体去做哪些事？逐条写出做法和前提条件，每条带时间。</source>
+        <translation>What does the speaker suggest the audience actually do? List each practice with its conditions and its time.</translation>
+    </message>
+    <message>
+        <source>提到的工具和网站</source>
+        <translation>Tools and Sites Mentioned</translation>
+    </message>
+    <message>
+        <source>录音里提到了哪些工具、网站、产品、书或人名？每个说一句是在讲什么，带时间。</source>
+        <translation>Which tools, websites, products, books or people are mentioned? Say in a line what each is about, with its time.</translation>
+    </message>
+    <message>
+        <source>数字和例子</source>
+        <translation>Numbers and Examples</translation>
+    </message>
+    <message>
+        <source>录音里提到了哪些具体数字、数据或例子？每条说明是在讲什么，带时间。</source>
+        <translation>Which specific numbers, data or examples come up? Say what each is about, with its time.</translation>
+    </message>
+    <message>
+        <source>写一段转发</source>
+        <translation>Write a Share</translation>
+    </message>
+    <message>
+        <source>用 3 到 5 句话概括这场录音，写成可以直接转发给同事的一段话，带上最关键的一两个时间。</source>
+        <translation>Sum up this recording in 3 to 5 sentences, as a paragraph you can forward to colleagues, with the one or two most important times.</translation>
     </message>
 </context>
 <context>

@@ -20,14 +20,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Word error rates measured here with Debian's en-US model: 0.30 over the five
-// LibriVox utterances (PocketSphinx's own test expects about the same); 0.50 to
-// 0.94 over 38 live runs of the espeak-ng sentence below (voice en-us+f2; the
-// same samples, yet the live decoder's words differ from run to run). That
-// rate hardly moves with a leaner search (0.62 to 0.88 with -maxhmmpf 1000,
-// 0.81 with 100), so its limit only catches a recogniser that hears nothing of
-// the sentence; accuracy is held by the LibriVox limit, timing by the voice's span.
+// LibriVox utterances (PocketSphinx's own test expects about the same); 0.50 on
+// the espeak-ng sentence below (voice en-us+f2), the same in every run since
+// the samples are made away from the sound server. One word more wrong of its
+// sixteen still passes, two fail; a leaner search (-maxhmmpf 100) reads 0.81.
 constexpr double librivoxLimit = 0.35;
-constexpr double espeakLimit = 0.97;
+constexpr double espeakLimit = 0.57;
 
 class LiveTranscriberTest : public ::testing::Test {
 protected:
@@ -109,7 +107,7 @@ TEST_F(LiveTranscriberTest, RecognisesSynthesisedSentencesOnTheRecordingsTimeLin
     ASSERT_FALSE(finals.empty());
     EXPECT_GE(finals.front().start, 100.0);
     expectInTimeOrder(finals, 100 + speech.seconds());
-    EXPECT_LT(wordErrorRate(said, out.finalText()), espeakLimit) << out.finalText().toStdString(); std::fprintf(stderr, "WER %.3f %s\n", wordErrorRate(said, out.finalText()), qPrintable(out.finalText()));
+    EXPECT_LT(wordErrorRate(said, out.finalText()), espeakLimit) << out.finalText().toStdString();
     // The words lie where the voice is: from its first sound (a frame or two
     // early) to its last (plus the trailing pad), and they cover it.
     const auto [voiceStart, voiceEnd] = voiceSpan(speech.samples);

@@ -13,9 +13,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void run(const QString& program, const QStringList& arguments)
+void run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment = {})
 {
     QProcess process;
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw std::runtime_error((program + u" failed: "_s + QString::fromUtf8(process.readAllStandardError())).toStdString());
@@ -67,7 +69,11 @@ Speech makeSpeech(const QString& folder, const QString& name, const QString& tex
     Speech speech;
     speech.wav = folder + u'/' + name + u".wav"_s;
     const QString raw = folder + u'/' + name + u".raw"_s;
-    run(u"espeak-ng"_s, {u"-v"_s, u"en-us+f2"_s, u"-w"_s, spoken, text});
+    // Away from any sound server: espeak-ng opens its audio output even when it writes a file, and
+    // what it then writes differs from run to run.
+    QProcessEnvironment away = QProcessEnvironment::systemEnvironment();
+    away.insert(u"PULSE_SERVER"_s, u"unix:/nonexistent/orlatch-no-server"_s);
+    run(u"espeak-ng"_s, {u"-v"_s, u"en-us+f2"_s, u"-w"_s, spoken, text}, away);
     // A little silence before and after, as a player starts and ends; no dither
     // noise in that silence.
     run(u"sox"_s, {u"-D"_s, spoken, u"-r"_s, u"16000"_s, u"-c"_s, u"1"_s, u"-b"_s, u"16"_s, speech.wav, u"pad"_s,
