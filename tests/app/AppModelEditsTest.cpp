@@ -3,7 +3,7 @@
 #include "app/model/Vocabulary.h"
 #include "core/AppPaths.h"
 #include "library/CleanupState.h"
-#include "library/ReportCoding.h"
+#include "report/ReportCoding.h"
 #include "library/TranscriptEdits.h"
 
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "app/model/VoiceBook.h"
 #include "library/Mark.h"
 #include "library/RecordingKind.h"
-#include "library/Report.h"
+#include "report/Report.h"
 #include "library/SessionMeta.h"
 #include "library/Slide.h"
 #include "library/SpeakerFile.h"

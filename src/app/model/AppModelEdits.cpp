@@ -3,7 +3,7 @@
 #include "app/model/AppModel.h"
 
 #include "library/Replace.h"
-#include "library/ReportCoding.h"
+#include "report/ReportCoding.h"
 #include "library/SessionStore.h"
 #include "library/TranscriptEdits.h"
 #include "services/Recorder.h"

@@ -4,7 +4,7 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/AskAllState.h"
-#include "library/ReportCoding.h"
+#include "report/ReportCoding.h"
 #include "library/SessionStore.h"
 #include "services/Recorder.h"
 #include "services/RecordingPrefs.h"

@@ -3,7 +3,7 @@
 // report.json: pretty-printed UTF-8 JSON, keys sorted in byte order, "/" not
 // escaped, dates in UTC with whole seconds. Read strictly, as a whole.
 
-#include "library/Report.h"
+#include "report/Report.h"
 
 #include <QByteArray>
 #include <QString>

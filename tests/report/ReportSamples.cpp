@@ -1,6 +1,6 @@
 #include "ReportSamples.h"
 
-#include "library/ReportCoding.h"
+#include "report/ReportCoding.h"
 
 #include <QTimeZone>
 

@@ -1,4 +1,4 @@
-#include "library/ReportCoding.h"
+#include "report/ReportCoding.h"
 
 #include "base/Json.h"
 #include "base/JsonReader.h"

@@ -2,7 +2,7 @@
 
 #include "base/Graphemes.h"
 #include "base/JsonReader.h"
-#include "library/ReportCoding.h"
+#include "report/ReportCoding.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -4,8 +4,8 @@
 // ReportCoding.h for the file). Plain values: a copy holds all of it.
 
 #include "base/Json.h"
-#include "library/ReportChapter.h"
-#include "library/ReportQA.h"
+#include "report/ReportChapter.h"
+#include "report/ReportQA.h"
 
 #include <QDateTime>
 #include <QJsonObject>

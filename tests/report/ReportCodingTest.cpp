@@ -1,7 +1,7 @@
 #include "ReportSamples.h"
 
 #include "base/Json.h"
-#include "library/ReportCoding.h"
+#include "report/ReportCoding.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

@@ -1,9 +1,9 @@
-#include "library/Report.h"
+#include "report/Report.h"
 
 #include "base/Graphemes.h"
 #include "base/JsonReader.h"
-#include "library/ReportCoding.h"
-#include "library/ReportFields.h"
+#include "report/ReportCoding.h"
+#include "report/ReportFields.h"
 #include "library/Replace.h"
 #include "library/TranscriptSegment.h"
 
