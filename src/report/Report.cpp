@@ -204,6 +204,10 @@ Report Report::replacing(const QString& find, const QString& replacement) const
     return mapTexts({}, [&](const QString& text) { return Replace::apply(find, replacement, text); });
 }
 
+WriteLanguage Report::writeLanguage() const { return WriteLanguages::fromStoredCode(language); }
+
+bool Report::isNonChinese() const { return WriteLanguages::isNonChinese(writeLanguage()); }
+
 std::vector<ReportCorrection> Report::usableCorrections() const
 {
     std::vector<ReportCorrection> usable;

@@ -6,6 +6,7 @@
 #include "base/Json.h"
 #include "report/ReportChapter.h"
 #include "report/ReportQA.h"
+#include "summary/WriteLanguage.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -122,6 +123,11 @@ struct Report {
     Report mapTexts(const QSet<QString>& except, const std::function<QString(const QString&)>& transform) const;
     // The find-and-replace of a misheard word (with its variant spellings) in every free text.
     Report replacing(const QString& find, const QString& replacement) const;
+
+    // The language it is written in: Simplified Chinese when `language` is absent or unknown.
+    WriteLanguage writeLanguage() const;
+    // English rather than Chinese page labels and share settings.
+    bool isNonChinese() const;
 
     // The corrections worth applying, as stored and in stored order.
     std::vector<ReportCorrection> usableCorrections() const;

@@ -17,6 +17,11 @@ QByteArray encode(const Report& report);
 // Nothing when the bytes are not a complete, well-typed report; never throws.
 std::optional<Report> decode(const QByteArray& bytes);
 
+// A page uses chapter ids as element ids and link targets, so a report read from
+// disk keeps only ids of the form "s" and digits, each once; any other id gets the
+// first unused "s<n>" counting from the chapter's position.
+void settleChapterIds(std::vector<ReportChapter>& chapters);
+
 }  // namespace ReportCoding
 
 // 64-bit FNV-1a of the text's UTF-8 bytes in lowercase hex without leading zeros;

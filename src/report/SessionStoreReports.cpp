@@ -15,7 +15,10 @@ std::optional<Report> SessionStore::report(const QString& id) const
     if (!isValidId(id))
         return std::nullopt;
     const auto bytes = JsonFile::readBytes(file(u"report.json"_s, id));
-    return bytes ? ReportCoding::decode(*bytes) : std::nullopt;
+    auto report = bytes ? ReportCoding::decode(*bytes) : std::nullopt;
+    if (report)
+        ReportCoding::settleChapterIds(report->chapters);
+    return report;
 }
 
 void SessionStore::saveReport(const Report& report, const QString& id) const

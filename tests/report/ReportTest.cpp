@@ -66,7 +66,7 @@ TEST(Report, MapTextsChangesEveryFreeTextAndNothingUnderUntouchedKeys)
     EXPECT_EQ(mapped.chapters.at(0).blocks.at(3).rows.at(1).at(1), u"«低»"_s);
     EXPECT_EQ(mapped.chapters.at(1).blocks.at(2).entries->at(1).tag, u"«»"_s);
     EXPECT_EQ(mapped.qa->segments->at(0).items.at(0).question, u"«还招人吗？»"_s);
-    EXPECT_EQ(mapped.chapters.at(0).id, u"c1"_s);
+    EXPECT_EQ(mapped.chapters.at(0).id, u"s1"_s);
     EXPECT_EQ(mapped.corrections, report.corrections);
     EXPECT_EQ(mapped.duration, report.duration);
     EXPECT_EQ(mapped.createdAt, report.createdAt);
