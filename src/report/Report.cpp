@@ -224,3 +224,19 @@ std::vector<ReportCorrection> Report::usableCorrections() const
     }
     return usable;
 }
+
+std::vector<ReplacementRule> Report::correctionRules() const
+{
+    std::vector<ReplacementRule> rules;
+    for (const ReportCorrection& c : usableCorrections())
+        rules.push_back({QStringList{c.wrong}, c.right});
+    return rules;
+}
+
+Report Report::applyingOwnCorrections(const RuleApplier& apply) const
+{
+    const std::vector<ReplacementRule> rules = correctionRules();
+    if (rules.empty() || !apply)
+        return *this;
+    return mapTexts({u"notes"_s}, [&](const QString& text) { return apply(rules, text); });
+}

@@ -4,6 +4,7 @@
 // ReportCoding.h for the file). Plain values: a copy holds all of it.
 
 #include "base/Json.h"
+#include "library/ReplacementRuleFile.h"
 #include "report/ReportChapter.h"
 #include "report/ReportQA.h"
 #include "summary/WriteLanguage.h"
@@ -131,4 +132,12 @@ struct Report {
 
     // The corrections worth applying, as stored and in stored order.
     std::vector<ReportCorrection> usableCorrections() const;
+    // One replacement rule per usable correction, in order.
+    std::vector<ReplacementRule> correctionRules() const;
+    // The usable corrections applied to every free text except `notes` (which may
+    // name a word as the transcript spells it) and the corrections themselves.
+    // `apply` is the app's replacement-rule pass (ReplacementRules::apply), which
+    // lives above this record.
+    using RuleApplier = std::function<QString(const std::vector<ReplacementRule>& rules, const QString& text)>;
+    Report applyingOwnCorrections(const RuleApplier& apply) const;
 };
