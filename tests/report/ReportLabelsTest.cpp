@@ -1,7 +1,11 @@
+#include "report/ReportChapter.h"
 #include "report/ReportLabels.h"
+#include "report/ReportTranslations.h"
 
 #include "support/Testing.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -18,7 +22,8 @@ TEST(ReportLabels, PickByLanguage)
     EXPECT_EQ(labels(WriteLanguage::zhHant).expandAll(), u"全部展開"_s);
     EXPECT_EQ(labels(WriteLanguage::en).expandAll(), u"Expand all"_s);
     EXPECT_EQ(labels(WriteLanguage::ja).qa(), u"質疑応答"_s);
-    EXPECT_EQ(labels(WriteLanguage::ja).expandAll(), u"Expand all"_s);  // no entry: English
+    EXPECT_EQ(labels(WriteLanguage::ja).expandAll(), u"すべて開く"_s);
+    EXPECT_EQ(labels(WriteLanguage::ja).pick(u"Share"_s, u"分享"_s), u"Share"_s);  // no entry: English
     EXPECT_EQ(labels(WriteLanguage::ar).qa(), u"Q&A"_s);              // no table: English
     EXPECT_EQ(labels(WriteLanguage::ko).questionsFact(), u"개 질문"_s);
     EXPECT_EQ(labels(WriteLanguage::de).minutes(), u"Min."_s);
@@ -83,4 +88,42 @@ TEST(ReportLabels, TemplatesAndNumbers)
     EXPECT_EQ(labels(WriteLanguage::zh).markKind(u"金句"_s), u"金句"_s);
     EXPECT_EQ(labels(WriteLanguage::en).markKind(u"随便"_s), u"随便"_s);
     EXPECT_EQ(labels(WriteLanguage::es).markKind(u"重点"_s), u"Clave"_s);
+}
+
+TEST(ReportTranslations, EveryLanguageTranslatesEveryPageLabel)
+{
+    // The English texts the page asks for, as ReportLabels passes them.
+    const ReportLabels en{WriteLanguage::en};
+    QStringList keys{en.lengthFact(), en.questionsFact(), en.partsFact(), en.qa(), en.takeaways(), en.talk(),
+                     en.myMarkers(), en.toolsHeading(), en.toolsNav(), en.openHeading(), en.openLede(), en.search(),
+                     en.allTags(), en.expandAll(), en.collapseAll(), en.noMatch(), en.inOneLine(), en.timelineHint(),
+                     en.playHere(), en.myMarker(), en.promo(), en.tryIt(), en.sharedNotice(), en.reportPage(),
+                     en.writtenBy(), en.fromTranscript(), en.disclaimer(), en.showing(), en.minutes(), en.result(),
+                     en.calculatorHint(), en.wrapUp(), en.recap(),
+                     u"{n} questions in {parts} parts, in the order they came up. Search, or filter by tag."_s,
+                     u"{n} questions. Search, or filter by tag."_s, u"about {n} h"_s, u"about {n} min"_s,
+                     u"Written from the transcript, not a full transcript; misheard words were fixed from context. "
+                     u"Times point into the recording; \"last year\" means {last} and \"this year\" {this}."_s};
+    for (const QString& kind : {u"重点"_s, u"金句"_s, u"待查"_s, u"疑问"_s})
+        keys.push_back(en.markKind(kind));
+    keys += ReportBlock::calloutTags(true);
+    static const QRegularExpression placeholder(u"\\{\\w+\\}"_s);
+    const auto placeholders = [](const QString& s) {
+        QStringList out;
+        for (auto it = placeholder.globalMatch(s); it.hasNext();)
+            out.push_back(it.next().captured());
+        out.sort();
+        return out;
+    };
+    for (const WriteLanguage language : {WriteLanguage::es, WriteLanguage::fr, WriteLanguage::de, WriteLanguage::it,
+                                         WriteLanguage::pt, WriteLanguage::ja, WriteLanguage::ko}) {
+        const auto& map = ReportTranslations::entries(language);
+        EXPECT_EQ(QSet<QString>(map.keyBegin(), map.keyEnd()), QSet<QString>(keys.begin(), keys.end()))
+            << WriteLanguages::code(language).toStdString();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            EXPECT_FALSE(it.value().trimmed().isEmpty()) << it.key().toStdString();
+            EXPECT_EQ(placeholders(it.value()), placeholders(it.key())) << it.key().toStdString();
+        }
+    }
+    EXPECT_TRUE(ReportTranslations::entries(WriteLanguage::ar).isEmpty());
 }
