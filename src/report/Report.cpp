@@ -2,10 +2,10 @@
 
 #include "base/Graphemes.h"
 #include "base/JsonReader.h"
-#include "report/ReportCoding.h"
-#include "report/ReportFields.h"
 #include "library/Replace.h"
 #include "library/TranscriptSegment.h"
+#include "report/ReportCoding.h"
+#include "report/ReportFields.h"
 
 using namespace Qt::StringLiterals;
 
