@@ -13,7 +13,7 @@ namespace Slides {
 namespace {
 
 // The Dice coefficient over adjacent-pair counts.
-double similarity(const Pairs& a, const Pairs& b)
+double dice(const Pairs& a, const Pairs& b)
 {
     if (a.total <= 0 || b.total <= 0)
         return 0;
@@ -55,7 +55,7 @@ std::vector<std::pair<double, QStringList>> freshLines(const std::vector<Slide>&
             Pairs profile = pairs(line);
             const bool repeat = std::any_of(recent.begin(), recent.end(), [&](const std::vector<Pairs>& slideProfiles) {
                 return std::any_of(slideProfiles.begin(), slideProfiles.end(),
-                                   [&](const Pairs& p) { return similarity(profile, p) >= 0.7; });
+                                   [&](const Pairs& p) { return dice(profile, p) >= 0.7; });
             });
             if (!repeat)
                 fresh.append(line);

@@ -3,7 +3,6 @@
 #include "library/AskEntry.h"
 #include "library/CleanupState.h"
 #include "library/Mark.h"
-#include "library/Report.h"
 #include "library/SessionMeta.h"
 #include "library/Slide.h"
 #include "library/TranscriptEdits.h"
@@ -18,6 +17,8 @@
 #include <QStringList>
 
 #include <optional>
+
+struct Report;  // the web report's record (src/report)
 #include <stdexcept>
 #include <vector>
 
@@ -135,6 +136,8 @@ public:
     void saveEdits(const std::vector<ParagraphEdit>& edits, const QString& id) const;  // empty removes the file
     void deleteEdits(const QString& id) const;
 
+    // report.json through the report's own codec; defined with it in src/report
+    // (SessionStoreReports.cpp), so a caller links orlatch_report.
     std::optional<Report> report(const QString& id) const;
     void saveReport(const Report& report, const QString& id) const;  // throws
 

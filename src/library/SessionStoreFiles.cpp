@@ -8,7 +8,6 @@
 #include "base/JsonFile.h"
 #include "base/JsonReader.h"
 #include "core/AppLog.h"
-#include "library/ReportCoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,22 +278,3 @@ void SessionStore::saveEdits(const std::vector<ParagraphEdit>& edits, const QStr
 
 void SessionStore::deleteEdits(const QString& id) const { removeFile(u"edits.json"_s, id); }
 
-std::optional<Report> SessionStore::report(const QString& id) const
-{
-    if (!isValidId(id))
-        return std::nullopt;
-    const auto bytes = readBytes(file(u"report.json"_s, id));
-    return bytes ? ReportCoding::decode(*bytes) : std::nullopt;
-}
-
-void SessionStore::saveReport(const Report& report, const QString& id) const
-{
-    const QString path = file(u"report.json"_s, id);
-    QByteArray bytes;
-    try {
-        bytes = ReportCoding::encode(report);
-    } catch (const Json::EncodingError& e) {
-        throw SessionStoreError(SessionStoreError::Case::notSaved, QString::fromUtf8(e.what()));
-    }
-    writeOrThrow(path, bytes);
-}

@@ -2,6 +2,8 @@
 
 #include "library/TranscriptSegment.h"
 
+#include <algorithm>
+
 namespace Slides {
 
 Pairs pairs(const QString& text)
@@ -23,6 +25,20 @@ Pairs pairs(const QString& text)
         ++out.total;
     }
     return out;
+}
+
+double similarity(const Pairs& a, const Pairs& b)
+{
+    const double sum = double(a.total) + double(b.total);
+    if (a.total == 0 || b.total == 0 || 2.0 * std::min(a.total, b.total) / sum < 0.7)
+        return 0;
+    const Pairs& small = a.counts.size() <= b.counts.size() ? a : b;
+    const Pairs& large = &small == &a ? b : a;
+    double shared = 0;
+    for (const auto& [pair, count] : small.counts)
+        if (const auto it = large.counts.find(pair); it != large.counts.end())
+            shared += std::min(count, it->second);
+    return 2.0 * shared / sum;
 }
 
 }  // namespace Slides

@@ -18,5 +18,8 @@ struct Pairs {
 };
 
 Pairs pairs(const QString& text);
+// 0 to 1: how many pairs two profiles share. 0 when either is empty or when their
+// totals differ so much that twice the smaller over the sum is below 0.7.
+double similarity(const Pairs& a, const Pairs& b);
 
 }  // namespace Slides

@@ -3,8 +3,8 @@
 #include "app/model/Vocabulary.h"
 #include "core/AppPaths.h"
 #include "library/CleanupState.h"
-#include "library/ReportCoding.h"
 #include "library/TranscriptEdits.h"
+#include "report/ReportCoding.h"
 
 #include <QFile>
 

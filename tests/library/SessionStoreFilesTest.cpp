@@ -2,7 +2,7 @@
 #include "library/SessionStore.h"
 #include "library/SummaryOneLiner.h"
 
-#include "ReportSamples.h"
+#include "report/ReportSamples.h"
 
 #include "support/FileSizeLimit.h"
 #include "support/TempHome.h"

@@ -3,9 +3,9 @@
 #include "app/model/AppModel.h"
 
 #include "library/Replace.h"
-#include "library/ReportCoding.h"
 #include "library/SessionStore.h"
 #include "library/TranscriptEdits.h"
+#include "report/ReportCoding.h"
 #include "services/Recorder.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/AskAllState.h"
-#include "library/ReportCoding.h"
 #include "library/SessionStore.h"
+#include "report/ReportCoding.h"
 #include "services/Recorder.h"
 #include "services/RecordingPrefs.h"
 

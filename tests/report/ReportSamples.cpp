@@ -1,6 +1,6 @@
 #include "ReportSamples.h"
 
-#include "library/ReportCoding.h"
+#include "report/ReportCoding.h"
 
 #include <QTimeZone>
 
@@ -117,8 +117,8 @@ Report full()
     r.tags = {u"写作"_s, u"增长/运营"_s};
     r.stats = {{u"3倍"_s, u"效率"_s, u"“快了三倍。”"_s}};
     r.chapters = {
-        {u"c1"_s, u"开场"_s, u"为什么写"_s, 0, 300, u"先讲==结论==。"_s, firstChapterBlocks()},
-        {u"c2"_s, u"方法"_s, u"怎么写"_s, 300, 3725.25, u"方法不难。"_s, secondChapterBlocks()},
+        {u"s1"_s, u"开场"_s, u"为什么写"_s, 0, 300, u"先讲==结论==。"_s, firstChapterBlocks()},
+        {u"s2"_s, u"方法"_s, u"怎么写"_s, 300, 3725.25, u"方法不难。"_s, secondChapterBlocks()},
     };
     r.qa = ReportQA{3000,
                     {{u"定价"_s, {question(u"怎么定价？"_s, 3010, QStringList{u"定价"_s}), question(u"要打折吗？"_s, {}, {})}}},
@@ -166,7 +166,7 @@ const char* const firstGenerationJson = R"({
         }
       ],
       "end" : 600,
-      "id" : "c1",
+      "id" : "s1",
       "label" : "开场",
       "lede" : "先讲==结论==。",
       "start" : 0,

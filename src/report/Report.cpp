@@ -1,11 +1,11 @@
-#include "library/Report.h"
+#include "report/Report.h"
 
 #include "base/Graphemes.h"
 #include "base/JsonReader.h"
-#include "library/ReportCoding.h"
-#include "library/ReportFields.h"
 #include "library/Replace.h"
 #include "library/TranscriptSegment.h"
+#include "report/ReportCoding.h"
+#include "report/ReportFields.h"
 
 using namespace Qt::StringLiterals;
 
@@ -204,6 +204,10 @@ Report Report::replacing(const QString& find, const QString& replacement) const
     return mapTexts({}, [&](const QString& text) { return Replace::apply(find, replacement, text); });
 }
 
+WriteLanguage Report::writeLanguage() const { return WriteLanguages::fromStoredCode(language); }
+
+bool Report::isNonChinese() const { return WriteLanguages::isNonChinese(writeLanguage()); }
+
 std::vector<ReportCorrection> Report::usableCorrections() const
 {
     std::vector<ReportCorrection> usable;
@@ -219,4 +223,20 @@ std::vector<ReportCorrection> Report::usableCorrections() const
             usable.push_back(c);
     }
     return usable;
+}
+
+std::vector<ReplacementRule> Report::correctionRules() const
+{
+    std::vector<ReplacementRule> rules;
+    for (const ReportCorrection& c : usableCorrections())
+        rules.push_back({QStringList{c.wrong}, c.right});
+    return rules;
+}
+
+Report Report::applyingOwnCorrections(const RuleApplier& apply) const
+{
+    const std::vector<ReplacementRule> rules = correctionRules();
+    if (rules.empty() || !apply)
+        return *this;
+    return mapTexts({u"notes"_s}, [&](const QString& text) { return apply(rules, text); });
 }

@@ -2,7 +2,7 @@
 
 // Sample reports shared by the report tests.
 
-#include "library/Report.h"
+#include "report/Report.h"
 
 #include <QByteArray>
 

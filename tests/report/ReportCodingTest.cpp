@@ -1,14 +1,17 @@
 #include "ReportSamples.h"
 
 #include "base/Json.h"
-#include "library/ReportCoding.h"
+#include "library/SessionStore.h"
+#include "report/ReportCoding.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTimeZone>
 
 #include <cmath>
 #include <limits>
 
+#include "support/TempHome.h"
 #include "support/Testing.h"
 
 using namespace Qt::StringLiterals;
@@ -163,4 +166,58 @@ TEST(ReportCoding, ContentDigest)
     };
     for (const auto& [text, digest] : cases)
         EXPECT_EQ(contentDigest(text), digest) << text.toStdString();
+}
+
+TEST(ReportCoding, GoldenFileReadsAndWritesByteForByte)
+{
+    QFile file(QStringLiteral(ORLATCH_GOLDEN_DIR "/report.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray golden = file.readAll();
+    const auto report = ReportCoding::decode(golden);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(*report, ReportSamples::full());
+    EXPECT_EQ(ReportCoding::encode(*report), golden);
+}
+
+TEST(ReportCoding, AbsurdDurationIsClampedWhenRead)
+{
+    struct Case {
+        const char* duration;
+        double read;
+    } cases[] = {{"-30", 0}, {"1e12", 31'536'000}, {"1e400", 0}, {"3600.5", 3600.5}, {"0", 0}};
+    for (const Case& c : cases) {
+        const auto report = ReportCoding::decode(
+            firstGenerationWith(R"("duration" : 3600)", (R"("duration" : )" + QByteArray(c.duration)).constData()));
+        if (!report)  // a parser may refuse a number past the double range; then there is no report at all
+            continue;
+        EXPECT_EQ(report->duration, c.read) << c.duration;
+    }
+}
+
+TEST(ReportCoding, ChapterIdsReadFromDiskThatCannotServeAsPageIdsAreRenumbered)
+{
+    TempHome home;
+    SessionStore store(home.path(u"Sessions"_s));
+    const QString id = store.create(RecordingKind::online, u"zh-CN"_s, QDateTime(QDate(2025, 5, 1), QTime(9, 0))).id;
+    Report report = ReportSamples::full();
+    ASSERT_EQ(report.chapters.size(), 2u);
+    report.chapters.push_back(report.chapters[0]);
+    report.chapters.push_back(report.chapters[0]);
+    const std::vector<std::pair<QStringList, QStringList>> cases{
+        {{u"s1"_s, u"s2"_s, u"s3"_s, u"s4"_s}, {u"s1"_s, u"s2"_s, u"s3"_s, u"s4"_s}},
+        {{u"s1"_s, u"\"><script>x</script>"_s, u"s1"_s, u"S4"_s}, {u"s1"_s, u"s2"_s, u"s3"_s, u"s4"_s}},
+        {{u"s3"_s, u"intro"_s, u"s 2"_s, u"s10"_s}, {u"s3"_s, u"s2"_s, u"s4"_s, u"s10"_s}},
+        {{u""_s, u"s1"_s, u"s2"_s, u"s3"_s}, {u"s4"_s, u"s1"_s, u"s2"_s, u"s3"_s}},
+    };
+    for (const auto& [stored, read] : cases) {
+        for (size_t i = 0; i < 4; ++i)
+            report.chapters[i].id = stored[qsizetype(i)];
+        store.saveReport(report, id);
+        const auto back = store.report(id);
+        ASSERT_TRUE(back);
+        QStringList ids;
+        for (const ReportChapter& c : back->chapters)
+            ids.push_back(c.id);
+        EXPECT_EQ(ids, read) << stored.join(u',').toStdString();
+    }
 }

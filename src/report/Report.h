@@ -4,8 +4,10 @@
 // ReportCoding.h for the file). Plain values: a copy holds all of it.
 
 #include "base/Json.h"
-#include "library/ReportChapter.h"
-#include "library/ReportQA.h"
+#include "library/ReplacementRuleFile.h"
+#include "report/ReportChapter.h"
+#include "report/ReportQA.h"
+#include "summary/WriteLanguage.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -123,6 +125,19 @@ struct Report {
     // The find-and-replace of a misheard word (with its variant spellings) in every free text.
     Report replacing(const QString& find, const QString& replacement) const;
 
+    // The language it is written in: Simplified Chinese when `language` is absent or unknown.
+    WriteLanguage writeLanguage() const;
+    // English rather than Chinese page labels and share settings.
+    bool isNonChinese() const;
+
     // The corrections worth applying, as stored and in stored order.
     std::vector<ReportCorrection> usableCorrections() const;
+    // One replacement rule per usable correction, in order.
+    std::vector<ReplacementRule> correctionRules() const;
+    // The usable corrections applied to every free text except `notes` (which may
+    // name a word as the transcript spells it) and the corrections themselves.
+    // `apply` is the app's replacement-rule pass (ReplacementRules::apply), which
+    // lives above this record.
+    using RuleApplier = std::function<QString(const std::vector<ReplacementRule>& rules, const QString& text)>;
+    Report applyingOwnCorrections(const RuleApplier& apply) const;
 };

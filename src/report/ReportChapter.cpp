@@ -1,7 +1,7 @@
-#include "library/ReportChapter.h"
+#include "report/ReportChapter.h"
 
 #include "base/JsonReader.h"
-#include "library/ReportFields.h"
+#include "report/ReportFields.h"
 #include "library/TranscriptSegment.h"
 
 using namespace Qt::StringLiterals;

@@ -3,7 +3,7 @@
 // report.json: pretty-printed UTF-8 JSON, keys sorted in byte order, "/" not
 // escaped, dates in UTC with whole seconds. Read strictly, as a whole.
 
-#include "library/Report.h"
+#include "report/Report.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,6 +16,11 @@ namespace ReportCoding {
 QByteArray encode(const Report& report);
 // Nothing when the bytes are not a complete, well-typed report; never throws.
 std::optional<Report> decode(const QByteArray& bytes);
+
+// A page uses chapter ids as element ids and link targets, so a report read from
+// disk keeps only ids of the form "s" and digits, each once; any other id gets the
+// first unused "s<n>" counting from the chapter's position.
+void settleChapterIds(std::vector<ReportChapter>& chapters);
 
 }  // namespace ReportCoding
 

@@ -1,7 +1,7 @@
-#include "library/ReportQA.h"
+#include "report/ReportQA.h"
 
 #include "base/JsonReader.h"
-#include "library/ReportFields.h"
+#include "report/ReportFields.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,8 @@
 
 #include "base/Graphemes.h"
 #include "base/JsonReader.h"
-#include "library/ReportCoding.h"
+#include "app/model/ReplacementRules.h"
+#include "report/ReportCoding.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -66,7 +67,7 @@ TEST(Report, MapTextsChangesEveryFreeTextAndNothingUnderUntouchedKeys)
     EXPECT_EQ(mapped.chapters.at(0).blocks.at(3).rows.at(1).at(1), u"«低»"_s);
     EXPECT_EQ(mapped.chapters.at(1).blocks.at(2).entries->at(1).tag, u"«»"_s);
     EXPECT_EQ(mapped.qa->segments->at(0).items.at(0).question, u"«还招人吗？»"_s);
-    EXPECT_EQ(mapped.chapters.at(0).id, u"c1"_s);
+    EXPECT_EQ(mapped.chapters.at(0).id, u"s1"_s);
     EXPECT_EQ(mapped.corrections, report.corrections);
     EXPECT_EQ(mapped.duration, report.duration);
     EXPECT_EQ(mapped.createdAt, report.createdAt);
@@ -151,4 +152,28 @@ TEST(Report, UsableCorrections)
 
     report.corrections.reset();
     EXPECT_TRUE(report.usableCorrections().empty());
+}
+
+TEST(Report, ApplyingOwnCorrectionsLeavesNotesAndTheCorrectionsAlone)
+{
+    Report report = ReportSamples::full();
+    report.title = u"欧拉奇 入门"_s;
+    report.chapters.at(0).lede = u"用欧拉奇记笔记"_s;
+    report.notes = QStringList{u"转写里写作欧拉奇"_s};
+    report.corrections = std::vector<ReportCorrection>{{u"欧拉奇"_s, u"Orlatch"_s}, {u"千"_s, u"Qwen"_s}};
+
+    const auto apply = [](const std::vector<ReplacementRule>& rules, const QString& text) {
+        return ReplacementRules::apply(rules, text);
+    };
+    const Report fixed = report.applyingOwnCorrections(apply);
+    EXPECT_EQ(fixed.title, u"Orlatch 入门"_s);
+    EXPECT_EQ(fixed.chapters.at(0).lede, u"用Orlatch记笔记"_s);
+    EXPECT_EQ(fixed.notes, report.notes);
+    EXPECT_EQ(fixed.corrections, report.corrections);
+    EXPECT_EQ(fixed.chapters.at(0).id, report.chapters.at(0).id);
+    EXPECT_EQ(fixed.summaryDigest, report.summaryDigest);
+
+    Report none = report;
+    none.corrections.reset();
+    EXPECT_EQ(none.applyingOwnCorrections(apply), none);
 }

@@ -1,5 +1,5 @@
-#include "library/ReportChapter.h"
-#include "library/ReportQA.h"
+#include "report/ReportChapter.h"
+#include "report/ReportQA.h"
 
 #include "support/Testing.h"
 
