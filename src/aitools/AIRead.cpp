@@ -3,7 +3,7 @@
 #include "aitools/SlideLines.h"
 #include "aitools/Speakers.h"
 #include "base/Json.h"
-#include "library/ReplacementRuleFile.h"
+#include "vocabulary/ReplacementRule.h"
 #include "library/SessionStore.h"
 #include "library/TranscriptSegment.h"
 

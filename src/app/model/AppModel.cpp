@@ -6,7 +6,7 @@
 #include "ai/ProviderStore.h"
 #include "app/model/AskAllState.h"
 #include "app/model/QuitGuard.h"
-#include "app/model/Vocabulary.h"
+#include "vocabulary/Vocabulary.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
 #include "core/AppLog.h"
@@ -203,7 +203,7 @@ void AppModel::subscribe()
     }
 
     QTimer::singleShot(0, this, &AppModel::refreshAllOutputs);
-    syncVocabularyMeta();
+    repairVocabulary();
 
     bag_.append(connect(&Settings::standard().changes(), &SettingsChanges::changed, this, &AppModel::settingChanged));
     // The profiles live in the settings: any change may give the proofreader another client.

@@ -6,7 +6,7 @@
 #include "ai/LLMError.h"
 #include "ai/LLMStream.h"
 #include "app/model/PromptMaterial.h"
-#include "app/model/ReplacementRules.h"
+#include "vocabulary/ReplacementRules.h"
 #include "library/SeriesStore.h"
 #include "library/SeriesText.h"
 #include "library/SessionStore.h"

@@ -3,7 +3,7 @@
 
 #include "app/model/AppModel.h"
 
-#include "app/model/ReplacementRules.h"
+#include "vocabulary/ReplacementRules.h"
 #include "base/Background.h"
 #include "library/Pauses.h"
 #include "library/SessionStore.h"

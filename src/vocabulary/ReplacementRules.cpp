@@ -1,4 +1,4 @@
-#include "app/model/ReplacementRules.h"
+#include "vocabulary/ReplacementRules.h"
 
 #include "base/Graphemes.h"
 #include "base/TextTrim.h"
@@ -134,12 +134,6 @@ QString promptText(const std::vector<ReplacementRule>& rules)
     for (const ReplacementRule& rule : rules)
         parts.append(rule.find.join(u"、"_s) + u" → "_s + rule.replacement);
     return u"已知的识别错误（左边一律改成右边）："_s + parts.join(u"；"_s) + u"\n\n"_s;
-}
-
-QStringList splitWrongs(const QString& text)
-{
-    static const QRegularExpression separators(u"[、,，;；\\n]"_s);
-    return text.split(separators, Qt::SkipEmptyParts);
 }
 
 std::vector<ReplacementRule> adding(const QString& spellings, const QString& term,
