@@ -29,6 +29,10 @@ TEST(ReplacementRules, Applying)
         {{{{u"a"_s}, QString()}}, u"a b"_s, u"a b"_s},                                    // no replacement: no step
         {{{{QString()}, u"X"_s}}, u"a b"_s, u"a b"_s},                                    // no spelling: no step
         {{{{u"a"_s}, u"b"_s}, {{u"b"_s}, u"c"_s}}, u"a"_s, u"c"_s},                       // rules run in order
+        // Mixed Chinese and English: a spelling with Chinese matches inside words, an ASCII one only alone.
+        {{{{u"cloud code"_s, u"克劳德扣的"_s}, u"Claude Code"_s}}, u"用克劳德扣的写，cloud code 和 cloud coder"_s,
+         u"用Claude Code写，Claude Code 和 cloud coder"_s},
+        {{{{u"克劳"_s, u"克劳德 AI"_s}, u"Claude"_s}}, u"克劳德 AI 和克劳"_s, u"Claude 和Claude"_s},  // longest first
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReplacementRules::apply(c.rules, c.text), c.expected) << c.text.toStdString();

@@ -4,10 +4,7 @@
 #include "app/model/AppServices.h"
 #include "app/model/ImportQueue.h"
 #include "app/model/MeetingScan.h"
-#include "vocabulary/ReplacementRules.h"
 #include "app/model/Route.h"
-#include "vocabulary/VocabularyBook.h"
-#include "vocabulary/VocabularyMeta.h"
 #include "app/model/VoiceBook.h"
 #include "library/Mark.h"
 #include "library/RecordingKind.h"
@@ -24,6 +21,9 @@
 #include "summary/OutputLanguage.h"
 #include "summary/SummaryTemplate.h"
 #include "summary/WriteLanguage.h"
+#include "vocabulary/ReplacementRules.h"
+#include "vocabulary/VocabularyBook.h"
+#include "vocabulary/VocabularyMeta.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,12 +1,12 @@
 // The vocabulary and the replacement rules as the model publishes and stores them.
 
 #include "app/model/AppModel.h"
-#include "vocabulary/Vocabulary.h"
 
 #include "base/Background.h"
 #include "base/Settings.h"
 #include "base/TextTrim.h"
 #include "library/SessionStore.h"
+#include "vocabulary/Vocabulary.h"
 
 #include <QJsonArray>
 #include <QSet>
