@@ -141,8 +141,8 @@ std::vector<ReplacementRule> adding(const QString& spellings, const QString& ter
 {
     const QString trimmedTerm = term.trimmed();
     QStringList added;
-    for (const QString& piece : splitWrongs(spellings)) {
-        const QString s = trimSpacesAndTabs(piece);
+    for (const QString& part : splitWrongs(spellings)) {
+        const QString s = trimSpacesAndTabs(part);
         if (!s.isEmpty() && !sameIgnoringCase(s, trimmedTerm))
             added.append(s);
     }

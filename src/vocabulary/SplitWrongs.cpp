@@ -2,20 +2,20 @@
 
 QStringList splitWrongs(const QString& text)
 {
-    QStringList pieces;
-    QString piece;
+    QStringList parts;
+    QString part;
     for (const QChar c : text) {
         switch (c.unicode()) {
         case u'、': case u',': case u'，': case u';': case u'；': case u'\n': case u'\r':
-            if (!piece.isEmpty())
-                pieces.append(piece);
-            piece.clear();
+            if (!part.isEmpty())
+                parts.append(part);
+            part.clear();
             break;
         default:
-            piece.append(c);
+            part.append(c);
         }
     }
-    if (!piece.isEmpty())
-        pieces.append(piece);
-    return pieces;
+    if (!part.isEmpty())
+        parts.append(part);
+    return parts;
 }

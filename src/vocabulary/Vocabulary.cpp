@@ -60,18 +60,18 @@ QStringList load(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
-    // Cut the bytes first, so that a piece that is not UTF-8 loses only itself.
+    // Cut the bytes first, so that a part that is not UTF-8 loses only itself.
     static const QByteArray wide[] = {"\xEF\xBC\x8C", "\xE3\x80\x81", "\xEF\xBC\x9B"};  // ，、；
-    QStringList pieces;
+    QStringList parts;
     bool lost = false;
     qsizetype start = 0;
     const auto cut = [&](qsizetype end) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString piece = utf8(bytes.mid(start, end - start));
+        const QString part = utf8(bytes.mid(start, end - start));
         if (utf8.hasError())
             lost = true;
         else
-            pieces.append(piece);
+            parts.append(part);
     };
     for (qsizetype i = 0; i < bytes.size();) {
         const char c = bytes[i];
@@ -90,7 +90,7 @@ QStringList load(const QString& path)
     cut(bytes.size());
     if (lost)
         UnreadBackup::keep(path);
-    return merge({}, pieces);
+    return merge({}, parts);
 }
 
 void save(const QStringList& terms, const QString& path)

@@ -168,18 +168,18 @@ std::vector<std::pair<QString, QStringList>> parseText(const QString& text)
             continue;
         QStringList wrongs;
         if (tab >= 0) {
-            QString piece;
+            QString part;
             const QString rest = line.mid(tab + 1);
             for (qsizetype k = 0; k <= rest.size(); ++k) {
                 const bool end = k == rest.size();
                 const QChar c = end ? QChar() : rest[k];
                 if (end || c == u'、' || c == u',' || c == u'，' || c == u';' || c == u'；') {
-                    const QString s = trimSpacesAndTabs(piece);
+                    const QString s = trimSpacesAndTabs(part);
                     if (!s.isEmpty())
                         wrongs.append(s);
-                    piece.clear();
+                    part.clear();
                 } else {
-                    piece.append(c);
+                    part.append(c);
                 }
             }
         }

@@ -236,8 +236,8 @@ QStringList splitSpellings(const QString& cell)
 {
     static const QRegularExpression separators(u"[、,，;；|]"_s);
     QStringList out;
-    for (const QString& piece : cell.split(separators)) {
-        const QString s = trimSpacesAndTabs(piece);
+    for (const QString& part : cell.split(separators)) {
+        const QString s = trimSpacesAndTabs(part);
         if (!s.isEmpty())
             out.append(s);
     }
@@ -285,8 +285,8 @@ std::vector<Entry> markdownEntries(const QString& text)
             continue;
         if (line.startsWith(u'|')) {
             QStringList cells;
-            for (const QString& piece : line.split(u'|'))
-                cells.append(stripMarkdown(piece));
+            for (const QString& part : line.split(u'|'))
+                cells.append(stripMarkdown(part));
             if (!cells.isEmpty() && cells.first().isEmpty())
                 cells.removeFirst();
             if (!cells.isEmpty() && cells.last().isEmpty())

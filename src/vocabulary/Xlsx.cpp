@@ -145,11 +145,11 @@ qint64 columnIndex(const QString& letters)
 
 QStringList elementChunks(const QString& name, const QString& xml)
 {
-    const QStringList pieces = xml.split(u'<' + name + u' ');
+    const QStringList parts = xml.split(u'<' + name + u' ');
     QStringList out;
-    for (qsizetype i = 1; i < pieces.size(); ++i) {
-        const qsizetype close = pieces[i].indexOf(u'>');
-        out.append(close < 0 ? pieces[i] : pieces[i].left(close));
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const qsizetype close = parts[i].indexOf(u'>');
+        out.append(close < 0 ? parts[i] : parts[i].left(close));
     }
     return out;
 }

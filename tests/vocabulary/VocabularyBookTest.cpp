@@ -165,7 +165,7 @@ TEST(DictionaryWordCheck, Hunspell)
         EXPECT_EQ(MacDictionary::isDictionaryWord(c.text), c.expected) << c.text.toStdString();
 }
 
-TEST(SplitWrongs, Pieces)
+TEST(SplitWrongs, Parts)
 {
     EXPECT_EQ(splitWrongs(u"a、b,,c；\n d"_s), (QStringList{u"a"_s, u"b"_s, u"c"_s, u" d"_s}));
     EXPECT_EQ(splitWrongs(u"x\r\ny\rz"_s), (QStringList{u"x"_s, u"y"_s, u"z"_s}));

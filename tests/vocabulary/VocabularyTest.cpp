@@ -37,7 +37,7 @@ TEST(Vocabulary, TheWordFile)
     EXPECT_EQ(readFile(file), "GPT\n克劳德");
     EXPECT_EQ(Vocabulary::load(file), (QStringList{u"GPT"_s, u"克劳德"_s}));
     EXPECT_FALSE(QFile::exists(file + u".unread"_s));
-    // A piece that is not UTF-8 loses only itself; the file is kept aside before a save.
+    // A part that is not UTF-8 loses only itself; the file is kept aside before a save.
     writeFile(file, "ok\n\xff\xfe\n克劳德、fine");
     EXPECT_EQ(Vocabulary::load(file), (QStringList{u"ok"_s, u"克劳德"_s, u"fine"_s}));
     EXPECT_EQ(readFile(file + u".unread"_s), "ok\n\xff\xfe\n克劳德、fine");

@@ -57,6 +57,13 @@ TEST(Zip, WhatIsNoArchive)
     for (const QByteArray& data : {QByteArray("PK"), QByteArray(100, 'x'), pointsAtGarbage})
         EXPECT_FALSE(Zip::entries(data)) << data.left(10).toStdString();
     EXPECT_EQ(Zip::entries(zipArchive({}))->size(), 0);
+
+    // One entry whose local header is gone loses only itself.
+    QByteArray lostHeader = zipArchive({{u"first"_s, "1"}, {u"second"_s, "2"}});
+    lostHeader[0] = 'X';
+    const auto kept = Zip::entries(lostHeader);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->keys(), QStringList{u"second"_s});
 }
 
 TEST(Xlsx, CellsOfTheFirstSheet)
