@@ -37,6 +37,9 @@ packages=(
     libpocketsphinx-dev pocketsphinx-en-us pocketsphinx-testdata
     # text handling; language recognition (fastText, and CLD2 when its model is absent)
     libicu-dev libfasttext-dev libcld2-dev
+    # the vocabulary: Hunspell's word check with its English dictionary, the system word list,
+    # Brotli for the outside dictation app's cached replies (zlib, below, unpacks spreadsheets)
+    libhunspell-dev hunspell-en-us wamerican libbrotli-dev
     # Chinese text needs a font that has it; Noto CJK's serif is the Chinese title font
     fonts-wqy-microhei fonts-noto-cjk
     # tests and benchmarks

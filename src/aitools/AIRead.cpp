@@ -3,9 +3,9 @@
 #include "aitools/SlideLines.h"
 #include "aitools/Speakers.h"
 #include "base/Json.h"
-#include "library/ReplacementRuleFile.h"
 #include "library/SessionStore.h"
 #include "library/TranscriptSegment.h"
+#include "vocabulary/ReplacementRule.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "ModelFixture.h"
 
-#include "app/model/Vocabulary.h"
+#include "vocabulary/Vocabulary.h"
 #include "core/AppPaths.h"
 #include "library/CleanupState.h"
 #include "library/TranscriptEdits.h"

@@ -4,9 +4,7 @@
 #include "app/model/AppServices.h"
 #include "app/model/ImportQueue.h"
 #include "app/model/MeetingScan.h"
-#include "app/model/ReplacementRules.h"
 #include "app/model/Route.h"
-#include "app/model/VocabularyMeta.h"
 #include "app/model/VoiceBook.h"
 #include "library/Mark.h"
 #include "library/RecordingKind.h"
@@ -23,6 +21,9 @@
 #include "summary/OutputLanguage.h"
 #include "summary/SummaryTemplate.h"
 #include "summary/WriteLanguage.h"
+#include "vocabulary/ReplacementRules.h"
+#include "vocabulary/VocabularyBook.h"
+#include "vocabulary/VocabularyMeta.h"
 
 #include <QHash>
 #include <QImage>
@@ -215,9 +216,33 @@ public:
     void setVocabulary(const QStringList& terms);
     // Adds the terms not yet listed (compared without case); the number added.
     int addVocabulary(const QStringList& terms, VocabularySource source);
+    // Removes the terms with these keys, their metadata and the rules that rewrite to them.
+    void removeVocabulary(const QSet<QString>& keys);
+    // Respells the term whose key is `id` and gives it exactly these misheard spellings.
+    // A new spelling the word file could not keep (empty, over 40 characters, an "@"
+    // or a list separator inside) changes nothing, as it would not be added either.
+    void updateWord(const QString& id, const QString& term, const QStringList& wrongs);
+    void editVocabulary(const QString& key, const QString& term, const QStringList& wrongs)
+    {
+        updateWord(key, term, wrongs);
+    }
+    // The list as rows: each term with its misheard spellings, date and source.
+    std::vector<VocabularyItem> vocabularyItems() const;
     // Gives terms without metadata the word file's date and source legacy, then
-    // lists the replacement of every rule (source rule).
-    void syncVocabularyMeta();
+    // lists the replacement of every rule (source rule). Last step of start-up.
+    void repairVocabulary();
+    void completeVocabularyMeta() { repairVocabulary(); }
+
+    struct VocabularyInsights {
+        std::vector<VocabularyBook::Suggestion> suggestions;
+        QSet<QString> heardRight;  // lower-cased
+        bool operator==(const VocabularyInsights&) const = default;
+    };
+    // Suggested terms and the terms speech recognition already gets right, over
+    // every proofread recording; the counting runs off the main thread.
+    QCoro::Task<VocabularyInsights> vocabularyInsights();
+    // Adds the terms, lower-cased, to the ignored suggestions ("vocabularyIgnored").
+    void ignoreSuggestions(const QStringList& terms);
 
     const std::vector<VoiceProfile>& voiceBook() const { return voiceBook_; }
     void setVoiceBook(const std::vector<VoiceProfile>& book);

@@ -6,13 +6,13 @@
 #include "ai/KeyFile.h"
 #include "ai/LocalAIModel.h"
 #include "ai/ProviderStore.h"
-#include "app/model/ReplacementRules.h"
-#include "app/model/Vocabulary.h"
 #include "core/AppLog.h"
 #include "library/SessionStore.h"
 #include "services/Recorder.h"
 #include "services/RecordingPrefs.h"
 #include "summary/TranscriptCleaner.h"
+#include "vocabulary/ReplacementRules.h"
+#include "vocabulary/Vocabulary.h"
 
 #include <QPointer>
 

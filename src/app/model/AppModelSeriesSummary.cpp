@@ -6,7 +6,6 @@
 #include "ai/LLMError.h"
 #include "ai/LLMStream.h"
 #include "app/model/PromptMaterial.h"
-#include "app/model/ReplacementRules.h"
 #include "library/SeriesStore.h"
 #include "library/SeriesText.h"
 #include "library/SessionStore.h"
@@ -14,6 +13,7 @@
 #include "summary/Prompts.h"
 #include "summary/SummaryError.h"
 #include "summary/WriteLanguage.h"
+#include "vocabulary/ReplacementRules.h"
 
 #include <QPointer>
 

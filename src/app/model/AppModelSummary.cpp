@@ -3,7 +3,6 @@
 
 #include "app/model/AppModel.h"
 
-#include "app/model/ReplacementRules.h"
 #include "base/Background.h"
 #include "library/Pauses.h"
 #include "library/SessionStore.h"
@@ -15,6 +14,7 @@
 #include "summary/TimeBullets.h"
 #include "summary/TranscriptCleaner.h"
 #include "summary/WriteLanguage.h"
+#include "vocabulary/ReplacementRules.h"
 
 #include <QPointer>
 

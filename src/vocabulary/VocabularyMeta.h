@@ -20,6 +20,7 @@ inline constexpr std::array<VocabularySource, 9> allCases = {
 
 QString rawValue(VocabularySource source);  // the case's name
 std::optional<VocabularySource> fromRawValue(const QString& raw);
+QString label(VocabularySource source);  // shown in a word row's source column
 
 }  // namespace VocabularySources
 
@@ -36,7 +37,8 @@ struct VocabularyMeta {
     static QString fileURL();  // in the data root as it is now
     static QString fileURL(const QString& dataRoot);
 
-    // {"<term>": {"added": ISO-8601, "source": name}}; any bad entry empties the whole table.
+    // {"<term>": {"added": ISO-8601, "source": name}}. A bad entry loses only itself,
+    // and the file is then kept in a backup (UnreadBackup) before a save rewrites it.
     static Table load(const QString& path);
     // Pretty-printed with sorted keys, replaced atomically; failures are ignored.
     static void save(const Table& table, const QString& path);

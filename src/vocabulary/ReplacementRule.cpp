@@ -1,10 +1,14 @@
-#include "library/ReplacementRuleFile.h"
+#include "vocabulary/ReplacementRule.h"
+
+#include "vocabulary/UnreadBackup.h"
 
 #include "base/AtomicFile.h"
 #include "base/JsonFile.h"
 #include "base/JsonReader.h"
 
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -31,7 +35,29 @@ namespace ReplacementRules {
 
 QString fileURL(const QString& dataRoot) { return dataRoot + u"/replacements.json"_s; }
 
-std::vector<ReplacementRule> load(const QString& path) { return JsonFile::readObjectArray<ReplacementRule>(path); }
+std::vector<ReplacementRule> load(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    std::vector<ReplacementRule> rules;
+    bool lost = false;
+    try {
+        for (const QJsonValue& v : Json::parseArray(bytes)) {
+            try {
+                rules.push_back(ReplacementRule::fromJson(Json::readObject(v, QString())));
+            } catch (const Json::DecodeError&) {
+                lost = true;
+            }
+        }
+    } catch (const Json::DecodeError&) {
+        lost = true;
+    }
+    if (lost)
+        UnreadBackup::keep(path);
+    return rules;
+}
 
 void save(const std::vector<ReplacementRule>& rules, const QString& path)
 {

@@ -1,4 +1,4 @@
-#include "app/model/ReplacementRules.h"
+#include "vocabulary/ReplacementRules.h"
 #include "support/TempHome.h"
 
 #include "support/Testing.h"
@@ -29,6 +29,10 @@ TEST(ReplacementRules, Applying)
         {{{{u"a"_s}, QString()}}, u"a b"_s, u"a b"_s},                                    // no replacement: no step
         {{{{QString()}, u"X"_s}}, u"a b"_s, u"a b"_s},                                    // no spelling: no step
         {{{{u"a"_s}, u"b"_s}, {{u"b"_s}, u"c"_s}}, u"a"_s, u"c"_s},                       // rules run in order
+        // Mixed Chinese and English: a spelling with Chinese matches inside words, an ASCII one only alone.
+        {{{{u"cloud code"_s, u"克劳德扣的"_s}, u"Claude Code"_s}}, u"用克劳德扣的写，cloud code 和 cloud coder"_s,
+         u"用Claude Code写，Claude Code 和 cloud coder"_s},
+        {{{{u"克劳"_s, u"克劳德 AI"_s}, u"Claude"_s}}, u"克劳德 AI 和克劳"_s, u"Claude 和Claude"_s},  // longest first
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReplacementRules::apply(c.rules, c.text), c.expected) << c.text.toStdString();
@@ -78,7 +82,24 @@ TEST(ReplacementRules, TheFile)
                               "    \"replacement\" : \"Claude\"\n  }\n]");
     EXPECT_EQ(ReplacementRules::load(file), rules);
 
-    writeFile(file, R"([{"find":["a"],"replacement":"A"},{"find":["b"]}])");
-    EXPECT_TRUE(ReplacementRules::load(file).empty());  // one bad object empties the list
     EXPECT_TRUE(ReplacementRules::load(home.path(u"missing.json"_s)).empty());
+    EXPECT_FALSE(QFile::exists(file + u".unread"_s));  // nothing lost, nothing kept aside
+}
+
+TEST(ReplacementRules, ABadRuleLosesOnlyItselfAndIsKeptAside)
+{
+    TempHome home;
+    const QString file = home.path(u"root/replacements.json"_s);
+    const QByteArray written = R"([{"find":["a"],"replacement":"A"},{"find":["b"]},{"find":["c"],"replacement":"C"}])";
+    writeFile(file, written);
+    const Rules read = ReplacementRules::load(file);
+    EXPECT_EQ(read, (Rules{{{u"a"_s}, u"A"_s}, {{u"c"_s}, u"C"_s}}));
+    ReplacementRules::save(read, file);  // the next save keeps only what read
+    EXPECT_EQ(readFile(file + u".unread"_s), written);
+
+    writeFile(file, "[{");  // not JSON at all: nothing reads, and the file is kept too
+    EXPECT_TRUE(ReplacementRules::load(file).empty());
+    EXPECT_EQ(readFile(file + u".unread"_s), written);  // an earlier copy is not replaced
+    QDir root(home.path(u"root"_s));
+    EXPECT_EQ(root.entryList({u"replacements.json.unread-*"_s}, QDir::Files | QDir::Hidden).size(), 1);
 }

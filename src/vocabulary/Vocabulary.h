@@ -14,13 +14,18 @@ inline constexpr int maxTermLength = 40;  // user-perceived characters
 QString fileURL();  // in the data root as it is now
 QString fileURL(const QString& dataRoot);
 
-// The pieces between line feeds, ",", "，", "、", ";" and "；", cleaned as merge() does.
+// The parts between line feeds, ",", "，", "、", ";" and "；", cleaned as merge() does.
 QStringList parse(const QString& text);
-// `current` followed by `added`, each trimmed; empty ones, ones over 40 characters,
-// ones with "@" and later spellings of a key already kept are dropped; at most 500.
+// A trimmed term the word file keeps as it is: not empty, at most 40 characters,
+// no "@" and none of the separators the file is split at.
+bool isValidTerm(const QString& term);
+// `current` followed by `added`, each trimmed; terms that are not valid and later
+// spellings of a key already kept are dropped; at most 500.
 QStringList merge(const QStringList& current, const QStringList& added);
 
-QStringList load(const QString& path);  // empty when missing or unreadable
+// Empty when missing or unreadable; a part that is not UTF-8 loses only itself,
+// and the file is then kept in a backup (UnreadBackup) before a save rewrites it.
+QStringList load(const QString& path);
 void save(const QStringList& terms, const QString& path);  // atomically; failures are ignored
 
 }  // namespace Vocabulary

@@ -1,4 +1,4 @@
-#include "app/model/ReplacementRules.h"
+#include "vocabulary/ReplacementRules.h"
 
 #include "base/Graphemes.h"
 #include "base/TextTrim.h"
@@ -136,19 +136,13 @@ QString promptText(const std::vector<ReplacementRule>& rules)
     return u"已知的识别错误（左边一律改成右边）："_s + parts.join(u"；"_s) + u"\n\n"_s;
 }
 
-QStringList splitWrongs(const QString& text)
-{
-    static const QRegularExpression separators(u"[、,，;；\\n]"_s);
-    return text.split(separators, Qt::SkipEmptyParts);
-}
-
 std::vector<ReplacementRule> adding(const QString& spellings, const QString& term,
                                     const std::vector<ReplacementRule>& rules)
 {
     const QString trimmedTerm = term.trimmed();
     QStringList added;
-    for (const QString& piece : splitWrongs(spellings)) {
-        const QString s = trimSpacesAndTabs(piece);
+    for (const QString& part : splitWrongs(spellings)) {
+        const QString s = trimSpacesAndTabs(part);
         if (!s.isEmpty() && !sameIgnoringCase(s, trimmedTerm))
             added.append(s);
     }

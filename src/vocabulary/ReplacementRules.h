@@ -1,6 +1,7 @@
 #pragma once
 
-#include "library/ReplacementRuleFile.h"
+#include "vocabulary/ReplacementRule.h"
+#include "vocabulary/SplitWrongs.h"
 #include "library/TranscriptParagraph.h"
 #include "library/TranscriptSegment.h"
 
@@ -10,7 +11,7 @@
 
 #include <vector>
 
-// Applying the user's replacement rules (their file: library/ReplacementRuleFile.h).
+// Applying the user's replacement rules (their file: vocabulary/ReplacementRule.h).
 // Values in, values out; nothing is kept between calls.
 namespace ReplacementRules {
 
@@ -40,9 +41,6 @@ std::vector<TranscriptSegment> apply(const std::vector<ReplacementRule>& rules,
 
 // "已知的识别错误（左边一律改成右边）：a、b → C；d → E" and two line feeds; empty without rules.
 QString promptText(const std::vector<ReplacementRule>& rules);
-
-// A find text cut at "、" "," "，" ";" "；" and line feeds, empty pieces dropped.
-QStringList splitWrongs(const QString& text);
 
 // The rules with these misheard spellings pointing at `term`: taken from any other
 // term's rule, added to the term's own rule, or to a new rule at the end.

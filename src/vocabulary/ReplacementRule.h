@@ -27,7 +27,9 @@ namespace ReplacementRules {
 
 QString fileURL(const QString& dataRoot);
 
-// Empty when the file is missing, unreadable, or any object lacks a key of the right type.
+// The rules that read, in file order: an object without both keys of the right type
+// loses only itself. Whatever could not be read is kept in a backup beside the file
+// (UnreadBackup) before any save can rewrite it. Empty when the file is missing.
 std::vector<ReplacementRule> load(const QString& path);
 // Pretty-printed, "find" before "replacement", replaced atomically; failures are ignored.
 void save(const std::vector<ReplacementRule>& rules, const QString& path);

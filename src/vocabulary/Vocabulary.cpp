@@ -1,4 +1,6 @@
-#include "app/model/Vocabulary.h"
+#include "vocabulary/Vocabulary.h"
+
+#include "vocabulary/UnreadBackup.h"
 
 #include "base/AtomicFile.h"
 #include "base/Graphemes.h"
@@ -25,6 +27,12 @@ QStringList parse(const QString& text)
     return merge({}, text.split(separators, Qt::SkipEmptyParts));
 }
 
+bool isValidTerm(const QString& term)
+{
+    static const QRegularExpression unkept(u"[@\\n,，、;；]"_s);
+    return !term.isEmpty() && !term.contains(unkept) && Graphemes::count(term) <= maxTermLength;
+}
+
 QStringList merge(const QStringList& current, const QStringList& added)
 {
     QStringList out;
@@ -32,7 +40,7 @@ QStringList merge(const QStringList& current, const QStringList& added)
     for (const QStringList* list : {&current, &added}) {
         for (const QString& raw : *list) {
             const QString term = raw.trimmed();
-            if (term.isEmpty() || term.contains(u'@') || Graphemes::count(term) > maxTermLength)
+            if (!isValidTerm(term))
                 continue;
             const QString key = term.toLower();
             if (keys.contains(key))
@@ -51,11 +59,38 @@ QStringList load(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(file.readAll());
-    if (utf8.hasError())
-        return {};
-    return parse(text);
+    const QByteArray bytes = file.readAll();
+    // Cut the bytes first, so that a part that is not UTF-8 loses only itself.
+    static const QByteArray wide[] = {"\xEF\xBC\x8C", "\xE3\x80\x81", "\xEF\xBC\x9B"};  // ，、；
+    QStringList parts;
+    bool lost = false;
+    qsizetype start = 0;
+    const auto cut = [&](qsizetype end) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString part = utf8(bytes.mid(start, end - start));
+        if (utf8.hasError())
+            lost = true;
+        else
+            parts.append(part);
+    };
+    for (qsizetype i = 0; i < bytes.size();) {
+        const char c = bytes[i];
+        qsizetype width = (c == '\n' || c == ',' || c == ';') ? 1 : 0;
+        for (const QByteArray& w : wide)
+            if (!width && QByteArrayView(bytes).sliced(i).startsWith(w))
+                width = w.size();
+        if (width) {
+            cut(i);
+            i += width;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    cut(bytes.size());
+    if (lost)
+        UnreadBackup::keep(path);
+    return merge({}, parts);
 }
 
 void save(const QStringList& terms, const QString& path)

@@ -1,10 +1,13 @@
-#include "app/model/VocabularyMeta.h"
+#include "vocabulary/VocabularyMeta.h"
+
+#include "vocabulary/UnreadBackup.h"
 
 #include "base/AtomicFile.h"
 #include "base/Json.h"
 #include "base/JsonReader.h"
 #include "core/AppPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,20 +51,29 @@ VocabularyMeta::Table VocabularyMeta::load(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    Table table;
+    bool lost = false;
     try {
         const QJsonObject object = Json::parseObject(file.readAll());
-        Table table;
         for (auto it = object.begin(); it != object.end(); ++it) {
-            const Json::Reader r(Json::readObject(it.value(), it.key()));
-            const auto source = VocabularySources::fromRawValue(r.string(u"source"_s));
-            if (!source)
-                return {};
-            table.insert(it.key(), VocabularyMeta{r.date(u"added"_s), *source});
+            try {
+                const Json::Reader r(Json::readObject(it.value(), it.key()));
+                const QDateTime added = r.date(u"added"_s);
+                const auto source = VocabularySources::fromRawValue(r.string(u"source"_s));
+                if (source)
+                    table.insert(it.key(), VocabularyMeta{added, *source});
+                else
+                    lost = true;
+            } catch (const Json::DecodeError&) {
+                lost = true;
+            }
         }
-        return table;
     } catch (const Json::DecodeError&) {
-        return {};
+        lost = true;
     }
+    if (lost)
+        UnreadBackup::keep(path);
+    return table;
 }
 
 void VocabularyMeta::save(const Table& table, const QString& path)
@@ -83,4 +95,20 @@ QDateTime VocabularyMeta::fallbackDate(const QString& vocabularyPath)
     const QFileInfo info(vocabularyPath);
     const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
     return modified.isValid() ? modified : QDateTime::currentDateTime();
+}
+
+QString VocabularySources::label(VocabularySource source)
+{
+    switch (source) {
+    case VocabularySource::legacy: return QCoreApplication::translate("VocabularySource", "早期添加");
+    case VocabularySource::manual: return QCoreApplication::translate("VocabularySource", "手动");
+    case VocabularySource::starter: return QCoreApplication::translate("VocabularySource", "出海常用词");
+    case VocabularySource::typeless: return u"Typeless"_s;
+    case VocabularySource::replace: return QCoreApplication::translate("VocabularySource", "批量替换");
+    case VocabularySource::report: return QCoreApplication::translate("VocabularySource", "报告纠错");
+    case VocabularySource::suggestion: return QCoreApplication::translate("VocabularySource", "校对建议");
+    case VocabularySource::rule: return QCoreApplication::translate("VocabularySource", "替换规则");
+    case VocabularySource::file: return QCoreApplication::translate("VocabularySource", "文件导入");
+    }
+    return {};
 }
