@@ -4,7 +4,7 @@
 #include "ai/LLMError.h"
 #include "ai/LLMStream.h"
 #include "app/model/AppModel.h"
-#include "app/model/ReplacementRules.h"
+#include "vocabulary/ReplacementRules.h"
 #include "ask/AskPrompts.h"
 #include "summary/SummaryPlan.h"
 

@@ -2,7 +2,7 @@
 
 #include "ai/LLMClient.h"
 #include "library/AskEntry.h"
-#include "library/ReplacementRuleFile.h"
+#include "vocabulary/ReplacementRule.h"
 
 #include <QPointer>
 #include <QString>

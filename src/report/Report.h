@@ -4,7 +4,7 @@
 // ReportCoding.h for the file). Plain values: a copy holds all of it.
 
 #include "base/Json.h"
-#include "library/ReplacementRuleFile.h"
+#include "vocabulary/ReplacementRule.h"
 #include "report/ReportChapter.h"
 #include "report/ReportQA.h"
 #include "summary/WriteLanguage.h"

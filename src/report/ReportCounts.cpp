@@ -1,7 +1,7 @@
 #include "report/ReportCounts.h"
 
 #include "report/ReportLabels.h"
-#include "report/ReportWords.h"
+#include "vocabulary/ReportWords.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,5 @@
 #include "report/ReportCounts.h"
-#include "report/ReportWords.h"
+#include "vocabulary/ReportWords.h"
 
 #include "support/TempHome.h"
 #include "support/Testing.h"

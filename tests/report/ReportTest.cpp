@@ -2,7 +2,7 @@
 
 #include "base/Graphemes.h"
 #include "base/JsonReader.h"
-#include "app/model/ReplacementRules.h"
+#include "vocabulary/ReplacementRules.h"
 #include "report/ReportCoding.h"
 
 #include <QJsonArray>
