@@ -7,7 +7,7 @@
 #include "app/model/ReplacementRules.h"
 #include "app/model/Route.h"
 #include "app/model/VocabularyMeta.h"
-#include "app/model/VoiceBook.h"
+#include "speech/VoiceBook.h"
 #include "library/Mark.h"
 #include "library/RecordingKind.h"
 #include "library/Report.h"

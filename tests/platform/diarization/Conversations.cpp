@@ -310,3 +310,29 @@ double worstPurity(const Conversation& reference, const std::vector<SpeakerSepar
     }
     return worst;
 }
+
+bool writeWav(const Conversation& talk, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const auto put32 = [&](quint32 v) { file.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto put16 = [&](quint16 v) { file.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto bytes = quint32(talk.samples.size() * 2);
+    file.write("RIFF");
+    put32(36 + bytes);
+    file.write("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    file.write("data");
+    put32(bytes);
+    std::vector<qint16> pcm(talk.samples.size());
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = qint16(std::clamp(talk.samples[i] * 32768.0f, -32768.0f, 32767.0f));
+    return file.write(reinterpret_cast<const char*>(pcm.data()), qint64(bytes)) == qint64(bytes);
+}

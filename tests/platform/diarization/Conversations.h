@@ -50,3 +50,6 @@ ErrorRates errorRates(const Conversation& reference, const std::vector<SpeakerSe
 // Of each reference speaker's speech, the share that the one found speaker most
 // heard in it takes; the smallest such share over the speakers.
 double worstPurity(const Conversation& reference, const std::vector<SpeakerSeparator::Segment>& found);
+
+// Writes the conversation's sound as a 16-bit mono WAV file; false when it cannot.
+bool writeWav(const Conversation& talk, const QString& path);
