@@ -290,8 +290,7 @@ QCoro::Task<> AppModel::retranscriptionJob(QString id, QString locale, QString s
         file->fixes = Speakers::refitFixes(*file, Transcript::paragraphs(*segments, Transcript::paragraphMaxChars,
                                                                           Transcript::paragraphGap))
                           .fixes;
-        store_.saveSpeakers(*file, id);
-        setSpeakerFile(id, *file);
+        storeSpeakerFile(id, *file);
     }
     languageHints_.remove(id);
     raiseRevision();
@@ -373,8 +372,7 @@ void AppModel::restoreTranscript(const QString& id)
         const QMap<QString, QString> fixes = file->fixes;
         file->fixes = file->fixesBefore.value_or(QMap<QString, QString>());
         file->fixesBefore = fixes;
-        store_.saveSpeakers(*file, id);
-        setSpeakerFile(id, *file);
+        storeSpeakerFile(id, *file);
     }
     languageHints_.remove(id);
     raiseRevision();

@@ -1,0 +1,162 @@
+#include "JobsFixture.h"
+
+#include "Conversations.h"
+#include "aitools/Speakers.h"
+#include "recording/AudioFiles.h"
+#include "support/Need.h"
+#include "support/ScopedEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <set>
+
+using namespace Qt::StringLiterals;
+using Kind = ProviderProfile::Kind;
+
+// The speaker job on the app's own diariser, with the transcription and
+// summary jobs around it.
+class AppModelSpeakersTest : public JobsFixture {
+protected:
+    void SetUp() override
+    {
+        JobsFixture::SetUp();
+        services.speakers = std::make_shared<SpeakerService>();  // the real one
+    }
+
+    // A LibriVox reader and an espeak-ng voice taking turns, as raw audio.pcm
+    // and the audio.m4a the recorder makes of it.
+    bool writeTwoPeople(const QString& id)
+    {
+        const std::vector<Utterance> reader = librivox();
+        if (reader.empty())
+            return false;
+        QTemporaryDir folder;
+        std::vector<qint16> all;
+        const auto silence = [&](double seconds) { all.insert(all.end(), std::size_t(seconds * 16000), 0); };
+        for (std::size_t i = 0; i < std::min<std::size_t>(reader.size(), 3); ++i) {
+            silence(0.6);
+            all.insert(all.end(), reader[i].samples.begin(), reader[i].samples.end());
+            silence(0.6);
+            const Conversation other = espeakMonologue(0, 6, unsigned(i + 1), folder.path());
+            for (float x : other.samples)
+                all.push_back(qint16(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
+        }
+        writeFile(library().rawAudioURL(id), bytesOf(all));
+        AudioFiles::compress(library().rawAudioURL(id), library().audioURL(id));
+        return QFile::exists(library().audioURL(id));
+    }
+
+    static std::set<QString> speakersOf(const SpeakerFile& file)
+    {
+        std::set<QString> ids;
+        for (const SpeakerTurn& t : file.turns)
+            ids.insert(t.speaker);
+        return ids;
+    }
+};
+
+// A recording left needing its transcript is transcribed by PocketSphinx, its
+// two people are told apart into speakers.json, and then the summary is
+// written by the model service on 127.0.0.1. Transcribing again and restoring
+// keep the first transcript within reach at every step.
+TEST_F(AppModelSpeakersTest, TranscriptSpeakersAndSummaryThenRetranscribeAndRestore)
+{
+    ORLATCH_NEED(speechRecognitionInstalled() && espeakAvailable(),
+                 "pocketsphinx-testdata, pocketsphinx-en-us and espeak-ng");
+    connect(Kind::openAICompatible);
+    SessionMeta meta = addRecording(2);
+    meta.duration = 120;
+    meta.locale = u"en-US"_s;
+    meta.needsTranscript = true;
+    library().save(meta);
+    ASSERT_TRUE(writeTwoPeople(meta.id));
+    QTemporaryDir runtime;
+    const ScopedEnv ownRuntime("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    AppModel& m = makeScripted();
+    QStringList speakerTexts;
+    QObject::connect(&m, &AppModel::speakerJobsChanged, &m, [&] {
+        if (m.speakerJobs().contains(meta.id))
+            speakerTexts.append(m.speakerJobs().value(meta.id));
+    });
+
+    emit scripted->finished(meta);
+    ASSERT_TRUE(m.jobs().contains(meta.id));
+    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 60'000));
+    EXPECT_TRUE(m.transcribeErrors().isEmpty());
+    const std::vector<TranscriptSegment> first = library().transcript(meta.id);
+    ASSERT_FALSE(first.empty());
+    EXPECT_FALSE(library().meta(meta.id)->needsTranscript);
+
+    ASSERT_TRUE(notified(u"总结好了"_s));
+    ASSERT_TRUE(library().summary(meta.id));
+    const auto file = library().speakers(meta.id);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(speakersOf(*file).size(), 2u);
+    ASSERT_TRUE(file->voices);
+    EXPECT_EQ(file->voices->size(), 2);
+    EXPECT_EQ(m.speakerFile(meta.id), file);
+    EXPECT_TRUE(m.speakerErrors().isEmpty());
+    ASSERT_FALSE(speakerTexts.isEmpty());
+    EXPECT_EQ(speakerTexts.first(), u"正在区分说话人…"_s);
+    EXPECT_TRUE(m.speakerJobs().isEmpty());
+    // The summary was asked with the speakers' labels in its text.
+    EXPECT_TRUE(std::any_of(peer->exchanges().begin(), peer->exchanges().end(), [](const ModelExchange& e) {
+        return e.user.contains(u"说话人 1："_s) || e.user.contains(u"Speaker 1: "_s);
+    }));
+
+    // Again in the same language: the first transcript is kept aside.
+    m.retranscribe(meta.id, u"en-US"_s);
+    ASSERT_TRUE(m.jobs().contains(meta.id));
+    EXPECT_EQ(m.jobs().value(meta.id).status, u"正在从录音重新转写（两小时的录音大约一分钟）…"_s);
+    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 60'000));
+    EXPECT_FALSE(m.summaryErrors().contains(meta.id)) << m.summaryErrors().value(meta.id).toStdString();
+    const std::vector<TranscriptSegment> second = library().transcript(meta.id);
+    EXPECT_FALSE(second.empty());
+    EXPECT_EQ(library().transcript(meta.id), second);
+    EXPECT_EQ(TranscriptSegment::lines(readFile(path(u"transcript-before.jsonl"_s, meta.id))), first);
+    EXPECT_EQ(library().meta(meta.id)->transcriptRedone, true);
+    ASSERT_TRUE(library().speakers(meta.id));
+    EXPECT_TRUE(library().speakers(meta.id)->fixesBefore);
+
+    // A second run leaves the first transcript where it is.
+    m.retranscribe(meta.id, u"en-US"_s);
+    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 60'000));
+    EXPECT_EQ(TranscriptSegment::lines(readFile(path(u"transcript-before.jsonl"_s, meta.id))), first);
+
+    // Restoring brings it back, and keeps the later one aside; twice swaps back.
+    m.restoreTranscript(meta.id);
+    EXPECT_EQ(library().transcript(meta.id), first);
+    EXPECT_EQ(TranscriptSegment::lines(readFile(path(u"transcript-before.jsonl"_s, meta.id))), second);
+    EXPECT_FALSE(library().meta(meta.id)->transcriptRedone);
+    m.restoreTranscript(meta.id);
+    EXPECT_EQ(library().transcript(meta.id), second);
+    EXPECT_EQ(TranscriptSegment::lines(readFile(path(u"transcript-before.jsonl"_s, meta.id))), first);
+    EXPECT_FALSE(m.summaryErrors().contains(meta.id));
+}
+
+// A speaker edit whose speakers.json cannot be written is kept, said so, and
+// written once the file can be written again.
+TEST_F(AppModelSpeakersTest, AnUnwrittenSpeakerEditIsReportedAndRetried)
+{
+    SessionMeta meta = addRecording(2);
+    SpeakerFile file({{0, 4, u"S1"_s}, {4, 9, u"S2"_s}});
+    library().saveSpeakers(file, meta.id);
+    AppModel& m = makeScripted();
+    ASSERT_TRUE(m.speakerFile(meta.id));
+    // A folder in the file's place: the atomic rename over it fails.
+    const QString target = library().speakersURL(meta.id);
+    ASSERT_TRUE(QFile::remove(target));
+    ASSERT_TRUE(QDir().mkpath(target + u"/blocked"_s));
+
+    m.editSpeakers(meta.id, [](SpeakerFile& f) { Speakers::rename(u"S1"_s, u" Anna "_s, f); });
+    EXPECT_EQ(m.speakerFile(meta.id)->names.value(u"S1"_s), u"Anna"_s);
+    EXPECT_EQ(m.speakerErrors().value(meta.id), u"说话人的改动暂时没能存进文件，会自动再存；改动还在。"_s);
+    EXPECT_TRUE(log().contains(u"speakers.json of "_s + meta.id + u" not saved"_s));
+
+    ASSERT_TRUE(QDir(target).removeRecursively());
+    ASSERT_TRUE(waitFor([&] { return library().speakers(meta.id).has_value(); }, 20'000));
+    EXPECT_EQ(library().speakers(meta.id)->names.value(u"S1"_s), u"Anna"_s);
+    EXPECT_FALSE(m.speakerErrors().contains(meta.id));
+}
