@@ -54,6 +54,33 @@ static void BM_ThreeVoicesTenMinutes(benchmark::State& state)
 }
 BENCHMARK(BM_ThreeVoicesTenMinutes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same talk six times over: how the clustering holds up over an hour.
+static void BM_ThreeVoicesAnHour(benchmark::State& state)
+{
+    if (!espeakAvailable()) {
+        state.SkipWithError("needs espeak-ng");
+        return;
+    }
+    QTemporaryDir folder;
+    static const Conversation hour = [&] {
+        const Conversation once = espeakConversation(600, 20261217, folder.path());
+        Conversation all;
+        all.speakers = once.speakers;
+        for (int i = 0; i < 6; ++i) {
+            const double shift = all.seconds();
+            all.samples.insert(all.samples.end(), once.samples.begin(), once.samples.end());
+            for (ReferenceTurn t : once.turns) {
+                t.start += shift;
+                t.end += shift;
+                all.turns.push_back(t);
+            }
+        }
+        return all;
+    }();
+    measure(state, hour);
+}
+BENCHMARK(BM_ThreeVoicesAnHour)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 static void BM_RecordedPeople(benchmark::State& state)
 {
     static const Conversation talk = recordedConversation(7);

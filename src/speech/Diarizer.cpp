@@ -19,10 +19,14 @@ namespace {
 
 std::vector<float> readSamples(const QString& audio)
 {
+    std::vector<float> samples;
     AudioFileReader reader(audio, SpeakerSeparator::sampleRate);
-    const std::vector<qint16> raw = reader.readAll();
-    std::vector<float> samples(raw.size());
-    std::transform(raw.begin(), raw.end(), samples.begin(), [](qint16 s) { return float(s) / 32768.0f; });
+    if (const auto seconds = reader.duration())
+        samples.reserve(std::size_t(*seconds * SpeakerSeparator::sampleRate) + SpeakerSeparator::sampleRate);
+    // Chunk by chunk: the whole sound is never held twice.
+    for (std::vector<qint16> chunk = reader.next(); !chunk.empty(); chunk = reader.next())
+        for (const qint16 s : chunk)
+            samples.push_back(float(s) / 32768.0f);
     return samples;
 }
 

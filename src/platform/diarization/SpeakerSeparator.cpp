@@ -16,7 +16,7 @@ constexpr int d = VoiceFeatures::dimensions;
 using Range = std::pair<std::size_t, std::size_t>;  // frames [first, last)
 
 constexpr int frameUnits = 60;  // progress units for the features, of 100
-constexpr std::size_t pieceFrames = 150;  // 1.5 s stretches to start the clustering from
+constexpr double maxWindows = 1500;
 
 std::size_t frames(double seconds) { return std::size_t(std::lround(seconds / VoiceFeatures::frameSeconds)); }
 
@@ -114,7 +114,14 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
     // Windows of 2 s every second inside speech, each described by its voice
     // vector; every window starts as its own cluster.
     std::vector<Range> pieces;
-    const std::size_t length = frames(2.0), stride = frames(1.0), least = frames(0.5);
+    // The clustering compares every pair of windows: long recordings space them
+    // out, so that at most maxWindows are compared.
+    double speechSeconds = 0;
+    for (const Range& r : regions)
+        speechSeconds += double(r.second - r.first) * VoiceFeatures::frameSeconds;
+    const double strideSeconds = std::max(1.0, speechSeconds / maxWindows);
+    const std::size_t stride = frames(strideSeconds), length = frames(std::max(2.0, strideSeconds)),
+                      least = frames(0.5);
     for (const Range& r : regions) {
         if (r.second - r.first < length) {
             if (r.second - r.first >= least)
@@ -136,8 +143,8 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
         vectors[p] = VoiceVector::of(f, list);
     }
     // Average linkage on cosine similarity: merge the two most alike clusters
-    // while they are more alike than two people are; that threshold is the
-    // stopping rule that decides how many speakers there are.
+    // while they are as alike as one voice's windows are; that threshold is the
+    // first half of the stopping rule that decides how many speakers there are.
     std::vector<int> owner(n);
     std::iota(owner.begin(), owner.end(), 0);
     std::vector<double> size(n, 1);
@@ -182,6 +189,47 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
         report(frameUnits + int(25.0 * double(n - alive) / double(n)));
     }
 
+    // Second stage: a cluster's voice from all of its speech is far steadier than
+    // a window's, so clusters are merged on those while two are as alike as two
+    // stretches of one voice are.
+    for (;;) {
+        std::map<int, std::vector<std::size_t>> framesOf;
+        {
+            std::vector<int> byFrame(f.count(), -1);
+            for (std::size_t p = 0; p < n; ++p)
+                for (std::size_t i = pieces[p].first; i < pieces[p].second; ++i)
+                    byFrame[i] = owner[p];
+            for (std::size_t i = 0; i < f.count(); ++i)
+                if (byFrame[i] >= 0)
+                    framesOf[byFrame[i]].push_back(i);
+        }
+        std::vector<std::pair<int, std::vector<float>>> voices;
+        for (const auto& [cluster, list] : framesOf) {
+            auto v = VoiceVector::of(f, list);
+            if (!v.empty())
+                voices.push_back({cluster, std::move(v)});
+        }
+        double best = -inf;
+        int keep = -1, fold = -1;
+        for (std::size_t a = 0; a < voices.size(); ++a)
+            for (std::size_t b = a + 1; b < voices.size(); ++b) {
+                double dot = 0;
+                for (int k = 0; k < VoiceVector::length; ++k)
+                    dot += double(voices[a].second[k]) * voices[b].second[k];
+                if (dot > best) {
+                    best = dot;
+                    keep = voices[a].first;
+                    fold = voices[b].first;
+                }
+            }
+        if (keep < 0 || best < tuning_.sameVoice)
+            break;
+        for (int& o : owner)
+            if (o == fold)
+                o = keep;
+        live[std::size_t(fold)] = false;
+    }
+
     // Re-segmentation: short windows every quarter second, each compared with
     // every speaker's centre; a Viterbi pass over them, where a change of
     // speaker costs switchCost, places the turn edges. Clusters too small to be
@@ -200,11 +248,14 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
         sized.push_back({double(list.size()), std::move(c)});
     }
     std::sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    const double strideSeconds = double(stride) * VoiceFeatures::frameSeconds;
     for (auto& [count, c] : sized)
-        if (centres.empty() || count * strideSeconds >= tuning_.shortestSpeaker)
+        if (centres.empty()
+            || (count * strideSeconds >= tuning_.shortestSpeaker && count >= tuning_.smallestShare * double(n)))
             centres.push_back(unit(c));
 
+    // A speaker has a fair share of a short recording, or half a minute of a long one.
+    const double speakerFloor = std::max(tuning_.shortestSpeaker,
+                                         std::min(tuning_.speakerSeconds, tuning_.speakerShare * speechSeconds));
     const std::size_t hopFrames = frames(0.25), halfWindow = frames(0.75);
     struct Step {
         std::size_t first, last;  // frames this step labels
@@ -256,7 +307,7 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
         }
         std::vector<std::vector<double>> kept;
         for (std::size_t s = 0; s < k; ++s)
-            if (time[s] >= tuning_.shortestSpeaker || k == 1)
+            if (time[s] >= speakerFloor || k == 1)
                 kept.push_back(unit(sums[s]));
         const bool settled = kept.size() == k && pass > 0;
         centres = std::move(kept);

@@ -8,11 +8,12 @@
 #include <vector>
 
 // A classical speaker separation of 16 kHz mono sound: speech detection on the
-// frames' energy, mel-cepstral statistics of 2 s windows as voice vectors,
-// average-linkage clustering of the windows that stops when the closest
-// clusters are less alike than one voice is with itself (so it finds the
-// number of speakers), then a Viterbi re-segmentation over quarter-second
-// steps that smooths the turn edges. Needs no model files.
+// frames' energy; 2 s windows described by voice vectors (mel-cepstral
+// statistics and pitch); average-linkage clustering of the windows, cut where
+// the closest clusters are less alike than one voice's windows are, then
+// clusters whose whole voices match merged, which together find the number of
+// speakers; outlier clusters dropped; and a Viterbi re-segmentation over
+// quarter-second steps that smooths the turn edges. Needs no model files.
 class SpeakerSeparator {
 public:
     struct Segment {
@@ -25,9 +26,13 @@ public:
         std::map<QString, std::vector<float>> voices;     // unit length, one a speaker
     };
     struct Tuning {
-        double alike = 0.4;        // cosine similarity above which two clusters are one speaker
-        double switchCost = 5;     // summed similarity a speaker change must win
-        double shortestSpeaker = 2.0;  // seconds; a smaller cluster is given to its neighbours
+        double alike = 0.6;            // average window similarity above which two clusters are one speaker
+        double sameVoice = 0.7;        // similarity of two clusters' whole voices that makes them one
+        double smallestShare = 0.05;   // of the windows; a smaller cluster is an outlier, not a speaker
+        double shortestSpeaker = 2.0;  // seconds; so is a cluster with less speech
+        double speakerShare = 0.2;     // after re-segmentation a speaker has this share of the speech
+        double speakerSeconds = 30;    // … or this much of it
+        double switchCost = 1;         // summed similarity a speaker change must win
     };
 
     static constexpr int sampleRate = 16000;

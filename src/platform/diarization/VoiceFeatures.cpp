@@ -15,6 +15,12 @@ namespace {
 
 constexpr int fftSize = 512;
 constexpr int bins = fftSize / 2 + 1;
+// Pitch: autocorrelation over 40 ms, fundamentals from 60 to 400 Hz.
+constexpr int pitchWindow = 640;
+constexpr int pitchFft = 2048;
+constexpr int shortestLag = sampleRate / 400;
+constexpr int longestLag = sampleRate / 60;
+constexpr float voicedPeak = 0.5f;
 constexpr int melBands = 32;
 constexpr double lowHz = 100;
 constexpr double highHz = 7600;
@@ -68,6 +74,12 @@ struct Plan {
     float* in = nullptr;
     fftwf_complex* out = nullptr;
     fftwf_plan plan = nullptr;
+    // The pitch's autocorrelation: forward, power, back.
+    float* lagIn = nullptr;
+    fftwf_complex* lagSpectrum = nullptr;
+    float* lagOut = nullptr;
+    fftwf_plan forward = nullptr;
+    fftwf_plan backward = nullptr;
 
     Plan()
     {
@@ -75,17 +87,75 @@ struct Plan {
         in = fftwf_alloc_real(fftSize);
         out = fftwf_alloc_complex(bins);
         plan = fftwf_plan_dft_r2c_1d(fftSize, in, out, FFTW_ESTIMATE);
+        lagIn = fftwf_alloc_real(pitchFft);
+        lagSpectrum = fftwf_alloc_complex(pitchFft / 2 + 1);
+        lagOut = fftwf_alloc_real(pitchFft);
+        forward = fftwf_plan_dft_r2c_1d(pitchFft, lagIn, lagSpectrum, FFTW_ESTIMATE);
+        backward = fftwf_plan_dft_c2r_1d(pitchFft, lagSpectrum, lagOut, FFTW_ESTIMATE);
     }
     ~Plan()
     {
         const std::lock_guard guard(plannerLock());
         fftwf_destroy_plan(plan);
+        fftwf_destroy_plan(forward);
+        fftwf_destroy_plan(backward);
         fftwf_free(in);
         fftwf_free(out);
+        fftwf_free(lagIn);
+        fftwf_free(lagSpectrum);
+        fftwf_free(lagOut);
     }
     Plan(const Plan&) = delete;
     Plan& operator=(const Plan&) = delete;
 };
+
+// log2 of the fundamental of the 40 ms around `centre`, or 0 when no period stands out.
+float pitchAt(const std::vector<float>& samples, std::ptrdiff_t centre, Plan& plan)
+{
+    const std::ptrdiff_t first = centre - pitchWindow / 2;
+    double power = 0;
+    for (int i = 0; i < pitchWindow; ++i) {
+        const std::ptrdiff_t at = first + i;
+        const float x = at >= 0 && at < std::ptrdiff_t(samples.size()) ? samples[std::size_t(at)] : 0.0f;
+        plan.lagIn[i] = x;
+        power += double(x) * x;
+    }
+    if (power < 1e-7 * pitchWindow)
+        return 0;
+    std::fill(plan.lagIn + pitchWindow, plan.lagIn + pitchFft, 0.0f);
+    fftwf_execute(plan.forward);
+    for (int k = 0; k <= pitchFft / 2; ++k) {
+        fftwf_complex& c = plan.lagSpectrum[k];
+        c[0] = c[0] * c[0] + c[1] * c[1];
+        c[1] = 0;
+    }
+    fftwf_execute(plan.backward);
+    const float zero = plan.lagOut[0];
+    if (!(zero > 0))
+        return 0;
+    int best = 0;
+    float peak = 0;
+    for (int lag = shortestLag; lag <= longestLag; ++lag) {
+        // Each lag's sum has fewer terms; scale back so that long lags are not slighted.
+        const float r = plan.lagOut[lag] / zero * float(pitchWindow) / float(pitchWindow - lag);
+        if (r > peak) {
+            peak = r;
+            best = lag;
+        }
+    }
+    if (peak < voicedPeak || best == 0)
+        return 0;
+    // The first lag nearly as strong is the period; later ones are its multiples.
+    for (int lag = shortestLag; lag < best; ++lag) {
+        const float r = plan.lagOut[lag] / zero * float(pitchWindow) / float(pitchWindow - lag);
+        const float before = plan.lagOut[lag - 1], after = plan.lagOut[lag + 1];
+        if (r >= 0.85f * peak && plan.lagOut[lag] >= before && plan.lagOut[lag] >= after) {
+            best = lag;
+            break;
+        }
+    }
+    return float(std::log2(double(sampleRate) / best));
+}
 
 }  // namespace
 
@@ -98,6 +168,7 @@ Frames compute(const std::vector<float>& samples, const std::function<void(doubl
     const std::size_t count = (samples.size() - window) / hop + 1;
     frames.energy.resize(count);
     frames.cepstrum.resize(count * dimensions);
+    frames.pitch.resize(count);
     Plan plan;
     std::array<float, melBands> mel{};
     const std::size_t step = std::max<std::size_t>(1, count / 100);
@@ -128,6 +199,7 @@ Frames compute(const std::vector<float>& samples, const std::function<void(doubl
                 c += t.dct[k][m] * mel[m];
             out[k] = c;
         }
+        frames.pitch[f] = pitchAt(samples, std::ptrdiff_t(f * hop + window / 2), plan);
         if (progress && f % step == 0)
             progress(double(f) / count);
     }

@@ -5,8 +5,8 @@
 #include <vector>
 
 // Short-time voice features of 16 kHz mono sound: one frame every 10 ms over a
-// 25 ms window, each with its log energy and its mel cepstrum (c1 … c20; c0 is
-// left out, loudness says nothing about who speaks).
+// 25 ms window, each with its log energy, its mel cepstrum (c1 … c20; c0 is
+// left out, loudness says nothing about who speaks) and its pitch.
 namespace VoiceFeatures {
 
 inline constexpr int sampleRate = 16000;
@@ -18,6 +18,7 @@ inline constexpr double frameSeconds = double(hop) / sampleRate;
 struct Frames {
     std::vector<float> energy;    // dB below full scale, one per frame
     std::vector<float> cepstrum;  // dimensions floats per frame, frame after frame
+    std::vector<float> pitch;     // log2 of the fundamental in Hz; 0 where the frame is not voiced
     std::size_t count() const { return energy.size(); }
     const float* at(std::size_t frame) const { return cepstrum.data() + frame * dimensions; }
 };
