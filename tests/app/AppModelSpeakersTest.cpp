@@ -7,6 +7,7 @@
 #include "support/ScopedEnv.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -159,4 +160,81 @@ TEST_F(AppModelSpeakersTest, AnUnwrittenSpeakerEditIsReportedAndRetried)
     ASSERT_TRUE(waitFor([&] { return library().speakers(meta.id).has_value(); }, 20'000));
     EXPECT_EQ(library().speakers(meta.id)->names.value(u"S1"_s), u"Anna"_s);
     EXPECT_FALSE(m.speakerErrors().contains(meta.id));
+}
+
+namespace {
+
+// Two espeak-ng voices taking turns of 6 s, `rounds` times; the first voice's turns.
+std::vector<TimeSpan> writeTwoVoices(SessionStore& store, const QString& id, int first, int second, unsigned seed)
+{
+    QTemporaryDir folder;
+    std::vector<qint16> all;
+    std::vector<TimeSpan> firstTurns;
+    for (int round = 0; round < 3; ++round)
+        for (int voice : {first, second}) {
+            all.insert(all.end(), 8000, 0);
+            const double start = double(all.size()) / 16000;
+            const Conversation turn = espeakMonologue(voice, 6, seed + unsigned(round * 2 + (voice == first ? 0 : 1)),
+                                                      folder.path());
+            for (float x : turn.samples)
+                all.push_back(qint16(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
+            if (voice == first)
+                firstTurns.push_back({start, double(all.size()) / 16000});
+        }
+    writeFile(store.rawAudioURL(id), bytesOf(all));
+    AudioFiles::compress(store.rawAudioURL(id), store.audioURL(id));
+    return firstTurns;
+}
+
+// The speaker who says most in the given stretches.
+QString speakerIn(const SpeakerFile& file, const std::vector<TimeSpan>& spans)
+{
+    QMap<QString, double> time;
+    for (const SpeakerTurn& t : file.turns)
+        for (const TimeSpan& s : spans)
+            time[t.speaker] += std::max(0.0, std::min(t.end, s.end) - std::max(t.start, s.start));
+    QString best;
+    for (auto it = time.begin(); it != time.end(); ++it)
+        if (best.isEmpty() || *it > time.value(best))
+            best = it.key();
+    return best;
+}
+
+}  // namespace
+
+// A speaker the user names is learned into the voice book (voices.json, owner
+// only), and the same voice in the next recording gets the name by itself; the
+// other voice there stays unnamed.
+TEST_F(AppModelSpeakersTest, ANamedVoiceIsRecognisedInTheNextRecording)
+{
+    ORLATCH_NEED(espeakAvailable(), "espeak-ng");
+    const SessionMeta one = addRecording(2), two = addRecording(3);
+    const std::vector<TimeSpan> annaFirst = writeTwoVoices(library(), one.id, 0, 2, 10);
+    const std::vector<TimeSpan> annaSecond = writeTwoVoices(library(), two.id, 0, 1, 30);
+    AppModel& m = makeScripted();
+
+    auto job = m.separateSpeakers(one.id, false);
+    ASSERT_TRUE(waitFor([&] { return job.isReady(); }, 30'000));
+    const auto first = m.speakerFile(one.id);
+    ASSERT_TRUE(first && first->voices);
+    ASSERT_EQ(speakersOf(*first).size(), 2u);
+    const QString anna = speakerIn(*first, annaFirst);
+    m.editSpeakers(one.id, [&](SpeakerFile& f) { Speakers::rename(anna, u"Anna"_s, f); });
+    ASSERT_EQ(m.voiceBook().size(), 1u);
+    EXPECT_EQ(m.voiceBook()[0].name, u"Anna"_s);
+    EXPECT_EQ(library().speakers(one.id)->learned.value_or(QMap<QString, QString>()).value(anna), u"Anna"_s);
+    const QFileInfo book(VoiceBook::fileURL(m.dataRoot()));
+    ASSERT_TRUE(book.exists());
+    EXPECT_EQ(book.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    auto again = m.separateSpeakers(two.id, false);
+    ASSERT_TRUE(waitFor([&] { return again.isReady(); }, 30'000));
+    const auto second = library().speakers(two.id);
+    ASSERT_TRUE(second);
+    ASSERT_EQ(speakersOf(*second).size(), 2u);
+    const QString recognised = speakerIn(*second, annaSecond);
+    EXPECT_EQ(second->names.value(recognised), u"Anna"_s);
+    EXPECT_EQ(second->recognized.value_or(QMap<QString, QString>()).value(recognised), u"Anna"_s);
+    EXPECT_EQ(second->names.size(), 1);  // the other voice is nobody known
+    EXPECT_TRUE(log().contains(u"speakers "_s + two.id + u": recognized 1 known voice(s)"_s));
 }
