@@ -102,20 +102,15 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
     });
     Result result;
     const std::vector<Range> regions = speechRegions(f.energy);
-    std::vector<std::size_t> speechFrames;
-    for (const Range& r : regions)
-        for (std::size_t i = r.first; i < r.second; ++i)
-            speechFrames.push_back(i);
-    if (speechFrames.empty()) {
+    if (regions.empty()) {
         report(100);
         return result;
     }
 
     // Windows of 2 s every second inside speech, each described by its voice
-    // vector; every window starts as its own cluster.
+    // vector; every window starts as its own cluster. The clustering compares
+    // every pair of windows: long recordings space them out to at most maxWindows.
     std::vector<Range> pieces;
-    // The clustering compares every pair of windows: long recordings space them
-    // out, so that at most maxWindows are compared.
     double speechSeconds = 0;
     for (const Range& r : regions)
         speechSeconds += double(r.second - r.first) * VoiceFeatures::frameSeconds;
@@ -227,7 +222,6 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
         for (int& o : owner)
             if (o == fold)
                 o = keep;
-        live[std::size_t(fold)] = false;
     }
 
     // Re-segmentation: short windows every quarter second, each compared with
