@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <set>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using Kind = ProviderProfile::Kind;
@@ -171,14 +172,14 @@ std::vector<TimeSpan> writeTwoVoices(SessionStore& store, const QString& id, int
     std::vector<qint16> all;
     std::vector<TimeSpan> firstTurns;
     for (int round = 0; round < 3; ++round)
-        for (int voice : {first, second}) {
+        for (int which = 0; which < 2; ++which) {
             all.insert(all.end(), 8000, 0);
             const double start = double(all.size()) / 16000;
-            const Conversation turn = espeakMonologue(voice, 6, seed + unsigned(round * 2 + (voice == first ? 0 : 1)),
-                                                      folder.path());
+            const Conversation turn = espeakMonologue(which == 0 ? first : second, 6,
+                                                      seed + unsigned(round * 2 + which), folder.path());
             for (float x : turn.samples)
                 all.push_back(qint16(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
-            if (voice == first)
+            if (which == 0)
                 firstTurns.push_back({start, double(all.size()) / 16000});
         }
     writeFile(store.rawAudioURL(id), bytesOf(all));
@@ -237,4 +238,43 @@ TEST_F(AppModelSpeakersTest, ANamedVoiceIsRecognisedInTheNextRecording)
     EXPECT_EQ(second->recognized.value_or(QMap<QString, QString>()).value(recognised), u"Anna"_s);
     EXPECT_EQ(second->names.size(), 1);  // the other voice is nobody known
     EXPECT_TRUE(log().contains(u"speakers "_s + two.id + u": recognized 1 known voice(s)"_s));
+}
+
+// Progress reaches the job's text with its percentage cut, not rounded, and a
+// report that comes after the job has ended does not bring the job back.
+TEST_F(AppModelSpeakersTest, ProgressTextsFollowTheJobOnly)
+{
+    const SessionMeta meta = addRecording(2);
+    AppModel& m = makeScripted();
+    m.setSpeakerJob(meta.id, u"正在区分说话人…"_s);
+    std::thread([&m, id = meta.id] { AppModel::postSpeakerProgress(&m, id, false, 0.999); }).join();
+    ASSERT_TRUE(waitFor([&] { return m.speakerJobs().value(meta.id) == u"正在区分说话人（99%）…"_s; }));
+    AppModel::postSpeakerProgress(&m, meta.id, true, 0.379);
+    ASSERT_TRUE(waitFor([&] { return m.speakerJobs().value(meta.id) == u"正在下载区分说话人的模型（37%）…"_s; }));
+    m.setSpeakerJob(meta.id, std::nullopt);
+    AppModel::postSpeakerProgress(&m, meta.id, false, 0.5);
+    settle();
+    EXPECT_FALSE(m.speakerJobs().contains(meta.id));
+}
+
+// Asked for by hand on a recording of one voice, the job writes its file and
+// says why the transcript carries no names; run by the chain it says nothing.
+TEST_F(AppModelSpeakersTest, OneVoiceByHandSaysSoAndStillWritesTheFile)
+{
+    ORLATCH_NEED(espeakAvailable(), "espeak-ng");
+    const SessionMeta meta = addRecording(2);
+    writeTwoVoices(library(), meta.id, 1, 1, 50);
+    library().saveTranscript({{0, 20, u"hello there"_s}, {25, 40, u"and more"_s}}, meta.id);
+    AppModel& m = makeScripted();
+    for (const bool manual : {false, true}) {
+        SCOPED_TRACE(manual ? "by hand" : "by the chain");
+        QFile::remove(library().speakersURL(meta.id));
+        auto job = m.separateSpeakers(meta.id, manual);
+        ASSERT_TRUE(waitFor([&] { return job.isReady(); }, 30'000));
+        const auto file = library().speakers(meta.id);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(speakersOf(*file).size(), 1u);
+        EXPECT_EQ(m.speakerErrors().value(meta.id),
+                  manual ? u"这条录音里只听出一个人在说话，所以文字稿里不标名字。"_s : QString());
+    }
 }
