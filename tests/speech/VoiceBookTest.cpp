@@ -127,3 +127,30 @@ TEST(VoiceBookTest, MatchesByThresholdMarginAndOnce)
     ASSERT_EQ(both.size(), 1);
     EXPECT_TRUE(both.contains(u"S2"_s));
 }
+
+// A speaker's voice over several spans is the sum of the spans' unit vectors,
+// each weighed by its length; a speaker without spans is left out.
+TEST(VoiceBookTest, DiarizerVoicesWeighSpansByLength)
+{
+    ORLATCH_NEED(espeakAvailable(), "espeak-ng");
+    QTemporaryDir folder;
+    const Conversation talk = espeakMonologue(1, 12, 4, folder.path());
+    const QString path = folder.path() + u"/talk.wav"_s;
+    ASSERT_TRUE(writeWav(talk, path));
+    const TimeSpan shortSpan{talk.turns[0].start, talk.turns[0].start + 2};
+    const TimeSpan longSpan{talk.turns[0].start + 3, talk.turns[0].start + 9};
+    const auto both = Diarizer::voices(path, {{u"S1"_s, {shortSpan, longSpan}}, {u"S2"_s, {}}});
+    const auto first = Diarizer::voices(path, {{u"S1"_s, {shortSpan}}});
+    const auto second = Diarizer::voices(path, {{u"S1"_s, {longSpan}}});
+    ASSERT_EQ(both.keys(), QStringList{u"S1"_s});
+    const std::vector<float>& sum = both[u"S1"_s];
+    ASSERT_EQ(sum.size(), first[u"S1"_s].size());
+    double normShort = 0, normLong = 0;
+    for (std::size_t k = 0; k < sum.size(); ++k) {
+        EXPECT_NEAR(sum[k], first[u"S1"_s][k] + second[u"S1"_s][k], 1e-4);
+        normShort += double(first[u"S1"_s][k]) * first[u"S1"_s][k];
+        normLong += double(second[u"S1"_s][k]) * second[u"S1"_s][k];
+    }
+    EXPECT_NEAR(std::sqrt(normShort), 2.0, 1e-3);
+    EXPECT_NEAR(std::sqrt(normLong), 6.0, 1e-3);
+}
