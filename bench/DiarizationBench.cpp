@@ -40,7 +40,7 @@ void measure(benchmark::State& state, const Conversation& talk)
     state.counters["real_time_factor"] = cpu / (talk.seconds() * double(state.iterations()));
 }
 
-}  // namespace
+} // namespace
 
 static void BM_ThreeVoicesTenMinutes(benchmark::State& state)
 {

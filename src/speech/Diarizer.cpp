@@ -30,11 +30,17 @@ std::vector<float> readSamples(const QString& audio)
     return samples;
 }
 
-}  // namespace
+} // namespace
 
-QString modelsFolder() { return AppPaths::defaultRoot() + u"/Models"_s; }
+QString modelsFolder()
+{
+    return AppPaths::defaultRoot() + u"/Models"_s;
+}
 
-bool modelsInstalled() { return true; }
+bool modelsInstalled()
+{
+    return true;
+}
 
 void prepare(const Progress& progress)
 {
@@ -118,4 +124,4 @@ std::shared_ptr<const SpeakerSeparator> Shared::engine(const Progress& progress)
     return loaded;
 }
 
-}  // namespace Diarizer
+} // namespace Diarizer

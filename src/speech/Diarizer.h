@@ -24,8 +24,8 @@ using Spans = QMap<QString, std::vector<TimeSpan>>;
 using Progress = std::function<void(double)>;
 
 struct Separation {
-    std::vector<SpeakerTurn> turns;  // sorted by start
-    Voices voices;                   // one a speaker; empty when the engine gives none
+    std::vector<SpeakerTurn> turns; // sorted by start
+    Voices voices;                  // one a speaker; empty when the engine gives none
 };
 
 // "Models" under the default data root, where a model-based engine would keep its files.
@@ -51,4 +51,4 @@ private:
     Shared() = default;
 };
 
-}  // namespace Diarizer
+} // namespace Diarizer

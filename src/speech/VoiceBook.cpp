@@ -64,7 +64,7 @@ Json::Value encode(const VoiceProfile& p)
 
 struct Reading {
     std::vector<VoiceProfile> book;
-    bool whole = true;  // every byte of the file made it into the book
+    bool whole = true; // every byte of the file made it into the book
 };
 
 Reading read(const QString& path)
@@ -86,7 +86,7 @@ Reading read(const QString& path)
         try {
             reading.book.push_back(decode(Json::readObject(v, u"profile"_s)));
         } catch (const Json::DecodeError&) {
-            reading.whole = false;  // this voice is lost; the others stay
+            reading.whole = false; // this voice is lost; the others stay
         }
     }
     return reading;
@@ -102,15 +102,27 @@ QString backupName(const QString& path)
     return name;
 }
 
-bool sameName(const QString& a, const QString& b) { return a.toLower() == b.toLower(); }
+bool sameName(const QString& a, const QString& b)
+{
+    return a.toLower() == b.toLower();
+}
 
-}  // namespace
+} // namespace
 
-QString fileURL() { return fileURL(AppPaths::root()); }
+QString fileURL()
+{
+    return fileURL(AppPaths::root());
+}
 
-QString fileURL(const QString& dataRoot) { return dataRoot + u"/voices.json"_s; }
+QString fileURL(const QString& dataRoot)
+{
+    return dataRoot + u"/voices.json"_s;
+}
 
-std::vector<VoiceProfile> load(const QString& path) { return read(path).book; }
+std::vector<VoiceProfile> load(const QString& path)
+{
+    return read(path).book;
+}
 
 void save(const std::vector<VoiceProfile>& book, const QString& path)
 {
@@ -212,10 +224,11 @@ std::vector<VoiceProfile> learn(std::vector<VoiceProfile> book, const QString& n
     const std::vector<float> unit = normalized(voice);
     if (trimmed.isEmpty() || unit.empty())
         return book;
-    const auto found = std::find_if(book.begin(), book.end(),
-                                    [&](const VoiceProfile& p) { return sameName(p.name, trimmed); });
+    const auto found =
+        std::find_if(book.begin(), book.end(), [&](const VoiceProfile& p) { return sameName(p.name, trimmed); });
     if (found != book.end() && found->voice.size() == unit.size()) {
-        found->voice = normalized(blend(found->voice, unit, float(std::min<qint64>(found->samples, learningWeightCap))));
+        found->voice =
+            normalized(blend(found->voice, unit, float(std::min<qint64>(found->samples, learningWeightCap))));
         found->samples += 1;
         found->name = trimmed;
         found->updated = date;
@@ -306,7 +319,7 @@ QMap<QString, QString> carryNames(const SpeakerFile& earlier, const std::vector<
     };
     std::vector<Candidate> candidates;
     for (const auto& [speaker, by] : overlap) {
-        auto best = by.begin();  // ascending ids: a tie keeps the smaller
+        auto best = by.begin(); // ascending ids: a tie keeps the smaller
         for (auto it = by.begin(); it != by.end(); ++it)
             if (it->second > best->second)
                 best = it;
@@ -345,4 +358,4 @@ QMap<QString, std::vector<TimeSpan>> longestTurns(const std::vector<SpeakerTurn>
     return spans;
 }
 
-}  // namespace VoiceBook
+} // namespace VoiceBook

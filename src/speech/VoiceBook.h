@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/SpeakerFile.h"
 #include "library/SessionMeta.h"
+#include "library/SpeakerFile.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -13,10 +13,10 @@
 // One known voice: a person's name and the voice vector learned for it.
 struct VoiceProfile {
     QUuid id;
-    QString name;              // as last typed, trimmed; compared ignoring case
-    std::vector<float> voice;  // unit length, never empty
-    qint64 samples = 0;        // how many recordings it was learned from
-    QDateTime updated;         // the last learning
+    QString name;             // as last typed, trimmed; compared ignoring case
+    std::vector<float> voice; // unit length, never empty
+    qint64 samples = 0;       // how many recordings it was learned from
+    QDateTime updated;        // the last learning
 
     bool operator==(const VoiceProfile&) const = default;
 };
@@ -36,7 +36,7 @@ inline constexpr double carryOverShare = 0.5;
 inline constexpr double shortestUsableTurn = 1.0;
 inline constexpr int spansPerSpeaker = 8;
 
-QString fileURL();  // in the data root as it is now
+QString fileURL(); // in the data root as it is now
 QString fileURL(const QString& dataRoot);
 
 // Never fails: a missing or unreadable file is an empty book, and one profile
@@ -65,4 +65,4 @@ QMap<QString, QString> carryNames(const SpeakerFile& earlier, const std::vector<
 QMap<QString, std::vector<TimeSpan>> longestTurns(const std::vector<SpeakerTurn>& turns, int limit);
 std::vector<float> blend(const std::vector<float>& old, const std::vector<float>& fresh, float weight);
 
-}  // namespace VoiceBook
+} // namespace VoiceBook

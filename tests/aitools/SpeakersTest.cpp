@@ -13,7 +13,7 @@ void levels(std::vector<VoiceLevel>& out, double from, double to, float mic, flo
         out.push_back({t, mic, system});
 }
 
-}  // namespace
+} // namespace
 
 // The person at the microphone: most of their speech heard through it, at least
 // 10 s of it, and nobody else close.
@@ -21,9 +21,9 @@ TEST(SpeakersTest, MicSpeakerNeedsTenSecondsAndAClearLead)
 {
     const struct {
         const char* what;
-        double aSeconds;         // A speaks from 0, then B for 10 s
-        double micSeconds;       // of A's speech, the first part through the microphone
-        double otherMicSeconds;  // of B's
+        double aSeconds;        // A speaks from 0, then B for 10 s
+        double micSeconds;      // of A's speech, the first part through the microphone
+        double otherMicSeconds; // of B's
         float mic;
         float system;
         std::optional<QString> expected;
@@ -46,7 +46,7 @@ TEST(SpeakersTest, MicSpeakerNeedsTenSecondsAndAClearLead)
         levels(samples, a + c.otherMicSeconds, a + 10, 0.001f, 0.2f);
         EXPECT_EQ(Speakers::micSpeaker(turns, samples), c.expected);
     }
-    EXPECT_EQ(Speakers::micSpeaker({{0, 20, u"A"_s}}, {{0, 0.2f, 0}}), std::nullopt);  // one sample
+    EXPECT_EQ(Speakers::micSpeaker({{0, 20, u"A"_s}}, {{0, 0.2f, 0}}), std::nullopt); // one sample
 }
 
 TEST(SpeakersTest, EditsRenameMergeAndMoveParagraphs)
@@ -67,6 +67,6 @@ TEST(SpeakersTest, EditsRenameMergeAndMoveParagraphs)
     Speakers::merge(u"P1"_s, u"S2"_s, file);
     Speakers::merge(u"S2"_s, u"P3"_s, file);
     EXPECT_EQ(Speakers::resolveMerged(u"P1"_s, file), u"P3"_s);
-    Speakers::merge(u"P3"_s, u"P1"_s, file);  // both already one: nothing changes
+    Speakers::merge(u"P3"_s, u"P1"_s, file); // both already one: nothing changes
     EXPECT_FALSE(file.merged.contains(u"P3"_s));
 }

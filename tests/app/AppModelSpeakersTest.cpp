@@ -7,8 +7,8 @@
 #include "support/ScopedEnv.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <set>
@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         JobsFixture::SetUp();
-        services.speakers = std::make_shared<SpeakerService>();  // the real one
+        services.speakers = std::make_shared<SpeakerService>(); // the real one
     }
 
     // A LibriVox reader and an espeak-ng voice taking turns, as raw audio.pcm
@@ -175,8 +175,8 @@ std::vector<TimeSpan> writeTwoVoices(SessionStore& store, const QString& id, int
         for (int which = 0; which < 2; ++which) {
             all.insert(all.end(), 8000, 0);
             const double start = double(all.size()) / 16000;
-            const Conversation turn = espeakMonologue(which == 0 ? first : second, 6,
-                                                      seed + unsigned(round * 2 + which), folder.path());
+            const Conversation turn =
+                espeakMonologue(which == 0 ? first : second, 6, seed + unsigned(round * 2 + which), folder.path());
             for (float x : turn.samples)
                 all.push_back(qint16(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
             if (which == 0)
@@ -201,7 +201,7 @@ QString speakerIn(const SpeakerFile& file, const std::vector<TimeSpan>& spans)
     return best;
 }
 
-}  // namespace
+} // namespace
 
 // A speaker the user names is learned into the voice book (voices.json, owner
 // only), and the same voice in the next recording gets the name by itself; the
@@ -236,7 +236,7 @@ TEST_F(AppModelSpeakersTest, ANamedVoiceIsRecognisedInTheNextRecording)
     const QString recognised = speakerIn(*second, annaSecond);
     EXPECT_EQ(second->names.value(recognised), u"Anna"_s);
     EXPECT_EQ(second->recognized.value_or(QMap<QString, QString>()).value(recognised), u"Anna"_s);
-    EXPECT_EQ(second->names.size(), 1);  // the other voice is nobody known
+    EXPECT_EQ(second->names.size(), 1); // the other voice is nobody known
     EXPECT_TRUE(log().contains(u"speakers "_s + two.id + u": recognized 1 known voice(s)"_s));
 }
 

@@ -1,5 +1,5 @@
-#include "speech/Diarizer.h"
 #include "speech/VoiceBook.h"
+#include "speech/Diarizer.h"
 
 #include "Conversations.h"
 #include "support/Need.h"
@@ -34,7 +34,7 @@ Diarizer::Separation separated(int voice, unsigned seed, const QString& folder)
     return Diarizer::run(path);
 }
 
-}  // namespace
+} // namespace
 
 // Learned from one recording, the voice is recognised in a second recording of
 // the same voice saying other things, and a different voice is not taken for it.
@@ -70,10 +70,10 @@ TEST(VoiceBookTest, OneUnreadableProfileLosesOnlyItselfAndIsKept)
 {
     TempHome home;
     const QString path = home.path(u"data/voices.json"_s);
-    const QByteArray damaged
-        = R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Anna","voice":[0.6,0.8],"samples":2,"updated":800000000},)"
-          R"({"id":"not-a-uuid","name":"Ben","voice":[1,0],"samples":1,"updated":800000000},)"
-          R"({"id":"0F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Cleo","voice":[0,1],"samples":1,"updated":800000000}])";
+    const QByteArray damaged =
+        R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Anna","voice":[0.6,0.8],"samples":2,"updated":800000000},)"
+        R"({"id":"not-a-uuid","name":"Ben","voice":[1,0],"samples":1,"updated":800000000},)"
+        R"({"id":"0F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Cleo","voice":[0,1],"samples":1,"updated":800000000}])";
     writeFile(path, damaged);
 
     const auto book = VoiceBook::load(path);
@@ -101,13 +101,13 @@ TEST(VoiceBookTest, FileIsOwnerOnly)
     TempHome home;
     const QString path = home.path(u"data/voices.json"_s);
     writeFile(path, "[]");
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                    | QFileDevice::ReadOther);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::ReadOther);
     VoiceBook::save({profile(u"Anna"_s, {0.6f, 0.8f})}, path);
     EXPECT_EQ(QFileInfo(path).permissions() & 0x0777 & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::Permissions());
-    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                                               | QFileDevice::WriteOther),
+    EXPECT_EQ(QFileInfo(path).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     ASSERT_EQ(VoiceBook::load(path).size(), 1u);
     EXPECT_EQ(VoiceBook::load(path)[0].voice, (std::vector<float>{0.6f, 0.8f}));
@@ -116,7 +116,7 @@ TEST(VoiceBookTest, FileIsOwnerOnly)
 // The matching rules: threshold, margin, and one profile for one speaker.
 TEST(VoiceBookTest, MatchesByThresholdMarginAndOnce)
 {
-    const auto at = [](float cosine) {  // a unit vector at this cosine to (1, 0, 0)
+    const auto at = [](float cosine) { // a unit vector at this cosine to (1, 0, 0)
         return std::vector<float>{cosine, std::sqrt(1 - cosine * cosine), 0};
     };
     const VoiceProfile anna = profile(u"Anna"_s, {1, 0, 0});

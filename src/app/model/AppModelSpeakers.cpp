@@ -32,7 +32,7 @@ QString percent(double fraction)
     return QString::number(std::isfinite(fraction) ? qint64(std::trunc(fraction * 100)) : 0);
 }
 
-}  // namespace
+} // namespace
 
 // The default speaker service runs the model's own job on our diariser.
 QCoro::Task<> SpeakerService::separate(AppModel& model, QString id, bool manual)
@@ -42,7 +42,7 @@ QCoro::Task<> SpeakerService::separate(AppModel& model, QString id, bool manual)
 }
 
 QCoro::Task<QMap<QString, std::vector<float>>> SpeakerService::voiceVectors(QString audio,
-                                                                           QMap<QString, std::vector<TimeSpan>> spans)
+                                                                            QMap<QString, std::vector<TimeSpan>> spans)
 {
     auto computing = inBackground([audio, spans] { return Diarizer::voices(audio, spans); });
     co_return co_await std::move(computing);
@@ -58,9 +58,8 @@ QCoro::Task<> AppModel::runSpeakerJob(QString id, bool manual)
         setSpeakerJob(id, tr("正在下载区分说话人的模型（约 21 MB，只下载一次）…"));
         std::optional<QString> failed;
         try {
-            auto preparing = inBackground([self, id] {
-                Diarizer::prepare([self, id](double f) { postSpeakerProgress(self, id, true, f); });
-            });
+            auto preparing = inBackground(
+                [self, id] { Diarizer::prepare([self, id](double f) { postSpeakerProgress(self, id, true, f); }); });
             co_await std::move(preparing);
         } catch (const std::exception& e) {
             failed = JobTexts::stepErrorText(e);
@@ -100,7 +99,7 @@ QCoro::Task<> AppModel::runSpeakerJob(QString id, bool manual)
         co_return;
     }
     if (!store_.meta(id)) {
-        setSpeakerJob(id, std::nullopt);  // deleted meanwhile
+        setSpeakerJob(id, std::nullopt); // deleted meanwhile
         co_return;
     }
 
@@ -140,8 +139,8 @@ QCoro::Task<> AppModel::runSpeakerJob(QString id, bool manual)
             file.recognized->insert(it.key(), it->name);
         }
         if (file.recognized)
-            AppLog::info(u"speakers "_s + id + u": recognized "_s + QString::number(file.recognized->size())
-                         + u" known voice(s)"_s);
+            AppLog::info(u"speakers "_s + id + u": recognized "_s + QString::number(file.recognized->size()) +
+                         u" known voice(s)"_s);
     }
 
     storeSpeakerFile(id, file);
@@ -163,9 +162,9 @@ void AppModel::postSpeakerProgress(QPointer<AppModel> model, const QString& id, 
         [model, id, download, fraction] {
             if (!model)
                 return;
-            model->setSpeakerJobText(id, (download ? tr("正在下载区分说话人的模型（%1%）…")
-                                                   : tr("正在区分说话人（%1%）…"))
-                                             .arg(percent(fraction)));
+            model->setSpeakerJobText(id,
+                                     (download ? tr("正在下载区分说话人的模型（%1%）…") : tr("正在区分说话人（%1%）…"))
+                                         .arg(percent(fraction)));
         },
         Qt::QueuedConnection);
 }
@@ -198,7 +197,7 @@ void AppModel::writeUnsavedSpeakers()
                 setError(ErrorMap::speakers, id, std::nullopt);
         } catch (const SessionStoreError& e) {
             if (e.which() == SessionStoreError::Case::noSuchRecording || !store_.meta(id)) {
-                it = unsavedSpeakers_.erase(it);  // the recording is gone: nothing to keep it for
+                it = unsavedSpeakers_.erase(it); // the recording is gone: nothing to keep it for
                 continue;
             }
             if (errors(ErrorMap::speakers).value(id) != notice)

@@ -86,7 +86,7 @@ QCoro::Task<> AppModel::transcriptionJob(QString id, SessionMeta meta)
     std::optional<std::vector<TranscriptSegment>> segments;
     QString failure;
     // What the notice names: only a failure we cannot place is put down to the network.
-    enum class Cause { unknown, noModel, audio, recogniser, notSaved } cause = Cause::unknown;
+    enum class Cause { unknown, noModel, unreadable, recogniser, notSaved } cause = Cause::unknown;
     bool copying = false;
     try {
         QString source = audio;
@@ -107,7 +107,7 @@ QCoro::Task<> AppModel::transcriptionJob(QString id, SessionMeta meta)
         else if (speech)
             cause = Cause::recogniser;
         else if (copying || dynamic_cast<const MediaError*>(&e) || dynamic_cast<const FileError*>(&e))
-            cause = Cause::audio;
+            cause = Cause::unreadable;
     }
     if (copy)
         QFile::remove(*copy);  // in both outcomes
@@ -131,7 +131,7 @@ QCoro::Task<> AppModel::transcriptionJob(QString id, SessionMeta meta)
             notice = tr("这台电脑没有「%1」的离线语音识别模型，这条录音转不成文字。录音已经保存好。")
                          .arg(SpeechLanguages::label(meta.locale));
             break;
-        case Cause::audio:
+        case Cause::unreadable:
             notice = tr("录音文件读不出来，没能转成文字（%1）。录音文件还在，没有改动。").arg(failure);
             break;
         case Cause::recogniser:

@@ -13,12 +13,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int d = VoiceFeatures::dimensions;
-using Range = std::pair<std::size_t, std::size_t>;  // frames [first, last)
+using Range = std::pair<std::size_t, std::size_t>; // frames [first, last)
 
-constexpr int frameUnits = 60;  // progress units for the features, of 100
+constexpr int frameUnits = 60; // progress units for the features, of 100
 constexpr double maxWindows = 1500;
 
-std::size_t frames(double seconds) { return std::size_t(std::lround(seconds / VoiceFeatures::frameSeconds)); }
+std::size_t frames(double seconds)
+{
+    return std::size_t(std::lround(seconds / VoiceFeatures::frameSeconds));
+}
 
 float percentile(std::vector<float> values, double share)
 {
@@ -88,7 +91,7 @@ std::vector<double> unit(std::vector<double> v)
     return v;
 }
 
-}  // namespace
+} // namespace
 
 SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& samples,
                                                     const std::function<void(int, int)>& progress) const
@@ -97,9 +100,8 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
         if (progress)
             progress(done, 100);
     };
-    const VoiceFeatures::Frames f = VoiceFeatures::compute(samples, [&](double share) {
-        report(int(share * frameUnits));
-    });
+    const VoiceFeatures::Frames f =
+        VoiceFeatures::compute(samples, [&](double share) { report(int(share * frameUnits)); });
     Result result;
     const std::vector<Range> regions = speechRegions(f.energy);
     if (regions.empty()) {
@@ -171,8 +173,8 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
             break;
         for (std::size_t c = 0; c < n; ++c)
             if (live[c] && c != bestA && c != bestB) {
-                const double v = (size[bestA] * sim[bestA * n + c] + size[bestB] * sim[bestB * n + c])
-                                 / (size[bestA] + size[bestB]);
+                const double v =
+                    (size[bestA] * sim[bestA * n + c] + size[bestB] * sim[bestB * n + c]) / (size[bestA] + size[bestB]);
                 sim[bestA * n + c] = sim[c * n + bestA] = v;
             }
         size[bestA] += size[bestB];
@@ -243,16 +245,16 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
     }
     std::sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (auto& [count, c] : sized)
-        if (centres.empty()
-            || (count * strideSeconds >= tuning_.shortestSpeaker && count >= tuning_.smallestShare * double(n)))
+        if (centres.empty() ||
+            (count * strideSeconds >= tuning_.shortestSpeaker && count >= tuning_.smallestShare * double(n)))
             centres.push_back(unit(c));
 
     // A speaker has a fair share of a short recording, or half a minute of a long one.
-    const double speakerFloor = std::max(tuning_.shortestSpeaker,
-                                         std::min(tuning_.speakerSeconds, tuning_.speakerShare * speechSeconds));
+    const double speakerFloor =
+        std::max(tuning_.shortestSpeaker, std::min(tuning_.speakerSeconds, tuning_.speakerShare * speechSeconds));
     const std::size_t hopFrames = frames(0.25), halfWindow = frames(0.75);
     struct Step {
-        std::size_t first, last;  // frames this step labels
+        std::size_t first, last; // frames this step labels
         std::vector<float> voice;
     };
     std::vector<Step> steps;
@@ -328,9 +330,9 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
             auto [it, fresh] = names.try_emplace(label[at], QString());
             if (fresh)
                 it->second = u"S"_s + QString::number(names.size());
-            result.segments.push_back({it->second, float(at * VoiceFeatures::frameSeconds),
-                                       float((end - 1) * VoiceFeatures::frameSeconds
-                                             + double(VoiceFeatures::window) / sampleRate)});
+            result.segments.push_back(
+                {it->second, float(at * VoiceFeatures::frameSeconds),
+                 float((end - 1) * VoiceFeatures::frameSeconds + double(VoiceFeatures::window) / sampleRate)});
             for (std::size_t i = at; i < end; ++i)
                 framesOf[it->second].push_back(i);
             at = end;

@@ -17,22 +17,22 @@
 class SpeakerSeparator {
 public:
     struct Segment {
-        QString speaker;  // "S1", "S2", … in order of first speech
-        float start = 0;  // seconds
+        QString speaker; // "S1", "S2", … in order of first speech
+        float start = 0; // seconds
         float end = 0;
     };
     struct Result {
-        std::vector<Segment> segments;                    // in time order
-        std::map<QString, std::vector<float>> voices;     // unit length, one a speaker
+        std::vector<Segment> segments;                // in time order
+        std::map<QString, std::vector<float>> voices; // unit length, one a speaker
     };
     struct Tuning {
-        double alike = 0.6;            // average window similarity above which two clusters are one speaker
-        double sameVoice = 0.7;        // similarity of two clusters' whole voices that makes them one
-        double smallestShare = 0.05;   // of the windows; a smaller cluster is an outlier, not a speaker
-        double shortestSpeaker = 2.0;  // seconds; so is a cluster with less speech
-        double speakerShare = 0.2;     // after re-segmentation a speaker has this share of the speech
-        double speakerSeconds = 30;    // … or this much of it
-        double switchCost = 1;         // summed similarity a speaker change must win
+        double alike = 0.6;           // average window similarity above which two clusters are one speaker
+        double sameVoice = 0.7;       // similarity of two clusters' whole voices that makes them one
+        double smallestShare = 0.05;  // of the windows; a smaller cluster is an outlier, not a speaker
+        double shortestSpeaker = 2.0; // seconds; so is a cluster with less speech
+        double speakerShare = 0.2;    // after re-segmentation a speaker has this share of the speech
+        double speakerSeconds = 30;   // … or this much of it
+        double switchCost = 1;        // summed similarity a speaker change must win
     };
 
     static constexpr int sampleRate = 16000;

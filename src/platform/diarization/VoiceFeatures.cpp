@@ -25,8 +25,14 @@ constexpr int melBands = 32;
 constexpr double lowHz = 100;
 constexpr double highHz = 7600;
 
-double toMel(double hz) { return 2595 * std::log10(1 + hz / 700); }
-double fromMel(double mel) { return 700 * (std::pow(10, mel / 2595) - 1); }
+double toMel(double hz)
+{
+    return 2595 * std::log10(1 + hz / 700);
+}
+double fromMel(double mel)
+{
+    return 700 * (std::pow(10, mel / 2595) - 1);
+}
 
 struct Tables {
     std::array<float, window> hamming{};
@@ -41,8 +47,8 @@ struct Tables {
             hamming[i] = float(0.54 - 0.46 * std::cos(2 * std::numbers::pi * i / (window - 1)));
         std::array<double, melBands + 2> edges{};
         for (int i = 0; i < melBands + 2; ++i)
-            edges[i] = fromMel(toMel(lowHz) + (toMel(highHz) - toMel(lowHz)) * i / (melBands + 1)) * fftSize
-                       / sampleRate;
+            edges[i] =
+                fromMel(toMel(lowHz) + (toMel(highHz) - toMel(lowHz)) * i / (melBands + 1)) * fftSize / sampleRate;
         for (int m = 0; m < melBands; ++m) {
             const double lo = edges[m], mid = edges[m + 1], hi = edges[m + 2];
             first[m] = int(std::ceil(lo));
@@ -53,7 +59,8 @@ struct Tables {
         }
         for (int k = 0; k < dimensions; ++k)
             for (int m = 0; m < melBands; ++m)
-                dct[k][m] = float(std::sqrt(2.0 / melBands) * std::cos(std::numbers::pi * (k + 1) * (m + 0.5) / melBands));
+                dct[k][m] =
+                    float(std::sqrt(2.0 / melBands) * std::cos(std::numbers::pi * (k + 1) * (m + 0.5) / melBands));
     }
 };
 
@@ -157,7 +164,7 @@ float pitchAt(const std::vector<float>& samples, std::ptrdiff_t centre, Plan& pl
     return float(std::log2(double(sampleRate) / best));
 }
 
-}  // namespace
+} // namespace
 
 Frames compute(const std::vector<float>& samples, const std::function<void(double)>& progress)
 {
@@ -206,4 +213,4 @@ Frames compute(const std::vector<float>& samples, const std::function<void(doubl
     return frames;
 }
 
-}  // namespace VoiceFeatures
+} // namespace VoiceFeatures

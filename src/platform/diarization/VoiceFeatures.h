@@ -10,15 +10,15 @@
 namespace VoiceFeatures {
 
 inline constexpr int sampleRate = 16000;
-inline constexpr int hop = 160;             // 10 ms
-inline constexpr int window = 400;          // 25 ms
+inline constexpr int hop = 160;    // 10 ms
+inline constexpr int window = 400; // 25 ms
 inline constexpr int dimensions = 20;
 inline constexpr double frameSeconds = double(hop) / sampleRate;
 
 struct Frames {
-    std::vector<float> energy;    // dB below full scale, one per frame
-    std::vector<float> cepstrum;  // dimensions floats per frame, frame after frame
-    std::vector<float> pitch;     // log2 of the fundamental in Hz; 0 where the frame is not voiced
+    std::vector<float> energy;   // dB below full scale, one per frame
+    std::vector<float> cepstrum; // dimensions floats per frame, frame after frame
+    std::vector<float> pitch;    // log2 of the fundamental in Hz; 0 where the frame is not voiced
     std::size_t count() const { return energy.size(); }
     const float* at(std::size_t frame) const { return cepstrum.data() + frame * dimensions; }
 };
@@ -26,4 +26,4 @@ struct Frames {
 // Samples as floats in −1 … 1. `progress` (may be empty) gets the share done.
 Frames compute(const std::vector<float>& samples, const std::function<void(double)>& progress = {});
 
-}  // namespace VoiceFeatures
+} // namespace VoiceFeatures

@@ -17,4 +17,4 @@ std::vector<float> of(const VoiceFeatures::Frames& frames, const std::vector<std
 // The raw statistics before the reference is taken off (mean, log spread, pitch).
 std::vector<double> statistics(const VoiceFeatures::Frames& frames, const std::vector<std::size_t>& which);
 
-}  // namespace VoiceVector
+} // namespace VoiceVector

@@ -50,8 +50,8 @@ void run(const QString& program, const QStringList& arguments)
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error((program + u" failed: "_s + QString::fromUtf8(process.readAllStandardError()))
-                                     .toStdString());
+        throw std::runtime_error(
+            (program + u" failed: "_s + QString::fromUtf8(process.readAllStandardError())).toStdString());
 }
 
 std::vector<float> floats(const std::vector<qint16>& s)
@@ -114,9 +114,12 @@ void addNoise(Conversation& c, unsigned seed)
         x += gauss(random);
 }
 
-}  // namespace
+} // namespace
 
-bool espeakAvailable() { return !QStandardPaths::findExecutable(u"espeak-ng"_s).isEmpty(); }
+bool espeakAvailable()
+{
+    return !QStandardPaths::findExecutable(u"espeak-ng"_s).isEmpty();
+}
 
 Conversation espeakConversation(double seconds, unsigned seed, const QString& folder)
 {
@@ -198,8 +201,7 @@ std::vector<int> grid(const std::vector<ReferenceTurn>& turns, std::size_t n)
     return g;
 }
 
-std::vector<int> grid(const std::vector<SpeakerSeparator::Segment>& found, std::size_t n,
-                      std::map<QString, int>& ids)
+std::vector<int> grid(const std::vector<SpeakerSeparator::Segment>& found, std::size_t n, std::map<QString, int>& ids)
 {
     std::vector<int> g(n, -1);
     for (const auto& s : found) {
@@ -226,7 +228,7 @@ std::map<int, int> bestMapping(const std::map<std::pair<int, int>, double>& over
             }
             return;
         }
-        walk(h + 1, time);  // left unmapped
+        walk(h + 1, time); // left unmapped
         for (int r = 0; r < reference; ++r) {
             if (used[std::size_t(r)])
                 continue;
@@ -242,10 +244,9 @@ std::map<int, int> bestMapping(const std::map<std::pair<int, int>, double>& over
     return best;
 }
 
-}  // namespace
+} // namespace
 
-ErrorRates errorRates(const Conversation& reference, const std::vector<SpeakerSeparator::Segment>& found,
-                      double collar)
+ErrorRates errorRates(const Conversation& reference, const std::vector<SpeakerSeparator::Segment>& found, double collar)
 {
     const auto n = std::size_t(reference.seconds() / step) + 1;
     const std::vector<int> ref = grid(reference.turns, n);
@@ -254,7 +255,8 @@ ErrorRates errorRates(const Conversation& reference, const std::vector<SpeakerSe
     std::vector<bool> scored(n, true);
     for (const ReferenceTurn& t : reference.turns)
         for (const double edge : {t.start, t.end})
-            for (auto i = std::size_t(std::max(0.0, (edge - collar) / step)); i < std::min(n, std::size_t((edge + collar) / step)); ++i)
+            for (auto i = std::size_t(std::max(0.0, (edge - collar) / step));
+                 i < std::min(n, std::size_t((edge + collar) / step)); ++i)
                 scored[i] = false;
     std::map<std::pair<int, int>, double> overlap;
     for (std::size_t i = 0; i < n; ++i)

@@ -35,10 +35,10 @@ Conversation recordedConversation(unsigned seed);
 Conversation espeakMonologue(int voice, double seconds, unsigned seed, const QString& folder);
 
 struct ErrorRates {
-    double missed = 0;      // shares of the scored speech time
+    double missed = 0; // shares of the scored speech time
     double falseAlarm = 0;
     double confusion = 0;
-    double scored = 0;      // seconds of reference speech scored
+    double scored = 0; // seconds of reference speech scored
     double total() const { return missed + falseAlarm + confusion; }
 };
 

@@ -16,8 +16,9 @@ TEST(SpeakerSeparatorTest, FindsThreeVoicesTakingTurns)
     QTemporaryDir folder;
     const Conversation talk = espeakConversation(120, 5, folder.path());
     std::vector<std::pair<int, double>> progress;
-    const SpeakerSeparator::Result result
-        = SpeakerSeparator().separate(talk.samples, [&](int done, int total) { progress.push_back({done, total}); });
+    const SpeakerSeparator::Result result = SpeakerSeparator().separate(talk.samples, [&](int done, int total) {
+        progress.push_back({done, total});
+    });
 
     std::set<QString> found;
     for (const auto& s : result.segments)
