@@ -112,7 +112,7 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
     // Windows of 2 s every second inside speech, each described by its voice
     // vector; every window starts as its own cluster. The clustering compares
     // every pair of windows: long recordings space them out to at most maxWindows.
-    std::vector<Range> pieces;
+    std::vector<Range> windows;
     double speechSeconds = 0;
     for (const Range& r : regions)
         speechSeconds += double(r.second - r.first) * VoiceFeatures::frameSeconds;
@@ -122,21 +122,21 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
     for (const Range& r : regions) {
         if (r.second - r.first < length) {
             if (r.second - r.first >= least)
-                pieces.push_back(r);
+                windows.push_back(r);
             continue;
         }
         std::size_t at = r.first;
         for (; at + length <= r.second; at += stride)
-            pieces.push_back({at, at + length});
+            windows.push_back({at, at + length});
         if (at + length - stride < r.second && r.second - at >= least)
-            pieces.push_back({r.second - length, r.second});
+            windows.push_back({r.second - length, r.second});
     }
-    const std::size_t n = pieces.size();
+    const std::size_t n = windows.size();
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<std::vector<float>> vectors(n);
     for (std::size_t p = 0; p < n; ++p) {
-        std::vector<std::size_t> list(pieces[p].second - pieces[p].first);
-        std::iota(list.begin(), list.end(), pieces[p].first);
+        std::vector<std::size_t> list(windows[p].second - windows[p].first);
+        std::iota(list.begin(), list.end(), windows[p].first);
         vectors[p] = VoiceVector::of(f, list);
     }
     // Average linkage on cosine similarity: merge the two most alike clusters
@@ -194,7 +194,7 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
         {
             std::vector<int> byFrame(f.count(), -1);
             for (std::size_t p = 0; p < n; ++p)
-                for (std::size_t i = pieces[p].first; i < pieces[p].second; ++i)
+                for (std::size_t i = windows[p].first; i < windows[p].second; ++i)
                     byFrame[i] = owner[p];
             for (std::size_t i = 0; i < f.count(); ++i)
                 if (byFrame[i] >= 0)
