@@ -25,7 +25,7 @@ TEST(SpeakerSeparatorTest, FindsThreeVoicesTakingTurns)
         found.insert(s.speaker);
     EXPECT_EQ(found.size(), 3u);
     EXPECT_GE(worstPurity(talk, result.segments), 0.85);
-    EXPECT_LT(errorRates(talk, result.segments).total(), 0.2);
+    EXPECT_LT(errorRates(talk, result.segments).total(), 0.15);
     // One unit-length voice a speaker.
     ASSERT_EQ(result.voices.size(), found.size());
     for (const auto& [speaker, voice] : result.voices) {
