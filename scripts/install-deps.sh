@@ -23,6 +23,8 @@ packages=(
     xdg-utils
     # sound: PulseAudio client (also served by PipeWire); a real daemon and speech for tests
     libpulse-dev pulseaudio pulseaudio-utils espeak-ng sox
+    # speaker separation: the spectra of its voice features
+    libfftw3-dev
     # audio and video files
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
     # X11: global hot keys and windows; a virtual display with a window manager and a tray for tests

@@ -143,4 +143,86 @@ SpeakerFile refitFixes(const SpeakerFile& file, const std::vector<TranscriptPara
     return out;
 }
 
+void rename(const QString& id, const QString& name, SpeakerFile& file)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        file.names.remove(id);
+    else
+        file.names.insert(id, trimmed);
+}
+
+void merge(const QString& id, const QString& target, SpeakerFile& file)
+{
+    const QString from = resolveMerged(id, file), to = resolveMerged(target, file);
+    if (from != to)
+        file.merged.insert(from, to);
+}
+
+QString assignParagraph(double start, const std::optional<QString>& speaker, SpeakerFile& file)
+{
+    QString id;
+    if (speaker) {
+        id = *speaker;
+    } else {
+        QSet<QString> used(file.extra.begin(), file.extra.end());
+        for (const SpeakerTurn& t : file.turns)
+            used.insert(t.speaker);
+        for (int n = 1;; ++n) {
+            id = u"P"_s + QString::number(n);
+            if (!used.contains(id))
+                break;
+        }
+        file.extra.append(id);
+    }
+    file.fixes.insert(Transcript::stamp(start), id);
+    return id;
+}
+
+std::optional<QString> micSpeaker(const std::vector<SpeakerTurn>& turns, const std::vector<VoiceLevel>& levels)
+{
+    if (levels.size() < 2 || turns.empty())
+        return std::nullopt;
+    std::vector<VoiceLevel> samples = levels;
+    std::stable_sort(samples.begin(), samples.end(),
+                     [](const VoiceLevel& a, const VoiceLevel& b) { return a.time < b.time; });
+    std::vector<SpeakerTurn> sorted = turns;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const SpeakerTurn& a, const SpeakerTurn& b) { return a.start < b.start; });
+    const auto intervalEnd = [&](std::size_t i) {
+        return i + 1 < samples.size() ? samples[i + 1].time : samples[i].time + 0.1;
+    };
+    QHash<QString, double> total, mic;
+    std::size_t cursor = 0;
+    for (const SpeakerTurn& t : sorted) {
+        total[t.speaker] += t.end - t.start;
+        // Back to the interval holding this turn's start (turns may overlap).
+        while (cursor > 0 && samples[cursor].time > t.start)
+            --cursor;
+        while (cursor + 1 < samples.size() && intervalEnd(cursor) <= t.start)
+            ++cursor;
+        for (std::size_t i = cursor; i < samples.size() && samples[i].time < t.end; ++i) {
+            const double overlap = std::min(t.end, intervalEnd(i)) - std::max(t.start, samples[i].time);
+            if (overlap > 0 && samples[i].mic > 0.005f && samples[i].mic > 2 * samples[i].system)
+                mic[t.speaker] += overlap;
+        }
+    }
+    QString candidate;
+    double best = -1;
+    QHash<QString, double> ratio;
+    for (auto it = total.begin(); it != total.end(); ++it) {
+        ratio[it.key()] = mic.value(it.key()) / std::max(it.value(), 0.001);
+        if (ratio[it.key()] > best || (ratio[it.key()] == best && it.key() < candidate)) {
+            best = ratio[it.key()];
+            candidate = it.key();
+        }
+    }
+    if (best < 0.5 || mic.value(candidate) < 10)
+        return std::nullopt;
+    for (auto it = ratio.begin(); it != ratio.end(); ++it)
+        if (it.key() != candidate && it.value() >= 0.35)
+            return std::nullopt;
+    return candidate;
+}
+
 }  // namespace Speakers

@@ -2,11 +2,13 @@
 
 #include "library/SpeakerFile.h"
 #include "library/TranscriptParagraph.h"
+#include "library/VoiceLevel.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 // Who speaks each paragraph, in which order speakers are numbered, and their names,
@@ -29,5 +31,17 @@ inline bool hasSeveral(const QStringList& order) { return order.size() > 1; }
 // each fix goes to the paragraph holding its time (else the one starting nearest),
 // the earliest fix of a paragraph wins, keys that are not "H:M:S" are dropped.
 SpeakerFile refitFixes(const SpeakerFile& file, const std::vector<TranscriptParagraph>& paragraphs);
+
+// The trimmed name under the raw id; an empty one removes the name.
+void rename(const QString& id, const QString& name, SpeakerFile& file);
+// Folds the speaker into the target, both followed through earlier merges first.
+void merge(const QString& id, const QString& target, SpeakerFile& file);
+// Moves the paragraph starting at `start` to the speaker, or to a new one made by
+// hand ("P1", "P2", … not yet used by a turn or in `extra`); the speaker used.
+QString assignParagraph(double start, const std::optional<QString>& speaker, SpeakerFile& file);
+// The speaker heard mainly through the microphone rather than the recorded app
+// or system sound (raw turn ids), or none when no speaker clearly is.
+std::optional<QString> micSpeaker(const std::vector<SpeakerTurn>& turns, const std::vector<VoiceLevel>& levels);
+inline QString meName(bool english) { return english ? QStringLiteral("Me") : QStringLiteral("我"); }
 
 }  // namespace Speakers

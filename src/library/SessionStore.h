@@ -114,6 +114,8 @@ public:
 
     std::optional<SpeakerFile> speakers(const QString& id) const;
     void saveSpeakers(const SpeakerFile& file, const QString& id) const;
+    // The same, but a failed write throws SessionStoreError (notSaved).
+    void writeSpeakers(const SpeakerFile& file, const QString& id) const;
 
     std::vector<Mark> marks(const QString& id) const;  // by time, equal times in file order
     void saveMarks(const std::vector<Mark>& marks, const QString& id) const;

@@ -167,6 +167,17 @@ void SessionStore::saveSpeakers(const SpeakerFile& speakerFile, const QString& i
         writeQuietly(speakersURL(id), [&] { return Json::write(speakerFile.toJson(), compactSorted); });
 }
 
+void SessionStore::writeSpeakers(const SpeakerFile& speakerFile, const QString& id) const
+{
+    if (!isValidId(id))
+        throw SessionStoreError(SessionStoreError::Case::noSuchRecording, id);
+    try {
+        writeOrThrow(speakersURL(id), Json::write(speakerFile.toJson(), compactSorted));
+    } catch (const Json::EncodingError& e) {
+        throw SessionStoreError(SessionStoreError::Case::notSaved, QString::fromUtf8(e.what()));
+    }
+}
+
 std::vector<Mark> SessionStore::marks(const QString& id) const
 {
     if (!isValidId(id))

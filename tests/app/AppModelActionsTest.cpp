@@ -249,3 +249,24 @@ TEST_F(AppModelActionsTest, RunCommandsActOnlyOnTheirExactNames)
     m.runCommand(u"report"_s, meta.id);
     EXPECT_EQ(trail->steps.last(), u"report "_s + meta.id + u" closed"_s);
 }
+
+// The language of "retranscribe:" comes from the settings: only a speech language
+// of the app starts a job ("_" read as "-"); anything else names no model folder.
+TEST_F(AppModelActionsTest, RetranscribeCommandTakesOnlyASpeechLanguage)
+{
+    SessionMeta meta = addRecording(8);
+    library().saveTranscript({{0, 4, u"大家好"_s}}, meta.id);
+    writeFile(library().audioURL(meta.id), "not sound");
+    AppModel& m = makeScripted();
+
+    for (const QString& locale : {u"../../en-US"_s, u"xx-XX"_s, u"en-US/../../x"_s, u""_s, u"EN-us "_s}) {
+        SCOPED_TRACE(locale.toStdString());
+        m.runCommand(u"retranscribe:"_s + locale, meta.id);
+        EXPECT_TRUE(m.jobs().isEmpty());
+    }
+    m.runCommand(u"retranscribe:en_US"_s, meta.id);
+    ASSERT_TRUE(m.jobs().contains(meta.id));
+    EXPECT_EQ(m.jobs().value(meta.id).status,
+              u"正在用「"_s + SpeechLanguages::label(u"en-US"_s) + u"」重新转写（两小时的录音大约一分钟）…"_s);
+    ASSERT_TRUE(waitFor([&] { return m.jobs().isEmpty(); }, 30'000));
+}

@@ -361,3 +361,42 @@ TEST_F(AppModelChainTest, TheImportChainRunsSlidesSpeakersAndTheTalkSummary)
     EXPECT_TRUE(trail->steps.isEmpty());
     EXPECT_FALSE(library().summary(silent.id));
 }
+
+// The notice of a failed transcription names what went wrong: a sound file that
+// does not read, or a transcript that could not be stored; never the network then.
+TEST_F(AppModelChainTest, AFailedTranscriptionNamesItsCause)
+{
+    ORLATCH_NEED(speechRecognitionInstalled(), "pocketsphinx-testdata and pocketsphinx-en-us");
+    AppModel& m = makeScripted();
+    QTemporaryDir runtime;
+    const ScopedEnv ownRuntime("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const struct {
+        const char* what;
+        std::function<void(const SessionMeta&)> prepare;
+        QString opening;
+    } cases[] = {
+        {"audio that is not sound",
+         [&](const SessionMeta& meta) { writeFile(library().audioURL(meta.id), "not sound at all"); },
+         u"录音文件读不出来，没能转成文字（"_s},
+        {"a transcript that cannot be stored",
+         [&](const SessionMeta& meta) {
+             ASSERT_TRUE(writeSpeech(library().rawAudioURL(meta.id)));
+             ASSERT_TRUE(QDir().mkpath(library().transcriptURL(meta.id) + u"/blocked"_s));
+         },
+         u"转好的文字没能存下来（"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionMeta meta = finished(120, {}, true);
+        meta.locale = u"en-US"_s;
+        library().save(meta);
+        c.prepare(meta);
+        m.startTranscription(meta.id);
+        ASSERT_TRUE(m.jobs().contains(meta.id));
+        ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 60'000));
+        const QString notice = m.transcribeErrors().value(meta.id);
+        EXPECT_TRUE(notice.startsWith(c.opening)) << notice.toStdString();
+        EXPECT_FALSE(notice.contains(u"联网"_s)) << notice.toStdString();
+        EXPECT_EQ(library().meta(meta.id)->needsTranscript, true);
+    }
+}

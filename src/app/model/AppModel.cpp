@@ -90,6 +90,8 @@ AppModel::AppModel(SessionStore& store, AppServices services, QObject* parent)
     vocabularyMeta_ = VocabularyMeta::load(VocabularyMeta::fileURL(root));
     recorder_ = services_.recorder ? services_.recorder : std::make_shared<Recorder>();
     voiceBook_ = VoiceBook::load(VoiceBook::fileURL(root));
+    speakerRetry_.setSingleShot(true);
+    connect(&speakerRetry_, &QTimer::timeout, this, [this] { writeUnsavedSpeakers(); });
     for (const HotKeyRole role : hotKeyRoles)
         hotKeys_[size_t(role)] = HotKeyCombo::stored(hotKeySettingsKey(role), defaultCombo(role));
     sessions_ = store_.all();

@@ -5,7 +5,6 @@
 #include "app/model/ImportQueue.h"
 #include "app/model/MeetingScan.h"
 #include "app/model/Route.h"
-#include "app/model/VoiceBook.h"
 #include "library/Mark.h"
 #include "library/RecordingKind.h"
 #include "library/SessionMeta.h"
@@ -18,6 +17,7 @@
 #include "services/HotKeyCombo.h"
 #include "services/JobProgress.h"
 #include "services/TaskHandle.h"
+#include "speech/VoiceBook.h"
 #include "summary/OutputLanguage.h"
 #include "summary/SummaryTemplate.h"
 #include "summary/WriteLanguage.h"
@@ -30,9 +30,11 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 
@@ -385,6 +387,25 @@ public:
     // The speaker job of one recording; returns when it has ended.
     QCoro::Task<> separateSpeakers(QString id, bool manual);
 
+    // --- Speaker jobs (AppModelSpeakers.cpp) -------------------------------------------
+
+    // The speaker job's work once its entry is set: separation, names from the
+    // microphone, an earlier file and the voice book, then speakers.json.
+    QCoro::Task<> runSpeakerJob(QString id, bool manual);
+    // From any thread: the job's progress text, while the job still runs.
+    static void postSpeakerProgress(QPointer<AppModel> model, const QString& id, bool download, double fraction);
+    void setSpeakerJobText(const QString& id, const QString& text);
+    // Applies the user's change to the recording's speaker file and learns the names given.
+    void editSpeakers(const QString& id, const std::function<void(SpeakerFile&)>& change);
+    void learnVoice(const QString& speaker, const QString& name, SpeakerFile& file);
+    // Computes the voices of a speaker file written without them, in the background.
+    void fillVoices(const QString& id);
+    void forgetVoice(const QUuid& profile);
+    void forgetAllVoices();
+    // Caches the file and writes speakers.json; a failed write says so in
+    // speakerErrors and is tried again until it succeeds, the edit kept meanwhile.
+    void storeSpeakerFile(const QString& id, const SpeakerFile& file);
+
     // --- Transcription jobs (AppModelTranscription.cpp) --------------------------------
 
     // Transcribes a recording that still needs its transcript; returns at once.
@@ -557,6 +578,7 @@ signals:
     void vocabularyChanged();
     void vocabularyMetaChanged();
     void voiceBookChanged();
+    void voiceFillFinished();  // the background voice computation ended
     void notesErrorChanged();
     // A setting of the settings store changed (after the new value is in place).
     void settingChanged(const QString& key);
@@ -577,6 +599,8 @@ private:
     QCoro::Task<> recoveryJob(std::vector<SessionMeta> interrupted);
     QCoro::Task<> repackJob(std::vector<std::pair<QString, QString>> pairs);
     QCoro::Task<> blackBarJob(QString id, bool manual);
+    QCoro::Task<> voiceFillJob(QString id, QMap<QString, std::vector<TimeSpan>> spans);
+    void writeUnsavedSpeakers();
     QCoro::Task<> reportJob(SessionMeta meta, OutputLanguage language, LLMClient client, bool open);
     // A job map's entry; its start and its end are logged under the map's name.
     template <class Map, class Value>
@@ -642,6 +666,8 @@ private:
     QHash<QString, OneLiner> oneLinerCache_;
     std::vector<VoiceProfile> voiceBook_;
     std::optional<TaskHandle> voiceFill_;
+    QHash<QString, SpeakerFile> unsavedSpeakers_;  // speakers.json writes still to be made
+    QTimer speakerRetry_;
     QHash<QString, std::shared_ptr<const TranscriptCache>> transcriptCache_;
     std::optional<QString> notesError_;
     QHash<QString, CachedCues> cueCache_;

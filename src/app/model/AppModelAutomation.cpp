@@ -5,7 +5,9 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileError.h"
+#include "core/AppLog.h"
 #include "library/SessionStore.h"
+#include "speech/SpeechLanguages.h"
 #include "summary/TemplateStore.h"
 
 #include <QJsonArray>
@@ -72,7 +74,12 @@ void AppModel::runCommand(const QString& command, const QString& id)
                     self->speakerVoiceRefresh(id, file);
             });
     } else if (command.startsWith(retranscribePrefix)) {
-        retranscribe(id, command.mid(retranscribePrefix.size()));
+        // From the settings: only a language of ours may reach the model lookup.
+        const QString locale = command.mid(retranscribePrefix.size()).replace(u'_', u'-');
+        if (SpeechLanguages::all().contains(locale))
+            retranscribe(id, locale);
+        else
+            AppLog::error(u"run command retranscribe: not a speech language, ignored"_s);
     } else if (command == u"restore"_s) {
         restoreTranscript(id);
     }

@@ -9,6 +9,7 @@
 #include "base/FileError.h"
 #include "core/AppLog.h"
 #include "library/SessionStore.h"
+#include "platform/media/MediaError.h"
 #include "platform/speech/SpeechError.h"
 #include "services/JobProgress.h"
 #include "services/Recorder.h"
@@ -103,16 +104,25 @@ QCoro::Task<> AppModel::transcriptionJob(QString id, SessionMeta meta)
     std::optional<QString> copy;
     std::optional<std::vector<TranscriptSegment>> segments;
     QString failure;
-    bool noModel = false;  // no later try can succeed: the notice must not promise one
+    // What the notice names: only a failure we cannot place is put down to the network.
+    enum class Cause { unknown, noModel, unreadable, recogniser, notSaved } cause = Cause::unknown;
+    bool copying = false;
     try {
-        auto copying = rawAudioCopy(services_.audio, raw, audio);
-        copy = co_await std::move(copying);
+        copying = true;
+        auto making = rawAudioCopy(services_.audio, raw, audio);
+        copy = co_await std::move(making);
+        copying = false;
         auto transcribing = LiveTranscriber::transcribeFile(copy.value_or(audio), meta.locale);
         segments = co_await std::move(transcribing);
     } catch (const std::exception& e) {
         failure = JobTexts::stepErrorText(e);
         const auto* speech = dynamic_cast<const SpeechError*>(&e);
-        noModel = dynamic_cast<const TranscribeError*>(&e) || (speech && speech->which() == SpeechError::Case::noModel);
+        if (dynamic_cast<const TranscribeError*>(&e) || (speech && speech->which() == SpeechError::Case::noModel))
+            cause = Cause::noModel;
+        else if (speech)
+            cause = Cause::recogniser;
+        else if (copying || dynamic_cast<const MediaError*>(&e) || dynamic_cast<const FileError*>(&e))
+            cause = Cause::unreadable;
     }
     if (copy)
         QFile::remove(*copy);  // in both outcomes
@@ -123,16 +133,33 @@ QCoro::Task<> AppModel::transcriptionJob(QString id, SessionMeta meta)
             store_.saveTranscript(*segments, id);  // also an empty one: nothing was heard
         } catch (const SessionStoreError& e) {
             failure = e.userText();
+            cause = Cause::notSaved;
             segments.reset();
         }
     }
     if (!segments) {
         setJob(id, std::nullopt);
         AppLog::error(u"transcribing "_s + id + u" failed: "_s + failure);
-        setError(ErrorMap::transcribe, id,
-                 noModel ? tr("这台电脑没有「%1」的离线语音识别模型，这条录音转不成文字。录音已经保存好。")
-                               .arg(SpeechLanguages::label(meta.locale))
-                         : tr("还是没能转成文字，多半是语音识别模型还下载不了（没联网）。录音已经保存好，联网后再点「转成文字」。"));
+        QString notice;
+        switch (cause) {
+        case Cause::noModel:
+            notice = tr("这台电脑没有「%1」的离线语音识别模型，这条录音转不成文字。录音已经保存好。")
+                         .arg(SpeechLanguages::label(meta.locale));
+            break;
+        case Cause::unreadable:
+            notice = tr("录音文件读不出来，没能转成文字（%1）。录音文件还在，没有改动。").arg(failure);
+            break;
+        case Cause::recogniser:
+            notice = tr("语音识别没能完成，这次没转成文字（%1）。录音已经保存好，可以再点「转成文字」。").arg(failure);
+            break;
+        case Cause::notSaved:
+            notice = tr("转好的文字没能存下来（%1）。录音已经保存好，可以再点「转成文字」。").arg(failure);
+            break;
+        case Cause::unknown:
+            notice = tr("还是没能转成文字，多半是语音识别模型还下载不了（没联网）。录音已经保存好，联网后再点「转成文字」。");
+            break;
+        }
+        setError(ErrorMap::transcribe, id, notice);
         co_return;
     }
     store_.deleteCleaned(id);  // it belonged to an earlier text
@@ -310,8 +337,7 @@ QCoro::Task<> AppModel::retranscriptionJob(QString id, QString locale, QString s
         file->fixes = Speakers::refitFixes(*file, Transcript::paragraphs(*segments, Transcript::paragraphMaxChars,
                                                                           Transcript::paragraphGap))
                           .fixes;
-        store_.saveSpeakers(*file, id);
-        setSpeakerFile(id, *file);
+        storeSpeakerFile(id, *file);
     }
     languageHints_.remove(id);
     raiseRevision();
@@ -393,8 +419,7 @@ void AppModel::restoreTranscript(const QString& id)
         const QMap<QString, QString> fixes = file->fixes;
         file->fixes = file->fixesBefore.value_or(QMap<QString, QString>());
         file->fixesBefore = fixes;
-        store_.saveSpeakers(*file, id);
-        setSpeakerFile(id, *file);
+        storeSpeakerFile(id, *file);
     }
     languageHints_.remove(id);
     raiseRevision();

@@ -32,14 +32,7 @@ QStringList SpeechService::supportedLocales() const { return SpeechLanguages::al
 
 LanguageDetector SpeechService::detector() const { return WriteLanguages::detector(); }
 
-QCoro::Task<> SpeakerService::separate(AppModel&, QString, bool) { co_return; }
-
-QCoro::Task<QMap<QString, std::vector<float>>> SpeakerService::voiceVectors(QString,
-                                                                           QMap<QString, std::vector<TimeSpan>>)
-{
-    throw std::runtime_error("speaker voices cannot be computed here");
-    co_return {};
-}
+// SpeakerService: AppModelSpeakers.cpp.
 
 QCoro::Task<ScreenService::SlideResult> ScreenService::extractSlides(AppModel&, QString, QString, double,
                                                                      std::function<void(double)>)

@@ -60,10 +60,10 @@ public:
     // Separates the speakers of the recording's audio.m4a into speakers.json, with
     // its progress in the model's speakerJobs and its failures in speakerErrors;
     // the model has checked the job may run and removes the entry afterwards.
-    // Nothing by default: no speaker file is made.
+    // By default the model's own speaker job on the app's diariser.
     virtual QCoro::Task<> separate(AppModel& model, QString id, bool manual);
-    // One voice vector per speaker from its spans (seconds) of the audio file.
-    // Throws when the vectors cannot be made; by default they never can.
+    // One voice vector per speaker from its spans (seconds) of the audio file,
+    // by default from the app's diariser. Throws when the vectors cannot be made.
     virtual QCoro::Task<QMap<QString, std::vector<float>>> voiceVectors(
         QString audio, QMap<QString, std::vector<TimeSpan>> spans);
 };

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/diarization/SpeakerSeparator.h"
+
+#include <QString>
+
+#include <vector>
+
+// Conversations with a known answer for the speaker separation: who speaks
+// when, and the sound, 16 kHz mono floats.
+struct ReferenceTurn {
+    double start = 0;
+    double end = 0;
+    int speaker = 0;
+};
+
+struct Conversation {
+    std::vector<float> samples;
+    std::vector<ReferenceTurn> turns;
+    int speakers = 0;
+    double seconds() const { return double(samples.size()) / 16000; }
+};
+
+// Three espeak-ng voices taking turns of 2 to 15 s, silence of 0.3 to 1 s
+// between turns, until `seconds` are filled. The same seed gives the same talk.
+Conversation espeakConversation(double seconds, unsigned seed, const QString& folder);
+bool espeakAvailable();
+
+// Utterances of different people from pocketsphinx-testdata, joined into turns
+// of one person each; empty when the package is missing.
+Conversation recordedConversation(unsigned seed);
+
+// One speaker's turns of a conversation in a file's time, for the voice book: the
+// sound of one espeak-ng voice, `seconds` long.
+Conversation espeakMonologue(int voice, double seconds, unsigned seed, const QString& folder);
+
+struct ErrorRates {
+    double missed = 0; // shares of the scored speech time
+    double falseAlarm = 0;
+    double confusion = 0;
+    double scored = 0; // seconds of reference speech scored
+    double total() const { return missed + falseAlarm + confusion; }
+};
+
+// Diarisation error rate against the reference, with a collar (seconds) around
+// each reference boundary left out, and the best one-to-one speaker mapping.
+ErrorRates errorRates(const Conversation& reference, const std::vector<SpeakerSeparator::Segment>& found,
+                      double collar = 0.25);
+
+// Of each reference speaker's speech, the share that the one found speaker most
+// heard in it takes; the smallest such share over the speakers.
+double worstPurity(const Conversation& reference, const std::vector<SpeakerSeparator::Segment>& found);
+
+// Writes the conversation's sound as a 16-bit mono WAV file; false when it cannot.
+bool writeWav(const Conversation& talk, const QString& path);
