@@ -297,6 +297,73 @@
         <source>正在回答…</source>
         <translation>Answering…</translation>
     </message>
+    <message>
+        <source>正在下载区分说话人的模型（约 21 MB，只下载一次）…</source>
+        <translation>Downloading the speaker separation model (about 21 MB, only once)…</translation>
+    </message>
+    <message>
+        <source>没能下载区分说话人的模型：%1。联网后在「⋯」菜单里点「区分说话人」再试。</source>
+        <translation>Couldn’t download the speaker separation model: %1. Once you’re online, choose “Find Speakers” in the “⋯” menu to try again.</translation>
+    </message>
+    <message>
+        <source>区分说话人没有成功：%1</source>
+        <translation>Telling the speakers apart didn’t work: %1</translation>
+    </message>
+    <message>
+        <source>这条录音里只听出一个人在说话，所以文字稿里不标名字。</source>
+        <translation>Only one person could be heard in this recording, so the transcript shows no speaker names.</translation>
+    </message>
+    <message>
+        <source>正在下载区分说话人的模型（%1%）…</source>
+        <translation>Downloading the speaker separation model (%1%)…</translation>
+    </message>
+    <message>
+        <source>正在区分说话人（%1%）…</source>
+        <translation>Telling the speakers apart (%1%)…</translation>
+    </message>
+    <message>
+        <source>说话人的改动暂时没能存进文件，会自动再存；改动还在。</source>
+        <translation>Your speaker changes couldn’t be saved to the file yet; Orlatch keeps trying. The changes are kept.</translation>
+    </message>
+    <message>
+        <source>录音文件读不出来，没能转成文字（%1）。录音文件还在，没有改动。</source>
+        <translation>The recording’s sound file couldn’t be read, so it wasn’t transcribed (%1). The file is still there, unchanged.</translation>
+    </message>
+    <message>
+        <source>语音识别没能完成，这次没转成文字（%1）。录音已经保存好，可以再点「转成文字」。</source>
+        <translation>Speech recognition didn’t finish, so the recording wasn’t transcribed this time (%1). The recording is saved; you can click “Transcribe” again.</translation>
+    </message>
+    <message>
+        <source>转好的文字没能存下来（%1）。录音已经保存好，可以再点「转成文字」。</source>
+        <translation>The transcript couldn’t be saved (%1). The recording is saved; you can click “Transcribe” again.</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveLimit</name>
+    <message>
+        <source>这个文件解压后太大，不像是词表</source>
+        <translation>This file unpacks too large to be a word list</translation>
+    </message>
+    <message>
+        <source>这个文件里的条目太多，不像是词表</source>
+        <translation>This file has too many entries to be a word list</translation>
+    </message>
+    <message>
+        <source>这个文件太大，不像是词表</source>
+        <translation>This file is too large to be a word list</translation>
+    </message>
+    <message>
+        <source>这个表格的行数超出了上限</source>
+        <translation>This sheet has more rows than allowed</translation>
+    </message>
+    <message>
+        <source>这个表格的列数超出了上限（最多 16384 列）</source>
+        <translation>This sheet has more columns than allowed (at most 16384)</translation>
+    </message>
+    <message>
+        <source>这个表格里有自定义的 XML 实体，为安全起见不读</source>
+        <translation>This sheet declares its own XML entities and isn’t read, for safety</translation>
+    </message>
 </context>
 <context>
     <name>AskJobs</name>
@@ -985,6 +1052,13 @@
     </message>
 </context>
 <context>
+    <name>ReportError</name>
+    <message>
+        <source>模型没有按要求的格式返回提纲，请重试一次，或在设置里换一个模型。</source>
+        <translation>The model didn’t return the outline in the required format. Try again, or choose another model in Settings.</translation>
+    </message>
+</context>
+<context>
     <name>Review</name>
     <message>
         <source>我的标记</source>
@@ -1239,6 +1313,103 @@
     <message>
         <source>框选区域 </source>
         <translation>Selected area </translation>
+    </message>
+</context>
+<context>
+    <name>VocabularyBook</name>
+    <message>
+        <source>出现在：%1</source>
+        <translation>Appears in: %1</translation>
+    </message>
+    <message>
+        <source>出现在：%1 等 %2 场</source>
+        <translation>Appears in: %1 and others (%2 recordings)</translation>
+    </message>
+</context>
+<context>
+    <name>VocabularyPane</name>
+    <message>
+        <source>第一列是词；第二列（可选）是常被认错成的写法，多个用顿号或分号隔开</source>
+        <translation>The first column is the term; the second (optional) holds the spellings it’s misheard as, separated by commas or semicolons</translation>
+    </message>
+    <message>
+        <source>Orlatch 词库</source>
+        <translation>Orlatch vocabulary</translation>
+    </message>
+    <message>
+        <source>词库已满（最多 %1 个），先删掉一些不常用的词再加。</source>
+        <translation>The vocabulary is full (at most %1 terms). Remove some you rarely use first.</translation>
+    </message>
+    <message>
+        <source>新加了 %1 个词</source>
+        <translation>Added %1 new terms</translation>
+    </message>
+    <message>
+        <source>没有新词，都已经在词库里了</source>
+        <translation>No new terms: they’re all in the vocabulary already</translation>
+    </message>
+    <message>
+        <source>读不了这个文件：%1</source>
+        <translation>Couldn’t read this file: %1</translation>
+    </message>
+    <message>
+        <source>读不了这个文件：请确认它是文本、Markdown、CSV 或 Excel（.xlsx）文件</source>
+        <translation>Couldn’t read this file: make sure it’s a text, Markdown, CSV or Excel (.xlsx) file</translation>
+    </message>
+    <message>
+        <source>这个文件里没找到词：每行一个词，或把词放在表格的第一列</source>
+        <translation>No terms found in this file: put one term per line, or the terms in the first column of a sheet</translation>
+    </message>
+    <message>
+        <source>没读到 Typeless 的词典：请先在 Typeless 里打开一次「词典」页面，再回来导入</source>
+        <translation>Couldn’t read Typeless’s dictionary: open its “Dictionary” page once in Typeless, then import again</translation>
+    </message>
+    <message>
+        <source>没能导出：</source>
+        <translation>Couldn’t export: </translation>
+    </message>
+    <message>
+        <source>已导出 %1 个词：第一列是词，第二列是常被认错成的写法，改完可以再导入</source>
+        <translation>Exported %1 terms: the first column is the term, the second its misheard spellings; edit and import again</translation>
+    </message>
+    <message>
+        <source>已导出 %1 个词：每行一个词，认错的写法在 Tab 后面，可以再导入</source>
+        <translation>Exported %1 terms: one term per line, misheard spellings after a Tab; can be imported again</translation>
+    </message>
+</context>
+<context>
+    <name>VocabularySource</name>
+    <message>
+        <source>早期添加</source>
+        <translation>Added early</translation>
+    </message>
+    <message>
+        <source>手动</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>出海常用词</source>
+        <translation>Common words for going abroad</translation>
+    </message>
+    <message>
+        <source>批量替换</source>
+        <translation>Bulk replace</translation>
+    </message>
+    <message>
+        <source>报告纠错</source>
+        <translation>Report correction</translation>
+    </message>
+    <message>
+        <source>校对建议</source>
+        <translation>Proofreading suggestion</translation>
+    </message>
+    <message>
+        <source>替换规则</source>
+        <translation>Replacement rule</translation>
+    </message>
+    <message>
+        <source>文件导入</source>
+        <translation>File import</translation>
     </message>
 </context>
 </TS>
