@@ -1,5 +1,6 @@
 #include "library/Subtitles.h"
 
+#include "base/TextLines.h"
 #include "library/TranscriptSegment.h"
 
 #include <QChar>
@@ -82,12 +83,6 @@ qsizetype headLength(const Characters& piece, qsizetype n)
                 return i + 1;
     }
     return n;
-}
-
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
 // A cue's text as a file carries it. An empty line ends a cue in both formats,

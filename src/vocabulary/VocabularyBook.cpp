@@ -3,6 +3,7 @@
 #include "vocabulary/ReportWords.h"
 
 #include "base/Graphemes.h"
+#include "base/TextLines.h"
 #include "base/TextTrim.h"
 #include "core/AppPaths.h"
 
@@ -19,34 +20,6 @@ using namespace Qt::StringLiterals;
 namespace VocabularyBook {
 
 namespace {
-
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029: return true;
-    default: return false;
-    }
-}
-
-// Lines at every line-break character, CR LF counting as one; empty lines kept.
-QStringList lines(const QString& text)
-{
-    QStringList out;
-    QString line;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!isLineBreak(c)) {
-            line.append(c);
-            continue;
-        }
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        out.append(line);
-        line.clear();
-    }
-    out.append(line);
-    return out;
-}
 
 qsizetype countBytes(const QByteArray& hay, const QByteArray& needle)
 {
@@ -156,7 +129,7 @@ QString exportText(const std::vector<VocabularyItem>& items)
 std::vector<std::pair<QString, QStringList>> parseText(const QString& text)
 {
     std::vector<std::pair<QString, QStringList>> out;
-    for (const QString& line : lines(text)) {
+    for (const QString& line : splitAtLineBreaks(text)) {
         qsizetype i = 0;
         while (i < line.size() && line[i] == u'\t')
             ++i;

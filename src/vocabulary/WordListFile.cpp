@@ -4,6 +4,7 @@
 #include "vocabulary/Xlsx.h"
 
 #include "base/Graphemes.h"
+#include "base/TextLines.h"
 #include "base/TextTrim.h"
 
 #include <QFile>
@@ -17,33 +18,6 @@ using namespace Qt::StringLiterals;
 namespace WordListFile {
 
 namespace {
-
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029: return true;
-    default: return false;
-    }
-}
-
-QStringList lines(const QString& text)
-{
-    QStringList out;
-    QString line;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!isLineBreak(c)) {
-            line.append(c);
-            continue;
-        }
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        out.append(line);
-        line.clear();
-    }
-    out.append(line);
-    return out;
-}
 
 QString trimAll(const QString& s)
 {
@@ -144,7 +118,7 @@ std::vector<Entry> parse(const QString& text, const QString& fileExtension)
     if (fileExtension == u"csv" || fileExtension == u"tsv") {
         QChar separator = u'\t';
         if (fileExtension == u"csv") {
-            const QString first = lines(body).value(0);
+            const QString first = splitAtLineBreaks(body).value(0);
             const qsizetype semicolons = first.count(u';'), commas = first.count(u','), tabs = first.count(u'\t');
             separator = commas < semicolons ? u';' : commas < tabs ? u'\t' : u',';
         }
@@ -275,7 +249,7 @@ std::vector<Entry> markdownEntries(const QString& text)
             out.push_back(std::move(e));
         table.clear();
     };
-    for (const QString& raw : lines(text)) {
+    for (const QString& raw : splitAtLineBreaks(text)) {
         const QString line = trimSpacesAndTabs(raw);
         if (line.startsWith(u"```"_s) || line.startsWith(u"~~~"_s)) {
             fenced = !fenced;
