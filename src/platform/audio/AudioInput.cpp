@@ -4,6 +4,8 @@
 #include "platform/audio/SoundServer.h"
 #include "platform/audio/StreamAligner.h"
 
+#include <QThreadPool>
+
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
@@ -87,7 +89,9 @@ struct AudioInput::State : std::enable_shared_from_this<AudioInput::State> {
     std::unique_ptr<StreamAligner> aligner;
     std::vector<std::unique_ptr<Stream>> streams;
     std::vector<int> appIds;  // in the aligner, ended ones until their sound is out
-    std::map<quint32, bool> belongs;
+    std::map<quint32, bool> belongs;   // sink inputs: whether they are the app's
+    std::set<quint32> lookingUp;       // whose process is being looked up
+    bool askAgain = false;             // a change came while the server was asked
     std::map<quint32, int> tries;
     std::vector<float> mono;
     std::vector<float> tapMix;
@@ -102,29 +106,35 @@ struct AudioInput::State : std::enable_shared_from_this<AudioInput::State> {
     double moved = 0;
     std::atomic<double> shift{0};
 
-    Stream* open(const QString& source, Role role, quint32 sinkInput = PA_INVALID_INDEX);
-    bool wanted(const SoundStream& input, const std::vector<SoundDevice>& sinks, const std::set<quint32>& passedOn);
+    // `channels`: the source's, when known; otherwise the server is asked (not from a server callback).
+    Stream* open(const QString& source, Role role, quint32 sinkInput = PA_INVALID_INDEX, int channels = 0);
+    std::optional<bool> wanted(const SoundStream& input, const std::vector<SoundDevice>& sinks,
+                               const std::set<quint32>& passedOn);
+    void lookUp(quint32 index, qint64 pid);
     void read(Stream& stream);
     void ended(Stream& stream);
     void pump();
-    void evaluate();
+    void evaluate(const SoundServer::Streams& now);
     void scheduleEvaluate();
     void sweep();
     void stop();
 };
 
-AudioInput::State::Stream* AudioInput::State::open(const QString& source, Role role, quint32 sinkInput)
+AudioInput::State::Stream* AudioInput::State::open(const QString& source, Role role, quint32 sinkInput, int channels)
 {
-    const auto device = server.source(source);
-    if (!device)
-        throw SoundServerError(role == Role::microphone ? SoundServerError::Step::noInput
-                                                        : SoundServerError::Step::noOutput,
-                               PA_ERR_NOENTITY, QString::fromUtf8(pa_strerror(PA_ERR_NOENTITY)));
+    if (channels <= 0) {
+        const auto device = server.source(source);
+        if (!device)
+            throw SoundServerError(role == Role::microphone ? SoundServerError::Step::noInput
+                                                            : SoundServerError::Step::noOutput,
+                                   PA_ERR_NOENTITY, QString::fromUtf8(pa_strerror(PA_ERR_NOENTITY)));
+        channels = device->channels;
+    }
     pa_context* context = server.connected();
     auto stream = std::make_unique<Stream>();
     stream->owner = this;
     stream->role = role;
-    stream->channels = std::max(1, device->channels);
+    stream->channels = std::max(1, channels);
     stream->sinkInput = sinkInput;
 
     const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, uint32_t(rate), uint8_t(stream->channels)};
@@ -268,34 +278,39 @@ void AudioInput::State::sweep()
 
 void AudioInput::State::scheduleEvaluate()
 {
-    if (evaluating || stopped)
+    if (stopped)
         return;
+    if (evaluating) {
+        askAgain = true;  // what the server answers may already be out of date
+        return;
+    }
     evaluating = true;
+    // Asked without waiting: the loop goes on delivering sound meanwhile.
     server.post([self = weak_from_this()] {
-        if (const auto state = self.lock()) {
-            state->evaluating = false;
-            try {
-                state->evaluate();
-            } catch (const SoundServerError&) {
-                // The next change of the app's streams tries again.
-            }
-        }
+        const auto state = self.lock();
+        if (!state)
+            return;
+        state->server.askStreams([self](std::optional<SoundServer::Streams> now) {
+            const auto s = self.lock();
+            if (!s)
+                return;
+            s->evaluating = false;
+            if (now && !s->stopped)
+                s->evaluate(*now);
+            if (std::exchange(s->askAgain, false))
+                s->scheduleEvaluate();  // else the next change of the streams tries again
+        });
     });
 }
 
-void AudioInput::State::evaluate()
+void AudioInput::State::evaluate(const SoundServer::Streams& now)
 {
     if (stopped || !request.computerSound)
         return;
-    const std::vector<SoundStream> inputs = server.sinkInputs();
-    std::vector<SoundDevice> sinks;
-    std::set<quint32> passedOn;
-    if (!request.app) {
-        sinks = server.sinks();
-        passedOn = sinksPassedOn(sinks, server.sourceOutputs());
-    }
-    for (const SoundStream& input : inputs) {
-        if (!wanted(input, sinks, passedOn))
+    const std::set<quint32> passedOn = request.app ? std::set<quint32>{} : sinksPassedOn(now.sinks, now.sourceOutputs);
+    for (const SoundStream& input : now.sinkInputs) {
+        const std::optional<bool> want = wanted(input, now.sinks, passedOn);
+        if (!want || !*want)
             continue;
         const bool attached = std::any_of(streams.begin(), streams.end(), [&](const std::unique_ptr<Stream>& s) {
             return s->sinkInput == input.index && !s->ended;
@@ -303,12 +318,10 @@ void AudioInput::State::evaluate()
         if (attached || tries[input.index] >= attachTries)
             continue;
         ++tries[input.index];
-        if (sinks.empty())
-            sinks = server.sinks();
-        for (const SoundDevice& sink : sinks) {
+        for (const SoundDevice& sink : now.sinks) {
             if (sink.index == input.device) {
                 try {
-                    open(sink.monitorSource, Role::app, input.index);
+                    open(sink.monitorSource, Role::app, input.index, sink.channels);
                 } catch (const SoundServerError&) {
                     // Gone again already, or refused: the next change tries again.
                 }
@@ -318,15 +331,41 @@ void AudioInput::State::evaluate()
     }
 }
 
-bool AudioInput::State::wanted(const SoundStream& input, const std::vector<SoundDevice>& sinks,
-                               const std::set<quint32>& passedOn)
+std::optional<bool> AudioInput::State::wanted(const SoundStream& input, const std::vector<SoundDevice>& sinks,
+                                              const std::set<quint32>& passedOn)
 {
     if (!request.app)
         return heard(input, sinks, passedOn);  // not kept: a stream that moves may move where it is heard
-    auto known = belongs.find(input.index);
-    if (known == belongs.end())
-        known = belongs.emplace(input.index, catalog->appPathOfProcess(input.pid) == request.app).first;
-    return known->second;
+    const auto known = belongs.find(input.index);
+    if (known != belongs.end())
+        return known->second;
+    lookUp(input.index, input.pid);
+    return std::nullopt;  // known once its process has been looked up
+}
+
+void AudioInput::State::lookUp(quint32 index, qint64 pid)
+{
+    if (!lookingUp.insert(index).second)
+        return;
+    // Reading /proc may stall on a busy process: never on the thread sound arrives on.
+    static QThreadPool* const pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    pool->start([self = weak_from_this(), catalog = catalog, app = *request.app, index, pid] {
+        const bool isTheApp = catalog->appPathOfProcess(pid) == app;
+        const auto state = self.lock();
+        if (!state)
+            return;
+        state->server.post([self, index, isTheApp] {
+            if (const auto s = self.lock()) {
+                s->lookingUp.erase(index);
+                s->belongs.emplace(index, isTheApp);
+                s->scheduleEvaluate();
+            }
+        });
+    });
 }
 
 void AudioInput::State::stop()
@@ -406,11 +445,7 @@ AudioInput::AudioInput(const Request& request, Cycle cycle, Lost lost) : state_(
                     if (const auto state = self.lock())
                         state->scheduleEvaluate();
                 });
-                try {
-                    s.evaluate();
-                } catch (const SoundServerError&) {
-                    // The app's streams join with the next change.
-                }
+                s.scheduleEvaluate();
             }
         } catch (...) {
             s.stop();

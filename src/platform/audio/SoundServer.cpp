@@ -470,3 +470,88 @@ std::vector<SoundStream> SoundServer::sourceOutputs()
             return pa_context_get_source_output_info_list(c, collectSourceOutput, &out);
         });
 }
+
+namespace {
+
+// One askStreams: three lists asked for at once; the answer goes out when the last one ends.
+struct Asking {
+    SoundServer::Streams out;
+    int pending = 3;
+    bool failed = false;
+    std::function<void(std::optional<SoundServer::Streams>)> done;
+
+    void ended(bool ok)
+    {
+        failed = failed || !ok;
+        if (--pending > 0)
+            return;
+        std::optional<SoundServer::Streams> answer;
+        if (!failed)
+            answer = std::move(out);
+        const auto report = std::move(done);
+        delete this;
+        report(std::move(answer));
+    }
+    // An operation the server cancelled (the connection broke) calls no list callback.
+    void follow(pa_operation* operation)
+    {
+        if (!operation) {
+            ended(false);
+            return;
+        }
+        pa_operation_set_state_callback(
+            operation,
+            [](pa_operation* op, void* data) {
+                if (pa_operation_get_state(op) == PA_OPERATION_CANCELLED)
+                    static_cast<Asking*>(data)->ended(false);
+            },
+            this);
+        pa_operation_unref(operation);
+    }
+};
+
+}  // namespace
+
+void SoundServer::askStreams(std::function<void(std::optional<Streams>)> done)
+{
+    pa_context* context = nullptr;
+    try {
+        context = connected();
+    } catch (const SoundServerError&) {
+        done(std::nullopt);
+        return;
+    }
+    auto* asking = new Asking;
+    asking->done = std::move(done);
+    // Answers come later, from the loop: all three are asked for before any can end.
+    asking->follow(pa_context_get_sink_input_info_list(
+        context,
+        [](pa_context* c, const pa_sink_input_info* info, int eol, void* data) {
+            auto* a = static_cast<Asking*>(data);
+            if (eol == 0)
+                collectSinkInput(c, info, 0, &a->out.sinkInputs);
+            else
+                a->ended(eol > 0);
+        },
+        asking));
+    asking->follow(pa_context_get_sink_info_list(
+        context,
+        [](pa_context* c, const pa_sink_info* info, int eol, void* data) {
+            auto* a = static_cast<Asking*>(data);
+            if (eol == 0)
+                collectDevice<pa_sink_info>(c, info, 0, &a->out.sinks);
+            else
+                a->ended(eol > 0);
+        },
+        asking));
+    asking->follow(pa_context_get_source_output_info_list(
+        context,
+        [](pa_context* c, const pa_source_output_info* info, int eol, void* data) {
+            auto* a = static_cast<Asking*>(data);
+            if (eol == 0)
+                collectSourceOutput(c, info, 0, &a->out.sourceOutputs);
+            else
+                a->ended(eol > 0);
+        },
+        asking));
+}

@@ -94,6 +94,15 @@ public:
     std::vector<SoundStream> sinkInputs();
     std::vector<SoundStream> sourceOutputs();
 
+    // What plays and what records right now, asked for without waiting: loop thread only. `done`
+    // runs there with the answer, or with none when the server gave none.
+    struct Streams {
+        std::vector<SoundStream> sinkInputs;
+        std::vector<SoundDevice> sinks;
+        std::vector<SoundStream> sourceOutputs;
+    };
+    void askStreams(std::function<void(std::optional<Streams>)> done);
+
     // devices: a sink or source came or went, or the defaults changed (not
     // every volume change); streams: a client's stream came, changed or went;
     // reconnected: a lost connection is back.

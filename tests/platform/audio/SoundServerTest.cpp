@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -157,4 +160,67 @@ TEST(SoundServerWithoutServer, FailsToConnect)
         unsetenv("PULSE_SERVER");
     else
         setenv("PULSE_SERVER", old.constData(), 1);
+}
+
+namespace {
+
+// askStreams from the loop thread: whether the call came back before the answer, and the answer.
+struct Asked {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool returned = false;
+    bool answeredBeforeReturning = false;
+    std::optional<std::optional<SoundServer::Streams>> answer;
+
+    void ask(SoundServer& server)
+    {
+        server.post([this, &server] {
+            server.askStreams([this](std::optional<SoundServer::Streams> streams) {
+                std::lock_guard lock(mutex);
+                answeredBeforeReturning = !returned;
+                answer = std::move(streams);
+                wake.notify_all();
+            });
+            std::lock_guard lock(mutex);
+            returned = true;
+        });
+    }
+    bool waitForAnswer(int milliseconds = 10000)
+    {
+        std::unique_lock lock(mutex);
+        return wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return answer.has_value(); });
+    }
+};
+
+}  // namespace
+
+// The loop is never held while the server answers: the lists come later, all three together.
+TEST_F(SoundServerTest, AsksWhatPlaysWithoutWaiting)
+{
+    SoundServer& server = SoundServer::shared();
+    server.info();  // connected
+    Asked asked;
+    asked.ask(server);
+    ASSERT_TRUE(asked.waitForAnswer());
+    EXPECT_FALSE(asked.answeredBeforeReturning);
+    ASSERT_TRUE(*asked.answer);
+    const SoundServer::Streams& now = **asked.answer;
+    EXPECT_EQ(now.sinkInputs.size(), server.sinkInputs().size());  // the two keepalives
+    EXPECT_NE(named(now.sinks, u"rec_sink"_s), nullptr);
+    EXPECT_NE(named(now.sinks, u"mic_feed"_s), nullptr);
+    EXPECT_EQ(now.sourceOutputs.size(), server.sourceOutputs().size());
+}
+
+// A server that goes while it is asked gives no answer, and says so.
+TEST_F(SoundServerTest, AServerThatGoesWhileAskedGivesNoAnswer)
+{
+    SoundServer& server = SoundServer::shared();
+    server.info();
+    ASSERT_EQ(::kill(pid_t(daemon->pid()), SIGSTOP), 0);
+    Asked asked;
+    asked.ask(server);
+    ASSERT_EQ(::kill(pid_t(daemon->pid()), SIGKILL), 0);
+    ::kill(pid_t(daemon->pid()), SIGCONT);
+    ASSERT_TRUE(asked.waitForAnswer());
+    EXPECT_FALSE(*asked.answer);
 }
