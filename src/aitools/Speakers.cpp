@@ -225,4 +225,36 @@ std::optional<QString> micSpeaker(const std::vector<SpeakerTurn>& turns, const s
     return candidate;
 }
 
+std::vector<MergeSuggestion> mergeSuggestions(const SpeakerFile& file)
+{
+    struct Talk {
+        double total = 0;
+        int turns = 0;
+    };
+    std::map<QString, Talk> talk;  // ascending id
+    double sum = 0;
+    for (const SpeakerTurn& turn : file.turns) {
+        Talk& t = talk[resolveMerged(turn.speaker, file)];
+        t.total += turn.end - turn.start;
+        ++t.turns;
+        sum += turn.end - turn.start;
+    }
+    if (!(sum > 0))
+        return {};
+    auto main = talk.begin();
+    for (auto it = talk.begin(); it != talk.end(); ++it)
+        if (it->second.total > main->second.total)
+            main = it;
+    if (main->second.total / sum < 0.85)
+        return {};
+    std::vector<MergeSuggestion> out;
+    for (const auto& [id, t] : talk) {
+        if (id == main->first || file.kept.contains(id) || t.turns == 0)
+            continue;
+        if (t.total / sum < 0.03 && t.total / t.turns < 3)
+            out.push_back({id, main->first});
+    }
+    return out;
+}
+
 }  // namespace Speakers

@@ -44,4 +44,13 @@ QString assignParagraph(double start, const std::optional<QString>& speaker, Spe
 std::optional<QString> micSpeaker(const std::vector<SpeakerTurn>& turns, const std::vector<VoiceLevel>& levels);
 inline QString meName(bool english) { return english ? QStringLiteral("Me") : QStringLiteral("我"); }
 
+// When one speaker holds at least 85 % of the talk: the other speakers (ascending id, `kept` left
+// out) with less than 3 % of it and turns under 3 s on average, each offered for folding into it.
+struct MergeSuggestion {
+    QString minor;
+    QString main;
+    bool operator==(const MergeSuggestion&) const = default;
+};
+std::vector<MergeSuggestion> mergeSuggestions(const SpeakerFile& file);
+
 }  // namespace Speakers

@@ -70,3 +70,42 @@ TEST(SpeakersTest, EditsRenameMergeAndMoveParagraphs)
     Speakers::merge(u"P3"_s, u"P1"_s, file); // both already one: nothing changes
     EXPECT_FALSE(file.merged.contains(u"P3"_s));
 }
+
+// A minor speaker is offered for folding into one who holds at least 85 % of the talk, when it
+// has less than 3 % of it in turns under 3 s on average.
+TEST(SpeakersTest, MergeSuggestionsOnlyWhereOneSpeakerDominates)
+{
+    // Turn lengths per speaker, laid end to end.
+    const auto fileOf = [](const std::vector<std::pair<QString, double>>& turns) {
+        SpeakerFile file;
+        double at = 0;
+        for (const auto& [speaker, length] : turns) {
+            file.turns.push_back({at, at + length, speaker});
+            at += length;
+        }
+        return file;
+    };
+    using Turns = std::vector<std::pair<QString, double>>;
+    struct Case {
+        const char* what;
+        Turns turns;
+        QStringList kept;
+        std::vector<Speakers::MergeSuggestion> expected;
+    };
+    const std::vector<Case> cases = {
+        {"main at exactly 85 %", {{u"A"_s, 85}, {u"B"_s, 2}, {u"B"_s, 0.5}, {u"C"_s, 12.5}}, {}, {{u"B"_s, u"A"_s}}},
+        {"main below 85 %", {{u"A"_s, 84}, {u"B"_s, 2}, {u"C"_s, 14}}, {}, {}},
+        {"a minor at exactly 3 %", {{u"A"_s, 97}, {u"B"_s, 1.5}, {u"B"_s, 1.5}}, {}, {}},
+        {"a mean turn of exactly 3 s", {{u"A"_s, 198}, {u"B"_s, 3}}, {}, {}},
+        {"kept apart", {{u"A"_s, 98}, {u"B"_s, 2}}, {u"B"_s}, {}},
+        {"ascending ids, merges followed", {{u"Z"_s, 95}, {u"Y"_s, 2}, {u"B"_s, 1}, {u"X"_s, 2}}, {}, {{u"B"_s, u"Z"_s}}},
+        {"no talk", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SpeakerFile file = fileOf(c.turns);
+        file.kept = c.kept;
+        if (QString::fromLatin1(c.what).contains(u"merges"_s))
+            file.merged.insert(u"Y"_s, u"X"_s);  // Y speaks as X: X has 4 s in two turns, 2 s each, 4 %
+        EXPECT_EQ(Speakers::mergeSuggestions(file), c.expected) << c.what;
+    }
+}
