@@ -234,8 +234,8 @@ TEST_F(AudioCaptureTest, MicrophoneAndComputerMixedIntoOne)
         micPeak = std::max(micPeak, l.mic);
         systemPeak = std::max(systemPeak, l.system);
     }));
+    capture.stop();  // first: a cycle under way would add to the sums after they were taken
     const auto energy = capture.takeEnergy();
-    capture.stop();
 
     const SpeechBuffer mix = harness.recording();
     const Match mine = bestMatch(mix, first.voice());
