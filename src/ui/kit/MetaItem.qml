@@ -6,13 +6,14 @@ Row {
     id: meta
     property string symbol
     property string text
+    property color color: Theme.textTertiary
     spacing: 5
     SymbolIcon {
         anchors.verticalCenter: parent.verticalCenter
         width: 10.5
         height: 10.5
         name: meta.symbol
-        color: Theme.textTertiary
+        color: meta.color
     }
     Text {
         anchors.verticalCenter: parent.verticalCenter
@@ -20,7 +21,7 @@ Row {
         text: meta.text
         textFormat: Text.PlainText
         font: Theme.monoDigits(12.5)
-        color: Theme.textTertiary
+        color: meta.color
         maximumLineCount: 1
         elide: Text.ElideRight
     }

@@ -12,6 +12,8 @@
 #include "core/AppLog.h"
 #include "core/L10n.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +45,12 @@ QStringList VocabularyPane::importExtensions() const { return WordListFile::exte
 QString VocabularyPane::exportName(bool csv) const
 {
     return tr("Orlatch 词库") + (csv ? u".csv"_s : u".txt"_s);
+}
+
+QUrl VocabularyPane::exportSuggestion(bool csv) const
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QUrl::fromLocalFile(QDir(folder).filePath(exportName(csv)));
 }
 
 QString VocabularyPane::fullNotice() const
@@ -108,6 +116,18 @@ void VocabularyPane::importFile(const QString& path)
         model_.updateWord(id, e.term, wrongs);
     }
     reportAdded(added);
+}
+
+void VocabularyPane::importFileAt(const QUrl& url)
+{
+    if (url.isLocalFile())
+        importFile(url.toLocalFile());
+}
+
+void VocabularyPane::exportListAt(const QUrl& url, bool csv)
+{
+    if (url.isLocalFile())
+        exportList(url.toLocalFile(), csv);
 }
 
 void VocabularyPane::importTypeless() { importTypeless(TypelessDictionary::defaultURL()); }

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 
 #include <qcoro/qcorotask.h>
@@ -73,6 +74,7 @@ public:
     QString importMessage() const;
     QStringList importExtensions() const;
     Q_INVOKABLE QString exportName(bool csv) const;  // "Orlatch 词库.csv" / ".txt"
+    Q_INVOKABLE QUrl exportSuggestion(bool csv) const;  // that name in the documents folder
 
     QString fullNotice() const;
     void reportAdded(int count);
@@ -81,6 +83,9 @@ public:
     Q_INVOKABLE void importTypeless();
     Q_INVOKABLE void importTypeless(const QString& folder);
     Q_INVOKABLE void exportList(const QString& path, bool csv);
+    // The panels' answers: local files only.
+    Q_INVOKABLE void importFileAt(const QUrl& url);
+    Q_INVOKABLE void exportListAt(const QUrl& url, bool csv);
     // A cancelled panel changes nothing; the view calls nothing then.
 
     // The list.

@@ -21,7 +21,7 @@ QVariant VocabularyRows::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> VocabularyRows::roleNames() const
 {
-    return {{idRole, "id"},         {termRole, "term"},     {wrongsRole, "wrongs"},     {hasWrongsRole, "hasWrongs"},
+    return {{idRole, "key"},        {termRole, "term"},     {wrongsRole, "wrongs"},     {hasWrongsRole, "hasWrongs"},
             {sourceRole, "source"}, {addedRole, "added"},   {selectedRole, "selected"}};
 }
 

@@ -1,0 +1,73 @@
+#include "ui/vocabulary/VocabularyHost.h"
+
+#include "app/model/AppModel.h"
+#include "core/AppLog.h"
+#include "ui/vocabulary/VocabularyPane.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+using namespace Qt::StringLiterals;
+
+VocabularyHost::VocabularyHost(QQuickItem* parent) : QQuickItem(parent) {}
+
+VocabularyHost::~VocabularyHost() { tearDown(); }
+
+void VocabularyHost::show()
+{
+    // The shared model is reached only from here: a window that never shows the page never makes it.
+    if (!following_) {
+        following_ = true;
+        connect(&AppModel::shared(), &AppModel::routeChanged, this, &VocabularyHost::follow);
+    }
+    AppModel::shared().setRoute(Route::vocabulary());
+    follow();
+}
+
+void VocabularyHost::follow()
+{
+    const bool wanted = AppModel::shared().route().kind() == Route::Kind::vocabulary;
+    if (wanted && !page_)
+        build();
+    else if (!wanted && page_)
+        tearDown();
+}
+
+void VocabularyHost::build()
+{
+    QQmlEngine* engine = qmlEngine(this);
+    if (!engine)
+        return;
+    pane_ = new VocabularyPane(AppModel::shared());
+    QQmlComponent component(engine, QUrl(u"qrc:/qt/qml/Orlatch/Vocabulary/VocabularyPane.qml"_s));
+    QObject* made = component.createWithInitialProperties({{u"pane"_s, QVariant::fromValue(pane_)}});
+    auto* item = qobject_cast<QQuickItem*>(made);
+    if (!item) {
+        AppLog::error(u"the vocabulary page could not be made: "_s + component.errorString());
+        delete made;
+        delete pane_;
+        pane_ = nullptr;
+        return;
+    }
+    item->setParentItem(this);
+    item->setSize(size());
+    page_ = item;
+    emit shownChanged();
+}
+
+void VocabularyHost::tearDown()
+{
+    const bool had = page_ != nullptr;
+    delete page_;  // the view before the model it binds to
+    delete pane_;
+    pane_ = nullptr;
+    if (had)
+        emit shownChanged();
+}
+
+void VocabularyHost::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (page_)
+        page_->setSize(newGeometry.size());
+}
