@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Orlatch.Kit
+import Orlatch.Vocabulary
 
 // The app's one window. The main view fills it in later; the menu commands
 // and their shortcuts are here.
@@ -39,6 +40,7 @@ ApplicationWindow {
         anchors.fill: parent
         ContentSize.width: width
         ContentSize.height: height
+        VocabularyHost { id: vocabularyHost; objectName: "main.vocabulary"; anchors.fill: parent }
     }
 
     menuBar: MenuBar {
@@ -46,6 +48,7 @@ ApplicationWindow {
             title: "Orlatch"
             MenuItem { objectName: "menu.new"; text: qsTr("新录制"); onTriggered: window.commands.newRecording() }
             MenuItem { objectName: "menu.import"; text: qsTr("导入文件…"); onTriggered: importDialog.open() }
+            MenuItem { objectName: "menu.vocabulary"; text: qsTr("词库"); onTriggered: vocabularyHost.show() }
             MenuSeparator {}
             MenuItem { objectName: "menu.updates"; text: qsTr("检查更新…"); onTriggered: window.commands.checkForUpdates() }
             MenuItem { objectName: "menu.settings"; text: qsTr("设置…"); onTriggered: window.commands.showSettings() }

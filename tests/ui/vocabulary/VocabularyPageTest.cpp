@@ -7,6 +7,7 @@
 #include "library/CleanupState.h"
 #include "platform/hotkeys/XServer.h"
 #include "ui/kit/Theme.h"
+#include "ui/main/MainCommands.h"
 #include "ui/vocabulary/VocabularyPane.h"
 #include "vocabulary/ReplacementRules.h"
 #include "vocabulary/Vocabulary.h"
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -27,6 +29,7 @@
 using namespace Qt::StringLiterals;
 
 Q_IMPORT_QML_PLUGIN(Orlatch_VocabularyPlugin)
+Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
 
 namespace {
 
@@ -245,7 +248,42 @@ TEST_F(VocabularyPageTest, SuggestionChipsAndIssueButtons)
     EXPECT_TRUE(storedTerms().contains(u"Redis"_s));
 }
 
-// Not run by itself: the look test below runs it under its X server.
+// The main window's menu command shows the page over the shared model; another page takes it away.
+TEST_F(VocabularyPageTest, TheMainWindowsMenuCommandShowsThePage)
+{
+    AppServices::standard().recorder = recorder;
+    Vocabulary::save({u"FromTheLibrary"_s}, Vocabulary::fileURL());  // the temporary library's word file
+    MainCommands commands(nullptr);
+    QQmlApplicationEngine engine;
+    engine.setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands)}});
+    engine.load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    ASSERT_TRUE(window);
+    QObject* command = nullptr;
+    for (QObject* o : window->findChildren<QObject*>())
+        if (o->objectName() == u"menu.vocabulary"_s)
+            command = o;
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->property("text").toString(), u"词库"_s);
+    EXPECT_FALSE(findItem(window->contentItem(), u"vocabulary"_s));
+
+    QMetaObject::invokeMethod(command, "triggered");
+    EXPECT_EQ(AppModel::shared().route(), Route::vocabulary());
+    QQuickItem* page = findItem(window->contentItem(), u"vocabulary"_s);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->width(), findItem(window->contentItem(), u"main.pageArea"_s)->width());
+    EXPECT_GT(page->width(), 0);
+    EXPECT_TRUE(findItem(page, u"row.fromthelibrary"_s) || waitFor([&] {
+        return findItem(window->contentItem(), u"row.fromthelibrary"_s) != nullptr;
+    }));
+
+    AppModel::shared().setRoute(Route::record());
+    EXPECT_FALSE(findItem(window->contentItem(), u"vocabulary"_s));
+}
+
+// Not run by itself: the look test below runs it under its X server (pictures in
+// the temporary folder's orlatch-vocabulary-shots).
 TEST_F(VocabularyPageTest, Shots)
 {
     const QString folder = qEnvironmentVariable("ORLATCH_VOCABULARY_SHOTS");
@@ -318,7 +356,10 @@ TEST(VocabularyPageLook, DrawnInBothLanguagesAndAppearances)
             env.insert(u"ORLATCH_SHOT_APPEARANCE"_s, appearance);
             env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
             program.setProcessEnvironment(env);
-            program.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=VocabularyPageTest.Shots"_s});
+            // The first run drives every view under the X server too, not only offscreen.
+            const bool first = language == u"zh"_s && appearance == u"light"_s;
+            program.start(QCoreApplication::applicationFilePath(),
+                          {first ? u"--gtest_filter=VocabularyPageTest.*"_s : u"--gtest_filter=VocabularyPageTest.Shots"_s});
             ASSERT_TRUE(program.waitForFinished(120'000));
             EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardOutput().toStdString();
         }
