@@ -39,7 +39,7 @@ void VocabularyHost::build()
     if (!engine)
         return;
     pane_ = new VocabularyPane(AppModel::shared());
-    QQmlComponent component(engine, QUrl(u"qrc:/qt/qml/Orlatch/Vocabulary/VocabularyPane.qml"_s));
+    QQmlComponent component(engine, QUrl(u"qrc:/qt-project.org/imports/Orlatch/Vocabulary/VocabularyPane.qml"_s));
     QObject* made = component.createWithInitialProperties({{u"pane"_s, QVariant::fromValue(pane_)}});
     auto* item = qobject_cast<QQuickItem*>(made);
     if (!item) {

@@ -84,6 +84,7 @@ Item {
                         }
                     }
                     SymbolIcon {
+                        objectName: "row.box"
                         anchors.centerIn: parent
                         width: 15
                         height: 15

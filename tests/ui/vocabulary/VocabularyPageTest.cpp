@@ -9,9 +9,11 @@
 #include "ui/kit/Theme.h"
 #include "ui/main/MainCommands.h"
 #include "ui/vocabulary/VocabularyPane.h"
+#include "ui/vocabulary/WrapLayout.h"
 #include "vocabulary/ReplacementRules.h"
 #include "vocabulary/Vocabulary.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -39,7 +41,7 @@ protected:
     QQuickItem* open()
     {
         pane_ = std::make_unique<VocabularyPane>(*model);
-        QQmlComponent component(&engine_, QUrl(u"qrc:/qt/qml/Orlatch/Vocabulary/VocabularyPane.qml"_s));
+        QQmlComponent component(&engine_, QUrl(u"qrc:/qt-project.org/imports/Orlatch/Vocabulary/VocabularyPane.qml"_s));
         EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
         if (!component.isReady())
             return nullptr;
@@ -246,6 +248,61 @@ TEST_F(VocabularyPageTest, SuggestionChipsAndIssueButtons)
     click(u"issue.0.action.0"_s);  // keep Redis
     ASSERT_TRUE(waitFor([&] { return !storedTerms().contains(u"Re-dis"_s); }, 5000));
     EXPECT_TRUE(storedTerms().contains(u"Redis"_s));
+}
+
+TEST_F(VocabularyPageTest, RowsDimTheirBoxUntilHoveredAndCopyTheTermAlone)
+{
+    make().addVocabulary({u"Claude"_s}, VocabularySource::manual);
+    model->updateWord(u"claude"_s, u"Claude"_s, {u"cloud"_s});
+    ASSERT_TRUE(open());
+    QQuickItem* row = await(u"row.claude"_s);
+    ASSERT_TRUE(row);
+    QQuickItem* box = findItem(row, u"row.box"_s);
+    ASSERT_TRUE(box);
+    EXPECT_DOUBLE_EQ(box->opacity(), 0.6);
+    QTest::mouseMove(window_.get(), row->mapToScene(QPointF(400, 18)).toPoint());
+    EXPECT_TRUE(waitFor([&] { return box->opacity() == 1; }, 2000));
+
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    click(findItem(row, u"row.line"_s), Qt::RightButton);
+    click(u"row.menu.copy"_s);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Claude"_s);
+}
+
+TEST_F(VocabularyPageTest, ChipsWrapOverTheirWidth)
+{
+    make();
+    QQmlComponent component(&engine_);
+    component.setData("import QtQuick\nimport Orlatch.Vocabulary\n"
+                      "FlowChips { width: 160; items: ['Alpha', 'Beta', 'Gamma', 'A very long suggested term'];"
+                      " picked: ['Beta', 'Absent'] }",
+                      QUrl(u"qrc:/chips.qml"_s));
+    std::unique_ptr<QQuickItem> chips(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(chips) << component.errorString().toStdString();
+    window_ = std::make_unique<QQuickWindow>();
+    chips->setParentItem(window_->contentItem());
+    window_->show();  // layouts run in the window's polish pass
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    QQuickItem* alpha = findItem(chips.get(), u"chip.Alpha"_s);
+    QQuickItem* beta = findItem(chips.get(), u"chip.Beta"_s);
+    QQuickItem* gamma = findItem(chips.get(), u"chip.Gamma"_s);
+    QQuickItem* longOne = findItem(chips.get(), u"chip.A very long suggested term"_s);
+    ASSERT_TRUE(alpha && beta && gamma && longOne);
+    ASSERT_TRUE(waitFor([&] { return chips->implicitHeight() > 0; }, 2000));
+    // Placed as the wrap arithmetic says, at the chips' own sizes.
+    WrapLayout layout{6};
+    const std::vector<QSizeF> sizes = {alpha->size(), beta->size(), gamma->size(), longOne->size()};
+    const auto at = layout.placement(QRectF(0, 0, 160, 0), sizes);
+    EXPECT_EQ(alpha->position(), at[0]);
+    EXPECT_EQ(beta->position(), at[1]);
+    EXPECT_EQ(gamma->position(), at[2]);
+    EXPECT_EQ(longOne->position(), at[3]);
+    EXPECT_GT(gamma->y(), 0);  // two 24-high lines at least
+    EXPECT_GT(longOne->width(), 160);  // never narrowed; alone on its line
+    EXPECT_EQ(longOne->x(), 0);
+    EXPECT_EQ(chips->implicitHeight(), layout.size(160.0, sizes).height());
+    EXPECT_TRUE(beta->property("isPicked").toBool());
+    EXPECT_FALSE(alpha->property("isPicked").toBool());
 }
 
 // The main window's menu command shows the page over the shared model; another page takes it away.
