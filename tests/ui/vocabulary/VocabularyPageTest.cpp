@@ -6,6 +6,7 @@
 #include "base/Json.h"
 #include "library/CleanupState.h"
 #include "platform/hotkeys/XServer.h"
+#include "ui/kit/QuickTip.h"
 #include "ui/kit/Theme.h"
 #include "ui/main/MainCommands.h"
 #include "ui/vocabulary/VocabularyPane.h"
@@ -237,7 +238,10 @@ TEST_F(VocabularyPageTest, SuggestionChipsAndIssueButtons)
     click(u"suggestions.header"_s);
     QQuickItem* chip = await(u"chip.Kafka"_s);
     ASSERT_TRUE(chip);
-    EXPECT_EQ(chip->property("QuickTip.text"), QVariant());  // attached, not a property of its own
+    // The chip's tip names the recordings it came from.
+    auto* tip = qobject_cast<QuickTip*>(qmlAttachedPropertiesObject<QuickTip>(chip, false));
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->text(), u"出现在：周一例会"_s);
     click(chip);
     EXPECT_EQ(text(u"suggestions.add"_s), u"加入所选（1）"_s);
     EXPECT_EQ(text(u"suggestions.all"_s), u"全选"_s);
