@@ -49,8 +49,8 @@ void WordEditor::setWrongs(const QString& wrongs)
 QStringList WordEditor::wrongListOf(const QString& text)
 {
     QStringList list;
-    for (const QString& piece : splitWrongs(text))
-        if (const QString s = trimSpaces(piece); !s.isEmpty())
+    for (const QString& part : splitWrongs(text))
+        if (const QString s = trimSpaces(part); !s.isEmpty())
             list.append(s);
     return list;
 }

@@ -28,8 +28,8 @@ public:
     QString wrongs() const { return wrongs_; }
     void setWrongs(const QString& wrongs);
 
-    // The misheard text cut by splitWrongs, each piece trimmed of space separators
-    // and tabs; empty pieces dropped, repeats kept.
+    // The misheard text cut by splitWrongs, each part trimmed of space separators
+    // and tabs; empty parts dropped, repeats kept.
     static QStringList wrongListOf(const QString& text);
     QStringList wrongList() const { return wrongListOf(wrongs_); }
     QString trimmedTerm() const { return term_.trimmed(); }
