@@ -38,9 +38,10 @@ QCoro::Task<> refresh(AskCache* cache, std::vector<Recording> recordings, QStrin
 }
 
 QCoro::Task<> addVectors(AskCache* cache, std::vector<Recording> recordings, SearchEmbedder embedder,
-                         QString vectorModel, std::function<bool()> proceed)
+                         QString vectorModel, std::function<bool()> proceed, std::function<void(size_t)> stored)
 {
-    for (const Recording& r : recordings) {
+    for (size_t position = 0; position < recordings.size(); ++position) {
+        const Recording& r = recordings[position];
         if (proceed && !proceed())
             co_return;
         const auto it = cache->constFind(r.id);
@@ -68,6 +69,8 @@ QCoro::Task<> addVectors(AskCache* cache, std::vector<Recording> recordings, Sea
             AskIndexFiles::write(file, folder);
         });
         co_await std::move(writing);
+        if (stored)
+            stored(position);
     }
 }
 

@@ -266,7 +266,8 @@ public:
     std::optional<ReviewMarker>& reviewMarker() { return reviewMarker_; }
     QHash<QString, CachedSlides>& slideCache() { return slideCache_; }
 
-    AskAllState& askAll() { return *askAll_; }
+    // The ask subsystem's state of asking all recordings; none without it.
+    const std::shared_ptr<AskAllState>& askAllState() const { return askAll_; }
     SessionStore& store() { return store_; }
     const SessionStore& store() const { return store_; }
     Recorder& recorder() { return *recorder_; }
@@ -641,7 +642,7 @@ private:
     QMap<QString, QString> videoJobs_;
     std::optional<FindRequest> pendingFind_;
     qint64 revision_ = 0;
-    std::unique_ptr<AskAllState> askAll_;
+    std::shared_ptr<AskAllState> askAll_;
     std::vector<ReplacementRule> replacementRules_;
     qint64 rulesVersion_ = 0;
     QStringList vocabulary_;

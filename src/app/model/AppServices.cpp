@@ -117,6 +117,8 @@ QList<QUrl> ExchangeService::links(const QString& text) const
 }
 
 void AskService::runAskAllCheck(AppModel&, const QString&) {}
+
+std::shared_ptr<AskAllState> AskService::makeAskAllState(AppModel&) { return nullptr; }
 void AskService::ask(AppModel&, const QString&, const QString&) {}
 void AskService::askSeries(AppModel&, const QString&, const QString&) {}
 
