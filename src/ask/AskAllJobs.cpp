@@ -19,6 +19,9 @@
 #include "vocabulary/ReplacementRules.h"
 
 #include <QDateTime>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 
@@ -128,6 +131,30 @@ Answer excerptAnswer(const AskUnderstanding& understanding, const std::vector<As
     return out;
 }
 
+// The docs of the indexed recordings whose keyword counts are missing or outdated.
+AskAll::Docs uncounted(const AppModel& model, const AskAllState& state)
+{
+    QSet<QString> ids;
+    for (auto it = state.cache.cbegin(); it != state.cache.cend(); ++it) {
+        const auto c = state.counts.value(it.key());
+        if (!c || c->fingerprint != it->fingerprint)
+            ids.insert(it.key());
+    }
+    try {
+        return AskAll::docs(indexedRecordings(model, state.cache), ids, state.cache, state.counts);
+    } catch (const AskAllError&) {
+        return {};
+    }
+}
+
+void keepCounts(AskAllState& state, const AskAll::CountCache& counted)
+{
+    for (auto it = counted.cbegin(); it != counted.cend(); ++it)
+        state.counts.insert(it.key(), it.value());
+    for (auto it = state.counts.begin(); it != state.counts.end();)
+        it = state.cache.contains(it.key()) ? std::next(it) : state.counts.erase(it);
+}
+
 // The question from its call to its end: the job is cleared, and a failure other
 // than a cancellation leaves its text.
 QCoro::Task<> runQuestion(QPointer<AppModel> model, std::shared_ptr<AskAllState> state, QString question)
@@ -197,16 +224,37 @@ QCoro::Task<> AskAllJobs::refreshAskIndex(QPointer<AppModel> model)
     if (!state)
         co_return;
     std::vector<AskIndexRefresh::Recording> recordings;
-    for (const SessionMeta& m : model->sessions()) {
+    const std::vector<SessionMeta> sessions = model->sessions();
+    for (const SessionMeta& m : sessions) {
         if (m.state == SessionMeta::State::recording)
             continue;
+        // A transcript not yet in the model's cache is read from disk here: the main
+        // thread gets its turn between every few recordings.
+        if (recordings.size() % 16 == 15) {
+            QTimer turn;
+            turn.setSingleShot(true);
+            turn.start(0);
+            co_await turn;
+            if (!model)
+                co_return;
+        }
         recordings.push_back({m.id, m.title, model->store().folder(m.id), model->readableParagraphs(m.id)});
     }
     const bool wanted = canUseSearchVectors(*model);
     const QString vectorModel = ModelSpec::embedding().fileName;
     auto passages = AskIndexRefresh::refresh(&state->cache, recordings, vectorModel);
     co_await std::move(passages);
-    if (!model || !wanted)
+    if (!model)
+        co_return;
+    // The keyword counts too, so that even the first question tokenizes only itself.
+    auto counting = inBackground([docs = uncounted(*model, *state)] {
+        return docs.docs.empty() ? AskAll::KeywordResult{} : AskAll::keywordRanking(docs, {});
+    });
+    const AskAll::KeywordResult counted = co_await std::move(counting);
+    if (!model)
+        co_return;
+    keepCounts(*state, counted.counted);
+    if (!wanted)
         co_return;
 
     std::vector<AskIndexRefresh::Recording> needing;
@@ -308,12 +356,14 @@ QCoro::Task<> AskAllJobs::runAskAll(QPointer<AppModel> model, QString question)
     QHash<QString, SessionMeta> metas;
     for (const SessionMeta& m : indexed)
         metas.insert(m.id, m);
-    const AskAll::Docs found = AskAll::docs(indexed, scope.ids, snapshot);
+    const AskAll::Docs found = AskAll::docs(indexed, scope.ids, snapshot, state->counts);
     const QStringList query = AskAll::queryTokens(understanding, question);
-    auto keywords = inBackground([docs = found.docs, query] { return AskAll::keywordRanking(docs, query); });
-    std::vector<int> ranking = co_await std::move(keywords);
+    auto keywords = inBackground([found, query] { return AskAll::keywordRanking(found, query); });
+    AskAll::KeywordResult keyword = co_await std::move(keywords);
     if (!model)
         co_return;
+    std::vector<int> ranking = std::move(keyword.ranking);
+    keepCounts(*state, keyword.counted);
 
     if (found.anyVector() && canUseSearchVectors(*model)) {
         std::vector<std::vector<float>> q;

@@ -41,23 +41,65 @@ bool Docs::anyVector() const
     return std::any_of(vectors.begin(), vectors.end(), [](const auto* v) { return v != nullptr; });
 }
 
-Docs docs(const std::vector<SessionMeta>& indexed, const QSet<QString>& ids, const AskCache& cache)
+Docs docs(const std::vector<SessionMeta>& indexed, const QSet<QString>& ids, const AskCache& cache,
+          const CountCache& counted)
 {
     Docs out;
     for (const SessionMeta& m : indexed) {
         if (!ids.contains(m.id))
             continue;
         const auto entry = cache.constFind(m.id);
-        if (entry == cache.constEnd())
+        if (entry == cache.constEnd() || entry->passages.empty())
             continue;
+        Docs::Span span{m.id, entry->fingerprint, out.docs.size(), entry->passages.size(), nullptr};
+        if (const auto c = counted.value(m.id); c && c->fingerprint == entry->fingerprint
+                                                && c->counts.size() == entry->passages.size())
+            span.counts = c;
         for (size_t i = 0; i < entry->passages.size(); ++i) {
-            out.docs.push_back({m.id, int(i), m.title + u' ' + entry->passages[i].text()});
+            out.docs.push_back({m.id, int(i), span.counts ? QString() : m.title + u' ' + entry->passages[i].text()});
             const bool has = entry->vectors && i < entry->vectors->size();
             out.vectors.push_back(has ? &(*entry->vectors)[i] : nullptr);
         }
+        out.spans.push_back(std::move(span));
     }
     if (out.docs.empty())
         throw AskAllError(AskAllError::Case::noRecordings);
+    return out;
+}
+
+DocCounts countDocs(const QString& fingerprint, const std::vector<AskDoc>& docs)
+{
+    DocCounts out{fingerprint, {}, {}};
+    out.counts.reserve(docs.size());
+    for (const AskDoc& d : docs) {
+        int length = 0;
+        out.counts.push_back(AskIndex::counts(d.text, &length));
+        out.lengths.push_back(length);
+    }
+    return out;
+}
+
+KeywordResult keywordRanking(const Docs& docs, const QStringList& query)
+{
+    KeywordResult out;
+    std::vector<const AskCorpus::Counts*> counts(docs.docs.size(), nullptr);
+    std::vector<int> lengths(docs.docs.size(), 0);
+    for (const Docs::Span& span : docs.spans) {
+        std::shared_ptr<const DocCounts> c = span.counts;
+        if (!c) {
+            const std::vector<AskDoc> own(docs.docs.begin() + qsizetype(span.first),
+                                          docs.docs.begin() + qsizetype(span.first + span.count));
+            c = std::make_shared<const DocCounts>(countDocs(span.fingerprint, own));
+            out.counted.insert(span.id, c);
+        }
+        for (size_t i = 0; i < span.count; ++i) {
+            counts[span.first + i] = &c->counts[i];
+            lengths[span.first + i] = c->lengths[i];
+        }
+    }
+    out.ranking = AskRank::ranked(AskRank::bm25(query, counts, lengths));
+    if (out.ranking.size() > size_t(rankingLength))
+        out.ranking.resize(size_t(rankingLength));
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ask/AskAllRecords.h"
+#include "ask/AskAllRetrieval.h"
 #include "ask/AskIndexRefresh.h"
 #include "ask/AskScope.h"
 #include "ask/SearchEmbedder.h"
@@ -95,6 +96,7 @@ public:
     AskCache cache;
     std::shared_ptr<TaskJoin> indexTask;  // the running index preparation
     std::optional<QDateTime> vectorFailedAt;
+    AskAll::CountCache counts;  // keyword counts of the indexed passages, made by the first question
 
     // What the state reaches of the local search model; tests give their own.
     std::function<bool()> searchModelReady;  // downloaded and ready

@@ -175,3 +175,13 @@ std::shared_ptr<AskAllState> AskJobs::makeAskAllState(AppModel& model)
 }
 
 void AskJobs::runAskAllCheck(AppModel& model, const QString& path) { AskAllJobs::runAskAllCheck(model, path); }
+
+void AskJobs::askAll(AppModel& model, const QString& question) { AskAllJobs::askAll(model, question); }
+
+QCoro::Task<> AskJobs::prepareAskIndex(AppModel& model) { return AskAllJobs::prepareAskIndex(&model); }
+
+void AskJobs::clearAskAll(AppModel& model) { AskAllJobs::clearAskAll(model); }
+
+void AskJobs::deleteAskAllEntry(AppModel& model, const AskAllEntry& entry) { AskAllJobs::deleteAskAllEntry(model, entry); }
+
+void AskJobs::deepRead(AppModel& model, const AskAllEntry& entry) { AskAllJobs::deepRead(model, entry); }

@@ -299,7 +299,7 @@ TEST_F(AskAllJobsTest, AQuestionIsUnderstoodSearchedAnsweredLinkedStoredAndDeepR
             deepStatuses.append(s);
     });
     const AskAllEntry copy = entry;
-    AskAllJobs::deepRead(m, copy);
+    m.deepRead(copy);
     ASSERT_TRUE(waitFor([&] { return !state->deepJob(); }));
     EXPECT_FALSE(state->error());
     EXPECT_EQ(p.exchanges().size() - before, size_t(plan.calls));
@@ -326,7 +326,7 @@ TEST_F(AskAllJobsTest, TheIndexIsBuiltOnceAndRebuiltOnlyForAChangedRecording)
             progress.push_back(state->indexing());
     });
     // Two callers at once share one run.
-    auto first = AskAllJobs::prepareAskIndex(&m);
+    auto first = m.prepareAskIndex();
     auto second = AskAllJobs::prepareAskIndex(&m);
     await(std::move(second));
     await(std::move(first));
@@ -344,6 +344,7 @@ TEST_F(AskAllJobsTest, TheIndexIsBuiltOnceAndRebuiltOnlyForAChangedRecording)
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->vectorDim, EmbeddingPeer::dim);
     EXPECT_EQ(stored->vectorModel, ModelSpec::embedding().fileName);
+    EXPECT_EQ(state->counts.size(), 30);  // keyword counts made beside the index
 
     // Unchanged: nothing is embedded again. A changed transcript: only that recording.
     await(AskAllJobs::prepareAskIndex(&m));
@@ -355,6 +356,7 @@ TEST_F(AskAllJobsTest, TheIndexIsBuiltOnceAndRebuiltOnlyForAChangedRecording)
     ASSERT_EQ(embedding.requests.size(), 31u);
     EXPECT_TRUE(embedding.requests.back().join(u'\n').contains(u"冷萃"_s));
     EXPECT_TRUE(embedding.requests.back().first().startsWith(seeds()[5].title + u'\n'));
+    EXPECT_EQ(state->counts.value(ids[5])->fingerprint, state->cache.value(ids[5]).fingerprint);
 
     // A fresh model reads every index back from the files and embeds nothing.
     model.reset();
@@ -452,10 +454,10 @@ TEST_F(AskAllJobsTest, WithoutAModelTheFoundPassagesAreStored)
         if (statuses.isEmpty() ? state->job().has_value() : statuses.last() != s)
             statuses.append(s);
     });
-    AskAllJobs::askAll(m, u" \n "_s);
+    m.askAll(u" \n "_s);
     EXPECT_FALSE(state->job());
-    AskAllJobs::askAll(m, u"种子轮估值多少？"_s);
-    AskAllJobs::askAll(m, u"第二个问题"_s);  // dropped while the first runs
+    m.askAll(u"种子轮估值多少？"_s);
+    m.askAll(u"第二个问题"_s);  // dropped while the first runs
     ASSERT_TRUE(waitFor([&] { return !state->job(); }));
     ASSERT_EQ(state->entries().size(), 1u);
     const AskAllEntry& e = state->entries()[0];
@@ -482,11 +484,11 @@ TEST_F(AskAllJobsTest, WithoutAModelTheFoundPassagesAreStored)
     entries.push_back(entries[0]);
     entries[1].question = u"同一时刻"_s;
     state->setEntries(entries);
-    AskAllJobs::deleteAskAllEntry(m, entries[0]);
+    m.deleteAskAllEntry(entries[0]);
     EXPECT_TRUE(state->entries().empty());
     EXPECT_EQ(readFile(AskAllStore::url(m.dataRoot())), "[]");
     state->setError(u"旧错误"_s);
-    AskAllJobs::clearAskAll(m);
+    m.clearAskAll();
     EXPECT_FALSE(state->error());
 }
 

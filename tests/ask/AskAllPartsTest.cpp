@@ -310,6 +310,16 @@ TEST(AskAllRetrievalTest, SelectionCapsEachRecordingAndHitsAreCut)
     EXPECT_EQ(query.count(u"预算"_s), 2);  // the restated and the typed question both count
     const std::vector<int> ranking = AskAll::keywordRanking(docs.docs, query);
     EXPECT_EQ(ranking.size(), 100u);
+    // Counted once, the next question ranks from the kept counts, with the same result.
+    const AskAll::KeywordResult cold = AskAll::keywordRanking(docs, query);
+    EXPECT_EQ(cold.ranking, ranking);
+    EXPECT_EQ(cold.counted.size(), 12);
+    cache[u"r03"_s].fingerprint = u"changed"_s;
+    const AskAll::Docs warm = AskAll::docs(indexed, all, cache, cold.counted);
+    EXPECT_TRUE(warm.docs[0].text.isEmpty());
+    const AskAll::KeywordResult again = AskAll::keywordRanking(warm, query);
+    EXPECT_EQ(again.ranking, ranking);
+    EXPECT_EQ(again.counted.keys(), QStringList{u"r03"_s});  // only the changed one is counted again
     for (const int limit : {AskAll::smallSelection, AskAll::largeSelection}) {
         const auto selection = AskAll::select(AskRank::fuse({ranking, ranking}, int(docs.docs.size())), docs.docs, limit);
         QHash<QString, int> per;

@@ -555,6 +555,14 @@ public:
     // The recording's hand edits that change something.
     int handEditCount(const QString& id) const;
 
+    // --- Asking all recordings (AppModelAsk.cpp): the ask subsystem's operations ----------
+
+    void askAll(const QString& question);  // returns at once; the job is in askAllState()
+    QCoro::Task<> prepareAskIndex();       // returns once the index in memory is current
+    void clearAskAll();
+    void deleteAskAllEntry(const AskAllEntry& entry);
+    void deepRead(const AskAllEntry& entry);  // returns at once
+
 signals:
     void willChange();  // before any published value changes
 
