@@ -8,6 +8,7 @@
 #include "ai/ModelSpec.h"
 #include "ai/ProviderStore.h"
 #include "ask/AskAllJobs.h"
+#include "ask/AskAllPrompts.h"
 #include "ask/AskAllRecords.h"
 #include "ask/AskIndexFiles.h"
 #include "ask/AskJobs.h"
@@ -15,6 +16,7 @@
 #include "core/AppLog.h"
 #include "core/AppPaths.h"
 #include "library/SeriesText.h"
+#include "summary/SummaryPlan.h"
 #include "support/Await.h"
 #include "support/EmbeddingPeer.h"
 #include "support/ModelPeer.h"
@@ -435,7 +437,14 @@ TEST_F(AskAllJobsTest, RetrievalFindsTheAnsweringRecordingAmongTheFirstThree)
     const int keywordsOnly = score(make(), &misses);
     EXPECT_GE(keywordsOnly, 18) << misses.join(u" | "_s).toStdString();
     model.reset();
-    const int withVectors = score(makeWithVectors(), nullptr);
+    AppModel& m = makeWithVectors();
+    const int withVectors = score(m, nullptr);
+    // The question asked in Chinese of an English talk shares no word with it: only
+    // the vectors find it.
+    EXPECT_TRUE(misses.contains(questions()[13].first));
+    EXPECT_TRUE(rankedRecordings(askAndWait(m, questions()[13].first)).mid(0, 3).contains(ids[13]));
+    EXPECT_TRUE(embedding.requests.back().value(0).startsWith(u"Instruct: Given a question, retrieve transcript "
+                                                              u"passages from talks that answer it\nQuery: 番茄"_s));
     std::cout << "retrieval: answering recording among the first 3 for " << keywordsOnly
               << "/20 questions with keywords, " << withVectors << "/20 with vectors\n";
     RecordProperty("keywords", keywordsOnly);
@@ -607,4 +616,52 @@ TEST_F(AskAllJobsTest, AFreshStartShowsTheSavedHistory)
     EXPECT_FALSE(state->indexing());
     EXPECT_TRUE(state->scope().isAll());
     EXPECT_TRUE(state->cache.isEmpty());
+}
+
+TEST_F(AskAllJobsTest, PromptsAreCutToTheContextWindow)
+{
+    seedLibrary();
+    SessionMeta monologue = addRecording(30, u"独白"_s);
+    library().saveTranscript({{0, 50, u"独一无二的关键词"_s + QString(5000, u'话') + u"结尾"_s}}, monologue.id);
+    ModelPeer& p = connect([](const ModelExchange& e) {
+        return isUnderstanding(e) ? ModelAnswer::of(u"{}"_s) : ModelAnswer::of(u"Answer [R1 00:00:00]."_s);
+    }, 2000);
+    AppModel& m = make();
+    const qint64 budget = SummaryPlan::budget(2000) - SummaryPlan::estimateTokens(AskAll::answerSystemPrompt(WriteLanguage::zh));
+
+    // Many passages found: the lowest ranked leave the prompt, the hits keep them all.
+    const AskAllEntry& many = askAndWait(m, u"大家好，我们继续往下讲，谢谢大家"_s);
+    ASSERT_FALSE(m.askAllState()->error());
+    const QString& prompt = p.exchanges().back().user;
+    EXPECT_LE(SummaryPlan::estimateTokens(prompt), budget);
+    qsizetype lines = 0;  // every line of every found passage
+    for (const AskAllHit& h : many.hits)
+        for (const AskPassage& passage : m.askAllState()->cache.value(h.id).passages)
+            lines += passage.start == h.start ? qsizetype(passage.lines.size()) : 0;
+    EXPECT_EQ(many.hits.size(), 60u);
+    EXPECT_LT(prompt.count(u"\n[R"_s), lines);
+    EXPECT_TRUE(prompt.endsWith(u"问题：大家好，我们继续往下讲，谢谢大家\n\n（用简体中文回答，每个说法后面写出处 [R1 00:12:34]。）"_s));
+
+    // One passage longer than the budget: its head, a mark, and the prompt's last 600 characters.
+    askAndWait(m, u"独一无二的关键词"_s);
+    const QString& cut = p.exchanges().back().user;
+    EXPECT_EQ(cut.size(), budget - 600 + 3 + 600);
+    EXPECT_EQ(cut.mid(budget - 600, 3), u"\n…\n"_s);
+    EXPECT_TRUE(cut.endsWith(u"问题：独一无二的关键词\n\n（用简体中文回答，每个说法后面写出处 [R1 00:12:34]。）"_s));
+}
+
+TEST_F(AskAllJobsTest, AnEnglishQuestionIsAnsweredInEnglish)
+{
+    seedLibrary();
+    ModelPeer& p = connect([](const ModelExchange& e) {
+        return isUnderstanding(e) ? ModelAnswer::of(u"not json"_s) : ModelAnswer::of(u"Friday the twelfth."_s);
+    });
+    AppModel& m = make();  // the Chinese interface
+    const AskAllEntry& e = askAndWait(m, u"When is the evaluation report due?"_s);
+    ASSERT_EQ(p.exchanges().size(), 2u);
+    EXPECT_EQ(p.exchanges()[1].system, AskAll::answerSystemPrompt(WriteLanguage::en));
+    EXPECT_TRUE(p.exchanges()[1].user.startsWith(u"Excerpts from the recordings:\nR"_s));
+    EXPECT_TRUE(p.exchanges()[1].user.endsWith(u"(Answer in English, and cite each point as [R1 00:12:34].)"_s));
+    EXPECT_TRUE(e.sources.empty());  // an answer that cites nothing
+    EXPECT_EQ(e.answer, u"Friday the twelfth."_s);
 }
