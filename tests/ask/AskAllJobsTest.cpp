@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <iostream>
 
 using namespace Qt::StringLiterals;
@@ -664,4 +665,63 @@ TEST_F(AskAllJobsTest, AnEnglishQuestionIsAnsweredInEnglish)
     EXPECT_TRUE(p.exchanges()[1].user.endsWith(u"(Answer in English, and cite each point as [R1 00:12:34].)"_s));
     EXPECT_TRUE(e.sources.empty());  // an answer that cites nothing
     EXPECT_EQ(e.answer, u"Friday the twelfth."_s);
+}
+
+TEST_F(AskAllJobsTest, TheDeepReadReadsTheMostNamedRecordingsInBatches)
+{
+    seedLibrary();
+    std::atomic<int> extractions = 0;
+    bool failFourth = false;
+    ModelPeer& p = connect([&](const ModelExchange& e) {
+        if (e.user.startsWith(u"下面是一段长录音转写稿的第 "_s) || e.user.startsWith(u"Below is part "_s)) {
+            if (++extractions == 4 && failFourth)
+                return ModelAnswer{u"overloaded"_s, {}, false, 500, -1};
+            return ModelAnswer::of(u"相关 [R1 00:03:20]"_s);
+        }
+        return ModelAnswer::of(u"新答案 [R2 00:03:20]。"_s);
+    });
+    AppModel& m = make();
+    const auto state = m.askAllState();
+    // Hits naming twelve recordings and a deleted one: ten on the button; the deleted one
+    // is among the ten most named (ties by id), so nine are read.
+    AskAllEntry entry{u"它们都讲了什么？"_s, u"旧答案"_s, QDateTime::currentDateTimeUtc(), {}, {}, u"全部录音"_s, std::nullopt};
+    for (int r = 0; r < 12; ++r)
+        for (int n = 0; n <= (r < 5 ? 2 : 0); ++n)
+            entry.hits.push_back({ids[size_t(r)], 200, u"原话"_s});
+    entry.hits.push_back({u"2020-01-01_000000"_s, 0, u"已删除"_s});
+    state->setEntries({entry});
+    EXPECT_EQ(AskAllJobs::deepReadCount(m, entry), 10);
+    const AskAllJobs::DeepReadPlan plan = AskAllJobs::deepReadPlan(m, entry);
+    ASSERT_EQ(plan.sources.size(), 9u);
+    EXPECT_EQ(plan.sources[0].id, ids[0]);  // oldest first
+    EXPECT_EQ(plan.calls, 10);
+
+    // While a question runs nothing starts.
+    state->setJob(AskAllState::Job{u"q"_s, u"s"_s, {}, {}, {}});
+    m.deepRead(entry);
+    EXPECT_FALSE(state->deepJob());
+    state->setJob(std::nullopt);
+
+    // A failed extraction: the text, the entry as it was.
+    failFourth = true;
+    m.deepRead(entry);
+    ASSERT_TRUE(state->deepJob());
+    ASSERT_TRUE(waitFor([&] { return !state->deepJob(); }));
+    ASSERT_TRUE(state->error());
+    EXPECT_EQ(state->entries(), std::vector<AskAllEntry>{entry});
+    EXPECT_LE(p.maxInFlight(), 3);
+
+    failFourth = false;
+    extractions = 0;
+    const size_t before = p.exchanges().size();
+    m.deepRead(entry);
+    ASSERT_TRUE(waitFor([&] { return !state->deepJob(); }));
+    EXPECT_FALSE(state->error());
+    EXPECT_EQ(p.exchanges().size() - before, 10u);
+    EXPECT_EQ(p.maxInFlight(), 3);  // three calls side by side, never more
+    const AskAllEntry& deep = state->entries()[0];
+    EXPECT_EQ(deep.deepRead, true);
+    EXPECT_EQ(deep.answer, u"新答案 [%1 · 03:20](kest-open:%2@200)。"_s.arg(plan.sources[1].title, plan.sources[1].id));
+    EXPECT_EQ(deep.sources, std::vector<AskSource>{plan.sources[1]});
+    EXPECT_EQ(deep.hits, entry.hits);
 }
