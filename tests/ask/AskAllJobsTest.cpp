@@ -725,3 +725,20 @@ TEST_F(AskAllJobsTest, TheDeepReadReadsTheMostNamedRecordingsInBatches)
     EXPECT_EQ(deep.sources, std::vector<AskSource>{plan.sources[1]});
     EXPECT_EQ(deep.hits, entry.hits);
 }
+
+TEST_F(AskAllJobsTest, TheWordsSearchedAreTheOnesTheUserReads)
+{
+    const SessionMeta meta = addRecording(3, u"模型评测"_s);
+    library().saveTranscript({{0, 5, u"克劳德写代码很稳。"_s}, {40, 45, u"别的内容。"_s}}, meta.id);
+    AppModel& m = make();
+    const AskAllEntry& before = askAndWait(m, u"克劳德"_s);
+    EXPECT_TRUE(before.hits.at(0).text.startsWith(u"克劳德"_s));
+    // A replacement rule changes the readable transcript: the index follows it.
+    m.assignReplacementRules({{{u"克劳德"_s}, u"Claude"_s}});
+    const AskAllEntry& after = askAndWait(m, u"Claude 写代码"_s);
+    ASSERT_FALSE(m.askAllState()->error());
+    EXPECT_EQ(after.hits.at(0).text, u"Claude写代码很稳。 别的内容。"_s);
+    AskAllJobs::askAll(m, u"克劳德"_s);
+    ASSERT_TRUE(waitFor([&] { return !m.askAllState()->job(); }));
+    EXPECT_EQ(m.askAllState()->error(), u"录音里没有找到和这个问题有关的内容。换个说法试试。"_s);
+}
