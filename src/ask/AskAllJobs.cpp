@@ -275,7 +275,14 @@ QCoro::Task<> AskAllJobs::refreshAskIndex(QPointer<AppModel> model)
         auto vectors = AskIndexRefresh::addVectors(
             &state->cache, needing, state->embedder(), vectorModel,
             [model] { return model && !model->recorder().isRecording(); },
-            [state, total](size_t position) { state->setIndexing(AskAllState::Progress{int(position) + 1, total}); });
+            [state, total](size_t position) { state->setIndexing(AskAllState::Progress{int(position) + 1, total}); },
+            [model](const QString& id) -> std::optional<QString> {
+                if (model)
+                    for (const SessionMeta& m : model->sessions())
+                        if (m.id == id)
+                            return m.title;
+                return std::nullopt;
+            });
         co_await std::move(vectors);
     } catch (...) {
         // Which recording failed: the first one still without vectors.
