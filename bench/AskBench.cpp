@@ -2,6 +2,7 @@
 // mixed Chinese and English: building every recording's passages and files, and
 // one question's ranking (keyword corpus and BM25, vector cosines, fusion, pick).
 
+#include "ask/AskAllRetrieval.h"
 #include "ask/AskIndex.h"
 #include "ask/AskIndexFiles.h"
 #include "ask/AskRank.h"
@@ -137,6 +138,59 @@ void BM_AskQuery(benchmark::State& state)
     state.counters["docs"] = double(l.docs.size());
 }
 BENCHMARK(BM_AskQuery)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One ask-all question's whole retrieval as the question runs it, warm (the index
+// and its keyword counts in memory, as from the second question on): scope, docs,
+// query tokens, BM25, the cosine of every doc's vector, fusion, the pick of at most
+// 6 passages a recording and 60 in all, hits and sources. The model's time and the
+// question's embedding are not in it. Run it pinned to one core.
+void BM_AskAllRetrieval(benchmark::State& state)
+{
+    ensureDocs();
+    Library& l = library();
+    AskCache cache;
+    std::vector<SessionMeta> indexed;
+    QHash<QString, SessionMeta> metas;
+    size_t row = 0;
+    for (int r = recordings - 1; r >= 0; --r) {  // newest first, as the model lists them
+        SessionMeta m;
+        m.id = l.ids[size_t(r)];
+        m.title = l.titles[size_t(r)];
+        m.createdAt = QDateTime::fromSecsSinceEpoch(1700000000 + qint64(r) * 86400);
+        indexed.push_back(m);
+        metas.insert(m.id, m);
+    }
+    for (int r = 0; r < recordings; ++r) {
+        AskCached entry{u"fp%1"_s.arg(r), l.passages[size_t(r)], std::vector<std::vector<float>>{}};
+        for (size_t p = 0; p < entry.passages.size(); ++p)
+            entry.vectors->push_back(l.vectors[row++]);
+        cache.insert(l.ids[size_t(r)], std::move(entry));
+    }
+    QSet<QString> all;
+    for (const SessionMeta& m : indexed)
+        all.insert(m.id);
+    // Warm: the first question counted every recording's tokens.
+    AskAll::CountCache counted = AskAll::keywordRanking(AskAll::docs(indexed, all, cache), {u"x"_s}).counted;
+    const AskUnderstanding understanding{l.words[10] + u" 调度模型 "_s + l.words[200], {l.words[300], u"模型"_s},
+                                         std::nullopt, std::nullopt, std::nullopt, false};
+    const QString question = l.words[10] + u" 调度模型 "_s + l.words[200] + u" 一下"_s;
+    std::vector<float> q(dim);
+    QRandomGenerator random(11);
+    for (float& v : q)
+        v = float(random.generateDouble() - 0.5);
+    for (auto _ : state) {
+        const AskAll::ResolvedScope scope = AskAll::resolveScope(AskScope::all(), understanding, indexed);
+        const AskAll::Docs docs = AskAll::docs(indexed, scope.ids, cache, counted);
+        const AskAll::KeywordResult keywords = AskAll::keywordRanking(docs, AskAll::queryTokens(understanding, question));
+        const std::vector<int> ranking =
+            AskRank::fuse({keywords.ranking, AskAll::vectorRanking(q, docs)}, int(docs.docs.size()));
+        const std::vector<int> selection = AskAll::select(ranking, docs.docs, AskAll::largeSelection);
+        benchmark::DoNotOptimize(AskAll::hits(selection, docs.docs, cache));
+        benchmark::DoNotOptimize(AskAll::sources(selection, docs.docs, metas));
+    }
+    state.counters["docs"] = double(l.docs.size());
+}
+BENCHMARK(BM_AskAllRetrieval)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -85,7 +85,7 @@ QString fingerprint(const std::vector<TranscriptParagraph>& lines)
         hash.addData(line.text.toUtf8());
         hash.addData("\n");
     }
-    return QString::fromLatin1(hash.result().left(12).toHex());
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 QString fingerprint(const std::vector<TranscriptParagraph>& paragraphs, const QString& title)

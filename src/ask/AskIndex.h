@@ -34,7 +34,7 @@ bool isCJK(char32_t scalar);
 qint64 weight(const QString& text);
 // Blank paragraphs are skipped; a passage closes once it spans 60 s or weighs more than 399.
 std::vector<AskPassage> passages(const std::vector<TranscriptParagraph>& paragraphs);
-// 24 lower-case hex digits: the first 12 bytes of the SHA-256 over "<start×100>|<text>\n" per line.
+// The lower-case hex SHA-256 over "<start×100>|<text>\n" per line.
 QString fingerprint(const std::vector<TranscriptParagraph>& lines);
 // The paragraphs followed by the title line {-1, -1, title}: what a stored index is checked against.
 QString fingerprint(const std::vector<TranscriptParagraph>& paragraphs, const QString& title);

@@ -38,19 +38,24 @@ QCoro::Task<> refresh(AskCache* cache, std::vector<Recording> recordings, QStrin
 }
 
 QCoro::Task<> addVectors(AskCache* cache, std::vector<Recording> recordings, SearchEmbedder embedder,
-                         QString vectorModel, std::function<bool()> proceed)
+                         QString vectorModel, std::function<bool()> proceed, std::function<void(size_t)> stored,
+                         std::function<std::optional<QString>(const QString&)> titleOf)
 {
-    for (const Recording& r : recordings) {
+    for (size_t position = 0; position < recordings.size(); ++position) {
+        const Recording& r = recordings[position];
         if (proceed && !proceed())
             co_return;
         const auto it = cache->constFind(r.id);
         if (it == cache->constEnd() || it->vectors || it->passages.empty())
             continue;
+        const std::optional<QString> title = titleOf ? titleOf(r.id) : std::optional(r.title);
+        if (!title)
+            continue;
         const QString fingerprint = it->fingerprint;
         const std::vector<AskPassage> passages = it->passages;
         QStringList inputs;
         for (const AskPassage& p : passages)
-            inputs.append(r.title + u'\n' + p.text());
+            inputs.append(*title + u'\n' + p.text());
         auto embedding = embedder.embed(inputs);
         std::vector<std::vector<float>> vectors = co_await std::move(embedding);
         const auto now = cache->find(r.id);
@@ -68,6 +73,8 @@ QCoro::Task<> addVectors(AskCache* cache, std::vector<Recording> recordings, Sea
             AskIndexFiles::write(file, folder);
         });
         co_await std::move(writing);
+        if (stored)
+            stored(position);
     }
 }
 

@@ -44,8 +44,12 @@ QCoro::Task<> refresh(AskCache* cache, std::vector<Recording> recordings, QStrin
 // "\n" and the passage text embedded. A recording's vectors are kept only when there
 // is one per passage, all of one length, and its fingerprint is unchanged meanwhile.
 // `proceed` is asked before each recording (the vector step stops when a recording
-// starts). Throws what the embedder throws; what was stored before stays.
+// starts). `stored` is told the position of each recording whose vectors were kept;
+// `titleOf` gives a recording's title at the moment it is embedded, none for one
+// no longer listed (skipped). Throws what the embedder throws; what was stored before stays.
 QCoro::Task<> addVectors(AskCache* cache, std::vector<Recording> recordings, SearchEmbedder embedder,
-                         QString vectorModel, std::function<bool()> proceed = {});
+                         QString vectorModel, std::function<bool()> proceed = {},
+                         std::function<void(size_t)> stored = {},
+                         std::function<std::optional<QString>(const QString&)> titleOf = {});
 
 }  // namespace AskIndexRefresh

@@ -4,6 +4,8 @@
 #include "app/model/AppModel.h"
 #include "app/model/PromptMaterial.h"
 #include "ask/AnswerRun.h"
+#include "ask/AskAllJobs.h"
+#include "ask/AskAllState.h"
 #include "ask/AskPrompts.h"
 #include "library/Pauses.h"
 #include "library/SeriesStore.h"
@@ -162,3 +164,24 @@ void AskJobs::askSeries(AppModel& model, const QString& name, const QString& raw
                               },
                           .rules = model.replacementRules()});
 }
+
+std::shared_ptr<AskAllState> AskJobs::makeAskAllState(AppModel& model)
+{
+    auto state = std::make_shared<AskAllState>(AskAllStore::url(model.dataRoot()));
+    // The search server the model was given, else the shared one.
+    if (LocalAIServer* server = model.services().searchServer)
+        state->embedder = [server] { return SearchEmbedder(*server); };
+    return state;
+}
+
+void AskJobs::runAskAllCheck(AppModel& model, const QString& path) { AskAllJobs::runAskAllCheck(model, path); }
+
+void AskJobs::askAll(AppModel& model, const QString& question) { AskAllJobs::askAll(model, question); }
+
+QCoro::Task<> AskJobs::prepareAskIndex(AppModel& model) { return AskAllJobs::prepareAskIndex(&model); }
+
+void AskJobs::clearAskAll(AppModel& model) { AskAllJobs::clearAskAll(model); }
+
+void AskJobs::deleteAskAllEntry(AppModel& model, const AskAllEntry& entry) { AskAllJobs::deleteAskAllEntry(model, entry); }
+
+void AskJobs::deepRead(AppModel& model, const AskAllEntry& entry) { AskAllJobs::deepRead(model, entry); }

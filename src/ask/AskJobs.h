@@ -16,6 +16,14 @@ class AskJobs : public AskService {
 public:
     void ask(AppModel& model, const QString& question, const QString& id) override;
     void askSeries(AppModel& model, const QString& name, const QString& question) override;
+    // Asking all recordings: the state and the batch check of AskAllJobs.
+    std::shared_ptr<AskAllState> makeAskAllState(AppModel& model) override;
+    void runAskAllCheck(AppModel& model, const QString& path) override;
+    void askAll(AppModel& model, const QString& question) override;
+    QCoro::Task<> prepareAskIndex(AppModel& model) override;
+    void clearAskAll(AppModel& model) override;
+    void deleteAskAllEntry(AppModel& model, const AskAllEntry& entry) override;
+    void deepRead(AppModel& model, const AskAllEntry& entry) override;
 
     // The built-in model waits while a recording holds its server: the text that
     // says so at once, or none when the client can answer now.

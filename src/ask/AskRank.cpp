@@ -40,11 +40,16 @@ namespace AskIndex {
 
 namespace {
 
-AskCorpus::Counts countsOf(const QString& text, int& length)
+AskCorpus::Counts countsOf(const QString& text, int& length) { return counts(text, &length); }
+
+}  // namespace
+
+AskCorpus::Counts counts(const QString& text, int* length)
 {
     std::vector<quint64> keys;
     Tokens::forEachToken(text, [&](const QString& t) { keys.push_back(AskCorpus::key(t)); });
-    length = int(keys.size());
+    if (length)
+        *length = int(keys.size());
     std::sort(keys.begin(), keys.end());
     AskCorpus::Counts out;
     for (const quint64 k : keys) {
@@ -57,8 +62,6 @@ AskCorpus::Counts countsOf(const QString& text, int& length)
     }
     return out;
 }
-
-}  // namespace
 
 AskCorpus corpus(const std::vector<AskDoc>& docs)
 {
@@ -88,26 +91,37 @@ namespace AskRank {
 
 std::vector<double> bm25(const QStringList& query, const AskCorpus& corpus)
 {
+    std::vector<const AskCorpus::Counts*> counts;
+    counts.reserve(corpus.counts.size());
+    for (const AskCorpus::Counts& c : corpus.counts)
+        counts.push_back(&c);
+    return bm25(query, counts, corpus.lengths);
+}
+
+std::vector<double> bm25(const QStringList& query, const std::vector<const AskCorpus::Counts*>& counts,
+                         const std::vector<int>& lengths)
+{
     QHash<QString, int> qtf;
     QStringList distinct;
     for (const QString& t : query)
         if (qtf[t]++ == 0)
             distinct.append(t);
-    std::vector<double> out(corpus.docs.size(), 0.0);
+    const double total = std::accumulate(lengths.begin(), lengths.end(), 0.0);
+    const double average = counts.empty() ? 1.0 : std::max(total / double(counts.size()), 1.0);
+    std::vector<double> out(counts.size(), 0.0);
     for (const QString& t : distinct) {
         const quint64 k = AskCorpus::key(t);
         std::vector<std::pair<size_t, int>> hits;
-        for (size_t d = 0; d < corpus.counts.size(); ++d)
-            if (const int tf = corpus.counts[d].count(k); tf > 0)
+        for (size_t d = 0; d < counts.size(); ++d)
+            if (const int tf = counts[d]->count(k); tf > 0)
                 hits.emplace_back(d, tf);
         if (hits.empty())
             continue;
-        const double n = double(corpus.docs.size());
+        const double n = double(counts.size());
         const double df = double(hits.size());
         const double idf = std::log((n - df + 0.5) / (df + 0.5) + 1);
         for (const auto& [d, tf] : hits)
-            out[d] += idf * qtf.value(t) * tf * 2.2
-                      / (tf + 1.2 * (0.25 + 0.75 * corpus.lengths[d] / corpus.average));
+            out[d] += idf * qtf.value(t) * tf * 2.2 / (tf + 1.2 * (0.25 + 0.75 * lengths[d] / average));
     }
     return out;
 }

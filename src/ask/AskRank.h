@@ -41,6 +41,8 @@ struct AskCorpus {
 
 namespace AskIndex {
 AskCorpus corpus(const std::vector<AskDoc>& docs);
+// One doc's distinct token keys with their counts; `length` gets its token count.
+AskCorpus::Counts counts(const QString& text, int* length);
 }
 
 // Rankings are lists of doc indices, best first. Pure functions.
@@ -52,6 +54,9 @@ inline constexpr double fusionK = 60;
 // The tool server's search (mcp/BM25) counts a repeated query word once: the two
 // rules differ, so each keeps its own scorer.
 std::vector<double> bm25(const QStringList& query, const AskCorpus& corpus);
+// The same scores over counts made beforehand, one per doc, with the docs' lengths.
+std::vector<double> bm25(const QStringList& query, const std::vector<const AskCorpus::Counts*>& counts,
+                         const std::vector<int>& lengths);
 // The indices scoring above 0, highest first, equal scores by lower index.
 std::vector<int> ranked(const std::vector<double>& scores);
 // In single precision; 0 for empty or unequal lengths or a zero norm.

@@ -1,6 +1,12 @@
 #include "ask/AskScope.h"
 
+#include "core/L10n.h"
+
+#include <QCoreApplication>
+#include <QLocale>
 #include <QTimeZone>
+
+using namespace Qt::StringLiterals;
 
 const AskScope& AskScope::all()
 {
@@ -39,4 +45,26 @@ QStringList AskScope::filter(const std::vector<Item>& items) const
         out.append(item.id);
     }
     return out;
+}
+
+QString askAllScopeLabel(const AskScope& scope)
+{
+    if (scope.isAll())
+        return QCoreApplication::translate("AskAll", "全部录音");
+    QStringList parts;
+    if (scope.series)
+        parts.append(*scope.series);
+    if (scope.from || scope.to) {
+        const QLocale locale = L10n::locale();
+        const QString format = L10n::isEnglish() ? u"MMM d"_s : u"M月d日"_s;
+        const QString start = scope.from ? locale.toString(scope.from->toLocalTime().date(), format) : u"…"_s;
+        QString end = QCoreApplication::translate("AskAll", "今天");
+        if (scope.to) {
+            const QDate last = scope.to->toLocalTime().date().addDays(-1);
+            if (last.isValid())
+                end = locale.toString(last, format);
+        }
+        parts.append(start + u'–' + end);
+    }
+    return parts.join(u" · "_s);
 }

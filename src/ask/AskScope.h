@@ -31,3 +31,7 @@ struct AskScope {
     // The admitted ids, in input order.
     QStringList filter(const std::vector<Item>& items) const;
 };
+
+// The label of a scope an ask-all question searched: "全部录音", else the series name
+// and the dates ("3月1日–3月7日", "…–", "–今天") joined by " · ". Main thread.
+QString askAllScopeLabel(const AskScope& scope);

@@ -2,7 +2,6 @@
 
 #include "ai/LLMClient.h"
 #include "ai/LocalAIServer.h"
-#include "app/model/AskAllState.h"
 #include "base/Settings.h"
 #include "core/AppLog.h"
 #include "core/AppPaths.h"
@@ -69,7 +68,6 @@ TEST_F(AppModelTest, ConstructionLoadsTheLibraryAndTheUsersFiles)
     writeFile(root + u"/vocabulary-meta.json"_s, R"({"openai":{"added":"2025-03-01T08:15:30Z","source":"manual"}})");
     writeFile(root + u"/voices.json"_s,
               R"([{"id":"7B3E2A44-1111-4C2B-9E5D-0123456789AB","name":"王老师","voice":[0.6,0.8],"samples":3,"updated":760000000}])");
-    writeFile(root + u"/ask-all.json"_s, R"([{"question":"q","answer":"a","askedAt":760000000}])");
     HotKeyCombo{2, HotKeyCombo::control | HotKeyCombo::shift}.store(RecordingPrefs::Keys::recordHotKey);
     Settings::standard().set(RecordingPrefs::Keys::markHotKey, u"not a combination"_s);
 
@@ -82,7 +80,6 @@ TEST_F(AppModelTest, ConstructionLoadsTheLibraryAndTheUsersFiles)
     EXPECT_EQ(m.rulesVersion(), 0);
     ASSERT_EQ(m.voiceBook().size(), 1u);
     EXPECT_EQ(m.voiceBook()[0].name, u"王老师"_s);
-    EXPECT_EQ(m.askAll().entries().size(), 1);
     EXPECT_EQ(m.hotKey(AppModel::HotKeyRole::record), (HotKeyCombo{2, 0x1200}));
     EXPECT_EQ(m.hotKey(AppModel::HotKeyRole::mark), HotKeyCombo::defaultMark);  // undecodable: the default
     EXPECT_EQ(Settings::standard().string(RecordingPrefs::Keys::markHotKey), u"not a combination"_s);

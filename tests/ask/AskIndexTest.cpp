@@ -73,13 +73,13 @@ TEST(AskIndexTest, PassagesCloseAtSixtySecondsOrPastWeight399)
 TEST(AskIndexTest, FingerprintHashesHundredthsAndTexts)
 {
     const auto expected = [](const QByteArray& input) {
-        return QString::fromLatin1(QCryptographicHash::hash(input, QCryptographicHash::Sha256).left(12).toHex());
+        return QString::fromLatin1(QCryptographicHash::hash(input, QCryptographicHash::Sha256).toHex());
     };
     EXPECT_EQ(AskIndex::fingerprint({para(12.345, 20, u" 你好 "_s)}), expected("1234| 你好 \n"));
     EXPECT_EQ(AskIndex::fingerprint({para(0, 1, u"a"_s)}, u"Title"_s), expected("0|a\n-100|Title\n"));
     EXPECT_EQ(AskIndex::fingerprint({para(NAN, 1, u"a"_s), para(1e12, 1, u"b"_s)}),
               expected("0|a\n31536000|b\n"));
-    EXPECT_EQ(AskIndex::fingerprint({}).size(), 24);
+    EXPECT_EQ(AskIndex::fingerprint({}).size(), 64);
     // A new title gives a new fingerprint though the passages stay the same.
     EXPECT_NE(AskIndex::fingerprint({para(0, 1, u"a"_s)}, u"A"_s), AskIndex::fingerprint({para(0, 1, u"a"_s)}, u"B"_s));
 }

@@ -4,7 +4,6 @@
 #include "ai/LocalAIModel.h"
 #include "ai/LocalAIServer.h"
 #include "ai/ProviderStore.h"
-#include "app/model/AskAllState.h"
 #include "app/model/QuitGuard.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
@@ -82,8 +81,8 @@ AppModel& AppModel::shared()
 AppModel::AppModel(SessionStore& store, AppServices services, QObject* parent)
     : QObject(parent), store_(store), services_(std::move(services))
 {
+    askAll_ = services_.ask->makeAskAllState(*this);
     const QString root = dataRoot();
-    askAll_ = std::make_unique<AskAllState>(root, this);
     replacementRules_ = ReplacementRules::load(ReplacementRules::fileURL(root));
     rulesVersion_ = 0;
     vocabulary_ = Vocabulary::load(Vocabulary::fileURL(root));

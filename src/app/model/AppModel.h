@@ -266,7 +266,8 @@ public:
     std::optional<ReviewMarker>& reviewMarker() { return reviewMarker_; }
     QHash<QString, CachedSlides>& slideCache() { return slideCache_; }
 
-    AskAllState& askAll() { return *askAll_; }
+    // The ask subsystem's state of asking all recordings; none without it.
+    const std::shared_ptr<AskAllState>& askAllState() const { return askAll_; }
     SessionStore& store() { return store_; }
     const SessionStore& store() const { return store_; }
     Recorder& recorder() { return *recorder_; }
@@ -554,6 +555,14 @@ public:
     // The recording's hand edits that change something.
     int handEditCount(const QString& id) const;
 
+    // --- Asking all recordings (AppModelAsk.cpp): the ask subsystem's operations ----------
+
+    void askAll(const QString& question);  // returns at once; the job is in askAllState()
+    QCoro::Task<> prepareAskIndex();       // returns once the index in memory is current
+    void clearAskAll();
+    void deleteAskAllEntry(const AskAllEntry& entry);
+    void deepRead(const AskAllEntry& entry);  // returns at once
+
 signals:
     void willChange();  // before any published value changes
 
@@ -641,7 +650,7 @@ private:
     QMap<QString, QString> videoJobs_;
     std::optional<FindRequest> pendingFind_;
     qint64 revision_ = 0;
-    std::unique_ptr<AskAllState> askAll_;
+    std::shared_ptr<AskAllState> askAll_;
     std::vector<ReplacementRule> replacementRules_;
     qint64 rulesVersion_ = 0;
     QStringList vocabulary_;

@@ -14,6 +14,16 @@ void AppModel::askSeries(const QString& name, const QString& question)
     services_.ask->askSeries(*this, name, question);
 }
 
+void AppModel::askAll(const QString& question) { services_.ask->askAll(*this, question); }
+
+QCoro::Task<> AppModel::prepareAskIndex() { return services_.ask->prepareAskIndex(*this); }
+
+void AppModel::clearAskAll() { services_.ask->clearAskAll(*this); }
+
+void AppModel::deleteAskAllEntry(const AskAllEntry& entry) { services_.ask->deleteAskAllEntry(*this, entry); }
+
+void AppModel::deepRead(const AskAllEntry& entry) { services_.ask->deepRead(*this, entry); }
+
 void AppModel::clearAsks(const QString& id)
 {
     store_.saveAskHistory({}, id);

@@ -3,7 +3,6 @@
 
 #include "app/model/AppModel.h"
 
-#include "app/model/AskAllState.h"
 #include "library/SessionStore.h"
 #include "report/ReportCoding.h"
 #include "services/Recorder.h"

@@ -117,6 +117,18 @@ QList<QUrl> ExchangeService::links(const QString& text) const
 }
 
 void AskService::runAskAllCheck(AppModel&, const QString&) {}
+
+std::shared_ptr<AskAllState> AskService::makeAskAllState(AppModel&) { return nullptr; }
+
+void AskService::askAll(AppModel&, const QString&) {}
+
+QCoro::Task<> AskService::prepareAskIndex(AppModel&) { co_return; }
+
+void AskService::clearAskAll(AppModel&) {}
+
+void AskService::deleteAskAllEntry(AppModel&, const AskAllEntry&) {}
+
+void AskService::deepRead(AppModel&, const AskAllEntry&) {}
 void AskService::ask(AppModel&, const QString&, const QString&) {}
 void AskService::askSeries(AppModel&, const QString&, const QString&) {}
 

@@ -23,6 +23,8 @@
 #include <vector>
 
 class AppModel;
+class AskAllState;
+struct AskAllEntry;
 class HotKeyGrabber;
 class KeyFile;
 class LocalAIModel;
@@ -138,6 +140,15 @@ public:
     virtual ~AskService() = default;
     // Answers the questions of a file into "<file>.out.json"; nothing without the ask jobs.
     virtual void runAskAllCheck(AppModel& model, const QString& path);
+    // The ask-all state of a new model, its history read from ask-all.json under the
+    // data root; none without the ask jobs.
+    virtual std::shared_ptr<AskAllState> makeAskAllState(AppModel& model);
+    // The operations of the page that asks all recordings; nothing without the ask jobs.
+    virtual void askAll(AppModel& model, const QString& question);
+    virtual QCoro::Task<> prepareAskIndex(AppModel& model);
+    virtual void clearAskAll(AppModel& model);
+    virtual void deleteAskAllEntry(AppModel& model, const AskAllEntry& entry);
+    virtual void deepRead(AppModel& model, const AskAllEntry& entry);
     // Starts answering a question about one recording or a series and returns at
     // once; by default nothing is asked.
     virtual void ask(AppModel& model, const QString& question, const QString& id);
