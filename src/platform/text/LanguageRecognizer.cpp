@@ -89,9 +89,23 @@ QString chineseScript(const QString& text)
     return traditional > simplified ? u"zh-Hant"_s : u"zh-Hans"_s;
 }
 
+// Ideographs in simplified forms and no kana: Chinese, whatever a short run looks like to the engine.
+bool simplifiedChineseOnly(const QString& text)
+{
+    bool han = false;
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Script script = QChar::script(c);
+        if (script == QChar::Script_Hiragana || script == QChar::Script_Katakana)
+            return false;
+        han = han || script == QChar::Script_Han;
+    }
+    return han && chineseScript(text) == u"zh-Hans"_s;
+}
+
 QString fromEngine(const QString& code, const QString& text)
 {
-    if (code == u"zh"_s)
+    // Engines take short runs of ideographs for Japanese, which is hardly written without kana.
+    if (code == u"zh"_s || (code == u"ja"_s && simplifiedChineseOnly(text)))
         return chineseScript(text);
     if (code == u"iw"_s)
         return u"he"_s;

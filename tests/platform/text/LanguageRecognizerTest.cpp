@@ -91,3 +91,25 @@ TEST(LanguageRecognizer, ChineseScriptByItsCharacters)
     EXPECT_EQ(LanguageCodes::chineseScript(SampleTexts::traditionalChinese), u"zh-Hant"_s);
     EXPECT_EQ(LanguageCodes::chineseScript(u"hello"_s), u"zh-Hans"_s);
 }
+
+TEST(LanguageRecognizer, ShortIdeographRunsAreChineseAndKanaIsJapanese)
+{
+    const auto model = fastText();
+    ASSERT_TRUE(model);
+    const auto cld2 = makeCld2Recognizer();
+    const std::pair<QString, QString> cases[] = {
+        {u"独一无二的关键词"_s, u"zh-Hans"_s},
+        {u"这个问题"_s, u"zh-Hans"_s},
+        {u"今日は会議の議事録を確認しました。"_s, u"ja"_s},
+    };
+    for (const LanguageRecognizer* engine : {static_cast<const LanguageRecognizer*>(model.get()),
+                                              static_cast<const LanguageRecognizer*>(cld2.get())})
+        for (const auto& [text, language] : cases) {
+            const auto top = engine->hypotheses(text, writingLanguages, 1);
+            ASSERT_FALSE(top.empty()) << text.toStdString();
+            EXPECT_EQ(top.front().language, language) << engine->engine().toStdString() << " " << text.toStdString();
+        }
+    EXPECT_EQ(LanguageCodes::fromEngine(u"ja"_s, u"独一无二"_s), u"zh-Hans"_s);
+    EXPECT_EQ(LanguageCodes::fromEngine(u"ja"_s, u"ひらがな"_s), u"ja"_s);
+    EXPECT_EQ(LanguageCodes::fromEngine(u"ja"_s, u"romaji desu"_s), u"ja"_s);
+}
