@@ -21,6 +21,7 @@ public:
     CancelToken() : state_(std::make_shared<State>()) {}
 
     bool isCancelled() const { return state_->cancelled; }
+    bool operator==(const CancelToken& other) const { return state_ == other.state_; }
     void throwIfCancelled() const
     {
         if (isCancelled())
