@@ -80,7 +80,8 @@ TEST_F(ReportJobTest, WritesTheSummaryFirstThenTheReport)
     EXPECT_TRUE(slideSent);
     EXPECT_LE(service.maxInFlight(), 3);
     ASSERT_TRUE(notified(u"网页报告整理好了"_s));
-    EXPECT_EQ(notice(u"网页报告整理好了"_s).body, u"讲座笔记整理的方法（点这里打开）"_s);  // the title the summary gave
+    // The title the summary gave; there is no page writer yet to open.
+    EXPECT_EQ(notice(u"网页报告整理好了"_s).body, u"讲座笔记整理的方法：报告已存好，这个版本还不能生成网页。"_s);
 }
 
 TEST_F(ReportJobTest, AFailedOrCancelledBuildKeepsTheEarlierReport)

@@ -222,6 +222,17 @@ TEST(ReportBuilder, AnEnglishReportWithoutNotes)
         if (stageOf(e.user) == Stage::chapter)
             chapterPrompt = e.user;
     EXPECT_TRUE(chapterPrompt.contains(u"Whatever language you write in, the callout \"tag\" stays exactly one of: Case|"_s));
+
+    // An outline without lede, thesis or title still gives the page a description.
+    ModelPeer sparse([](const ModelExchange& e) {
+        return ModelAnswer::of(stageOf(e.user) == Stage::outline
+                                   ? uR"({"chapters": [{"start": "00:00:00", "label": "Intro", "title": "Intro: who"}]})"_s
+                                   : u"{}"_s);
+    });
+    const Built bare = build(ReportBuilder(LLMClient(sparse.profile(ProviderProfile::Kind::openAICompatible), {}), WriteLanguage::en),
+                             paragraphs, 60);
+    ASSERT_FALSE(bare.error);
+    EXPECT_EQ(bare.report->lede, u"找词的方法"_s);
 }
 
 TEST(ReportBuilder, FailuresAndCancellation)
