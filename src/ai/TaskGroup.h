@@ -107,10 +107,8 @@ private:
         }
         --s->running;
         if (error) {
-            if (!s->error && !s->token.isCancelled())
-                s->error = error;
-            else if (!s->error)
-                s->error = error;  // cancelled from outside: what the child threw says so
+            if (!s->error)
+                s->error = error;  // the first one; the siblings' RequestCancelled follow it
             s->token.cancel();
         } else {
             s->done.emplace_back(key, std::move(*value));

@@ -9,6 +9,7 @@
 
 #include "support/Testing.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -274,4 +275,24 @@ TEST(ReportBuilder, FailuresAndCancellation)
     EXPECT_THROW(std::rethrow_exception(cancelled.error), RequestCancelled);
     EXPECT_TRUE(connectionsClosed(slow));
     EXPECT_EQ(cancelled.progress.back().kind, Progress::Kind::writing);
+
+    // One chapter call fails: the run fails with its error at once, the slow calls beside it are cancelled.
+    ModelPeer failing([](const ModelExchange& e) {
+        const Stage stage = stageOf(e.user);
+        if (stage == Stage::chapter && e.user.contains(u"第 1 章"_s))
+            return ModelAnswer{u"{\"error\": {\"message\": \"refused\"}}"_s, {}, false, 400, 100};
+        ModelAnswer a = ModelAnswer::of(stage == Stage::outline ? outlineReply() : chapterReply(e.user));
+        if (stage == Stage::chapter || stage == Stage::qa)
+            a.delayMs = 20000;
+        return a;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const Built failed =
+        build(ReportBuilder(LLMClient(failing.profile(ProviderProfile::Kind::openAICompatible), {}), WriteLanguage::zh),
+              paragraphs, 1400);
+    ASSERT_TRUE(failed.error);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(connectionsClosed(failing));
+    EXPECT_EQ(failed.progress.back(), Progress::writing(0, 3));
 }
