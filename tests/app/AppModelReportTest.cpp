@@ -124,3 +124,21 @@ TEST_F(ReportJobTest, AFailedOrCancelledBuildKeepsTheEarlierReport)
         return service.openConnections() == 0;
     }, 10'000));
 }
+
+TEST_F(ReportJobTest, NoSummaryNoReport)
+{
+    connect(Kind::openAICompatible, [](const ModelExchange&) {
+        return ModelAnswer{u"{\"error\": {\"message\": \"quota used up\"}}"_s, {}, false, 400, -1};
+    });
+    RecordingPrefs::setAutoClean(false);
+    const SessionMeta meta = seed(120);
+    AppModel& m = make();
+    watchReport(m, meta.id);
+    m.generateReport(meta.id, false, false);
+    ASSERT_TRUE(ended(m, meta.id));
+    const QString summaryError = m.summaryErrors().value(meta.id);
+    ASSERT_FALSE(summaryError.isEmpty());
+    EXPECT_EQ(m.reportErrors().value(meta.id), u"总结没有写成，网页报告也就没法整理："_s + summaryError);
+    EXPECT_EQ(statuses, (QStringList{u"正在连接 测试模型…"_s, u"先生成总结…"_s, u"(none)"_s}));
+    EXPECT_FALSE(library().report(meta.id));
+}
