@@ -6,6 +6,8 @@
 #include "ai/LocalAIPlan.h"
 
 #include <QJsonDocument>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <memory>
@@ -181,8 +183,20 @@ LLMStream* LLMClient::stream(const QString& system, const QString& user, std::op
 
 QCoro::Task<QString> LLMClient::complete(QString system, QString user, std::optional<bool> thinking) const
 {
+    return complete(std::move(system), std::move(user), thinking, CancelToken());
+}
+
+QCoro::Task<QString> LLMClient::complete(QString system, QString user, std::optional<bool> thinking,
+                                         CancelToken cancel) const
+{
+    cancel.throwIfCancelled();
     // Everything of `this` is taken before the first suspension.
     std::unique_ptr<LLMStream> stream(this->stream(system, user, thinking));
+    const int hook = cancel.onCancel([s = QPointer<LLMStream>(stream.get())] {
+        if (s)
+            s->cancel();
+    });
+    const auto unhook = qScopeGuard([&] { cancel.forget(hook); });
     QString answer;
     while (const auto delta = co_await stream->next()) {
         if (delta->kind == StreamDelta::Kind::text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/CancelToken.h"
 #include "ai/LocalAIPlan.h"
 #include "ai/ProviderProfile.h"
 #include "base/Json.h"
@@ -61,6 +62,10 @@ public:
     // The whole answer of one call (reasoning dropped, a restart starting over);
     // throws what ended the stream, and LLMError::empty for an answer of blanks only.
     QCoro::Task<QString> complete(QString system, QString user, std::optional<bool> thinking) const;
+    // The same, ended early when `cancel` is cancelled: the transfer is aborted and
+    // RequestCancelled thrown.
+    QCoro::Task<QString> complete(QString system, QString user, std::optional<bool> thinking,
+                                  CancelToken cancel) const;
 
     // The server the built-in local profile is reached through; set once at start-up.
     static OnDeviceRuntime* localRuntime();

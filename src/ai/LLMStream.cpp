@@ -1,5 +1,6 @@
 #include "ai/LLMStream.h"
 
+#include "ai/CancelToken.h"
 #include "ai/LLMCall.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,14 @@ LLMStream::~LLMStream()
 {
     if (const auto call = call_.lock())
         call->cancel();
+}
+
+void LLMStream::cancel()
+{
+    if (const auto call = call_.lock())
+        call->cancel();
+    if (!ended_)
+        end(std::make_exception_ptr(RequestCancelled()));
 }
 
 void LLMStream::push(StreamDelta delta)

@@ -32,6 +32,8 @@ public:
     std::exception_ptr error() const;  // what ended it, when it failed
     // The reply stopped at the model's length limit: what arrived is not the whole answer.
     bool cutOff() const { return cutOff_; }
+    // Ends the call and its transfer now; a reader gets RequestCancelled.
+    void cancel();
 
 signals:
     // New deltas are waiting, or the call has ended.

@@ -17,11 +17,13 @@ const std::vector<QRegularExpression>& patterns()
 {
     static const std::vector<QRegularExpression> list{
         QRegularExpression(
-            u"(\\d{1,2}|[一二两三四五六七八九十]{1,3})(\\s*)(种|招|条|大|类|法|步|点|个(?=\\s*[^\\s，。：:、]{0,4}?"
+            // A whole number only: no digit or numeral before it, and not the numeral of
+            // a word such as 第一, 每一 or 统一.
+            u"(?<![0-9.一二两三四五六七八九十百千万第每统唯单同专逐之整])(\\d{1,2}|[一二两三四五六七八九十]{1,3})(?![0-9])(\\s*)(种|招|条|大|类|法|步|点|个(?=\\s*[^\\s，。：:、]{0,4}?"
             u"(?:方法|策略|渠道|技巧|步骤|维度|角度|思路|原则|要点|做法|阶段|问题|工具|打法|方向|误区|坑|建议|技巧)))"_s,
             QRegularExpression::CaseInsensitiveOption),
         QRegularExpression(
-            u"(\\d{1,2})(\\s+)(ways|methods|tactics|strategies|steps|tips|channels|rules|lessons|ideas|mistakes)\\b"_s,
+            u"(?<![0-9.])(\\d{1,2})(\\s+)(ways|methods|tactics|strategies|steps|tips|channels|rules|lessons|ideas|mistakes)\\b"_s,
             QRegularExpression::CaseInsensitiveOption),
     };
     return list;
@@ -59,6 +61,8 @@ std::optional<qint64> parseCount(const QString& text)
 QString fixCount(const QString& title, qint64 count, const ReportBlock* block)
 {
     QString out = title;
+    if (count <= 0)
+        return out;  // nothing listed says nothing about how many were announced
     for (const QRegularExpression& pattern : patterns()) {
         if (!pattern.isValid())
             continue;

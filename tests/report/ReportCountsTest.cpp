@@ -88,7 +88,15 @@ TEST(ReportCounts, BlockTitles)
         {Kind::steps, u"5 个人"_s, 6, u"5 个人"_s},
         {Kind::steps, u"7 Ways to grow"_s, 5, u"5 Ways to grow"_s},
         {Kind::steps, u"7ways to grow"_s, 5, u"7ways to grow"_s},
-        {Kind::steps, u"3 steps"_s, 0, u"0 steps"_s},
+        // Only whole numbers count, a numeral inside a word is no count, and nothing listed changes nothing.
+        {Kind::steps, u"3 steps"_s, 0, u"3 steps"_s},
+        {Kind::steps, u"100 ways to grow"_s, 5, u"100 ways to grow"_s},
+        {Kind::steps, u"1.5 steps"_s, 5, u"1.5 steps"_s},
+        {Kind::steps, u"123 种方法"_s, 5, u"123 种方法"_s},
+        {Kind::steps, u"统一大方向"_s, 3, u"统一大方向"_s},
+        {Kind::steps, u"每一步都算数"_s, 3, u"每一步都算数"_s},
+        {Kind::steps, u"第一步：三个步骤"_s, 4, u"第一步：四个步骤"_s},
+        {Kind::steps, u"一百二十种做法"_s, 4, u"一百二十种做法"_s},
     };
     for (const Case& c : cases) {
         const Report fixed = ReportCounts::fix(oneChapter(u"章"_s, {block(c.kind, c.title, c.count)}));

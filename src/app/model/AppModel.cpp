@@ -103,6 +103,9 @@ AppModel::~AppModel()
 {
     for (const QMetaObject::Connection& c : std::as_const(bag_))
         disconnect(c);
+    // No report request outlives the model that asked for it.
+    for (const CancelToken& cancel : std::as_const(reportCancels_))
+        cancel.cancel();
 }
 
 QString AppModel::dataRoot() const { return QFileInfo(store_.root()).absolutePath(); }

@@ -424,6 +424,11 @@ public:
 
     // Opens the current report page, or starts the web-report job.
     void generateReport(const QString& id, bool force, bool open);
+    // The web-report job itself, as the report service runs it; the model has set
+    // the reportJobs entry. cancelReport() ends a running one quietly, leaving the
+    // earlier report as it was.
+    QCoro::Task<> runReportJob(SessionMeta meta, OutputLanguage language, LLMClient client, bool open);
+    void cancelReport(const QString& id);
     void resplitSpeakers(const QString& id);
     // Moves the recording to the Trash and forgets its jobs; a refused move leaves
     // it listed and says so in a notice.
@@ -634,6 +639,7 @@ private:
     QMap<QString, SummaryJob> jobs_;
     std::array<QMap<QString, QString>, 6> errors_;  // by ErrorMap
     QMap<QString, QString> reportJobs_;
+    QMap<QString, CancelToken> reportCancels_;
     QMap<QString, SummaryJob> askJobs_;
     QMap<QString, double> slideJobs_;
     QMap<QString, QString> speakerJobs_;

@@ -42,12 +42,10 @@ QCoro::Task<ScreenService::SlideResult> ScreenService::extractSlides(AppModel&, 
 
 QCoro::Task<> ScreenService::checkBlackBars(AppModel&, QString, bool) { co_return; }
 
-QCoro::Task<> ReportService::run(AppModel& model, SessionMeta meta, OutputLanguage, LLMClient, bool)
+QCoro::Task<> ReportService::run(AppModel& model, SessionMeta meta, OutputLanguage language, LLMClient client,
+                                 bool open)
 {
-    const QString text = AppModel::tr("这个版本还不能整理网页报告。");
-    model.setError(AppModel::ErrorMap::report, meta.id, text);
-    model.notifier().post(AppModel::tr("网页报告没有整理成"), meta.title + u"："_s + text, meta.id, false, u"report"_s);
-    co_return;
+    co_await model.runReportJob(std::move(meta), language, std::move(client), open);
 }
 
 void RecordPaneService::showMarkPanel(double, std::function<void(const QString&, MarkKind)>) {}

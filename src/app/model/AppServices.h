@@ -92,8 +92,8 @@ class ReportService {
 public:
     virtual ~ReportService() = default;
     // Builds report.json and the report page with its notices; the model has set
-    // the reportJobs entry and removes it afterwards. By default no report can be
-    // made: the recording gets the report error that says so.
+    // the reportJobs entry and removes it afterwards. By default the model's own
+    // report job (AppModel::runReportJob).
     virtual QCoro::Task<> run(AppModel& model, SessionMeta meta, OutputLanguage language, LLMClient client,
                               bool open);
 };

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QObject>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <functional>
 #include <optional>
@@ -55,6 +56,8 @@ public:
     QString base() const;  // "http://127.0.0.1:<port>"
     const std::vector<HttpRequest>& requests() const { return requests_; }
     void setHandler(Handler handler) { handler_ = std::move(handler); }
+    // Connections not yet closed by either side.
+    int openConnections() const { return int(findChildren<QTcpSocket*>().size()); }
 
 private:
     void accept();

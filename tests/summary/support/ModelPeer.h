@@ -46,6 +46,7 @@ public:
     const std::vector<ModelExchange>& exchanges() const { return exchanges_; }
     int maxInFlight() const { return *maxInFlight_; }
     int inFlight() const { return *inFlight_; }
+    int openConnections() const { return peer_->openConnections(); }
     void setScript(Script script) { script_ = std::move(script); }
 
 private:
