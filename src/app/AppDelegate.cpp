@@ -5,6 +5,7 @@
 #include "aitools/AIReadWriter.h"
 #include "app/model/AppModel.h"
 #include "app/ModelAIReadSource.h"
+#include "base/Settings.h"
 #include "core/AppLog.h"
 #include "core/AppPaths.h"
 #include "library/SessionLink.h"
@@ -17,6 +18,7 @@
 #include "services/Recorder.h"
 #include "ui/main/Alert.h"
 #include "ui/main/MainCommands.h"
+#include "ui/main/MainViewModel.h"
 #include "ui/main/MainWindowRouter.h"
 #include "ui/main/MenuBarPanelModel.h"
 #include "ui/main/PanelPlacement.h"
@@ -142,12 +144,15 @@ void AppDelegate::requestQuit(bool systemAsked)
         QCoreApplication::quit();
         return;
     }
-    const int answer = Alert::ask(engine(), tr("还有事情没做完"),
-                                  *warning + u"\n\n"_s
-                                      + tr("不想等的话，关掉窗口就行：Orlatch 会在菜单栏里继续做完，做好了发通知。"),
-                                  {tr("继续等待"), tr("仍然退出")});
-    if (answer == 1)
-        QCoreApplication::quit();
+    // Asked inside the main window; the jobs and the recorder's tick go on meanwhile.
+    showMainWindow();
+    Alert::shared().ask(tr("还有事情没做完"),
+                        *warning + u"\n\n"_s
+                            + tr("不想等的话，关掉窗口就行：Orlatch 会在菜单栏里继续做完，做好了发通知。"),
+                        {tr("继续等待"), tr("仍然退出")}, [](int answer) {
+                            if (answer == 1)
+                                QCoreApplication::quit();
+                        });
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -269,7 +274,10 @@ void AppDelegate::showMainWindow()
 {
     QQmlApplicationEngine& e = engine();
     if (e.rootObjects().isEmpty()) {
-        e.setInitialProperties({{u"commands"_s, QVariant::fromValue(commands())}});
+        if (!view_)
+            view_ = new MainViewModel(AppModel::shared(), Settings::standard(), Alert::shared(), this);
+        e.setInitialProperties({{u"commands"_s, QVariant::fromValue(commands())},
+                                {u"view"_s, QVariant::fromValue(static_cast<QObject*>(view_))}});
         e.load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
         if (e.rootObjects().isEmpty()) {
             AppLog::error(u"the main window could not be loaded"_s);

@@ -17,9 +17,20 @@ public:
 
     const QJsonArray& entries() const { return entries_; }
 
+    // A question handed over by another page (the sidebar's ask row); the page takes it up.
+    const QString& pending() const { return pending_; }
+    void setPending(const QString& question)
+    {
+        emit willChange();
+        pending_ = question;
+        emit pendingChanged();
+    }
+
 signals:
     void willChange();
+    void pendingChanged();
 
 private:
     QJsonArray entries_;
+    QString pending_;
 };
