@@ -18,15 +18,15 @@ Popup {
     width: 420
     padding: Theme.space.xl
     background: Rectangle { color: Theme.surface; radius: Theme.radius.large; border.color: Theme.line }
-    onOpened: popup.fresh()
+    onAboutToShow: popup.fresh()
+    onOpened: if (alert.hasField) field.forceActiveFocus()
 
-    // The next question in the queue starts with its own text in the field.
+    // The next question in the queue starts with its own text in the field, selected.
     function fresh() {
         field.text = alert.fieldText
-        if (alert.hasField) {
+        field.selectAll()
+        if (alert.hasField)
             field.forceActiveFocus()
-            field.selectAll()
-        }
     }
     Connections {
         target: popup.alert

@@ -114,9 +114,12 @@ void MainViewModel::follow()
     page_ = page;
     pageKey_ = key;
     // Each series name gets a page of its own, so its typed question and tab start fresh.
-    if (seriesPane_)
-        seriesPane_->deleteLater();
-    seriesPane_ = page == u"series"_s ? new SeriesPaneModel(model_, alert_, *route.seriesName(), this) : nullptr;
+    // The last one stays until the next replaces it: a view being taken down never reads none.
+    if (page == u"series"_s) {
+        if (seriesPane_)
+            seriesPane_->deleteLater();
+        seriesPane_ = new SeriesPaneModel(model_, alert_, *route.seriesName(), this);
+    }
     emit pageChanged();
 }
 

@@ -6,27 +6,27 @@ import Orlatch.Kit
 // the search excerpt or the one-line summary.
 Rectangle {
     id: row
-    required property var data
+    required property var entry
     signal clicked()
     signal menuRequested()
 
-    objectName: "sidebar.session." + data.id
+    objectName: "sidebar.session." + entry.id
     implicitHeight: column.implicitHeight + 14
     radius: 8
-    color: data.selected ? Theme.selection : area.containsMouse ? Theme.hover : "transparent"
+    color: entry.selected ? Theme.selection : area.containsMouse ? Theme.hover : "transparent"
 
     ColumnLayout {
         id: column
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.left: row.left
+        anchors.right: row.right
+        anchors.verticalCenter: row.verticalCenter
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         spacing: 2
         Text {
             objectName: "sessionItem.title"
             Layout.fillWidth: true
-            text: row.data.title
+            text: row.entry.title
             textFormat: Text.PlainText
             font: Theme.system(13.5, Font.Medium)
             color: Theme.ink
@@ -36,37 +36,37 @@ Rectangle {
         RowLayout {
             spacing: 5
             Text {
-                text: row.data.inPerson ? "●" : "◍"
+                text: row.entry.inPerson ? "●" : "◍"
                 font: Theme.system(8)
                 color: Theme.textFaint
             }
             Text {
-                text: row.data.metaLine
+                text: row.entry.metaLine
                 textFormat: Text.PlainText
                 font: Theme.monoDigits(11.5)
                 color: Theme.textTertiary
             }
             Text {
-                visible: row.data.stateMark.length > 0
-                text: row.data.stateMark
+                visible: row.entry.stateMark.length > 0
+                text: row.entry.stateMark
                 textFormat: Text.PlainText
                 font: Theme.monoDigits(11.5)
                 color: Theme.brandText
             }
             Text {
-                visible: row.data.failed
+                visible: row.entry.failed
                 text: qsTr("· 总结失败")
                 font: Theme.monoDigits(11.5)
                 color: Theme.danger
             }
         }
         RowLayout {
-            visible: row.data.status.length > 0
+            visible: row.entry.status.length > 0
             spacing: 6
             Spinner { width: 10; height: 10 }
             Text {
                 Layout.fillWidth: true
-                text: row.data.status
+                text: row.entry.status
                 textFormat: Text.PlainText
                 font: Theme.system(11.5)
                 color: Theme.brandText
@@ -77,13 +77,13 @@ Rectangle {
         Text {
             objectName: "sessionItem.excerpt"
             Layout.fillWidth: true
-            visible: row.data.status.length === 0 && text.length > 0
-            text: row.data.snippet.length > 0 ? row.data.snippet : row.data.summary
+            visible: row.entry.status.length === 0 && text.length > 0
+            text: row.entry.snippet.length > 0 ? row.entry.snippet : row.entry.summary
             textFormat: Text.PlainText
             font: Theme.system(12)
-            color: row.data.selected ? Theme.textSecondary : Theme.textTertiary
+            color: row.entry.selected ? Theme.textSecondary : Theme.textTertiary
             wrapMode: Text.Wrap
-            maximumLineCount: row.data.snippet.length > 0 ? 2 : 1
+            maximumLineCount: row.entry.snippet.length > 0 ? 2 : 1
             elide: Text.ElideRight
         }
     }

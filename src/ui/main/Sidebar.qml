@@ -246,9 +246,9 @@ Rectangle {
     Component {
         id: sessionRow
         SessionItem {
-            data: parent.row
-            onClicked: sidebar.model.isSearching ? sidebar.model.openResult(data.id) : sidebar.model.openSession(data.id)
-            onMenuRequested: if (!sidebar.model.isSearching) sidebar.openMenu(data.id)
+            entry: parent.row
+            onClicked: sidebar.model.isSearching ? sidebar.model.openResult(entry.id) : sidebar.model.openSession(entry.id)
+            onMenuRequested: if (!sidebar.model.isSearching) sidebar.openMenu(entry.id)
         }
     }
 

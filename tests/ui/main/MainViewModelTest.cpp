@@ -71,8 +71,6 @@ TEST_F(MainViewModelTest, AnotherRecordingOrSeriesGetsAFreshPage)
     ASSERT_TRUE(view().seriesPane());
     EXPECT_EQ(view().seriesPane()->name(), u"乙"_s);
     EXPECT_EQ(view().seriesPane()->question(), QString());
-    m.setRoute(Route::record());
-    EXPECT_FALSE(view().seriesPane());
 }
 
 TEST_F(MainViewModelTest, DropsQueueOnlyMediaAndNeverWhileRecording)
