@@ -64,10 +64,10 @@ Item {
                 }
                 SegmentedChips {
                     objectName: "seriesPane.tabs"
-                    items: pane.model.tabs
-                    selection: pane.model.tabs.find(t => t.key === pane.model.tab)
-                    label: function (item) { return item.label }
-                    onSelect: (item) => pane.model.tab = item.key
+                    items: pane.model.tabs.map(t => t.key)
+                    selection: pane.model.tab
+                    label: function (key) { return pane.model.tabs.find(t => t.key === key).label }
+                    onSelect: (key) => pane.model.tab = key
                 }
 
                 // Recordings.
