@@ -4,10 +4,12 @@
 #include "base/Settings.h"
 #include "recording/SoundChecker.h"
 #include "services/Recorder.h"
+#include "ui/kit/Links.h"
 #include "ui/main/Alert.h"
 #include "ui/main/LinkPolicy.h"
 #include "ui/main/SeriesPaneModel.h"
 #include "ui/main/SidebarModel.h"
+#include "ui/record/OutlineSheet.h"
 #include "ui/record/RecordPaneModel.h"
 
 #include <QMimeDatabase>
@@ -59,7 +61,8 @@ MainViewModel::MainViewModel(AppModel& model, Settings& settings, Alert& alert, 
       settings_(settings),
       alert_(alert),
       sidebar_(new SidebarModel(model, settings, alert, this)),
-      recordPane_(new RecordPaneModel(model, this))
+      recordPane_(new RecordPaneModel(model, this)),
+      outline_(new OutlineSheet(this))
 {
     connect(&model_, &AppModel::routeChanged, this, &MainViewModel::follow);
     connect(&model_, &AppModel::sessionsChanged, this, &MainViewModel::follow);
@@ -70,6 +73,9 @@ MainViewModel::MainViewModel(AppModel& model, Settings& settings, Alert& alert, 
             emit guideDueChanged();
         }
     });
+    // Our own links clicked in any text view come here, and open only recordings that exist.
+    connect(Links::instance(), &Links::appLinkActivated, this,
+            [this](const QUrl& url) { LinkPolicy::open(model_, url.toString()); });
     SoundChecker::shared().setGuideShowing(guideDue());
     follow();
 }
@@ -176,3 +182,4 @@ QObject* MainViewModel::recordPaneObject() { return recordPane_; }
 QObject* MainViewModel::alertObject() { return &alert_; }
 QObject* MainViewModel::seriesPaneObject() { return seriesPane_.data(); }
 SeriesPaneModel* MainViewModel::seriesPane() { return seriesPane_.data(); }
+QObject* MainViewModel::outlineObject() { return outline_; }

@@ -13,6 +13,7 @@ class Alert;
 class SidebarModel;
 class SeriesPaneModel;
 class RecordPaneModel;
+class OutlineSheet;
 class Settings;
 
 // The main window's root: which page the route shows, the first-run guide,
@@ -28,6 +29,7 @@ class MainViewModel : public QObject {
     Q_PROPERTY(QObject* recordPane READ recordPaneObject CONSTANT)
     Q_PROPERTY(QObject* seriesPane READ seriesPaneObject NOTIFY pageChanged)
     Q_PROPERTY(QObject* alert READ alertObject CONSTANT)
+    Q_PROPERTY(QObject* outline READ outlineObject CONSTANT)
 
 public:
     MainViewModel(AppModel& model, Settings& settings, Alert& alert, QObject* parent = nullptr);
@@ -58,6 +60,8 @@ public:
     SidebarModel& sidebar() { return *sidebar_; }
     RecordPaneModel& recordPane() { return *recordPane_; }
     SeriesPaneModel* seriesPane();
+    // The window's one outline editor; a page presents it with its outline and what to do on save.
+    OutlineSheet& outline() { return *outline_; }
 
 signals:
     void pageChanged();
@@ -68,6 +72,7 @@ private:
     QObject* recordPaneObject();
     QObject* seriesPaneObject();
     QObject* alertObject();
+    QObject* outlineObject();
     void follow();
     void askToDelete();
 
@@ -76,6 +81,7 @@ private:
     Alert& alert_;
     SidebarModel* sidebar_;
     RecordPaneModel* recordPane_;
+    OutlineSheet* outline_;
     QPointer<SeriesPaneModel> seriesPane_;
     QString page_;
     QString pageKey_;

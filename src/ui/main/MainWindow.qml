@@ -120,6 +120,7 @@ ApplicationWindow {
         }
     }
 
+    OutlineSheetView { outline: window.view.outline }
     AlertPopup { alert: window.view.alert }
 
     Component.onCompleted: window.view.appeared()

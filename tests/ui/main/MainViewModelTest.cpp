@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "ui/kit/Links.h"
 #include "ui/main/MainViewModel.h"
 #include "ui/main/SeriesPaneModel.h"
 
@@ -176,4 +177,12 @@ TEST_F(MainViewModelTest, LinksOpenOnlyWhatTheyMay)
     view().openLink(u"kest-open:"_s + meta.id + u"@754"_s);
     EXPECT_EQ(m.pendingSeek(), (AppModel::SeekRequest{meta.id, 754}));
     EXPECT_EQ(m.route(), Route::session(meta.id));
+
+    // The app links that any text view hands on go the same way.
+    m.setRoute(Route::record());
+    emit Links::instance()->appLinkActivated(QUrl(u"orlatch://open/20990101-000000-gone?t=1"_s));
+    EXPECT_EQ(m.route(), Route::record());
+    emit Links::instance()->appLinkActivated(QUrl(u"orlatch://open/"_s + meta.id + u"?t=30"_s));
+    EXPECT_EQ(m.route(), Route::session(meta.id));
+    EXPECT_EQ(m.pendingSeek(), (AppModel::SeekRequest{meta.id, 30}));
 }

@@ -16,6 +16,7 @@
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainViewModel.h"
 #include "ui/main/SeriesPaneModel.h"
+#include "ui/record/OutlineSheet.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -86,7 +87,7 @@ int main(int argc, char** argv)
     Theme::instance()->setDark(args[3] == u"dark"_s);
 
     int failures = 0;
-    for (const QString& scene : {u"empty"_s, u"library"_s, u"series"_s, u"error"_s}) {
+    for (const QString& scene : {u"empty"_s, u"library"_s, u"series"_s, u"error"_s, u"prompt"_s, u"outline"_s}) {
         TempHome home;
         Settings::standard().set(u"welcomed"_s, true);
         SessionStore store;
@@ -94,7 +95,7 @@ int main(int argc, char** argv)
             fill(store);
         AppServices services;
         AppModel model(store, services);
-        if (scene == u"series"_s) {
+        if (scene == u"series"_s || scene == u"prompt"_s) {
             model.setRoute(Route::series(seriesNames[0]));
         } else if (scene == u"error"_s) {
             model.setRoute(Route::series(seriesNames[1]));
@@ -107,6 +108,10 @@ int main(int argc, char** argv)
             view.seriesPane()->setTab(u"summary"_s);
         if (scene == u"series"_s)
             view.seriesPane()->setTab(u"ask"_s);
+        if (scene == u"prompt"_s)
+            view.seriesPane()->renameTo(seriesNames[1]);  // onto another series: the merge question
+        if (scene == u"outline"_s)
+            view.outline().present(u"一、冷启动\n二、留存 <b>x</b>\n"_s.repeated(3), [](const QString&) {});
         MainCommands commands([] {});
         QQmlApplicationEngine engine;
         engine.setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands)},

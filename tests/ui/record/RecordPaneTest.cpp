@@ -109,3 +109,36 @@ Window {
     EXPECT_TRUE(QTest::qWaitFor([&] { return longCard->height() > plain->height() * 3; }, 5000));
     EXPECT_GE(longCard->height(), longMessage->height()) << "never cut";
 }
+
+TEST_F(RecordPaneTest, TheOutlineSheetSavesWithCtrlSAndCancelsWithEscape)
+{
+    OutlineSheet sheet;
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Orlatch.Record\n"
+                      "Window { id: w; width: 700; height: 600; required property var outline\n"
+                      "  OutlineSheetView { outline: w.outline } }",
+                      QUrl(u"qrc:/outline.qml"_s));
+    std::unique_ptr<QObject> made(component.createWithInitialProperties(
+        {{u"outline"_s, QVariant::fromValue(static_cast<QObject*>(&sheet))}}));
+    auto* window = qobject_cast<QQuickWindow*>(made.get());
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    window->show();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    std::vector<QString> saved;
+    sheet.present(u"  一、开场\n"_s, [&](const QString& text) { saved.push_back(text); });
+    QQuickItem* count = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (count = findItem(*window, u"outlineSheet.count"_s)) && count->isVisible(); }, 5000));
+    EXPECT_EQ(count->property("text").toString(), u"7 字"_s);
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saved, std::vector<QString>{u"一、开场"_s});
+    EXPECT_FALSE(sheet.isOpen());
+
+    sheet.present(u"别存"_s, [&](const QString& text) { saved.push_back(text); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(*window, u"outlineSheet.count"_s)->isVisible(); }, 5000));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(sheet.isOpen());
+    EXPECT_EQ(saved.size(), 1u);
+}
