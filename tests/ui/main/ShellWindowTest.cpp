@@ -167,6 +167,9 @@ TEST_F(ShellWindowTest, OpensARecordingFromTheSidebarAndSearches)
     EXPECT_TRUE(shown(u"page.session"_s));
     EXPECT_FALSE(model->pendingFind());
 
+    // Ctrl+K puts the keys into the search field.
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(shown(u"sidebar.search"_s)->hasActiveFocus());
     type(u"sidebar.search"_s, u"冷启动"_s);
     EXPECT_EQ(view_->sidebar().query(), u"冷启动"_s);
     EXPECT_TRUE(shown(u"sidebar.askRow"_s));
@@ -221,7 +224,18 @@ TEST_F(ShellWindowTest, AsksTheSeriesAndShowsTheAnswerWithItsCitation)
     open();
     model->setRoute(Route::series(u"课程"_s));
     click(u"chip2"_s);
-    type(u"seriesPane.question"_s, u"哪一场讲了复习？"_s);
+    QQuickItem* field = shown(u"seriesPane.question"_s);
+    ASSERT_TRUE(field);
+    type(u"seriesPane.question"_s, u"哪一场讲了复习"_s);
+    // While the input method is still composing, Return belongs to it: nothing is sent.
+    QInputMethodEvent composing(u"fu"_s, {});
+    QCoreApplication::sendEvent(window->activeFocusItem(), &composing);
+    ASSERT_TRUE(field->property("inputMethodComposing").toBool());
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_FALSE(model->seriesAskJob(u"课程"_s));
+    type(u"seriesPane.question"_s, u"？"_s);
+    ASSERT_FALSE(field->property("inputMethodComposing").toBool());
+    EXPECT_TRUE(peer->exchanges().empty());
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return model->seriesAskJob(u"课程"_s).has_value(); }, 5000));
     EXPECT_EQ(shown(u"seriesPane.question"_s)->property("text").toString(), QString()) << "emptied once asking started";
