@@ -54,12 +54,12 @@ QString trimmedOfSpaces(const QString& text)
 SidebarModel::SidebarModel(AppModel& model, Settings& settings, Alert& alert, QObject* parent)
     : QObject(parent), model_(model), settings_(settings), alert_(alert)
 {
-    // The model announces before it stores: the view reads once the value is in.
+    // The model's own signals come once a value is in; the recorder announces before it stores.
     for (auto signal : {&AppModel::routeChanged, &AppModel::jobsChanged, &AppModel::vocabularyChanged})
-        connect(&model_, signal, this, &SidebarModel::changed);
-    connect(&model_, &AppModel::sessionsChanged, this, &SidebarModel::changed);
-    connect(&model_, &AppModel::revisionChanged, this, &SidebarModel::changed);
-    connect(&model_, &AppModel::errorsChanged, this, &SidebarModel::changed);
+        connect(&model_, signal, this, &SidebarModel::refresh);
+    connect(&model_, &AppModel::sessionsChanged, this, &SidebarModel::refresh);
+    connect(&model_, &AppModel::revisionChanged, this, &SidebarModel::refresh);
+    connect(&model_, &AppModel::errorsChanged, this, &SidebarModel::refresh);
     connect(&model_.recorder(), &Recorder::willChange, this, &SidebarModel::changed, Qt::QueuedConnection);
     connect(&model_.recorder(), &Recorder::phaseChanged, this, &SidebarModel::changed);
     connect(&settings_.changes(), &SettingsChanges::changed, this, [this](const QString& key) {
@@ -68,6 +68,19 @@ SidebarModel::SidebarModel(AppModel& model, Settings& settings, Alert& alert, QO
     });
     if (UpdateChecker* updates = model_.services().updates)
         connect(updates, &UpdateChecker::availableChanged, this, &SidebarModel::changed);
+    refresh();
+}
+
+void SidebarModel::refresh()
+{
+    QVariantList rows = buildRows();
+    QVariantList series = buildSeries();
+    if (rows != rows_ || series != series_) {
+        rows_ = std::move(rows);
+        series_ = std::move(series);
+        emit rowsChanged();
+    }
+    emit changed();
 }
 
 void SidebarModel::setQuery(const QString& query)
@@ -75,7 +88,7 @@ void SidebarModel::setQuery(const QString& query)
     if (query == query_)
         return;
     query_ = query;
-    emit changed();
+    refresh();
 }
 
 QString SidebarModel::searchTerm() const { return trimmedOfSpaces(query_); }
@@ -130,7 +143,7 @@ QVariantMap SidebarModel::sessionRow(const SessionMeta& meta, const std::optiona
     return row;
 }
 
-QVariantList SidebarModel::rows() const
+QVariantList SidebarModel::buildRows() const
 {
     QVariantList out;
     const auto label = [&out](const QString& text) { out.append(QVariantMap{{u"kind"_s, u"label"_s}, {u"text"_s, text}}); };
@@ -155,7 +168,7 @@ bool SidebarModel::hasSeries() const { return !SeriesGroups::groups(model_.sessi
 
 bool SidebarModel::seriesOpen() const { return settings_.boolValue(seriesOpenKey, true); }
 
-QVariantList SidebarModel::series() const
+QVariantList SidebarModel::buildSeries() const
 {
     QVariantList out;
     for (const SeriesGroups::Group& group : SeriesGroups::groups(model_.sessions()))

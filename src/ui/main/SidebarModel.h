@@ -22,11 +22,11 @@ class SidebarModel : public QObject {
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY changed)
     Q_PROPERTY(QString askQuestion READ askQuestion NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
     Q_PROPERTY(bool hasSeries READ hasSeries NOTIFY changed)
     Q_PROPERTY(bool seriesOpen READ seriesOpen NOTIFY changed)
-    Q_PROPERTY(QVariantList series READ series NOTIFY changed)
+    Q_PROPERTY(QVariantList series READ series NOTIFY rowsChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY changed)
     Q_PROPERTY(QString elapsed READ elapsed NOTIFY changed)
     Q_PROPERTY(bool showsRecordingCard READ showsRecordingCard NOTIFY changed)
@@ -49,11 +49,11 @@ public:
     // In list mode: {kind "label", text} and {kind "session", …} per day group; in search
     // mode: the count label, then the results. A session row holds id, title, metaLine,
     // inPerson, stateMark, failed, status, snippet, summary, selected, series.
-    QVariantList rows() const;
+    QVariantList rows() const { return rows_; }
     bool isEmpty() const;
     bool hasSeries() const;
     bool seriesOpen() const;
-    QVariantList series() const;  // {name, count, selected, color}
+    QVariantList series() const { return series_; }  // {name, count, selected, color}
 
     bool recording() const;
     QString elapsed() const;
@@ -89,8 +89,13 @@ public:
 
 signals:
     void changed();
+    // Only when the rows or the series really differ: the recorder's clock ticks without rebuilding the list.
+    void rowsChanged();
 
 private:
+    void refresh();
+    QVariantList buildRows() const;
+    QVariantList buildSeries() const;
     QVariantMap sessionRow(const SessionMeta& meta, const std::optional<QString>& snippet, bool withSummary) const;
     std::optional<SessionMeta> listed(const QString& id) const;
 
@@ -98,4 +103,6 @@ private:
     Settings& settings_;
     Alert& alert_;
     QString query_;
+    QVariantList rows_;
+    QVariantList series_;
 };

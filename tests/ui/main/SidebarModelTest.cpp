@@ -175,6 +175,17 @@ TEST_F(SidebarModelTest, TheRecordingCardAndTheFooter)
     EXPECT_EQ(sidebar().recordingCardLine(), u"00:00 · "_s);
     sidebar().openRecord();
     EXPECT_FALSE(sidebar().showsRecordingCard());
+
+    // The recorder's published changes redraw the clock, not the list.
+    int rebuilt = 0;
+    int redrawn = 0;
+    QObject::connect(&sidebar(), &SidebarModel::rowsChanged, [&] { ++rebuilt; });
+    QObject::connect(&sidebar(), &SidebarModel::changed, [&] { ++redrawn; });
+    for (int i = 0; i < 3; ++i)
+        recorder->setCurrent(std::nullopt);
+    settle();
+    EXPECT_GT(redrawn, 0);
+    EXPECT_EQ(rebuilt, 0);
     recorder->setPhase(Recorder::Phase::finishing);
     sidebar().openPage(u"help"_s);
     EXPECT_FALSE(sidebar().showsRecordingCard());
