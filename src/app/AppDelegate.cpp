@@ -16,6 +16,7 @@
 #include "services/AppMover.h"
 #include "services/Notifier.h"
 #include "services/Recorder.h"
+#include "services/UpdateChecker.h"
 #include "ui/main/Alert.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainViewModel.h"
@@ -80,6 +81,20 @@ void AppDelegate::applicationDidFinishLaunching()
     model.registerHotKeys();
     model.recoverAtLaunch();
     MainWindowRouter::shared().reopen = [this] { showMainWindow(); };
+    // The update check's answer is asked inside the main window; the check goes on at once.
+    UpdateChecker::shared().setAlertPresenter([this](const UpdateChecker::Alert& alert) {
+        showMainWindow();
+        const bool offersRelease = alert.buttons.size() == 3;  // download, what changed, later
+        ::Alert::shared().ask(alert.message, alert.text, alert.buttons, [offersRelease](int chosen) {
+            if (!offersRelease)
+                return;
+            if (chosen == 0)
+                UpdateChecker::shared().openDownloadPage();
+            else if (chosen == 1)
+                UpdateChecker::shared().openReleaseNotes();
+        });
+        return -1;
+    });
     AIReadWriter::shared().start(&ModelAIReadSource::shared());
     AIReadWriter::refresh(&ModelAIReadSource::shared());
     AIConnect::shared().setSource(&ModelAIReadSource::shared());
