@@ -5,6 +5,7 @@
 #include "aitools/AIReadWriter.h"
 #include "app/model/AppModel.h"
 #include "app/ModelAIReadSource.h"
+#include "base/Settings.h"
 #include "core/AppLog.h"
 #include "core/AppPaths.h"
 #include "library/SessionLink.h"
@@ -15,8 +16,10 @@
 #include "services/AppMover.h"
 #include "services/Notifier.h"
 #include "services/Recorder.h"
+#include "services/UpdateChecker.h"
 #include "ui/main/Alert.h"
 #include "ui/main/MainCommands.h"
+#include "ui/main/MainViewModel.h"
 #include "ui/main/MainWindowRouter.h"
 #include "ui/main/MenuBarPanelModel.h"
 #include "ui/main/PanelPlacement.h"
@@ -78,6 +81,20 @@ void AppDelegate::applicationDidFinishLaunching()
     model.registerHotKeys();
     model.recoverAtLaunch();
     MainWindowRouter::shared().reopen = [this] { showMainWindow(); };
+    // The update check's answer is asked inside the main window; the check goes on at once.
+    UpdateChecker::shared().setAlertPresenter([this](const UpdateChecker::Alert& alert) {
+        showMainWindow();
+        const bool offersRelease = alert.buttons.size() == 3;  // download, what changed, later
+        ::Alert::shared().ask(alert.message, alert.text, alert.buttons, [offersRelease](int chosen) {
+            if (!offersRelease)
+                return;
+            if (chosen == 0)
+                UpdateChecker::shared().openDownloadPage();
+            else if (chosen == 1)
+                UpdateChecker::shared().openReleaseNotes();
+        });
+        return -1;
+    });
     AIReadWriter::shared().start(&ModelAIReadSource::shared());
     AIReadWriter::refresh(&ModelAIReadSource::shared());
     AIConnect::shared().setSource(&ModelAIReadSource::shared());
@@ -142,12 +159,15 @@ void AppDelegate::requestQuit(bool systemAsked)
         QCoreApplication::quit();
         return;
     }
-    const int answer = Alert::ask(engine(), tr("还有事情没做完"),
-                                  *warning + u"\n\n"_s
-                                      + tr("不想等的话，关掉窗口就行：Orlatch 会在菜单栏里继续做完，做好了发通知。"),
-                                  {tr("继续等待"), tr("仍然退出")});
-    if (answer == 1)
-        QCoreApplication::quit();
+    // Asked inside the main window; the jobs and the recorder's tick go on meanwhile.
+    showMainWindow();
+    Alert::shared().ask(tr("还有事情没做完"),
+                        *warning + u"\n\n"_s
+                            + tr("不想等的话，关掉窗口就行：Orlatch 会在菜单栏里继续做完，做好了发通知。"),
+                        {tr("继续等待"), tr("仍然退出")}, [](int answer) {
+                            if (answer == 1)
+                                QCoreApplication::quit();
+                        });
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -269,7 +289,10 @@ void AppDelegate::showMainWindow()
 {
     QQmlApplicationEngine& e = engine();
     if (e.rootObjects().isEmpty()) {
-        e.setInitialProperties({{u"commands"_s, QVariant::fromValue(commands())}});
+        if (!view_)
+            view_ = new MainViewModel(AppModel::shared(), Settings::standard(), Alert::shared(), this);
+        e.setInitialProperties({{u"commands"_s, QVariant::fromValue(commands())},
+                                {u"view"_s, QVariant::fromValue(static_cast<QObject*>(view_))}});
         e.load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
         if (e.rootObjects().isEmpty()) {
             AppLog::error(u"the main window could not be loaded"_s);

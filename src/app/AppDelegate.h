@@ -8,6 +8,7 @@
 class QQmlApplicationEngine;
 class QSystemTrayIcon;
 class MainCommands;
+class MainViewModel;
 class MenuBarPanelModel;
 class ShutdownWatch;
 
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QSystemTrayIcon* statusItem_ = nullptr;
     MainCommands* commands_ = nullptr;
+    MainViewModel* view_ = nullptr;
     MenuBarPanelModel* panelModel_ = nullptr;
     QObject* popover_ = nullptr;
     ShutdownWatch* shutdown_ = nullptr;

@@ -86,13 +86,14 @@ TEST_F(AppModelSeriesTest, RenamingASeriesMovesItsFilesAndFollowsItsPage)
     EXPECT_TRUE(m.seriesSummaryJob(u"周会"_s));  // job entries stay under the old key
     EXPECT_FALSE(m.seriesSummaryJob(u"组会"_s));
 
-    // Files of the new name are never overwritten: both stay.
+    // Onto a name that has files already: the new name's text comes first, the old one's
+    // joins it, and nothing stays behind under the old name.
     SeriesStore::saveSummary(u"旧的"_s, u"旧名"_s, folder);
     SeriesStore::saveSummary(u"已有的"_s, u"新名"_s, folder);
     m.setRoute(Route::help());
     EXPECT_EQ(m.renameSeries(u"旧名"_s, u"新名"_s), u"新名"_s);
-    EXPECT_EQ(SeriesStore::summary(u"旧名"_s, folder), u"旧的"_s);
-    EXPECT_EQ(SeriesStore::summary(u"新名"_s, folder), u"已有的"_s);
+    EXPECT_FALSE(SeriesStore::summary(u"旧名"_s, folder));
+    EXPECT_EQ(SeriesStore::summary(u"新名"_s, folder), u"已有的\n\n---\n\n旧的"_s);
     EXPECT_EQ(m.route(), Route::help());
 }
 

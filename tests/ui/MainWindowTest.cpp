@@ -1,7 +1,10 @@
+#include "app/ModelFixture.h"
+#include "base/Settings.h"
 #include "core/L10n.h"
 #include "services/Recorder.h"
 #include "ui/main/Alert.h"
 #include "ui/main/MainCommands.h"
+#include "ui/main/MainViewModel.h"
 #include "ui/main/MenuBarPanelModel.h"
 #include "ui/kit/PageColumn.h"
 #include "ui/kit/Theme.h"
@@ -34,14 +37,6 @@ QObject* findIn(const QWindow* window, const QString& name)
     return nullptr;
 }
 
-QQuickWindow* shownWindowNamed(const QString& name)
-{
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (w->objectName() == name && w->isVisible())
-            return qobject_cast<QQuickWindow*>(w);
-    return nullptr;
-}
-
 // The menu-bar panel's view over `model`; none (with the failure recorded) when it cannot be made.
 std::unique_ptr<QObject> makePanel(QQmlEngine& engine, MenuBarPanelModel& model)
 {
@@ -51,23 +46,41 @@ std::unique_ptr<QObject> makePanel(QQmlEngine& engine, MenuBarPanelModel& model)
     return panel;
 }
 
-// The main window over `commands`; none (with the failure recorded) when it cannot be made.
-QQuickWindow* loadMain(QQmlApplicationEngine& engine, MainCommands& commands)
+// The main window over `commands` and `view`; none (with the failure recorded) when it cannot be made.
+QQuickWindow* loadMain(QQmlApplicationEngine& engine, MainCommands& commands, MainViewModel& view)
 {
-    engine.setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands)}});
+    engine.setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands)},
+                                 {u"view"_s, QVariant::fromValue(static_cast<QObject*>(&view))}});
     engine.load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
     EXPECT_EQ(engine.rootObjects().size(), 1);
     return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
 }
 
+class MainWindow : public ModelFixture {
+protected:
+    MainViewModel& view()
+    {
+        if (!view_)
+            view_ = std::make_unique<MainViewModel>(model ? *model : make(), Settings::standard(), alert);
+        return *view_;
+    }
+    void TearDown() override
+    {
+        view_.reset();
+        ModelFixture::TearDown();
+    }
+    Alert alert;
+    std::unique_ptr<MainViewModel> view_;
+};
+
 }  // namespace
 
-TEST(MainWindow, OpensAtItsDefaultSizeWithItsTitleAndItsCommands)
+TEST_F(MainWindow, OpensAtItsDefaultSizeWithItsTitleAndItsCommands)
 {
     int quits = 0;
     MainCommands commands([&] { ++quits; });
     QQmlApplicationEngine engine;
-    QQuickWindow* window = loadMain(engine, commands);
+    QQuickWindow* window = loadMain(engine, commands, view());
     ASSERT_TRUE(window);
     EXPECT_EQ(window->objectName(), u"main"_s);
     EXPECT_EQ(window->title(), u"Orlatch"_s);
@@ -83,29 +96,28 @@ TEST(MainWindow, OpensAtItsDefaultSizeWithItsTitleAndItsCommands)
     EXPECT_EQ(import->property("title").toString(), u"选音频或视频文件，可以一次选几个"_s);
 }
 
-TEST(Alert, WaitsForTheButtonChosen)
+// A question shows over the window and answers through its callback; nothing waits for it.
+TEST_F(MainWindow, AsksInsideTheWindowAndAnswersThroughTheCallback)
 {
-    QQmlEngine engine;
-    const auto answer = [&](const QString& button) {
-        QTimer::singleShot(0, [button] {
-            QQuickWindow* alert = shownWindowNamed(u"alert"_s);
-            if (!alert) {
-                ADD_FAILURE() << "no alert shown";
-                QCoreApplication::exit(1);
-                return;
-            }
-            EXPECT_EQ(findIn(alert, u"alert.message"_s)->property("text").toString(), u"还有事情没做完"_s);
-            QObject* chosen = button.isEmpty() ? nullptr : findIn(alert, button);
-            if (chosen)
-                QMetaObject::invokeMethod(chosen, "clicked");
-            else
-                alert->close();
-        });
-        return Alert::ask(engine, u"还有事情没做完"_s, u"总结或校对正在生成"_s, {u"继续等待"_s, u"仍然退出"_s});
-    };
-    EXPECT_EQ(answer(u"alert.button1"_s), 1);
-    EXPECT_EQ(answer(u"alert.button0"_s), 0);
-    EXPECT_EQ(answer(QString()), -1) << "closed without an answer";
+    MainCommands commands([] {});
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = loadMain(engine, commands, view());
+    ASSERT_TRUE(window);
+    QObject* popup = findIn(window, u"alert"_s);
+    ASSERT_TRUE(popup);
+    EXPECT_FALSE(popup->property("visible").toBool());
+
+    std::vector<int> answers;
+    for (const QString& button : {u"alert.button1"_s, u"alert.button0"_s}) {
+        alert.ask(u"还有事情没做完"_s, u"总结或校对正在生成"_s, {u"继续等待"_s, u"仍然退出"_s},
+                  [&](int a) { answers.push_back(a); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("visible").toBool(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findIn(window, button) != nullptr; }, 5000));
+        EXPECT_EQ(findIn(window, u"alert.message"_s)->property("text").toString(), u"还有事情没做完"_s);
+        QMetaObject::invokeMethod(findIn(window, button), "clicked");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 5000));
+    }
+    EXPECT_EQ(answers, (std::vector<int>{1, 0}));
 }
 
 TEST(MenuBarPanel, ShowsTheRecordersState)
@@ -145,11 +157,11 @@ TEST(MenuBarPanel, TakesItsGroundAndItsTextFromOneAppearance)
 }
 
 // The pages below the main window read the size of its page area.
-TEST(MainWindow, WritesThePageAreasSizeForThePages)
+TEST_F(MainWindow, WritesThePageAreasSizeForThePages)
 {
     MainCommands commands([] {});
     QQmlApplicationEngine engine;
-    QQuickWindow* window = loadMain(engine, commands);
+    QQuickWindow* window = loadMain(engine, commands, view());
     ASSERT_TRUE(window);
     auto* area = qobject_cast<QQuickItem*>(findIn(window, u"main.pageArea"_s));
     ASSERT_TRUE(area);
@@ -159,5 +171,6 @@ TEST(MainWindow, WritesThePageAreasSizeForThePages)
     EXPECT_EQ(size->width(), area->width());
     EXPECT_EQ(size->height(), area->height());
     window->setWidth(1400);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return size->width() == area->width() && area->width() == 1400; }, 5000));
+    // The sidebar and its hairline keep their 257 points at every width.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return size->width() == area->width() && area->width() == 1400 - 257; }, 5000));
 }

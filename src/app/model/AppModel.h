@@ -476,13 +476,26 @@ public:
     // Stretches of the transcript that proofreading left untouched, in time order.
     std::vector<TimeSpan> unproofreadSpans(const QString& id);
 
+    // --- Searching the library (AppModelSearch.cpp) ------------------------------------
+
+    struct SearchResult {
+        SessionMeta meta;
+        std::optional<QString> snippet;  // none when the title alone matches
+    };
+    // The recordings whose title, summary and readable transcript hold every word of the
+    // query, in the order of sessions(); the texts are cached per revision.
+    std::vector<SearchResult> search(const QString& query);
+
     // --- Series -----------------------------------------------------------------------
 
     std::vector<SessionMeta> sessionsInSeries(const QString& name) const;
     // A blank name takes the recording out of its series.
     void setSeries(const std::optional<QString>& name, const QString& id);
     // The new name as stored; none when it is blank or the same, and then nothing changes.
+    // A new name another series already has merges the two: its histories join in the
+    // order asked and both summaries are kept in the new name's file.
     std::optional<QString> renameSeries(const QString& oldName, const QString& newName);
+    void mergeSeriesFiles(const QString& from, const QString& to, const QString& folder);
     std::optional<SummaryJob> seriesSummaryJob(const QString& name) const;
     std::optional<QString> seriesSummaryError(const QString& name) const;
     // The recording's video selected in the file manager, else its folder.

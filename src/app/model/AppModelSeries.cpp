@@ -6,6 +6,10 @@
 #include "library/SeriesStore.h"
 #include "library/SessionStore.h"
 
+#include <QFile>
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 std::vector<SessionMeta> AppModel::sessionsInSeries(const QString& name) const
@@ -46,12 +50,36 @@ std::optional<QString> AppModel::renameSeries(const QString& oldName, const QStr
             // This one keeps the old name; the others still move.
         }
     }
+    mergeSeriesFiles(oldName, *name, dataRoot() + u"/Series"_s);
     SeriesStore::rename(oldName, *name, dataRoot() + u"/Series"_s);
     if (route_ == Route::series(oldName))
         setRoute(Route::series(*name));
     reloadSessions();
     raiseRevision();
     return name;
+}
+
+void AppModel::mergeSeriesFiles(const QString& from, const QString& to, const QString& folder)
+{
+    // Where both series have a file, the one of the old name joins the new one's
+    // and goes; a file only the old name has is moved by SeriesStore::rename().
+    auto history = SeriesStore::askHistory(to, folder);
+    const auto moving = SeriesStore::askHistory(from, folder);
+    const auto oldHistory = SeriesStore::askHistoryPath(from, folder);
+    if (!history.empty() && !moving.empty() && oldHistory) {
+        history.insert(history.end(), moving.begin(), moving.end());
+        std::stable_sort(history.begin(), history.end(),
+                         [](const AskEntry& a, const AskEntry& b) { return a.askedAt < b.askedAt; });
+        SeriesStore::saveAskHistory(history, to, folder);
+        if (SeriesStore::askHistory(to, folder).size() == history.size())
+            QFile::remove(*oldHistory);
+    }
+    const auto summary = SeriesStore::summary(to, folder);
+    const auto movingSummary = SeriesStore::summary(from, folder);
+    const auto oldSummary = SeriesStore::summaryPath(from, folder);
+    if (summary && movingSummary && oldSummary
+        && SeriesStore::saveSummary(*summary + u"\n\n---\n\n"_s + *movingSummary, to, folder))
+        QFile::remove(*oldSummary);
 }
 
 std::optional<SummaryJob> AppModel::seriesSummaryJob(const QString& name) const

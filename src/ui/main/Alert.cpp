@@ -1,36 +1,47 @@
 #include "ui/main/Alert.h"
 
-#include <QEventLoop>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickWindow>
-#include <QUrl>
-#include <QVariant>
+#include <QCoreApplication>
 
-#include <memory>
-
-namespace Alert {
-
-int ask(QQmlEngine& engine, const QString& message, const QString& informative, const QStringList& buttons)
+Alert& Alert::shared()
 {
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Orlatch/Main/AlertWindow.qml")));
-    std::unique_ptr<QObject> object(component.createWithInitialProperties(
-        {{QStringLiteral("message"), message},
-         {QStringLiteral("informative"), informative},
-         {QStringLiteral("buttons"), buttons}}));
-    auto* window = qobject_cast<QQuickWindow*>(object.get());
-    if (!window)
-        return -1;
-    // Modal: the caller's work waits here while the event loop keeps the app alive.
-    QEventLoop loop;
-    QObject::connect(window, &QWindow::visibleChanged, &loop, [&loop](bool visible) {
-        if (!visible)
-            loop.quit();
-    });
-    window->show();
-    window->requestActivate();
-    loop.exec();
-    return window->property("result").toInt();
+    static Alert* alert = new Alert(QCoreApplication::instance());
+    return *alert;
 }
 
-}  // namespace Alert
+void Alert::ask(const QString& message, const QString& informative, const QStringList& buttons,
+                std::function<void(int)> answered)
+{
+    push({message, informative, buttons, false, {}, {},
+          [answered = std::move(answered)](int index, const QString&) {
+              if (answered)
+                  answered(index);
+          }});
+}
+
+void Alert::prompt(const QString& message, const QString& informative, const QString& initial,
+                   const QString& placeholder, const QStringList& buttons, std::function<void(QString)> done)
+{
+    push({message, informative, buttons, true, initial, placeholder,
+          [done = std::move(done)](int index, const QString& text) {
+              if (index == 0 && done)
+                  done(text);
+          }});
+}
+
+void Alert::push(Request request)
+{
+    queue_.push_back(std::move(request));
+    if (queue_.size() == 1)
+        emit changed();
+}
+
+void Alert::answer(int index, const QString& text)
+{
+    if (queue_.empty())
+        return;
+    // Off the queue first: a callback may ask the next question.
+    Request request = std::move(queue_.front());
+    queue_.pop_front();
+    emit changed();
+    request.answered(index >= 0 && index < request.buttons.size() ? index : -1, text);
+}

@@ -1,19 +1,25 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
+import QtQuick.Layouts
 import Orlatch.Kit
+import Orlatch.Record
 import Orlatch.Vocabulary
 
-// The app's one window. The main view fills it in later; the menu commands
-// and their shortcuts are here.
+// The app's one window: the sidebar, a hairline and the page the route
+// chooses; media files dropped on it are queued for import; the app's
+// questions show over it. The menu commands and their shortcuts are here.
 ApplicationWindow {
     id: window
     objectName: "main"
     required property var commands
+    required property var view
 
     title: "Orlatch"
     width: 1000
     height: 680
+    minimumWidth: 860
+    minimumHeight: 560
     visible: true
     color: Theme.background
     font: Theme.body
@@ -33,22 +39,101 @@ ApplicationWindow {
     palette.highlightedText: Theme.ink
     palette.placeholderText: Theme.textFaint
 
-    // The page area: its size is what the pages below read for their columns.
-    Item {
-        id: pageArea
-        objectName: "main.pageArea"
+    RowLayout {
         anchors.fill: parent
-        ContentSize.width: width
-        ContentSize.height: height
-        VocabularyHost { id: vocabularyHost; objectName: "main.vocabulary"; anchors.fill: parent }
+        spacing: 0
+        enabled: !window.view.guideDue
+
+        Sidebar {
+            id: sidebar
+            model: window.view.sidebar
+            Layout.preferredWidth: 256
+            Layout.fillHeight: true
+        }
+        Rectangle { Layout.preferredWidth: 1; Layout.fillHeight: true; color: Theme.line }
+
+        // The page area: its size is what the pages below read for their columns.
+        Item {
+            id: pageArea
+            objectName: "main.pageArea"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            ContentSize.width: width
+            ContentSize.height: height
+
+            Loader {
+                id: page
+                objectName: "main.page"
+                anchors.fill: parent
+                // A new key makes a new page, so each recording or series starts with fresh view state.
+                property string key: window.view.pageKey
+                onKeyChanged: { active = false; active = true }
+                sourceComponent: window.view.page === "record" ? recordPage
+                               : window.view.page === "series" ? seriesPage
+                               : window.view.page === "vocabulary" ? vocabularyPage : placeholderPage
+            }
+        }
     }
+    Component { id: recordPage; RecordPane { model: window.view.recordPane } }
+    Component { id: seriesPage; SeriesPane { model: window.view.seriesPane } }
+    Component { id: vocabularyPage; VocabularyHost { objectName: "main.vocabulary" } }
+    Component {
+        id: placeholderPage
+        PlaceholderPage { objectName: "page." + window.view.page; text: window.view.placeholder }
+    }
+
+    DropArea {
+        objectName: "main.drop"
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: (drop) => {
+            if (window.view.dropFiles(drop.urls))
+                drop.accept(Qt.CopyAction)
+        }
+    }
+
+    // The first-run guide, until it is finished.
+    Rectangle {
+        objectName: "main.guide"
+        visible: window.view.guideDue
+        anchors.fill: parent
+        color: Theme.alpha(Theme.background, 0.92)
+        ColumnLayout {
+            anchors.centerIn: parent
+            spacing: Theme.space.m
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: qsTr("欢迎使用 Orlatch")
+                font: Theme.title
+                color: Theme.ink
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: qsTr("这里会显示首次使用的引导。")
+                font: Theme.body
+                color: Theme.textSecondary
+            }
+            KestButton {
+                objectName: "main.guide.done"
+                Layout.alignment: Qt.AlignHCenter
+                kind: "primary"
+                text: qsTr("开始使用")
+                onClicked: window.view.finishGuide()
+            }
+        }
+    }
+
+    OutlineSheetView { outline: window.view.outline }
+    AlertPopup { alert: window.view.alert }
+
+    Component.onCompleted: window.view.appeared()
 
     menuBar: MenuBar {
         Menu {
             title: "Orlatch"
             MenuItem { objectName: "menu.new"; text: qsTr("新录制"); onTriggered: window.commands.newRecording() }
             MenuItem { objectName: "menu.import"; text: qsTr("导入文件…"); onTriggered: importDialog.open() }
-            MenuItem { objectName: "menu.vocabulary"; text: qsTr("词库"); onTriggered: vocabularyHost.show() }
+            MenuItem { objectName: "menu.vocabulary"; text: qsTr("词库"); onTriggered: window.view.sidebar.openPage("vocabulary") }
             MenuSeparator {}
             MenuItem { objectName: "menu.updates"; text: qsTr("检查更新…"); onTriggered: window.commands.checkForUpdates() }
             MenuItem { objectName: "menu.settings"; text: qsTr("设置…"); onTriggered: window.commands.showSettings() }
@@ -69,6 +154,7 @@ ApplicationWindow {
     Shortcut { sequence: "Ctrl+?"; onActivated: window.commands.showHelp() }
     Shortcut { sequence: "Ctrl+,"; onActivated: window.commands.showSettings() }
     Shortcut { sequence: StandardKey.Quit; onActivated: window.commands.quit() }
+    Shortcut { objectName: "shortcut.search"; sequence: "Ctrl+K"; onActivated: sidebar.focusSearch() }
 
     FileDialog {
         id: importDialog

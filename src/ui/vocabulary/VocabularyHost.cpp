@@ -13,24 +13,10 @@ VocabularyHost::VocabularyHost(QQuickItem* parent) : QQuickItem(parent) {}
 
 VocabularyHost::~VocabularyHost() { tearDown(); }
 
-void VocabularyHost::show()
+void VocabularyHost::componentComplete()
 {
-    // The shared model is reached only from here: a window that never shows the page never makes it.
-    if (!following_) {
-        following_ = true;
-        connect(&AppModel::shared(), &AppModel::routeChanged, this, &VocabularyHost::follow);
-    }
-    AppModel::shared().setRoute(Route::vocabulary());
-    follow();
-}
-
-void VocabularyHost::follow()
-{
-    const bool wanted = AppModel::shared().route().kind() == Route::Kind::vocabulary;
-    if (wanted && !page_)
-        build();
-    else if (!wanted && page_)
-        tearDown();
+    QQuickItem::componentComplete();
+    build();
 }
 
 void VocabularyHost::build()

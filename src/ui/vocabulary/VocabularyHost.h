@@ -6,9 +6,8 @@
 
 class VocabularyPane;
 
-// Where the main window shows the vocabulary page: while the shared model's
-// route is the vocabulary, a page built afresh (its view state starts anew);
-// nothing otherwise. It follows the route once asked to show the page.
+// Where the main window shows the vocabulary page: the window makes a host
+// for each visit to the vocabulary route, so the page's view state starts anew.
 class VocabularyHost : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -19,21 +18,18 @@ public:
     ~VocabularyHost() override;
 
     bool shown() const { return page_ != nullptr; }
-    // Routes the shared model to the vocabulary.
-    Q_INVOKABLE void show();
 
 signals:
     void shownChanged();
 
 protected:
+    void componentComplete() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
-    void follow();
     void build();
     void tearDown();
 
-    bool following_ = false;
     QPointer<QQuickItem> page_;
     VocabularyPane* pane_ = nullptr;
 };

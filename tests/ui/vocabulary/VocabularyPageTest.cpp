@@ -2,6 +2,7 @@
 // driven by key and mouse events on their object names; and the page drawn
 // under an X server of the test's own, in Chinese and English, light and dark.
 #include "app/ModelFixture.h"
+#include "base/Settings.h"
 
 #include "base/Json.h"
 #include "library/CleanupState.h"
@@ -9,6 +10,8 @@
 #include "ui/kit/QuickTip.h"
 #include "ui/kit/Theme.h"
 #include "ui/main/MainCommands.h"
+#include "ui/main/Alert.h"
+#include "ui/main/MainViewModel.h"
 #include "ui/vocabulary/VocabularyPane.h"
 #include "ui/vocabulary/WrapLayout.h"
 #include "vocabulary/ReplacementRules.h"
@@ -315,8 +318,11 @@ TEST_F(VocabularyPageTest, TheMainWindowsMenuCommandShowsThePage)
     AppServices::standard().recorder = recorder;
     Vocabulary::save({u"FromTheLibrary"_s}, Vocabulary::fileURL());  // the temporary library's word file
     MainCommands commands(nullptr);
+    Alert alert;
+    MainViewModel view(AppModel::shared(), Settings::standard(), alert);
     QQmlApplicationEngine engine;
-    engine.setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands)}});
+    engine.setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands)},
+                                 {u"view"_s, QVariant::fromValue(static_cast<QObject*>(&view))}});
     engine.load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
     ASSERT_EQ(engine.rootObjects().size(), 1);
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
@@ -340,7 +346,7 @@ TEST_F(VocabularyPageTest, TheMainWindowsMenuCommandShowsThePage)
     }));
 
     AppModel::shared().setRoute(Route::record());
-    EXPECT_FALSE(findItem(window->contentItem(), u"vocabulary"_s));
+    EXPECT_TRUE(waitFor([&] { return !findItem(window->contentItem(), u"vocabulary"_s); }));
 }
 
 // Not run by itself: the look test below runs it under its X server (pictures in

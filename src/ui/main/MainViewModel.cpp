@@ -1,0 +1,183 @@
+#include "ui/main/MainViewModel.h"
+
+#include "app/model/AppModel.h"
+#include "base/Settings.h"
+#include "recording/SoundChecker.h"
+#include "services/Recorder.h"
+#include "ui/kit/Links.h"
+#include "ui/main/Alert.h"
+#include "ui/main/LinkPolicy.h"
+#include "ui/main/SeriesPaneModel.h"
+#include "ui/main/SidebarModel.h"
+#include "ui/record/OutlineSheet.h"
+#include "ui/record/RecordPaneModel.h"
+
+#include <QMimeDatabase>
+
+#include <algorithm>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString welcomedKey = u"welcomed"_s;
+const QString welcomeAgainKey = u"welcomeAgain"_s;
+
+// One line a route: the page each kind of route shows.
+struct RoutePage {
+    Route::Kind kind;
+    const char16_t* page;
+};
+constexpr std::array routeTable{
+    RoutePage{Route::Kind::session, u"session"},
+    RoutePage{Route::Kind::series, u"series"},
+    RoutePage{Route::Kind::record, u"record"},
+    RoutePage{Route::Kind::settings, u"settings"},
+    RoutePage{Route::Kind::vocabulary, u"vocabulary"},
+    RoutePage{Route::Kind::help, u"help"},
+    RoutePage{Route::Kind::askAll, u"askAll"},
+};
+
+bool isMedia(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return false;
+    // By the name's extension alone, as the file is not read here.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(url.toLocalFile(), QMimeDatabase::MatchExtension);
+    if (type.isDefault())
+        return false;
+    for (const QString& name : QStringList{type.name()} + type.allAncestors())
+        if (name.startsWith(u"audio/"_s) || name.startsWith(u"video/"_s))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+MainViewModel::MainViewModel(AppModel& model, Settings& settings, Alert& alert, QObject* parent)
+    : QObject(parent),
+      model_(model),
+      settings_(settings),
+      alert_(alert),
+      sidebar_(new SidebarModel(model, settings, alert, this)),
+      recordPane_(new RecordPaneModel(model, this)),
+      outline_(new OutlineSheet(this))
+{
+    connect(&model_, &AppModel::routeChanged, this, &MainViewModel::follow);
+    connect(&model_, &AppModel::sessionsChanged, this, &MainViewModel::follow);
+    connect(&model_, &AppModel::pendingDeleteChanged, this, &MainViewModel::askToDelete);
+    connect(&settings_.changes(), &SettingsChanges::changed, this, [this](const QString& key) {
+        if (key == welcomedKey || key == welcomeAgainKey) {
+            SoundChecker::shared().setGuideShowing(guideDue());
+            emit guideDueChanged();
+        }
+    });
+    // Our own links clicked in any text view come here, and open only recordings that exist.
+    connect(Links::instance(), &Links::appLinkActivated, this,
+            [this](const QUrl& url) { LinkPolicy::open(model_, url.toString()); });
+    SoundChecker::shared().setGuideShowing(guideDue());
+    follow();
+}
+
+MainViewModel::~MainViewModel() = default;
+
+QString MainViewModel::pageFor(const Route& route, const AppModel& model)
+{
+    if (const auto id = route.sessionID()) {
+        const auto& sessions = model.sessions();
+        if (std::none_of(sessions.begin(), sessions.end(), [&](const SessionMeta& m) { return m.id == *id; }))
+            return u"record"_s;
+    }
+    for (const RoutePage& entry : routeTable)
+        if (entry.kind == route.kind())
+            return QString::fromUtf16(entry.page);
+    return u"record"_s;
+}
+
+QString MainViewModel::placeholder() const
+{
+    if (page_ == u"session"_s)
+        return tr("这里会显示这条录音：播放、转写稿、总结和问答。");
+    if (page_ == u"settings"_s)
+        return tr("这里会显示设置。");
+    if (page_ == u"help"_s)
+        return tr("这里会显示使用说明。");
+    if (page_ == u"askAll"_s)
+        return tr("这里可以问所有录音。");
+    return {};
+}
+
+void MainViewModel::follow()
+{
+    const Route& route = model_.route();
+    const QString page = pageFor(route, model_);
+    const QString key = page + u':' + (page == u"record"_s ? QString() : route.payload());
+    if (page == page_ && key == pageKey_)
+        return;
+    page_ = page;
+    pageKey_ = key;
+    // Each series name gets a page of its own, so its typed question and tab start fresh.
+    // The last one stays until the next replaces it: a view being taken down never reads none.
+    if (page == u"series"_s) {
+        if (seriesPane_)
+            seriesPane_->deleteLater();
+        seriesPane_ = new SeriesPaneModel(model_, alert_, *route.seriesName(), this);
+    }
+    emit pageChanged();
+}
+
+bool MainViewModel::guideDue() const
+{
+    return settings_.boolValue(welcomeAgainKey, false) || !settings_.boolValue(welcomedKey, false);
+}
+
+void MainViewModel::finishGuide()
+{
+    settings_.set(welcomedKey, true);
+    settings_.set(welcomeAgainKey, false);
+}
+
+void MainViewModel::appeared()
+{
+    if (!settings_.boolValue(welcomedKey, false) && !model_.sessions().empty())
+        settings_.set(welcomedKey, true);
+}
+
+bool MainViewModel::dropFiles(const QList<QUrl>& urls)
+{
+    QList<QUrl> kept;
+    for (const QUrl& url : urls)
+        if (isMedia(url))
+            kept.append(url);
+    if (kept.isEmpty() || model_.recorder().isBusy())
+        return false;
+    model_.setRoute(Route::record());
+    model_.enqueueImports(kept, false);
+    return true;
+}
+
+bool MainViewModel::openLink(const QString& link) { return LinkPolicy::open(model_, link); }
+
+void MainViewModel::askToDelete()
+{
+    const auto meta = model_.pendingDelete();
+    if (!meta)
+        return;
+    // Shared reports are not built yet: every recording gets the two-button question.
+    const QString id = meta->id;
+    alert_.ask(tr("把这条记录移到废纸篓？"),
+               tr("「%1」的录音、视频、转写稿和总结会一起移到废纸篓，需要时还能从废纸篓找回。").arg(meta->title),
+               {tr("移到废纸篓"), tr("取消")}, [this, id](int answer) {
+                   model_.setPendingDelete(std::nullopt);
+                   if (answer == 0)
+                       model_.deleteSession(id);
+               });
+}
+
+QObject* MainViewModel::sidebarObject() { return sidebar_; }
+QObject* MainViewModel::recordPaneObject() { return recordPane_; }
+QObject* MainViewModel::alertObject() { return &alert_; }
+QObject* MainViewModel::seriesPaneObject() { return seriesPane_.data(); }
+SeriesPaneModel* MainViewModel::seriesPane() { return seriesPane_.data(); }
+QObject* MainViewModel::outlineObject() { return outline_; }

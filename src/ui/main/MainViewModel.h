@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/model/Route.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class AppModel;
+class Alert;
+class SidebarModel;
+class SeriesPaneModel;
+class RecordPaneModel;
+class OutlineSheet;
+class Settings;
+
+// The main window's root: which page the route shows, the first-run guide,
+// media files dropped on the window, the move-to-Trash question, and where a
+// clicked link may go.
+class MainViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString page READ page NOTIFY pageChanged)
+    Q_PROPERTY(QString pageKey READ pageKey NOTIFY pageChanged)
+    Q_PROPERTY(QString placeholder READ placeholder NOTIFY pageChanged)
+    Q_PROPERTY(bool guideDue READ guideDue NOTIFY guideDueChanged)
+    Q_PROPERTY(QObject* sidebar READ sidebarObject CONSTANT)
+    Q_PROPERTY(QObject* recordPane READ recordPaneObject CONSTANT)
+    Q_PROPERTY(QObject* seriesPane READ seriesPaneObject NOTIFY pageChanged)
+    Q_PROPERTY(QObject* alert READ alertObject CONSTANT)
+    Q_PROPERTY(QObject* outline READ outlineObject CONSTANT)
+
+public:
+    MainViewModel(AppModel& model, Settings& settings, Alert& alert, QObject* parent = nullptr);
+    ~MainViewModel() override;
+
+    // The page of a route: "session", "series", "record", "settings", "vocabulary",
+    // "help" or "askAll". A recording that is not listed shows the record page.
+    static QString pageFor(const Route& route, const AppModel& model);
+    QString page() const { return page_; }
+    // Changes whenever the page must start with fresh view state (another recording or series).
+    QString pageKey() const { return pageKey_; }
+    // What a page still to come will hold; empty for the pages built here.
+    QString placeholder() const;
+
+    bool guideDue() const;
+    Q_INVOKABLE void finishGuide();
+    // Once the window is on screen: a library with recordings never shows the guide on its own.
+    Q_INVOKABLE void appeared();
+
+    // Queues the audio and video files among them and opens the record page; false
+    // (nothing queued) when there is none or the recorder is busy.
+    Q_INVOKABLE bool dropFiles(const QList<QUrl>& urls);
+
+    // http, https and mailto go to the desktop; our own links only to recordings that exist.
+    // True when the link was taken.
+    Q_INVOKABLE bool openLink(const QString& link);
+
+    SidebarModel& sidebar() { return *sidebar_; }
+    RecordPaneModel& recordPane() { return *recordPane_; }
+    SeriesPaneModel* seriesPane();
+    // The window's one outline editor; a page presents it with its outline and what to do on save.
+    OutlineSheet& outline() { return *outline_; }
+
+signals:
+    void pageChanged();
+    void guideDueChanged();
+
+private:
+    QObject* sidebarObject();
+    QObject* recordPaneObject();
+    QObject* seriesPaneObject();
+    QObject* alertObject();
+    QObject* outlineObject();
+    void follow();
+    void askToDelete();
+
+    AppModel& model_;
+    Settings& settings_;
+    Alert& alert_;
+    SidebarModel* sidebar_;
+    RecordPaneModel* recordPane_;
+    OutlineSheet* outline_;
+    QPointer<SeriesPaneModel> seriesPane_;
+    QString page_;
+    QString pageKey_;
+};

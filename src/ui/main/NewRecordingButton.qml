@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Layouts
+import Orlatch.Kit
+
+// Opens the record page (it starts nothing); shows the clock while recording.
+Rectangle {
+    id: button
+    required property var sidebar
+    readonly property bool recording: sidebar.recording
+
+    objectName: "sidebar.newRecording"
+    implicitHeight: 32
+    radius: 8
+    color: Theme.surface
+    border.color: sidebar.route === "record" ? Theme.alpha(Theme.ink, 0.55) : Theme.line
+    border.width: sidebar.route === "record" ? 1.2 : 1
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 10
+        spacing: 8
+        Rectangle { width: 8; height: 8; radius: 4; color: Theme.brand }
+        Text {
+            text: button.recording ? qsTr("录制中") : qsTr("新录制")
+            font: Theme.system(13.5, Font.Medium)
+            color: button.recording ? Theme.brand : Theme.ink
+        }
+        Item { Layout.fillWidth: true }
+        Text {
+            text: button.recording ? button.sidebar.elapsed : "Ctrl+N"
+            textFormat: Text.PlainText
+            font: button.recording ? Theme.monoDigits(11.5, Font.Medium) : Theme.system(10.5, Font.Medium)
+            color: button.recording ? Theme.brand : Theme.textFaint
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: button.sidebar.openRecord()
+    }
+}

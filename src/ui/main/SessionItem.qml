@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Layouts
+import Orlatch.Kit
+
+// One recording: title, meta line with its state, then its job's progress,
+// the search excerpt or the one-line summary.
+Rectangle {
+    id: row
+    required property var entry
+    signal clicked()
+    signal menuRequested()
+
+    objectName: "sidebar.session." + entry.id
+    implicitHeight: column.implicitHeight + 14
+    radius: 8
+    color: entry.selected ? Theme.selection : area.containsMouse ? Theme.hover : "transparent"
+
+    ColumnLayout {
+        id: column
+        anchors.left: row.left
+        anchors.right: row.right
+        anchors.verticalCenter: row.verticalCenter
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        spacing: 2
+        Text {
+            objectName: "sessionItem.title"
+            Layout.fillWidth: true
+            text: row.entry.title
+            textFormat: Text.PlainText
+            font: Theme.system(13.5, Font.Medium)
+            color: Theme.ink
+            maximumLineCount: 1
+            elide: Text.ElideRight
+        }
+        RowLayout {
+            spacing: 5
+            Text {
+                text: row.entry.inPerson ? "●" : "◍"
+                font: Theme.system(8)
+                color: Theme.textFaint
+            }
+            Text {
+                text: row.entry.metaLine
+                textFormat: Text.PlainText
+                font: Theme.monoDigits(11.5)
+                color: Theme.textTertiary
+            }
+            Text {
+                visible: row.entry.stateMark.length > 0
+                text: row.entry.stateMark
+                textFormat: Text.PlainText
+                font: Theme.monoDigits(11.5)
+                color: Theme.brandText
+            }
+            Text {
+                visible: row.entry.failed
+                text: qsTr("· 总结失败")
+                font: Theme.monoDigits(11.5)
+                color: Theme.danger
+            }
+        }
+        RowLayout {
+            visible: row.entry.status.length > 0
+            spacing: 6
+            Spinner { width: 10; height: 10 }
+            Text {
+                Layout.fillWidth: true
+                text: row.entry.status
+                textFormat: Text.PlainText
+                font: Theme.system(11.5)
+                color: Theme.brandText
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+        }
+        Text {
+            objectName: "sessionItem.excerpt"
+            Layout.fillWidth: true
+            visible: row.entry.status.length === 0 && text.length > 0
+            text: row.entry.snippet.length > 0 ? row.entry.snippet : row.entry.summary
+            textFormat: Text.PlainText
+            font: Theme.system(12)
+            color: row.entry.selected ? Theme.textSecondary : Theme.textTertiary
+            wrapMode: Text.Wrap
+            maximumLineCount: row.entry.snippet.length > 0 ? 2 : 1
+            elide: Text.ElideRight
+        }
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: (mouse) => mouse.button === Qt.RightButton ? row.menuRequested() : row.clicked()
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Layouts
+import Orlatch.Kit
+
+// A newer release: its version and title, download, what changed, or skip it.
+Rectangle {
+    id: card
+    required property var sidebar
+    readonly property var release: sidebar.update
+
+    objectName: "sidebar.updateCard"
+    implicitHeight: column.implicitHeight + 20
+    radius: 9
+    color: Theme.surface
+    border.color: Theme.line
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 10
+        spacing: 6
+        RowLayout {
+            Layout.fillWidth: true
+            Text {
+                Layout.fillWidth: true
+                text: qsTr("新版本 %1").arg(card.release.version || "")
+                textFormat: Text.PlainText
+                font: Theme.system(12.5, Font.DemiBold)
+                color: Theme.ink
+            }
+            Text {
+                text: "✕"
+                font: Theme.system(9.5, Font.DemiBold)
+                color: Theme.textFaint
+                QuickTip.text: qsTr("这个版本先不更新")
+                MouseArea { anchors.fill: parent; onClicked: card.sidebar.dismissUpdate() }
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            visible: (card.release.title || "").length > 0
+            text: card.release.title || ""
+            textFormat: Text.PlainText
+            font: Theme.system(12)
+            color: Theme.textSecondary
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+        RowLayout {
+            spacing: 12
+            Text {
+                text: qsTr("下载")
+                font: Theme.system(12, Font.DemiBold)
+                color: Theme.brand
+                MouseArea { anchors.fill: parent; onClicked: card.sidebar.openDownloadPage() }
+            }
+            Text {
+                text: qsTr("更新了什么")
+                font: Theme.system(12)
+                color: Theme.textTertiary
+                MouseArea { anchors.fill: parent; onClicked: card.sidebar.openChangelog() }
+            }
+        }
+    }
+}

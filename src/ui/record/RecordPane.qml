@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Layouts
+import Orlatch.Kit
+
+// The record page: the setup while the recorder is idle, the live view (under
+// the "录制中" header) from the first moment of a start until it is saved.
+Item {
+    id: pane
+    required property var model
+
+    objectName: "recordPane"
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        PaneHeader {
+            objectName: "recordPane.header"
+            Layout.fillWidth: true
+            visible: pane.model.busy
+            title: pane.model.headerTitle
+            Text {
+                objectName: "recordPane.stopHint"
+                visible: text.length > 0
+                text: pane.model.headerTrailing
+                textFormat: Text.PlainText
+                font: Theme.caption
+                color: Theme.textTertiary
+            }
+        }
+        Item {
+            objectName: pane.model.busy ? "recordPane.live" : "recordPane.setup"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Text {
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 420)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: pane.model.placeholder
+                textFormat: Text.PlainText
+                font: Theme.body
+                color: Theme.textTertiary
+            }
+        }
+    }
+}

@@ -1,0 +1,154 @@
+// Draws the main window over a library made for the picture and saves PNGs:
+//   orlatch_shell_shot <out folder> <zh|en> <light|dark>
+// One picture a scene and size: empty, library (40 recordings over 10 days in
+// three series), series (its page with a summary and questions), error (the
+// series page with its error card), at 1280×800 and 860×560. Run under an X
+// server, where Qt Quick draws with its shaders.
+
+#include "app/model/AppModel.h"
+#include "base/Settings.h"
+#include "core/L10n.h"
+#include "library/SeriesStore.h"
+#include "library/SessionStore.h"
+#include "support/TempHome.h"
+#include "ui/kit/Theme.h"
+#include "ui/main/Alert.h"
+#include "ui/main/MainCommands.h"
+#include "ui/main/MainViewModel.h"
+#include "ui/main/SeriesPaneModel.h"
+#include "ui/record/OutlineSheet.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickWindow>
+#include <QTimeZone>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList seriesNames{u"产品增长课"_s, u"周会 <b>x</b>"_s, u"读书会"_s};
+
+void fill(SessionStore& store)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QStringList topics{u"冷启动的三种做法"_s, u"<b>x</b> 用户访谈"_s, u"定价与留存"_s, u"本周进度"_s,
+                             u"第三章讨论"_s, u"增长实验复盘"_s, u"招聘计划"_s, u"季度目标"_s};
+    for (int i = 0; i < 40; ++i) {
+        const QDateTime at = now.addSecs(-qint64(i) * 6 * 3600 - 600);  // 40 recordings over 10 days
+        SessionMeta meta = store.create(i % 3 ? RecordingKind::online : RecordingKind::inPerson, u"zh-CN"_s, at);
+        meta.title = topics[i % topics.size()] + (i > 7 ? u" "_s + QString::number(i) : QString());
+        meta.titleIsAutomatic = false;
+        meta.state = SessionMeta::State::ready;
+        meta.duration = 600 + i * 97;
+        if (i % 4 != 3)
+            meta.series = seriesNames[i % 3];
+        if (i == 2)
+            meta.needsTranscript = true;
+        store.save(meta);
+        store.saveTranscript({{0, 5, u"今天先讲结论，再讲方法。"_s}, {754, 760, u"第二场讲到了复习和冷启动。"_s}}, meta.id);
+        if (i % 5 != 4)
+            store.saveSummary(u"# "_s + meta.title + u"\n\n一句话：这一场讲了"_s + topics[i % topics.size()] + u"。\n"_s, meta.id);
+    }
+    SeriesStore::saveSummary(u"# 产品增长课总览\n\n## 一句话\n\n整门课围绕冷启动、留存和定价展开。\n\n"
+                             u"## 每一场\n\n- 第1场：冷启动的三种做法\n- 第2场：<b>x</b> 用户访谈\n\n"
+                             u"## 贯穿始终的观点\n\n先验证需求，再扩大渠道。\n"_s,
+                             seriesNames[0]);
+    SeriesStore::saveAskHistory(
+        {AskEntry{u"哪几场讲过冷启动？"_s, u"第1场和第4场都讲过，见 [第1场 12:34](kest-open:x@754)。"_s,
+                  QDateTime::currentDateTimeUtc().addDays(-1)},
+         AskEntry{u"<b>x</b> 是什么意思？"_s, u"这是一个**测试**标题，应当原样显示：<b>x</b>。"_s,
+                  QDateTime::currentDateTimeUtc()}},
+        seriesNames[0]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4) {
+        std::fprintf(stderr, "usage: orlatch_shell_shot <out folder> <zh|en> <light|dark>\n");
+        return 2;
+    }
+    const QString out = args[1];
+    QDir().mkpath(out);
+    L10n::useInterfaceLanguage(args[2] == u"en"_s);
+    Theme::instance()->setDark(args[3] == u"dark"_s);
+
+    int failures = 0;
+    for (const QString& scene : {u"empty"_s, u"library"_s, u"series"_s, u"error"_s, u"prompt"_s, u"outline"_s}) {
+        TempHome home;
+        Settings::standard().set(u"welcomed"_s, true);
+        SessionStore store;
+        if (scene != u"empty"_s)
+            fill(store);
+        AppServices services;
+        AppModel model(store, services);
+        if (scene == u"series"_s || scene == u"prompt"_s) {
+            model.setRoute(Route::series(seriesNames[0]));
+        } else if (scene == u"error"_s) {
+            model.setRoute(Route::series(seriesNames[1]));
+            model.setError(AppModel::ErrorMap::summary, AppModel::seriesKey(seriesNames[1]),
+                           u"没有连上语言模型服务：127.0.0.1:9 拒绝连接。请在设置里检查地址和密钥，然后再试一次。"_s);
+        }
+        Alert alert;
+        MainViewModel view(model, Settings::standard(), alert);
+        if (scene == u"error"_s)
+            view.seriesPane()->setTab(u"summary"_s);
+        if (scene == u"series"_s)
+            view.seriesPane()->setTab(u"ask"_s);
+        if (scene == u"prompt"_s)
+            view.seriesPane()->renameTo(seriesNames[1]);  // onto another series: the merge question
+        if (scene == u"outline"_s)
+            view.outline().present(u"一、冷启动\n二、留存 <b>x</b>\n"_s.repeated(3), [](const QString&) {});
+        MainCommands commands([] {});
+        QQmlApplicationEngine engine;
+        engine.setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands)},
+                                     {u"view"_s, QVariant::fromValue(static_cast<QObject*>(&view))}});
+        engine.load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
+        auto* window = engine.rootObjects().isEmpty() ? nullptr
+                                                      : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+        if (!window)
+            return 1;
+        window->setPosition(0, 0);
+        // The series page shows the sidebar's end, where the series are listed.
+        if (scene == u"series"_s)
+            if (QObject* list = window->findChild<QObject*>(u"sidebar.list"_s))
+                QTimer::singleShot(200, list, [list] { QMetaObject::invokeMethod(list, "positionViewAtEnd"); });
+        for (const QSize size : {QSize(1280, 800), QSize(860, 560)}) {
+            window->resize(size);
+            window->show();
+            int frames = 0;
+            QEventLoop loop;
+            // A few frames in: the lists, the layout and the fonts have settled.
+            const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+                if (++frames == 6)
+                    loop.quit();
+                else
+                    window->update();
+            });
+            QTimer::singleShot(20'000, &loop, &QEventLoop::quit);
+            window->update();
+            loop.exec();
+            QObject::disconnect(connection);
+            const QString name = QStringLiteral("%1/%2-%3-%4-%5x%6.png")
+                                     .arg(out, scene, args[2], args[3])
+                                     .arg(size.width())
+                                     .arg(size.height());
+            if (!window->grabWindow().save(name))
+                ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
