@@ -42,6 +42,8 @@ packages=(
     # the vocabulary: Hunspell's word check with its English dictionary, the system word list,
     # Brotli for the outside dictation app's cached replies (zlib, below, unpacks spreadsheets)
     libhunspell-dev hunspell-en-us wamerican libbrotli-dev
+    # on-device translation: Apertium and its English-Spanish pair (more pairs are the user's to add)
+    apertium apertium-eng-spa
     # Chinese text needs a font that has it; Noto CJK's serif is the Chinese title font
     fonts-wqy-microhei fonts-noto-cjk
     # tests and benchmarks
