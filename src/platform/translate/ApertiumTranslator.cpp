@@ -181,7 +181,9 @@ public:
             if (!owner_)
                 throw TranslationError(Translator::tr("翻译程序已经退出"));
             QPointer<ApertiumProcess> process = owner_->process(mode_);
-            out.push_back({r.clientIdentifier, co_await process->translate(r.sourceText)});
+            // GCC 12 mishandles co_await inside a braced initialiser: awaited on its own line.
+            QString translated = co_await process->translate(r.sourceText);
+            out.push_back({r.clientIdentifier, std::move(translated)});
         }
         co_return out;
     }

@@ -38,9 +38,10 @@ public:
                 continue;
             }
             try {
-                out.push_back({r.clientIdentifier, co_await client.complete(system, r.sourceText, false)});
-            } catch (const TranslationError&) {
-                throw;
+                QString translated = co_await client.complete(system, r.sourceText, false);
+                out.push_back({r.clientIdentifier, std::move(translated)});
+            } catch (const LLMError& e) {
+                throw TranslationError(e.userText());
             } catch (const std::exception& e) {
                 throw TranslationError(QString::fromUtf8(e.what()));
             }
