@@ -171,7 +171,7 @@ void CaptionView::loadTargets()
 {
     if (!targets_.isEmpty())
         return;
-    const QStringList supported = Translator::shared().supportedLanguages();
+    const QStringList supported = window_.engine().supportedLanguages();
     for (const QString& id : TranslationLanguages::targets()) {
         for (const QString& s : supported)
             if (s == id || (!id.startsWith(u"zh"_s) && TranslationLanguages::sameLanguage(s, id))) {

@@ -44,6 +44,7 @@ public:
     const CaptionPrefs& prefs() const { return prefs_; }
     void setPrefs(const CaptionPrefs& prefs);  // saved when it differs
     LiveCaptionTranslator& translator() { return *translator_; }
+    Translator& engine() { return engineTranslator_; }  // the on-device translation service
     CaptionHover& hover() { return hover_; }
     QQuickWindow* panel() const { return panel_; }
     Recorder* recorder() const { return recorder_; }
