@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import Qt5Compat.GraphicalEffects
 import Orlatch.Kit
 
 // The floating caption panel: the last lines of live speech over a black
@@ -34,15 +35,34 @@ Window {
             color: Qt.rgba(0, 0, 0, panel.translucent ? panel.view.backdropOpacity : 1)
         }
 
+        // New lines enter at the bottom; the oldest fade out under the top edge.
+        Item {
+            id: fadeArea
+            anchors.fill: parent
+            anchors.leftMargin: 18
+            anchors.rightMargin: 18
+            anchors.topMargin: 12
+            anchors.bottomMargin: 12
+            clip: true
+            layer.enabled: true
+            layer.effect: OpacityMask {
+                maskSource: Rectangle {
+                    width: fadeArea.width
+                    height: fadeArea.height
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: "transparent" }
+                        GradientStop { position: 0.22; color: "black" }
+                        GradientStop { position: 1; color: "black" }
+                    }
+                }
+            }
+
         Column {
             id: content
             objectName: "caption.content"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.leftMargin: 18
-            anchors.rightMargin: 18
-            anchors.bottomMargin: 12
             spacing: panel.view.fontSize * 0.4
 
             Repeater {
@@ -120,6 +140,7 @@ Window {
                     TapHandler { onTapped: panel.view.requestDownload() }
                 }
             }
+        }
         }
     }
 
