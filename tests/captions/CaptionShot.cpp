@@ -10,17 +10,47 @@
 #include "CaptionTesting.h"
 
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QImage>
 #include <QQmlExtensionPlugin>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 Q_IMPORT_QML_PLUGIN(Orlatch_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Orlatch_CaptionsPlugin)
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The desktop the window manager keeps the window on (0xFFFFFFFF: all of them), or -1.
+qint64 windowDesktop(QWindow& window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return -1;
+    xcb_connection_t* c = x11->connection();
+    const char* name = "_NET_WM_DESKTOP";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr);
+    if (!atom)
+        return -1;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(window.winId()), atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    std::free(atom);
+    qint64 desktop = -1;
+    if (reply && xcb_get_property_value_length(reply) == 4)
+        desktop = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return desktop;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,6 +88,8 @@ int main(int argc, char** argv)
         const bool ready = prefs.mode == TranscriptLanguage::original || window.translator().translations().size() == 3;
         if (ready && ++frames == 3) {
             const QImage shot = window.panel()->grabWindow();
+            std::printf("desktop=%lld\n", windowDesktop(*window.panel()));
+            std::fflush(stdout);
             app.exit(shot.save(args.at(5)) ? 0 : 1);
         } else {
             window.panel()->requestUpdate();

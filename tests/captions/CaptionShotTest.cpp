@@ -1,5 +1,6 @@
 #include "platform/hotkeys/XServer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -11,7 +12,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QImage shoot(const XServer& display, const QString& appearance, const QString& mode, QSize size)
+QImage shoot(const XServer& display, const QString& appearance, const QString& mode, QSize size,
+             QByteArray* output = nullptr)
 {
     const QString out = QDir::temp().filePath(u"orlatch-captions-%1-%2-%3x%4.png"_s.arg(appearance, mode)
                                                   .arg(size.width())
@@ -27,6 +29,8 @@ QImage shoot(const XServer& display, const QString& appearance, const QString& m
                   {appearance, mode, QString::number(size.width()), QString::number(size.height()), out});
     EXPECT_TRUE(program.waitForFinished(60'000));
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    if (output)
+        *output = program.readAllStandardOutput();
     return QImage(out);
 }
 
@@ -67,4 +71,34 @@ TEST(CaptionShotTest, ThePanelDrawsTheLiveLinesInEveryLook)
                 EXPECT_NEAR(textShare(one), original, 0.002);  // fixed colours: the desktop's look does not matter
         }
     }
+}
+
+// Under a window manager the panel stays on every desktop.
+TEST(CaptionShotTest, ThePanelIsOnEveryDesktop)
+{
+    XServer display;
+    ASSERT_TRUE(display.isRunning());
+    QProcess wm;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, QString::fromLatin1(display.display()));
+    wm.setProcessEnvironment(env);
+    wm.start(u"openbox"_s, {u"--sm-disable"_s});
+    ASSERT_TRUE(wm.waitForStarted());
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    // openbox is up once it owns the screen's window-manager selection.
+    const QDeadlineTimer deadline(10'000);
+    bool managed = false;
+    while (!managed && !deadline.hasExpired()) {
+        probe.start(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
+        probe.waitForFinished();
+        managed = probe.readAllStandardOutput().contains("window id");
+    }
+    ASSERT_TRUE(managed);
+    QByteArray output;
+    const QImage shot = shoot(display, u"dark"_s, u"both"_s, QSize(600, 160), &output);
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_TRUE(output.contains("desktop=4294967295")) << output.toStdString();
+    wm.terminate();
+    wm.waitForFinished();
 }
