@@ -31,6 +31,7 @@ class AppModelTranslationTest : public ModelFixture {
 protected:
     ScopedEnv searchPath{"PATH", QByteArray(ORLATCH_STANDIN_DIR) + ':' + qgetenv("PATH")};
     ScopedEnv script{"LLAMA_STANDIN_SCRIPT", QFile::encodeName(home.path(u"script.json"_s))};
+    ScopedEnv bus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orlatch-test-bus"};  // no PackageKit
     std::unique_ptr<LocalAIServer> server;
     CombinedTranslator translator{std::make_unique<ApertiumTranslator>(),
                                   std::make_unique<LocalModelTranslator>(LocalModelTranslator::Availability{
@@ -118,13 +119,17 @@ TEST_F(AppModelTranslationTest, AWholeTranscriptInBatchesOfTwentyAndReadBack)
     EXPECT_TRUE(appLogText().contains(u"translating "_s + meta.id + u" en→es: 45 of 45 paragraphs"_s));
 
     // Another target replaces the file at its first save.
-    model->translate(meta.id, u"ca"_s);  // a Debian package away: the page is asked to install it
-    ASSERT_TRUE(waitFor([&] { return model->translationDownload().has_value(); }));
-    const auto request = *model->translationDownload();
-    EXPECT_EQ(request, (AppModel::TranslationDownload{meta.id, u"en"_s, u"ca"_s}));
+    // A Debian package away: the install is offered (without PackageKit, as the apt command).
+    std::vector<std::optional<AppModel::TranslationDownload>> requests;
+    QObject::connect(model.get(), &AppModel::translationDownloadChanged,
+                     [&] { requests.push_back(model->translationDownload()); });
+    model->translate(meta.id, u"ca"_s);
+    ASSERT_TRUE(waitFor([&] { return !error(meta.id).isEmpty(); }));
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], (AppModel::TranslationDownload{meta.id, u"en"_s, u"ca"_s}));
+    EXPECT_FALSE(requests[1]);
     EXPECT_TRUE(idle(meta.id));
-    model->translationDownloadFinished(request, ApertiumTranslator::installText(u"apertium-eng-cat"_s));
-    EXPECT_FALSE(model->translationDownload());
+    EXPECT_TRUE(appLogText().contains(u"translation download en→ca: "_s));
     EXPECT_TRUE(error(meta.id).startsWith(u"翻译要用的语言包没有下载好，联网后再试一次。"_s));
     EXPECT_TRUE(error(meta.id).contains(u"sudo apt install apertium-eng-cat"_s));
     EXPECT_EQ(model->translation(meta.id)->target, u"es"_s);  // nothing was replaced

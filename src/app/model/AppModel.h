@@ -625,6 +625,7 @@ private:
     QCoro::Task<> reportJob(SessionMeta meta, OutputLanguage language, LLMClient client, bool open);
     QCoro::Task<> translationJob(QString id, QString source, QString target, QUuid token);
     QCoro::Task<> translationPass(QString id, QString source, QString target, QUuid token, int attempt);
+    QCoro::Task<> runTranslationDownload(TranslationDownload request);
     Translator& translator();
     void afterTranscriptEdit(const QString& id);
     // A job map's entry; its start and its end are logged under the map's name.

@@ -71,11 +71,15 @@ QCoro::Task<> AppModel::translationJob(QString id, QString source, QString targe
         co_return;
     switch (status) {
     case LanguageStatus::installed: co_await self->translationPass(id, source, target, token, 1); break;
-    case LanguageStatus::supported:
+    case LanguageStatus::supported: {
         self->translateRuns_.remove(id);
         self->setTranslateJob(id, std::nullopt);
-        self->setTranslationDownload(TranslationDownload{id, source, target});
+        const TranslationDownload request{id, source, target};
+        self->setTranslationDownload(request);
+        // No recording page carries the install here: the model offers it itself.
+        self->runTranslationDownload(request);
         break;
+    }
     case LanguageStatus::unsupported:
         self->translateRuns_.remove(id);
         self->setTranslateJob(id, std::nullopt);
@@ -196,6 +200,19 @@ void AppModel::removeTranslation(const QString& id)
     setError(ErrorMap::translate, id, std::nullopt);
     store_.deleteTranslation(id);
     raiseRevision();
+}
+
+QCoro::Task<> AppModel::runTranslationDownload(TranslationDownload request)
+{
+    QPointer<AppModel> self(this);
+    std::optional<QString> error;
+    try {
+        co_await translator().prepareTranslation(request.source, request.target);
+    } catch (const TranslationError& e) {
+        error = e.text();
+    }
+    if (self)
+        self->translationDownloadFinished(request, error);
 }
 
 void AppModel::translationDownloadFinished(const TranslationDownload& request, const std::optional<QString>& error)
