@@ -181,3 +181,13 @@ TEST_F(LiveCaptionFailureTest, ThreeFailuresInARowStopTheTranslation)
     translator.translate(english(5));
     EXPECT_TRUE(translator.busy().isEmpty());  // nothing more until a new preparation
 }
+
+TEST_F(LiveCaptionFailureTest, ABlankAnswerIsAnEmptyTranslation)
+{
+    writeFile(home.path(u"script.json"_s), R"({"reply": ["  ", "\n"]})");
+    await(translator.prepare(u"zh-Hans"_s, u"en"_s));
+    batch(1);
+    EXPECT_EQ(translator.failures(), 0);
+    ASSERT_TRUE(translator.translations().contains(0));
+    EXPECT_EQ(translator.translations().value(0), QString());
+}

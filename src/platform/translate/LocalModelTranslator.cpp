@@ -41,6 +41,11 @@ public:
                 QString translated = co_await client.complete(system, r.sourceText, false);
                 out.push_back({r.clientIdentifier, std::move(translated)});
             } catch (const LLMError& e) {
+                // An answer of blanks is an empty translation, not a failed batch.
+                if (e.kind() == LLMError::Kind::empty) {
+                    out.push_back({r.clientIdentifier, QString()});
+                    continue;
+                }
                 throw TranslationError(e.userText());
             } catch (const std::exception& e) {
                 throw TranslationError(QString::fromUtf8(e.what()));
