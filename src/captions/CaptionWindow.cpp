@@ -189,9 +189,7 @@ bool CaptionWindow::compositing()
 {
     if (QGuiApplication::platformName() != u"xcb"_s)
         return QGuiApplication::platformName() != u"offscreen"_s;
-    return qEnvironmentVariableIsSet("ORLATCH_FORCE_COMPOSITING") || QGuiApplication::primaryScreen() == nullptr
-               ? true
-               : CaptionView::x11Compositing();
+    return CaptionView::x11Compositing();
 }
 
 void CaptionWindow::open()

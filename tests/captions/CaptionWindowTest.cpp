@@ -232,6 +232,17 @@ TEST_F(CaptionWindowTest, PlaceholderStatusAndMenu)
     ASSERT_TRUE(waitUntil([&] { return window->translator().state().kind != Kind::checking; }));
     EXPECT_EQ(window->targetLanguage(), TranslationLanguages::defaultTarget(u"zh-Hans"_s, TranslationLanguages::preferredLanguage()));
 
+    window->setTarget(u"ja"_s);  // a pair neither backend has
+    ASSERT_TRUE(waitUntil([&] { return window->translator().state().kind == Kind::unsupported; }));
+    recorder.stopRecording();
+    recorder.begin(u"en-US"_s);
+    window->open();
+    window->setTarget(u"ja"_s);
+    ASSERT_TRUE(waitUntil([&] { return window->translator().state().kind == Kind::unsupported; }));
+    ASSERT_TRUE(view()->statusNote());
+    EXPECT_EQ(view()->statusNote()->text, u"这台电脑上的翻译暂不支持从「英语」翻成「日语」，只显示原文"_s);
+    EXPECT_FALSE(view()->statusNote()->hasButton);
+
     window->setTarget(u"es"_s);
     for (const QVariant& item : view()->targetItems()) {
         const QVariantMap m = item.toMap();
