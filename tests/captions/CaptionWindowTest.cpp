@@ -10,6 +10,7 @@
 #include "support/Testing.h"
 
 #include <QQuickItem>
+#include <QTest>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -270,4 +271,33 @@ TEST_F(CaptionWindowTest, TheDemonstrationShowsEnglishLinesWithoutChangingTheAut
     EXPECT_EQ(window->segments().size(), 2u);
     EXPECT_EQ(view()->captionLines().back().original, u"And once we moved the permission step to the end"_s);
     EXPECT_EQ(view()->placeholder(), u"等对方开口…"_s);
+}
+
+TEST_F(CaptionWindowTest, TheControlBarShowsOnHoverAndItsButtonsAct)
+{
+    window->open();
+    QQuickWindow& panel = *window->panel();
+    QQuickItem* controls = findItem(panel.contentItem(), u"caption.controls"_s);
+    ASSERT_TRUE(controls);
+    EXPECT_FALSE(view()->showsControls());
+    window->hover().enter();
+    ASSERT_TRUE(waitUntil([&] { return controls->isVisible() && controls->opacity() == 1; }, 2s));
+
+    auto click = [&](const QString& name) {
+        QQuickItem* item = findItem(panel.contentItem(), name);
+        ASSERT_TRUE(item) << name.toStdString();
+        QTest::mouseClick(&panel, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    click(u"caption.larger"_s);
+    EXPECT_EQ(window->prefs().fontSize, 26);
+    click(u"caption.lighter"_s);
+    EXPECT_EQ(window->prefs().opacity, 0.45);
+    click(u"caption.mode.original"_s);
+    EXPECT_EQ(window->prefs().mode, TranscriptLanguage::original);
+    EXPECT_FALSE(findItem(panel.contentItem(), u"caption.target"_s)->isVisible());  // no menu in original
+    click(u"caption.mode.both"_s);
+    EXPECT_TRUE(findItem(panel.contentItem(), u"caption.target"_s)->isVisible());
+    click(u"caption.close"_s);
+    EXPECT_FALSE(window->isOpen());
+    EXPECT_FALSE(window->hover().inside());
 }
