@@ -49,6 +49,7 @@ protected:
         server = std::make_unique<LocalAIServer>(spec);
         server->setTiming({20ms, 20ms, 10s, 10s});
         services.translator = &translator;
+        services.chatServer = server.get();  // held by the model while a recording runs
         make();
         LLMClient::setLocalRuntime(server.get());
         QObject::connect(model.get(), &AppModel::translateJobsChanged, [this] {
@@ -252,4 +253,22 @@ TEST_F(AppModelTranslationTest, HandEditsAreGatedAndTranslatedAgain)
     EXPECT_FALSE(QFile::exists(path(u"edits.json"_s, meta.id)));
     ASSERT_TRUE(waitFor([&] { return idle(meta.id) && model->untranslatedCount(meta.id) == 0; }, 60'000));
     EXPECT_EQ(model->translation(meta.id)->paragraphs[1].text, before);
+}
+
+TEST_F(AppModelTranslationTest, TheLocalModelWaitsOutARecording)
+{
+    const SessionMeta meta = recording(3, u"zh-CN"_s, {u"大家好"_s});
+    writeFile(home.path(u"script.json"_s), R"({"reply": ["Hello everyone"]})");
+    recorder->setPhase(Recorder::Phase::recording);  // another recording runs
+    ASSERT_TRUE(waitFor([&] { return server->isHeld(); }));
+    model->translate(meta.id, u"en"_s);
+    waitUntil([] { return false; }, 300ms);  // many hold steps go by
+    EXPECT_EQ(progress, std::vector<double>{0});
+    EXPECT_FALSE(server->processId());
+
+    recorder->setPhase(Recorder::Phase::idle);  // it ended: the translation goes on
+    ASSERT_TRUE(waitFor([&] { return idle(meta.id); }, 60'000));
+    EXPECT_EQ(progress, (std::vector<double>{0, 1}));
+    EXPECT_EQ(model->translation(meta.id)->paragraphs.at(0).text, u"Hello everyone"_s);
+    EXPECT_EQ(server->inFlight(), 0);  // every request released the server
 }
