@@ -88,7 +88,8 @@ int main(int argc, char** argv)
         const bool ready = prefs.mode == TranscriptLanguage::original || window.translator().translations().size() == 3;
         if (ready && ++frames == 3) {
             const QImage shot = window.panel()->grabWindow();
-            std::printf("desktop=%lld\n", windowDesktop(*window.panel()));
+            std::printf("desktop=%lld\nopaque=%d\n", windowDesktop(*window.panel()),
+                        window.panel()->color().alpha() == 255 ? 1 : 0);
             std::fflush(stdout);
             app.exit(shot.save(args.at(5)) ? 0 : 1);
         } else {

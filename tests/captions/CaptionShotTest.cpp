@@ -56,12 +56,14 @@ TEST(CaptionShotTest, ThePanelDrawsTheLiveLinesInEveryLook)
     for (const QSize size : {QSize(900, 160), QSize(480, 260)}) {
         double original = 0;
         for (const QString& appearance : {u"light"_s, u"dark"_s}) {
-            const QImage one = shoot(display, appearance, u"original"_s, size);
+            QByteArray output;
+            const QImage one = shoot(display, appearance, u"original"_s, size, &output);
+            EXPECT_TRUE(output.contains("opaque=1")) << output.toStdString();
             const QImage two = shoot(display, appearance, u"both"_s, size);
             ASSERT_FALSE(one.isNull());
             ASSERT_FALSE(two.isNull());
             EXPECT_EQ(one.size(), size);
-            // No compositor runs on this display: the backdrop is opaque black.
+            // No compositor runs on this display: the window is opaque, its backdrop black to the corner.
             EXPECT_EQ(qGray(one.pixel(1, 1)), 0);
             EXPECT_GT(textShare(one), 0.005);
             EXPECT_GT(textShare(two), textShare(one));
