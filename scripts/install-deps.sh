@@ -30,6 +30,8 @@ packages=(
     # X11: global hot keys and windows; a virtual display with a window manager and a tray for tests
     libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-ewmh-dev libxcb-icccm4-dev
     xvfb xauth x11-utils xdotool openbox trayer
+    # a compositing manager, under which tests see the caption panel translucent
+    xcompmgr
     # the session bus (notifications, sleep inhibition) for tests
     dbus dbus-x11
     # the desktop's keyring for API keys (libsecret starts the service and encrypts the transfer);

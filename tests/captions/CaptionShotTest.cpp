@@ -104,3 +104,23 @@ TEST(CaptionShotTest, ThePanelIsOnEveryDesktop)
     wm.terminate();
     wm.waitForFinished();
 }
+
+// With a compositing manager the panel is translucent: the desktop shows through its corners.
+TEST(CaptionShotTest, TranslucentWhereACompositorRuns)
+{
+    XServer display;
+    ASSERT_TRUE(display.isRunning());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, QString::fromLatin1(display.display()));
+    QProcess compositor;
+    compositor.setProcessEnvironment(env);
+    compositor.start(u"xcompmgr"_s, {});
+    ASSERT_TRUE(compositor.waitForStarted());
+    // The compositor takes its selection a moment after it starts.
+    QByteArray output;
+    for (int attempt = 0; attempt < 10 && !output.contains("opaque=0"); ++attempt)
+        shoot(display, u"dark"_s, u"both"_s, QSize(600, 160), &output);
+    EXPECT_TRUE(output.contains("opaque=0")) << output.toStdString();
+    compositor.terminate();
+    compositor.waitForFinished();
+}
