@@ -36,7 +36,7 @@ bool isBlank(const QString& c)
            (c[0] == u'\t' || c[0].category() == QChar::Separator_Space);
 }
 
-QString piece(const QStringList& chars, qsizetype from, qsizetype to)
+QString cutText(const QStringList& chars, qsizetype from, qsizetype to)
 {
     while (from < to && isBlank(chars[from]))
         ++from;
@@ -138,10 +138,10 @@ QStringList split(const QString& text, const QList<int>& weights)
                     cut = *chosen;
             }
         }
-        out.append(piece(chars, prev, cut));
+        out.append(cutText(chars, prev, cut));
         prev = cut;
     }
-    out.append(piece(chars, std::min(prev, n), n));
+    out.append(cutText(chars, std::min(prev, n), n));
     return out;
 }
 

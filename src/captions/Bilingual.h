@@ -24,7 +24,7 @@ std::vector<TranscriptParagraph> paragraphs(const std::vector<TranscriptParagrap
 // Each paragraph's plain cues, a translated one's with its share of the translation below.
 std::vector<SubtitleCue> cues(const std::vector<TranscriptParagraph>& paragraphs,
                               const TranscriptTranslation& translation);
-// As many pieces as weights (the whole text with fewer than two), cut near breaks.
+// As many shares as weights (the whole text with fewer than two), cut near breaks.
 QStringList split(const QString& text, const QList<int>& weights);
 QString subtitleText(const std::vector<SubtitleCue>& cues, bool vtt, double offset);
 

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList pieces(const QString& identifier) { return identifier.split(u'-', Qt::SkipEmptyParts); }
+QStringList subtags(const QString& identifier) { return identifier.split(u'-', Qt::SkipEmptyParts); }
 
 bool isLetters(const QString& s)
 {
@@ -56,8 +56,8 @@ bool sameLanguage(const QString& a, const QString& b)
 {
     if (a.startsWith(u"zh"_s) && b.startsWith(u"zh"_s))
         return a == b;
-    const QStringList pa = pieces(a);
-    const QStringList pb = pieces(b);
+    const QStringList pa = subtags(a);
+    const QStringList pb = subtags(b);
     if (pa.isEmpty() || pb.isEmpty())
         return pa.isEmpty() && pb.isEmpty();
     return pa[0] == pb[0];
@@ -78,7 +78,7 @@ QString defaultTarget(const QString& source, const QString& preferred)
             preferred.contains(u"Hant"_s) || preferred.endsWith(u"TW"_s) || preferred.endsWith(u"HK"_s);
         result = traditional ? u"zh-Hant"_s : u"zh-Hans"_s;
     } else {
-        const QStringList parts = pieces(preferred);
+        const QStringList parts = subtags(preferred);
         result = parts.isEmpty() ? u"en"_s : parts[0];
     }
     if (sameLanguage(result, source))

@@ -11,7 +11,7 @@ namespace TranslationLanguages {
 const QStringList& targets();
 // A speech locale's language: a bare code, or "zh-Hans" / "zh-Hant" for Chinese.
 QString source(const QString& locale);
-// Chinese scripts differ only by exact text; others compare their first piece.
+// Chinese scripts differ only by exact text; others compare their first subtag.
 bool sameLanguage(const QString& a, const QString& b);
 // The user's first preferred language, "en" when the system lists none.
 QString preferredLanguage();

@@ -42,11 +42,11 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        ModelSpec spec = ModelSpec::chat();
-        spec.folderPath += u"-test"_s;
-        spec.fileBytes = 16;
-        writeFile(spec.modelFile(), QByteArray(16, 'g'));
-        server = std::make_unique<LocalAIServer>(spec);
+        ModelSpec chatModel = ModelSpec::chat();
+        chatModel.folderPath += u"-test"_s;
+        chatModel.fileBytes = 16;
+        writeFile(chatModel.modelFile(), QByteArray(16, 'g'));
+        server = std::make_unique<LocalAIServer>(chatModel);
         server->setTiming({20ms, 20ms, 10s, 10s});
         services.translator = &translator;
         services.chatServer = server.get();  // held by the model while a recording runs

@@ -43,11 +43,11 @@ protected:
 
     LocalModelTranslatorTest()
     {
-        ModelSpec spec = ModelSpec::chat();
-        spec.folderPath += u"-test"_s;
-        spec.fileBytes = 16;
-        writeFile(spec.modelFile(), QByteArray(16, 'g'));
-        server = std::make_unique<LocalAIServer>(spec);
+        ModelSpec chatModel = ModelSpec::chat();
+        chatModel.folderPath += u"-test"_s;
+        chatModel.fileBytes = 16;
+        writeFile(chatModel.modelFile(), QByteArray(16, 'g'));
+        server = std::make_unique<LocalAIServer>(chatModel);
         server->setTiming({20ms, 20ms, 10s, 10s});
         LLMClient::setLocalRuntime(server.get());
     }
