@@ -30,6 +30,8 @@ packages=(
     # X11: global hot keys and windows; a virtual display with a window manager and a tray for tests
     libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-ewmh-dev libxcb-icccm4-dev
     xvfb xauth x11-utils xdotool openbox trayer
+    # a compositing manager, under which tests see the caption panel translucent
+    xcompmgr
     # the session bus (notifications, sleep inhibition) for tests
     dbus dbus-x11
     # the desktop's keyring for API keys (libsecret starts the service and encrypts the transfer);
@@ -42,6 +44,8 @@ packages=(
     # the vocabulary: Hunspell's word check with its English dictionary, the system word list,
     # Brotli for the outside dictation app's cached replies (zlib, below, unpacks spreadsheets)
     libhunspell-dev hunspell-en-us wamerican libbrotli-dev
+    # on-device translation: Apertium and its English-Spanish pair (more pairs are the user's to add)
+    apertium apertium-eng-spa
     # Chinese text needs a font that has it; Noto CJK's serif is the Chinese title font
     fonts-wqy-microhei fonts-noto-cjk
     # tests and benchmarks

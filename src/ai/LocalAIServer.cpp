@@ -182,15 +182,19 @@ void LocalAIServer::ended(QProcess* process)
 
 QCoro::Task<LocalPlace> LocalAIServer::ensureRunning()
 {
-    if (place_ && isRunning())
-        co_return *place_;
+    if (place_ && isRunning()) {
+        // A copy: co_return moves from the value it is handed, which would empty place_.
+        const LocalPlace running = *place_;
+        co_return running;
+    }
     if (starting_) {
         // A server destroyed meanwhile (the app ending) leaves nothing to read.
         if (!co_await nextSignal(this, &LocalAIServer::startFinished))
             throw std::runtime_error("the local model server was shut down while it started");
         if (startError_)
             std::rethrow_exception(startError_);
-        co_return *startPlace_;
+        const LocalPlace started = *startPlace_;  // a copy, for every waiter
+        co_return started;
     }
     starting_ = true;
     startError_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/model/AppServices.h"
 #include "ask/AskJobs.h"
+#include "captions/CaptionLiveService.h"
 #include "core/AppRelease.h"
 #include "core/L10n.h"
 #include "platform/desktop/SingleInstance.h"
@@ -8,6 +9,7 @@
 #include "recording/EngineAudio.h"
 #include "recording/RecordingController.h"
 #include "services/BrandMigration.h"
+#include "ui/main/MainWindowRouter.h"
 
 #include <QApplication>
 #include <QQmlExtensionPlugin>
@@ -17,6 +19,7 @@
 #include <cstring>
 
 Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
+Q_IMPORT_QML_PLUGIN(Orlatch_CaptionsPlugin)
 
 int main(int argc, char* argv[])
 {
@@ -61,6 +64,8 @@ int main(int argc, char* argv[])
     AppServices::standard().recorder = RecordingController::shared();
     AppServices::standard().audio = std::make_shared<EngineAudio>();
     AppServices::standard().ask = std::make_shared<AskJobs>();
+    AppServices::standard().live = std::make_shared<CaptionLiveService>();
+    CaptionWindow::shared().showRecordPage = [] { MainWindowRouter::shared().show(Route::record()); };
 
     AppDelegate delegate;
     TerminationSignals::onSignal(app, [&delegate] { delegate.requestQuit(true); });

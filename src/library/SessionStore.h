@@ -127,7 +127,8 @@ public:
     void saveAskHistory(const std::vector<AskEntry>& entries, const QString& id) const;
 
     std::optional<TranscriptTranslation> translation(const QString& id) const;
-    void saveTranslation(const TranscriptTranslation& translation, const QString& id) const;
+    // Logs a failed write and gives its reason, so that the translation job can report it.
+    std::optional<QString> saveTranslation(const TranscriptTranslation& translation, const QString& id) const;
     void deleteTranslation(const QString& id) const;
 
     std::optional<CleanupState> cleaned(const QString& id) const;

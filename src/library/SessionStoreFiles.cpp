@@ -63,19 +63,22 @@ void writeOrThrow(const QString& path, const QByteArray& bytes)
 }
 
 // An encoding failure is dropped; a write failure is logged under `what`.
-void writeLogged(const QString& path, const std::function<QByteArray()>& encode, const QString& what)
+// The write error's reason, none when written (or when the value could not be encoded).
+std::optional<QString> writeLogged(const QString& path, const std::function<QByteArray()>& encode, const QString& what)
 {
     QByteArray bytes;
     try {
         bytes = encode();
     } catch (const Json::EncodingError&) {
-        return;
+        return std::nullopt;
     }
     try {
         AtomicFile::write(path, bytes);
     } catch (const FileError& e) {
         AppLog::error(what + u": "_s + e.reason());
+        return e.reason();
     }
+    return std::nullopt;
 }
 
 template <class T>
@@ -238,11 +241,12 @@ std::optional<TranscriptTranslation> SessionStore::translation(const QString& id
     });
 }
 
-void SessionStore::saveTranslation(const TranscriptTranslation& translation, const QString& id) const
+std::optional<QString> SessionStore::saveTranslation(const TranscriptTranslation& translation, const QString& id) const
 {
-    if (isValidId(id))
-        writeLogged(file(u"translation.json"_s, id), [&] { return Json::write(translation.toJson(), defaultJson); },
-                    u"saving translation failed"_s);
+    if (!isValidId(id))
+        return std::nullopt;
+    return writeLogged(file(u"translation.json"_s, id),
+                       [&] { return Json::write(translation.toJson(), defaultJson); }, u"saving translation failed"_s);
 }
 
 void SessionStore::deleteTranslation(const QString& id) const { removeFile(u"translation.json"_s, id); }

@@ -43,6 +43,9 @@ class TaskHandle;
 // screenNotice, and meetingEndsIn stays none.
 class RecordingController : public Recorder {
     Q_OBJECT
+    // Read by name by the caption window, which knows only the Recorder interface.
+    Q_PROPERTY(QString volatileText READ volatileText NOTIFY volatileTextChanged)
+    Q_PROPERTY(bool withoutLiveText READ withoutLiveText NOTIFY noticesChanged)
 
 public:
     RecordingController(SessionStore& store, Notifier& notifier, QObject* parent = nullptr);

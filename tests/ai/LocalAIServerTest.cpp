@@ -184,6 +184,15 @@ TEST_F(LocalAIServerTest, TheEmbeddingServerServesVectors)
     embedding->release();
 }
 
+TEST_F(LocalAIServerTest, EveryRequestToARunningServerGetsItsPlace)
+{
+    const LocalPlace first = await(server->acquire());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(await(server->acquire()), first) << i;
+        server->release();
+    }
+}
+
 TEST_F(LocalAIServerTest, AHoldKeepsNewRequestsWaiting)
 {
     server->setHold(true);

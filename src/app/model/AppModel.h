@@ -11,8 +11,10 @@
 #include "library/Slide.h"
 #include "library/SpeakerFile.h"
 #include "library/Subtitles.h"
+#include "library/TranscriptEdits.h"
 #include "library/TranscriptParagraph.h"
 #include "library/TranscriptSegment.h"
+#include "library/TranscriptTranslation.h"
 #include "report/Report.h"
 #include "services/HotKeyCombo.h"
 #include "services/JobProgress.h"
@@ -581,6 +583,25 @@ public:
     void deleteAskAllEntry(const AskAllEntry& entry);
     void deepRead(const AskAllEntry& entry);  // returns at once
 
+    // --- Transcript translation and hand edits (AppModelTranslation.cpp) ---------------
+
+    // Starts translating the recording's transcript into `target`; returns at once.
+    void translate(const QString& id, const QString& target);
+    // translation.json; reads the revision, so a view that calls it follows every change.
+    std::optional<TranscriptTranslation> translation(const QString& id) const;
+    // 0 without a translation, else the paragraphs it does not cover yet.
+    int untranslatedCount(const QString& id);
+    // After hand edits: translates again what they made pending, unless a job runs.
+    void refreshTranslation(const QString& id);
+    // Cancels a running job and deletes translation.json.
+    void removeTranslation(const QString& id);
+    void translationDownloadFinished(const TranslationDownload& request, const std::optional<QString>& error);
+    // Not while the recording is being recorded or its transcription or summary runs.
+    bool canEditTranscript(const QString& id) const;
+    using EditChange = std::function<void(TranscriptEdits&, const std::vector<TranscriptParagraph>&)>;
+    void editTranscript(const QString& id, const EditChange& change);
+    void setTranscriptEdits(const QString& id, const TranscriptEdits& edits);
+
 signals:
     void willChange();  // before any published value changes
 
@@ -629,6 +650,11 @@ private:
     QCoro::Task<> voiceFillJob(QString id, QMap<QString, std::vector<TimeSpan>> spans);
     void writeUnsavedSpeakers();
     QCoro::Task<> reportJob(SessionMeta meta, OutputLanguage language, LLMClient client, bool open);
+    QCoro::Task<> translationJob(QString id, QString source, QString target, QUuid token);
+    QCoro::Task<> translationPass(QString id, QString source, QString target, QUuid token, int attempt);
+    QCoro::Task<> runTranslationDownload(TranslationDownload request);
+    Translator& translator();
+    void afterTranscriptEdit(const QString& id);
     // A job map's entry; its start and its end are logged under the map's name.
     template <class Map, class Value>
     void setEntry(Map& map, const QString& key, const std::optional<Value>& value, void (AppModel::*changed)(),

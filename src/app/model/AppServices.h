@@ -32,6 +32,7 @@ class LocalAIServer;
 class Notifier;
 class ProviderStore;
 class Recorder;
+class Translator;
 class UpdateChecker;
 
 // What the central model uses of the subsystems built around it, one small
@@ -221,6 +222,7 @@ struct AppServices {
     KeyFile* keys = nullptr;
     Notifier* notifier = nullptr;  // none: the shared notifier
     HotKeyGrabber* hotKeys = nullptr;  // none: the session's display
+    Translator* translator = nullptr;  // on-device translation; none: the shared one
 
     // What the shared model is made with: the shared servers, model and update
     // checker, and whatever services the subsystems set here before that.

@@ -3,7 +3,7 @@
 // /v1/chat/completions and /v1/embeddings on 127.0.0.1 with scripted replies.
 //
 // LLAMA_STANDIN_SCRIPT names a JSON file: {"exitAtStart": code, "healthDelayMs": ms,
-// "reply": ["delta", …], "deltaDelayMs": ms, "embeddings": {"status": code, "body": text,
+// "reply": ["delta", …], "replies": {"<last user message>": "reply", …}, "deltaDelayMs": ms, "embeddings": {"status": code, "body": text,
 // "dropLast": bool, "shortAt": index, "reversed": bool}}. LLAMA_STANDIN_RECORD names a folder
 // that gets "<pid>.json" with the arguments, "<pid>-chat.json" with the last
 // chat request's body and "<pid>-embeddings-<n>.json" with the n-th embeddings
@@ -125,12 +125,14 @@ int main(int argc, char** argv)
     uptime.start();
     const qint64 healthDelay = script.value(u"healthDelayMs"_s).toInteger();
     const int deltaDelay = script.value(u"deltaDelayMs"_s).toInt();
-    QList<QByteArray> deltas;
+    QList<QByteArray> defaultDeltas;
     for (const QJsonValue& p : script.value(u"reply"_s).toArray())
-        deltas.append(p.toString().toUtf8());
-    if (deltas.isEmpty())
-        deltas = {"Hello", " from", " the local model."};
+        defaultDeltas.append(p.toString().toUtf8());
+    if (defaultDeltas.isEmpty())
+        defaultDeltas = {"Hello", " from", " the local model."};
 
+    // A reply chosen by the request's last user message, when the script has one for it.
+    const QJsonObject replies = script.value(u"replies"_s).toObject();
     const QJsonObject embeddingScript = script.value(u"embeddings"_s).toObject();
     int embeddingRequests = 0;
 
@@ -147,6 +149,13 @@ int main(int argc, char** argv)
             const QJsonObject body = QJsonDocument::fromJson(request.body).object();
             if (request.path == "/v1/chat/completions" && !options.embedding) {
                 record(QString::number(app.applicationPid()) + u"-chat.json"_s, body);
+                QList<QByteArray> deltas = defaultDeltas;
+                const QJsonArray messages = body.value(u"messages"_s).toArray();
+                if (!messages.isEmpty()) {
+                    const QString user = messages.last().toObject().value(u"content"_s).toString();
+                    if (replies.contains(user))
+                        deltas = {replies.value(user).toString().toUtf8()};
+                }
                 if (!body.value(u"stream"_s).toBool()) {
                     const QJsonObject message{{u"role"_s, u"assistant"_s},
                                               {u"content"_s, QString::fromUtf8(deltas.join())}};
