@@ -33,6 +33,7 @@ enum Atom : std::size_t {
     WindowType,
     WindowTypeDock,
     WindowTypeDesktop,
+    WmStateSticky,
     AtomCount
 };
 
@@ -42,6 +43,7 @@ constexpr std::array<const char*, AtomCount> atomNames = {
     "_NET_WM_STATE_HIDDEN",      "_NET_WM_STATE_ABOVE",  "_NET_WM_STATE_BELOW",
     "_NET_WM_DESKTOP",           "_NET_CURRENT_DESKTOP", "_NET_FRAME_EXTENTS",
     "_NET_WM_WINDOW_TYPE",       "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP",
+    "_NET_WM_STATE_STICKY",
 };
 
 constexpr quint32 allDesktops = 0xFFFFFFFF;
@@ -251,4 +253,31 @@ bool WindowList::isWindowOnScreen(quint32 id) const
     const std::optional<quint32> desktop = currentDesktop(c);
     const auto w = collect(c, ask(c, id), desktop);
     return w && w->onScreen;
+}
+
+bool WindowList::keepOnAllDesktops(quint32 id) const
+{
+    Connection c(display_);
+    if (!c || id == 0)
+        return false;
+    // The property is what a window manager reads when it takes the window on;
+    // the messages are how it is asked once it has.
+    const quint32 all = allDesktops;
+    xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, id, c.atom(WmDesktop), XCB_ATOM_CARDINAL, 32, 1, &all);
+    const auto send = [&](xcb_atom_t type, std::array<quint32, 5> data) {
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = id;
+        e.type = type;
+        std::copy(data.begin(), data.end(), e.data.data32);
+        xcb_send_event(c.get(), 0, c.root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+    };
+    send(c.atom(WmDesktop), {allDesktops, 2, 0, 0, 0});                  // 2: from a pager-like tool
+    send(c.atom(WmState), {1, c.atom(WmStateSticky), 0, 2, 0});          // 1: add
+    XcbPtr<xcb_generic_error_t> error(xcb_request_check(
+        c.get(), xcb_change_property_checked(c.get(), XCB_PROP_MODE_APPEND, id, c.atom(WmDesktop), XCB_ATOM_CARDINAL, 32, 0, nullptr)));
+    return !error;
 }

@@ -42,6 +42,9 @@ public:
     // Whether that window is mapped, not hidden and on the current desktop; false
     // for an unknown window or without a display.
     bool isWindowOnScreen(quint32 id) const;
+    // Asks the window manager to show that window on every desktop (sticky), also
+    // when it has not managed the window yet. False without a display.
+    bool keepOnAllDesktops(quint32 id) const;
 
 private:
     QByteArray display_;

@@ -194,3 +194,24 @@ TEST_F(WindowListTest, ThreadsReadTheListAtOnce)
         t.join();
     EXPECT_EQ(found.load(), 40);
 }
+
+TEST_F(WindowListTest, AWindowKeptOnAllDesktopsStaysOnScreenWhenTheDesktopChanges)
+{
+    TestWindow sticky(server->display(), {.title = u"Card"_s});
+    TestWindow plain(server->display(), {.title = u"Plain"_s});
+    ASSERT_TRUE(sticky.isValid() && plain.isValid());
+    const WindowList list(server->display());
+    // Asked before the window manager has it, as a panel does right after showing.
+    sticky.map();
+    EXPECT_TRUE(list.keepOnAllDesktops(sticky.id()));
+    plain.map();
+    ASSERT_TRUE(waitOnScreen(sticky.id(), true));
+    ASSERT_TRUE(waitOnScreen(plain.id(), true));
+
+    ASSERT_TRUE(server->xdotool({u"set_desktop"_s, u"1"_s}));
+    EXPECT_TRUE(waitOnScreen(plain.id(), false));
+    EXPECT_TRUE(find(sticky.id())->onScreen);
+    ASSERT_TRUE(server->xdotool({u"set_desktop"_s, u"0"_s}));
+    EXPECT_TRUE(waitOnScreen(plain.id(), true));
+    EXPECT_FALSE(WindowList(":65000").keepOnAllDesktops(sticky.id()));
+}
