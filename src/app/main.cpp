@@ -3,6 +3,7 @@
 #include "ask/AskJobs.h"
 #include "core/AppRelease.h"
 #include "core/L10n.h"
+#include "meetings/MeetingLiveService.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/system/TerminationSignals.h"
 #include "recording/EngineAudio.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 
 Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
+Q_IMPORT_QML_PLUGIN(Orlatch_MeetingsPlugin)
 
 int main(int argc, char* argv[])
 {
@@ -61,6 +63,7 @@ int main(int argc, char* argv[])
     AppServices::standard().recorder = RecordingController::shared();
     AppServices::standard().audio = std::make_shared<EngineAudio>();
     AppServices::standard().ask = std::make_shared<AskJobs>();
+    AppServices::standard().live = std::make_shared<MeetingLiveService>(AppServices::standard().live);
 
     AppDelegate delegate;
     TerminationSignals::onSignal(app, [&delegate] { delegate.requestQuit(true); });

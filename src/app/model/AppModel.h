@@ -3,7 +3,7 @@
 #include "ai/LLMClient.h"
 #include "app/model/AppServices.h"
 #include "app/model/ImportQueue.h"
-#include "app/model/MeetingScan.h"
+#include "meetings/MeetingScan.h"
 #include "app/model/Route.h"
 #include "library/Mark.h"
 #include "library/RecordingKind.h"
