@@ -229,7 +229,7 @@ void MeetingCard::show(const MeetingCardContent& content, const std::optional<QR
     // On every desktop, as a floating panel joins every space.
     WindowList().keepOnAllDesktops(quint32(panel->winId()));
 
-    AppLog::info(u"meeting card "_s + describe(content) + u" on "_s + (screen ? screen->name() : u"?"_s)
+    AppLog::info(u"meeting card "_s + describe(content) + u" on "_s + (screen && !screen->name().isEmpty() ? screen->name() : u"?"_s)
                  + (window ? u" by the meeting window"_s : QString()) + u" at "_s + QString::number(origin.x())
                  + u","_s + QString::number(origin.y()) + u", visible "_s
                  + (panel->isVisible() ? u"true"_s : u"false"_s));

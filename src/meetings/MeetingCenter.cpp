@@ -139,11 +139,10 @@ void MeetingCenter::recordAtOnce(const MeetingScan::Meeting& meeting)
     if (wasIdle) {
         auto bind = std::make_shared<QMetaObject::Connection>();
         auto ended = std::make_shared<QMetaObject::Connection>();
-        const std::weak_ptr<AutoRecording> weak = recording;
-        *bind = connect(recorder_.get(), &RecordingController::currentChanged, this, [this, weak, bind, ended] {
+        // Held by the binding itself: the card's press may be over before the record comes.
+        *bind = connect(recorder_.get(), &RecordingController::currentChanged, this, [this, r = recording, bind, ended] {
             const auto current = recorder_->current();
-            const auto r = weak.lock();
-            if (!current || !r)
+            if (!current)
                 return;
             disconnect(*bind);
             disconnect(*ended);
@@ -185,8 +184,23 @@ void MeetingCenter::refuse(const std::shared_ptr<AutoRecording>& recording)
     }
     discardID_ = id;
     const auto current = recorder_->current();
-    if (current && current->id == id && recorder_->phase() == Recorder::Phase::recording)
+    if (!current || current->id != id)
+        return;  // already stopping or stopped: the after-recording handler takes it
+    if (recorder_->phase() == Recorder::Phase::recording) {
         stopRecorder(recorder_);
+        return;
+    }
+    // Still starting: stopped as soon as it records.
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = connect(recorder_.get(), &Recorder::phaseChanged, this, [this, id, waiting] {
+        const auto now = recorder_->current();
+        if (recorder_->phase() == Recorder::Phase::recording && now && now->id == id) {
+            disconnect(*waiting);
+            stopRecorder(recorder_);
+        } else if (!now || now->id != id) {
+            disconnect(*waiting);
+        }
+    });
 }
 
 bool MeetingCenter::consumeDiscard(const QString& id)
