@@ -5,6 +5,7 @@
 #include "app/model/AppModel.h"
 #include "core/AppLog.h"
 #include "core/AppPaths.h"
+#include "base/Settings.h"
 #include "platform/audio/AppFolders.h"
 #include "platform/windows/WindowList.h"
 #include "RecorderFixture.h"
@@ -204,4 +205,108 @@ TEST_F(MeetingFlowTest, ARefusalPressedWhileTheAutomaticRecordingStartsIsKept)
     EXPECT_TRUE(QDir(home.path(u"xdg-data/Trash/files"_s)).exists() || !store->meta(id));
     EXPECT_EQ(center->discardID(), std::nullopt) << "consumed by the after-recording handler";
     EXPECT_FALSE(center->consumeDiscard(id)) << "once";
+}
+
+TEST_F(MeetingFlowTest, MeetingsAreIgnoredWhileTheSettingIsOffAndADeclinedOneIsNotOfferedAgain)
+{
+    RecordingPrefs::setMeetingAction(MeetingAction::off);
+    ASSERT_TRUE(startMeeting());
+    const QString key = MeetingDetector::key(entry, u"Zoom"_s);
+    // Three scans' time with the meeting going on: nothing is stepped, nothing shown.
+    QElapsedTimer off;
+    off.start();
+    EXPECT_FALSE(QTest::qWaitFor([&] { return card->panel() != nullptr || !center->detector().lastSeen().isEmpty(); }, 6'500));
+    EXPECT_TRUE(center->detector().since().isEmpty());
+
+    RecordingPrefs::setMeetingAction(MeetingAction::ask);
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->panel() != nullptr; }, 15'000));
+    EXPECT_GE(since.elapsed(), 3000) << "at the third scan that sees it";
+    click("meetingCard.decline");
+    EXPECT_FALSE(card->panel());
+    ASSERT_EQ(controller->phase(), Recorder::Phase::idle);
+    // Two more scans see it going on; it stays handled and is not offered again.
+    const double declinedAt = center->detector().lastSeen().value(key);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center->detector().lastSeen().value(key) >= declinedAt + 3.5; }, 10'000));
+    EXPECT_FALSE(card->panel());
+    EXPECT_TRUE(center->detector().handled().contains(key));
+    AppLog::flush();
+    EXPECT_TRUE(readFile(AppPaths::defaultRoot() + u"/Logs/orlatch.log"_s).contains("meeting not recorded: Zoom"));
+}
+
+TEST_F(MeetingFlowTest, TheDemonstrationSwitchShowsItsCardASecondAfterTheStart)
+{
+    struct Case {
+        QString which;
+        MeetingCardContent::Kind kind;
+        QString subtitle;
+    };
+    const Case cases[] = {
+        {u"ending"_s, MeetingCardContent::Kind::ending, u"12 秒后停止录制。"_s},
+        {u"recording"_s, MeetingCardContent::Kind::recording, u"自动开始的录制只录声音，不录屏幕。"_s},
+        {u"anything"_s, MeetingCardContent::Kind::ask, u"录下这个会议的声音和你的麦克风。"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.which.toStdString());
+        Settings::standard().set(u"KestMeetingDemo"_s, c.which);
+        MeetingCard demoCard;
+        MeetingCenter demo(controller, demoCard);
+        QElapsedTimer since;
+        since.start();
+        demo.start(*model);
+        EXPECT_TRUE(demoCard.capturable);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return demoCard.panel() != nullptr; }, 5'000));
+        EXPECT_GE(since.elapsed(), 1000);
+        EXPECT_EQ(demoCard.model().content().kind, c.kind);
+        EXPECT_EQ(demoCard.model().subtitle(), c.subtitle);
+        EXPECT_FALSE(demoCard.isClosePending()) << "a demonstration card stays";
+    }
+    Settings::standard().remove(u"KestMeetingDemo"_s);
+}
+
+TEST_F(MeetingFlowTest, ARecordingOfTheWholeComputerWatchesTheFirstMeetingAppItFinds)
+{
+    RecordingPrefs::setMeetingAction(MeetingAction::off);
+    ASSERT_TRUE(startMeeting());
+    QCoro::waitFor(controller->start(RecordingKind::online, true, std::nullopt, ScreenMode::off, u"en-US"_s, std::nullopt));
+    ASSERT_EQ(controller->phase(), Recorder::Phase::recording);
+    const auto logged = [](const QByteArray& line) {
+        AppLog::flush();
+        return readFile(AppPaths::defaultRoot() + u"/Logs/orlatch.log"_s).contains(line);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged("watching us.zoom.Zoom.desktop for the meeting's end"); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 2; }, 10'000));
+
+    helper.terminate();
+    ASSERT_TRUE(helper.waitForFinished(10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->meetingEndsIn() == 15; }, 10'000));
+    EXPECT_TRUE(logged("meeting in us.zoom.Zoom seems over, counting down"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.empty(); }, 30'000)) << "did not stop by itself";
+    EXPECT_EQ(controller->meetingEndsIn(), std::nullopt);
+}
+
+TEST_F(MeetingFlowTest, KeepRecordingOrTheSettingOffLeavesNoCountdown)
+{
+    RecordingPrefs::setMeetingAction(MeetingAction::off);
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "keep recording" : "setting off");
+        RecordingPrefs::setStopWhenMeetingEnds(keep);
+        ASSERT_TRUE(startMeeting());
+        QCoro::waitFor(controller->start(RecordingKind::online, true, entry, ScreenMode::off, u"en-US"_s, std::nullopt));
+        ASSERT_EQ(controller->phase(), Recorder::Phase::recording);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 2; }, 10'000));
+        helper.terminate();
+        ASSERT_TRUE(helper.waitForFinished(10'000));
+        if (keep) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return card->isShowingEnding(); }, 10'000));
+            click("meetingCard.keep");
+            EXPECT_FALSE(card->panel());
+        }
+        // Past the time the countdown would have stopped it.
+        EXPECT_FALSE(QTest::qWaitFor([&] { return !finished.empty() || controller->meetingEndsIn(); }, 17'000));
+        EXPECT_EQ(controller->phase(), Recorder::Phase::recording);
+        QCoro::waitFor(controller->stop());
+        finished.clear();
+    }
 }
