@@ -226,8 +226,9 @@ void MeetingCard::show(const MeetingCardContent& content, const std::optional<QR
     }
     panel->setPosition(origin);
     panel->show();
-    // On every desktop, as a floating panel joins every space.
-    WindowList().keepOnAllDesktops(quint32(panel->winId()));
+    // On every desktop, as a floating panel joins every space; the id is an X window's only under xcb.
+    if (QGuiApplication::platformName() == u"xcb"_s)
+        WindowList().keepOnAllDesktops(quint32(panel->winId()));
 
     AppLog::info(u"meeting card "_s + describe(content) + u" on "_s + (screen && !screen->name().isEmpty() ? screen->name() : u"?"_s)
                  + (window ? u" by the meeting window"_s : QString()) + u" at "_s + QString::number(origin.x())
