@@ -310,3 +310,27 @@ TEST_F(MeetingFlowTest, KeepRecordingOrTheSettingOffLeavesNoCountdown)
         finished.clear();
     }
 }
+
+TEST_F(MeetingFlowTest, ARefusalPressedAfterTheRecordingWasSavedStillSendsItToTheTrash)
+{
+    RecordingPrefs::setMeetingAction(MeetingAction::record);
+    card->recordingCloseMs = 120'000;  // the card is still up when the press comes
+    QPointer<MeetingCardForm> form;
+    QObject::connect(card.get(), &MeetingCard::shown, card.get(), [&] {
+        if (card->model().content().kind == MeetingCardContent::Kind::recording)
+            form = card->panel()->findChild<MeetingCardForm*>();
+    });
+    ASSERT_TRUE(startMeeting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->phase() == Recorder::Phase::recording; }, 30'000));
+    const QString id = controller->current()->id;
+    // Long enough not to be taken for a mistaken click, which the chain throws away itself.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 10.5; }, 20'000));
+    // The user stops it; the after-recording chain keeps it for the keep question.
+    QCoro::waitFor(controller->stop());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->meta(id) && store->meta(id)->awaitingKeep == true; }, 10'000));
+    ASSERT_TRUE(form) << "the recording card is still up";
+
+    form->secondary();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !store->meta(id); }, 10'000)) << "not moved to the Trash";
+    EXPECT_EQ(center->discardID(), std::nullopt) << "nothing left waiting for a later recording";
+}
