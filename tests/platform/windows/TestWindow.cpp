@@ -1,17 +1,23 @@
 #include "TestWindow.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
 
 struct TestWindow::Impl {
+    QByteArray display;
     xcb_connection_t* c = nullptr;
     xcb_window_t window = XCB_WINDOW_NONE;
+    bool mapped = false;
 
     xcb_atom_t atom(const char* name) const
     {
@@ -30,6 +36,7 @@ struct TestWindow::Impl {
 TestWindow::TestWindow(const QByteArray& display, const Options& o) : d(std::make_unique<Impl>())
 {
     int screenNumber = 0;
+    d->display = display;
     d->c = xcb_connect(display.constData(), &screenNumber);
     if (xcb_connection_has_error(d->c))
         return;
@@ -60,10 +67,24 @@ TestWindow::TestWindow(const QByteArray& display, const Options& o) : d(std::mak
     setTitle(o.title);
 }
 
+namespace {
+bool isManaged(const QByteArray& display, quint32 id);
+}  // namespace
+
 TestWindow::~TestWindow()
 {
-    if (d->c)
-        xcb_disconnect(d->c);
+    if (!d->c)
+        return;
+    if (d->window != XCB_WINDOW_NONE && !xcb_connection_has_error(d->c)) {
+        // A later window may get this id once the connection closes: the manager must have
+        // let this one go first, or its clean-up lands on the new window.
+        xcb_destroy_window(d->c, d->window);
+        xcb_flush(d->c);
+        const QDeadlineTimer deadline(5'000);
+        while (d->mapped && isManaged(d->display, d->window) && !deadline.hasExpired())
+            QThread::msleep(10);
+    }
+    xcb_disconnect(d->c);
 }
 
 bool TestWindow::isValid() const
@@ -75,6 +96,7 @@ quint32 TestWindow::id() const { return d->window; }
 
 void TestWindow::map()
 {
+    d->mapped = true;
     xcb_map_window(d->c, d->window);
     xcb_flush(d->c);
 }
@@ -88,7 +110,7 @@ void TestWindow::setTitle(const QString& title)
     xcb_flush(d->c);
 }
 
-WindowManager::WindowManager(const QByteArray& display)
+WindowManager::WindowManager(const QByteArray& display) : display_(display)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"DISPLAY"_s, QString::fromLatin1(display));
@@ -107,4 +129,56 @@ WindowManager::~WindowManager()
             process_.waitForFinished(5'000);
         }
     }
+}
+
+namespace {
+
+// Whether the window manager lists that window among its clients.
+bool isManaged(const QByteArray& display, quint32 id)
+{
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(display.constData(), &screenNumber);
+    bool found = false;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const char* name = "_NET_CLIENT_LIST";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        if (atom) {
+            xcb_get_property_reply_t* list = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+            if (list && list->format == 32) {
+                const auto* ids = static_cast<const quint32*>(xcb_get_property_value(list));
+                const int n = xcb_get_property_value_length(list) / 4;
+                found = std::find(ids, ids + n, id) != ids + n;
+            }
+            std::free(list);
+            std::free(atom);
+        }
+    }
+    xcb_disconnect(c);
+    return found;
+}
+
+}  // namespace
+
+bool WindowManager::waitUntilManaging(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired() && isRunning()) {
+        probes_.push_back(std::make_unique<TestWindow>(display_, TestWindow::Options{.title = u"probe"_s,
+                                                                                      .geometry = {0, 0, 10, 10}}));
+        TestWindow& probe = *probes_.back();
+        if (!probe.isValid())
+            return false;
+        probe.map();
+        const QDeadlineTimer one(1'000);
+        while (!one.hasExpired()) {
+            if (isManaged(display_, probe.id()))
+                return true;
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+    }
+    return false;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // A top-level window made through a plain X connection of its own, with the
 // properties a window manager and the window list read.
@@ -41,7 +42,13 @@ public:
     explicit WindowManager(const QByteArray& display);
     ~WindowManager();
     bool isRunning() const { return process_.state() == QProcess::Running; }
+    // Waits until the manager takes on new windows: a window mapped while it is still
+    // starting may stay unmanaged, so probes are mapped until one shows in its list.
+    // The probes stay (tiny, without a process id) so that no later window reuses their ids.
+    bool waitUntilManaging(int milliseconds = 20'000);
 
 private:
+    QByteArray display_;
     QProcess process_;
+    std::vector<std::unique_ptr<TestWindow>> probes_;
 };

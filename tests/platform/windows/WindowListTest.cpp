@@ -34,8 +34,7 @@ protected:
     {
         ASSERT_TRUE(server->isRunning());
         ASSERT_TRUE(manager && manager->isRunning()) << "needs openbox";
-        // The window manager has announced itself once it keeps a list.
-        ASSERT_TRUE(QTest::qWaitFor([] { return WindowList(server->display()).windows().has_value(); }, 10'000));
+        ASSERT_TRUE(manager->waitUntilManaging());
     }
 
     static std::optional<WindowInfo> find(quint32 id)
@@ -101,6 +100,11 @@ TEST_F(WindowListTest, ListsManagedWindowsFrontToBackWithTheirProperties)
     ASSERT_TRUE(waitOnScreen(back.id(), true));
     front.map();
     ASSERT_TRUE(waitOnScreen(front.id(), true));
+    // The frame extents come once the manager has framed the window.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto w = find(back.id());
+        return w && w->frame.height() > w->client.height();
+    }, 5'000)) << "openbox adds a title bar";
 
     const auto list = WindowList(server->display()).windows();
     ASSERT_TRUE(list.has_value());
@@ -115,7 +119,6 @@ TEST_F(WindowListTest, ListsManagedWindowsFrontToBackWithTheirProperties)
     EXPECT_EQ(w.appClass, u"Zoom"_s);
     EXPECT_EQ(w.client.size(), QSize(400, 300));
     EXPECT_TRUE(w.frame.contains(w.client)) << "frame includes the client";
-    EXPECT_GT(w.frame.height(), w.client.height()) << "openbox adds a title bar";
     EXPECT_EQ(w.frame.topLeft(), QPoint(60, 80)) << "the program's position is the frame's";
     EXPECT_TRUE(w.onScreen);
     EXPECT_EQ(w.layer, WindowList::layerNormal);
@@ -167,7 +170,8 @@ TEST_F(WindowListTest, DocksAndWindowsKeptAboveAreNotOnTheNormalLayer)
         ASSERT_TRUE(w.isValid());
         w.map();
         ASSERT_TRUE(waitOnScreen(w.id(), true));
-        EXPECT_EQ(find(w.id())->layer, c.layer);
+        // The manager writes the window's state after it maps it: waited for, not read once.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return find(w.id())->layer == c.layer; }, 5'000)) << find(w.id())->layer;
     }
 }
 
