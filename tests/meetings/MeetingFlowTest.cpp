@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(x->isRunning());
         wm = std::make_unique<WindowManager>(x->display());
         display = std::make_unique<ScopedEnv>("DISPLAY", x->display());
-        ASSERT_TRUE(QTest::qWaitFor([] { return WindowList().windows().has_value(); }, 10'000));
+        ASSERT_TRUE(wm->waitUntilManaging());
 
         apps = std::make_unique<AppFolders>(home.path());
         program = apps->program(home.path(u"opt/zoom/zoom"_s), QString::fromUtf8(ORLATCH_MEETING_APP_HELPER));

@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(server->isRunning());
         ASSERT_TRUE(manager && manager->isRunning()) << "needs openbox";
         display = std::make_unique<ScopedEnv>("DISPLAY", server->display());
-        ASSERT_TRUE(QTest::qWaitFor([] { return WindowList().windows().has_value(); }, 10'000));
+        ASSERT_TRUE(manager->waitUntilManaging());
         apps = std::make_unique<AppFolders>(home.path());
     }
     void TearDown() override
@@ -72,6 +72,8 @@ protected:
         EXPECT_TRUE(w->isValid());
         w->map();
         EXPECT_TRUE(onScreen(w->id(), true));
+        // Framed: its frame extents are known, so every later read gives the same frame.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame(w->id()).height() > geometry.height(); }, 5'000));
         return w;
     }
     static bool onScreen(quint32 id, bool on)
