@@ -942,6 +942,64 @@
     </message>
 </context>
 <context>
+    <name>MeetingCardModel</name>
+    <message>
+        <source>%1 会议开始了</source>
+        <translation>%1 meeting started</translation>
+    </message>
+    <message>
+        <source>正在录 %1 会议</source>
+        <translation>Recording the %1 meeting</translation>
+    </message>
+    <message>
+        <source>会议好像结束了</source>
+        <translation>The meeting seems to be over</translation>
+    </message>
+    <message>
+        <source>录下这个会议的声音和你的麦克风。</source>
+        <translation>Records this meeting’s sound and your microphone.</translation>
+    </message>
+    <message>
+        <source>自动开始的录制只录声音，不录屏幕。</source>
+        <translation>A recording started automatically records sound only, not the screen.</translation>
+    </message>
+    <message>
+        <source>录下会议的声音和你的麦克风。</source>
+        <translation>Records the meeting’s sound and your microphone.</translation>
+    </message>
+    <message>
+        <source>%1 秒后停止录制。</source>
+        <translation>Recording stops in %1 s.</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingCardView</name>
+    <message>
+        <source>不用</source>
+        <translation>Not Now</translation>
+    </message>
+    <message>
+        <source>录这个会议</source>
+        <translation>Record This Meeting</translation>
+    </message>
+    <message>
+        <source>不要这段</source>
+        <translation>Discard This</translation>
+    </message>
+    <message>
+        <source>停止录制，这段录音移到废纸篓</source>
+        <translation>Stops recording and moves this recording to the Trash</translation>
+    </message>
+    <message>
+        <source>好</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>继续录</source>
+        <translation>Keep Recording</translation>
+    </message>
+</context>
+<context>
     <name>MenuBarPanel</name>
     <message>
         <source>停止录音</source>
@@ -1328,6 +1386,14 @@
     <message>
         <source>这台电脑没有「%1」的离线语音识别模型，这次只录声音，不显示实时文字，录完也转不成文字。</source>
         <translation>This computer has no offline speech recognition model for “%1”: this time only the sound is recorded, with no live text, and it can’t be turned into text afterwards either.</translation>
+    </message>
+    <message>
+        <source>会议结束，已自动停止录制</source>
+        <translation>Meeting over, recording stopped automatically</translation>
+    </message>
+    <message>
+        <source>会议结束了，录音和文字都已保存。</source>
+        <translation>The meeting has ended; the recording and its text are saved.</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 #include "captions/CaptionLiveService.h"
 #include "core/AppRelease.h"
 #include "core/L10n.h"
+#include "meetings/MeetingLiveService.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/system/TerminationSignals.h"
 #include "recording/EngineAudio.h"
@@ -20,6 +21,7 @@
 
 Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
 Q_IMPORT_QML_PLUGIN(Orlatch_CaptionsPlugin)
+Q_IMPORT_QML_PLUGIN(Orlatch_MeetingsPlugin)
 
 int main(int argc, char* argv[])
 {
@@ -66,6 +68,7 @@ int main(int argc, char* argv[])
     AppServices::standard().ask = std::make_shared<AskJobs>();
     AppServices::standard().live = std::make_shared<CaptionLiveService>();
     CaptionWindow::shared().showRecordPage = [] { MainWindowRouter::shared().show(Route::record()); };
+    AppServices::standard().live = std::make_shared<MeetingLiveService>(AppServices::standard().live);
 
     AppDelegate delegate;
     TerminationSignals::onSignal(app, [&delegate] { delegate.requestQuit(true); });

@@ -370,7 +370,7 @@ void RecordingController::updateMark(const QString& session, double time, const 
 
 void RecordingController::keepRecording()
 {
-    meetingWatchOff_ = true;
+    meetingEnd_.switchOff();
     publish(meetingEndsIn_, std::optional<int>(), &RecordingController::meetingEndsInChanged);
     AppLog::info(u"meeting end countdown turned off for this recording"_s);
 }

@@ -3,6 +3,7 @@
 #include "library/RecordingLock.h"
 #include "library/SessionMeta.h"
 #include "library/VoiceLevel.h"
+#include "meetings/MeetingEndWatch.h"
 #include "recording/AudioCapture.h"
 #include "recording/PauseWatch.h"
 #include "recording/SilenceMonitor.h"
@@ -38,9 +39,8 @@ class TaskHandle;
 // shows of it. Everything here runs on the main thread; work that arrives on
 // other threads reaches it through queued calls that hold it weakly.
 //
-// Screen video and the meeting-end watch are not part of this recorder yet: a
-// start that asks for the screen records sound only and says so in
-// screenNotice, and meetingEndsIn stays none.
+// Screen video is not part of this recorder yet: a start that asks for the
+// screen records sound only and says so in screenNotice.
 class RecordingController : public Recorder {
     Q_OBJECT
     // Read by name by the caption window, which knows only the Recorder interface.
@@ -102,6 +102,8 @@ public:
     // --- The drain step and its watches (RecordingTick.cpp) ---
     void tick();
     void checkDisk();
+    // Once a second: counts down and stops when the recorded meeting has ended. `now`: wall-clock seconds.
+    void checkMeetingEnd(double now);
 
     // --- Stop (RecordingStop.cpp) ---
     QCoro::Task<> stop() override;
@@ -251,7 +253,9 @@ private:
     double dropped_ = 0;  // seconds of sound dropped in this pause: the screen video's shift
     bool pauseOpen_ = false;  // the last pause point is this pause, its length not yet final
     SilenceMonitor silence_;
-    bool meetingWatchOff_ = false;  // keepRecording(): the meeting-end watch stays off
+    MeetingEndWatch meetingEnd_;          // a fresh one per recording; keepRecording() switches it off
+    std::optional<QString> meetingApp_;   // the app whose meeting is watched, kept for the recording
+    std::optional<Clock::time_point> lastMeetingCheck_;  // none: the distant past
     std::optional<int> meetingEndsIn_;
     Clock::time_point lastDrain_ = Clock::now();
     std::optional<Clock::time_point> lastDiskCheck_;  // none: the distant past

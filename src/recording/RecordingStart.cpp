@@ -59,7 +59,9 @@ void RecordingController::resetForStart()
     resetScreenState();
     setSilent(false);
     silence_ = SilenceMonitor{};
-    meetingWatchOff_ = false;
+    meetingEnd_ = MeetingEndWatch{};
+    meetingApp_.reset();
+    lastMeetingCheck_.reset();
     publish(meetingEndsIn_, std::optional<int>(), &RecordingController::meetingEndsInChanged);
     if (!marks_.empty()) {
         emit willChange();
