@@ -13,7 +13,7 @@
 #include "recording/DiskGuard.h"
 #include "recording/RawAudioWriter.h"
 #include "recording/Resampler.h"
-#include "recording/VideoPlan.h"
+#include "screen/VideoPlan.h"
 #include "services/JobProgress.h"
 #include "services/RecordingPrefs.h"
 #include "speech/LiveTranscriber.h"
