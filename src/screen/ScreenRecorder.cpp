@@ -16,6 +16,7 @@ namespace {
 
 constexpr int queueDepth = 6;        // frames waiting for the writer; later ones are dropped
 constexpr double holdLastAfter = 0.1;  // seconds
+constexpr double holdBack = 0.5;       // seconds a frame waits before it is encoded
 
 }  // namespace
 
@@ -131,7 +132,7 @@ void ScreenRecorder::sample(const ScreenFrame& frame)
         if (onStarted)
             onStarted(p - shift_ - audioStart_);
     }
-    append(frame.image, p - shift_);
+    hold(frame.image, p - shift_);
     // The latest picture once a second, on the audio time line.
     if (onFrame && lastFrame_ && !pausedAt_ && p - lastHandOff_ >= 1) {
         lastHandOff_ = p;
@@ -147,6 +148,23 @@ void ScreenRecorder::append(const QImage& image, double writerTime)
         return;
     lastFrame_ = image;
     lastFrameTime_ = writerTime;
+}
+
+void ScreenRecorder::hold(const QImage& image, double writerTime)
+{
+    if (writerTime <= heldNewest_)
+        return;  // times must grow
+    heldNewest_ = writerTime;
+    held_.emplace_back(image, writerTime);
+    writeHeld(writerTime - holdBack);
+}
+
+void ScreenRecorder::writeHeld(double upTo)
+{
+    while (!held_.empty() && held_.front().second <= upTo) {
+        append(held_.front().first, held_.front().second);
+        held_.pop_front();
+    }
 }
 
 void ScreenRecorder::preview(const QImage& image)
@@ -181,29 +199,32 @@ void ScreenRecorder::resume(double at, double adding)
         shift_ += adding;
         // A picture at the resume point, even when the screen does not change afterwards.
         if (started_ && latestSeen_ && !stopping_)
-            append(*latestSeen_, resumedAt_ - shift_);
+            hold(*latestSeen_, resumedAt_ - shift_);
     });
 }
 
-QCoro::Task<bool> ScreenRecorder::stop()
+QCoro::Task<bool> ScreenRecorder::stop(std::optional<double> soundEnd)
 {
-    auto stopping = inBackground([this] {
+    auto stopping = inBackground([this, soundEnd] {
         capture_.stop();
         bool answer = false;
-        queue_.sync([&] { answer = finish(); });
+        queue_.sync([&] { answer = finish(soundEnd); });
         previewQueue_.sync([] {});
         return answer;
     });
     co_return co_await std::move(stopping);
 }
 
-bool ScreenRecorder::finish()
+bool ScreenRecorder::finish(std::optional<double> soundEnd)
 {
     if (answer_)
         return *answer_;  // a second stop only repeats the first answer
     stopping_ = true;
     if (writer_ && started_) {
-        const double end = (pausedAt_ ? *pausedAt_ : hostClockSeconds()) - shift_;
+        // Writer time is the sound's time line plus audioStart: the sound's end is the video's.
+        const double end = soundEnd ? audioStart_ + *soundEnd : (pausedAt_ ? *pausedAt_ : hostClockSeconds()) - shift_;
+        writeHeld(end);  // what came after the end is left out
+        held_.clear();
         // The last picture lasts to the end, also when the screen did not change for a while.
         if (lastFrame_ && end - lastFrameTime_ > holdLastAfter)
             append(*lastFrame_, end);

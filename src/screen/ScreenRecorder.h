@@ -11,6 +11,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <atomic>
+#include <deque>
+#include <utility>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,7 +46,9 @@ public:
     void pause(double at);
     void resume(double at, double adding);
     // True when a video was written; false when nothing was worth keeping (the file is deleted).
-    QCoro::Task<bool> stop();
+    // `soundEnd`: where the recording's sound ended on its time line, so the video ends there too;
+    // none: now (or at the pause under way).
+    QCoro::Task<bool> stop(std::optional<double> soundEnd = std::nullopt);
 
     // The capture's pixel rectangle for a filter and a region: in the window's
     // own coordinates for a window, the root's for a display; none when the
@@ -60,8 +64,12 @@ public:
     static QCoro::Task<> merge(QString video, std::optional<QString> audio, QString into, double offset);
 
 private:
-    bool finish();
+    bool finish(std::optional<double> soundEnd);
     void append(const QImage& image, double writerTime);
+    // Frames wait a moment before they are encoded, so that the stop can end the
+    // video exactly where the sound ended.
+    void hold(const QImage& image, double writerTime);
+    void writeHeld(double upTo);
     void preview(const QImage& image);
 
     const QString url_;
@@ -77,6 +85,8 @@ private:
     std::optional<QImage> lastFrame_;     // the last picture written
     double lastFrameTime_ = 0;            // its writer time
     std::optional<QImage> latestSeen_;
+    std::deque<std::pair<QImage, double>> held_;  // waiting frames, oldest first, by writer time
+    double heldNewest_ = -1e300;
     std::optional<double> pausedAt_;
     double resumedAt_ = 0;
     double shift_ = 0;                    // writer time = host time − shift

@@ -1,5 +1,7 @@
 #include "screen/WindowCover.h"
 
+#include "platform/windows/WindowList.h"
+
 #include <algorithm>
 
 namespace WindowCover {
@@ -44,6 +46,18 @@ double coveredFraction(const QRectF& target, const std::vector<QRectF>& inFront)
         }
     }
     return double(covered) / (grid * grid);
+}
+
+std::optional<std::vector<Window>> onScreen()
+{
+    const auto listed = WindowList().windows();
+    if (!listed)
+        return std::nullopt;
+    std::vector<Window> out;
+    for (const WindowInfo& w : *listed)
+        if (w.onScreen)
+            out.push_back({w.id, QRectF(w.frame), w.layer, 1});
+    return out;
 }
 
 }  // namespace WindowCover

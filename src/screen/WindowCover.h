@@ -2,6 +2,7 @@
 
 #include <QRectF>
 
+#include <optional>
 #include <vector>
 
 // Whether a recorded window can be seen, from the list of windows on screen.
@@ -20,5 +21,9 @@ struct Window {
 bool isHidden(quint32 id, const std::vector<Window>& windows);
 // The share of `target` (0 to 1) under the rectangles, sampled on a 40 × 40 grid.
 double coveredFraction(const QRectF& target, const std::vector<QRectF>& inFront);
+
+// The desktop's windows on screen, front to back, by their frames; none when the
+// window manager keeps no list (then nothing is known to be hidden).
+std::optional<std::vector<Window>> onScreen();
 
 }  // namespace WindowCover

@@ -79,7 +79,7 @@ void PaintedWindow::paint(const QColor& colour)
 
 std::optional<QRect> PaintedWindow::clientRect() const { return X11Screen::windowRect(window_->id(), display_); }
 
-QJsonObject probe(const QString& file)
+QJsonObject probeVideo(const QString& file)
 {
     QProcess p;
     p.start(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s,

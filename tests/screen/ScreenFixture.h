@@ -45,7 +45,7 @@ private:
 };
 
 // ffprobe's view of a file: {"streams":[…],"format":{…}}.
-QJsonObject probe(const QString& file);
+QJsonObject probeVideo(const QString& file);
 // The picture shown at `seconds` of a video file, decoded by ffmpeg.
 QImage frameAt(const QString& file, double seconds);
 // Each channel within `tolerance` of the expected colour.

@@ -151,7 +151,7 @@ TEST_F(ScreenRecorderTest, WholeScreenAndOneWindowAreRecordedOnTheAudioTimeLine)
         ASSERT_GE(started.load(), 0.0);
         const double firstFrame = audioStart + started.load();
 
-        const QJsonObject probed = probe(url);
+        const QJsonObject probed = probeVideo(url);
         EXPECT_EQ(codecOf(probed, u"video"_s), u"hevc"_s);
         const double rate = streamNumber(probed, u"video"_s, u"avg_frame_rate"_s);
         EXPECT_NEAR(rate, 15, 1.5);
@@ -230,7 +230,7 @@ TEST_F(ScreenRecorderTest, APauseIsCutOutOfTheVideo)
 
     const double firstFrame = audioStart + started.load();
     const double cut = pausedAt - firstFrame;  // where the resume lands in the video
-    const double duration = probe(url).value(u"format"_s).toObject().value(u"duration"_s).toString().toDouble();
+    const double duration = probeVideo(url).value(u"format"_s).toObject().value(u"duration"_s).toString().toDouble();
     EXPECT_NEAR(duration, stoppedAt - firstFrame - (resumedAt - pausedAt), 0.2);
     const struct {
         double at;
@@ -283,7 +283,7 @@ TEST(ScreenRecorderMerge, SoundAndPictureAreJoinedWithoutReEncoding)
         const QString into = dir.filePath(u"Talk.mp4"_s);
         await(ScreenRecorder::merge(video, audio, into, c.offset));
         EXPECT_FALSE(QFile::exists(dir.filePath(u"Talk.partial.mp4"_s)));
-        const QJsonObject probed = probe(into);
+        const QJsonObject probed = probeVideo(into);
         EXPECT_EQ(codecOf(probed, u"video"_s), u"hevc"_s);
         EXPECT_EQ(codecOf(probed, u"audio"_s), u"aac"_s);
         EXPECT_NEAR(streamNumber(probed, u"audio"_s, u"duration"_s), c.audioDuration, 0.1);

@@ -129,6 +129,8 @@ VideoFileWriter::VideoFileWriter(const QString& path, const Settings& settings) 
         d->stream->time_base = timeBase;
         d->stream->avg_frame_rate = {settings.frameRate, 1};
         check(avio_open(&d->output->pb, file.constData(), AVIO_FLAG_WRITE), u"create the screen video"_s);
+        // A still screen makes fragments smaller than the write buffer: each goes to the file at once.
+        d->output->flags |= AVFMT_FLAG_FLUSH_PACKETS;
         AVDictionary* options = nullptr;
         // A moov without samples first, then self-contained fragments: what was written survives a crash.
         av_dict_set(&options, "movflags", "+empty_moov+default_base_moof", 0);
@@ -136,6 +138,7 @@ VideoFileWriter::VideoFileWriter(const QString& path, const Settings& settings) 
         const int header = avformat_write_header(d->output, &options);
         av_dict_free(&options);
         check(header, u"start the screen video"_s);
+        avio_flush(d->output->pb);  // the file is a movie from its first moment
         d->frame = av_frame_alloc();
         d->frame->format = AV_PIX_FMT_YUV420P;
         d->frame->width = settings.size.width();
