@@ -196,6 +196,43 @@ TEST_F(RecorderScreenTest, APauseIsCutFromTheVideoAsFromTheSound)
     EXPECT_GE(checked, 6);
 }
 
+// The microphone goes for a while: no sound is written meanwhile, and no picture either.
+TEST_F(RecorderScreenTest, ACaptureOutageIsCutFromTheVideoAsFromTheSound)
+{
+    ASSERT_TRUE(begin(RecordingKind::online, true, u"en-US"_s, ScreenMode::on));
+    ASSERT_TRUE(elapsedReaches(1.5));
+    ASSERT_TRUE(unloadMicrophone());
+    ASSERT_TRUE(waitFor([&] { return recorder->isCaptureLost(); }));
+    const double lostAt = recorder->elapsed();
+    window->paint(colours[1]);  // shown only while nothing is recorded
+    QElapsedTimer lost;
+    lost.start();
+    ASSERT_TRUE(waitFor([&] { return lost.elapsed() >= 1500; }));
+    window->paint(colours[2]);
+    ASSERT_TRUE(waitFor([&] { return lost.elapsed() >= 2000; }));
+    ASSERT_TRUE(loadMicrophone());
+    ASSERT_TRUE(waitFor([&] { return !recorder->isCaptureLost(); }));
+    ASSERT_TRUE(elapsedReaches(lostAt + 2));
+    const auto meta = end();
+    ASSERT_TRUE(meta);
+    const QString video = checkedVideo(*meta);  // as long as the sound: the outage is in neither
+    ASSERT_FALSE(video.isEmpty());
+    const double offset = meta->videoOffset.value_or(0);
+    phases = {{0, colours[0]}, {lostAt, colours[2]}};
+    int checked = 0;
+    for (double m = 0.2; m < meta->duration - offset - 0.2; m += 0.1) {
+        const QImage frame = frameAt(video, m);
+        ASSERT_FALSE(frame.isNull());
+        const QColor got = frame.pixelColor(window->clientRect()->center());
+        EXPECT_FALSE(near(got, colours[1])) << "the picture of the outage at " << m;
+        if (settledAt(m + offset)) {
+            EXPECT_TRUE(near(got, shownAt(m + offset))) << "at " << m << ": " << got.name().toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 6);
+}
+
 TEST_F(RecorderScreenTest, AKilledRecordingLeavesAScreenVideoThatRecoveryMerges)
 {
     QProcess recording;
