@@ -19,6 +19,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -75,10 +76,39 @@ void recordScreen(benchmark::State& state, double changeEvery)
     state.counters["bytes_per_minute"] = bytesPerMinute;
 }
 
+// The grabber alone, pictures taken and dropped: what of the share is capture, not encoding.
+void BM_ScreenCaptureOnly(benchmark::State& state)
+{
+    VirtualDisplay x(u"1920x1080x24"_s);
+    if (!x.isRunning()) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    CoreShares shares;
+    for (auto _ : state) {
+        for (int r = 0; r < CoreShares::repetitions; ++r) {
+            ScreenCapture capture;
+            std::atomic<int> frames{0};
+            ScreenCapture::Options options;
+            options.rect = QRect(0, 0, 1920, 1080);
+            options.display = x.display();
+            capture.start(options, [&](ScreenFrame) { ++frames; }, [](QString) {});
+            const double cpu0 = processCpuSeconds();
+            const double wall0 = wallSeconds();
+            runEvents(stretch);
+            shares.add(processCpuSeconds() - cpu0, wallSeconds() - wall0);
+            capture.stop();
+            state.counters["frames_per_second"] = frames.load() / stretch;
+        }
+    }
+    shares.report(state.counters);
+}
+
 void BM_ScreenSlides(benchmark::State& state) { recordScreen(state, 4.0); }
 void BM_ScreenBusy(benchmark::State& state) { recordScreen(state, 0.2); }
 
 }  // namespace
 
+BENCHMARK(BM_ScreenCaptureOnly)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ScreenSlides)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ScreenBusy)->Iterations(1)->Unit(benchmark::kSecond);
