@@ -109,7 +109,11 @@ TEST(ScreenPickerWindow, ListsTheTestsWindowAndPicksIt)
     ASSERT_TRUE(x.isRunning());
     ScopedEnv display("DISPLAY", x.display());
     PaintedWindow theirs(x.display(), u"Their deck"_s, QRect(50, 50, 200, 120), 4242);
-    ASSERT_TRUE(waitUntil([&] { return WindowList(x.display()).windows().value_or(QList<WindowInfo>{}).size() == 1; }));
+    // Listed and on screen: the window manager has taken it.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto list = WindowList(x.display()).windows().value_or(QList<WindowInfo>{});
+        return list.size() == 1 && list.front().onScreen;
+    }));
     QQmlEngine engine;
     ScreenViews::install(engine);
     ScreenPicker picker;
@@ -124,6 +128,7 @@ TEST(ScreenPickerWindow, ListsTheTestsWindowAndPicksIt)
     QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(20, row->height() / 2)).toPoint());
     const auto picked = await(std::move(picking));
     ASSERT_TRUE(picked);
+    ASSERT_EQ(picked->windows.size(), 1u);
     EXPECT_EQ(picked->windows.front().id, theirs.id());
     RangePicker::presenter() = nullptr;
     ScreenPicker::presenter() = nullptr;

@@ -22,7 +22,7 @@ TEST(ScreenPicker, OffersOtherAppsWindowsAndTheScreensButNotOurs)
     PaintedWindow ours(x.display(), u"Orlatch"_s, QRect(300, 200, 200, 120), qint64(::getpid()));
     ASSERT_TRUE(waitUntil([&] {
         const auto list = WindowList(x.display()).windows();
-        return list && list->size() == 2;
+        return list && list->size() == 2 && list->at(0).onScreen && list->at(1).onScreen;
     }));
     const auto offered = ScreenPicker::candidates(WindowList(x.display()).windows(), X11Screen::monitors(x.display()),
                                                   qint64(::getpid()));
@@ -43,7 +43,11 @@ TEST(ScreenPicker, TheFirstAnswerCountsAndCancelGivesNone)
     ASSERT_TRUE(x.isRunning());
     ScopedEnv display("DISPLAY", x.display());
     PaintedWindow theirs(x.display(), u"Deck"_s, QRect(50, 50, 200, 120), 4242);
-    ASSERT_TRUE(waitUntil([&] { return WindowList(x.display()).windows().value_or(QList<WindowInfo>{}).size() == 1; }));
+    // Listed and on screen: the window manager has taken it.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto list = WindowList(x.display()).windows().value_or(QList<WindowInfo>{});
+        return list.size() == 1 && list.front().onScreen;
+    }));
 
     int shown = 0;
     ScreenPicker::presenter() = [&](ScreenPicker* picker) {
@@ -57,7 +61,7 @@ TEST(ScreenPicker, TheFirstAnswerCountsAndCancelGivesNone)
     ScreenPicker picker;
     const auto picked = await(picker.pick(false));
     ASSERT_TRUE(picked);
-    EXPECT_EQ(picked->style, ContentFilter::Style::window);
+    ASSERT_EQ(picked->style, ContentFilter::Style::window);
     EXPECT_EQ(picked->windows.front().id, theirs.id());
 
     ScreenPicker::presenter() = [](ScreenPicker*) { QTimer::singleShot(10, [] { ScreenPicker::cancel(); }); };
