@@ -29,6 +29,8 @@ packages=(
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
     # X11: global hot keys and windows; a virtual display with a window manager and a tray for tests
     libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-ewmh-dev libxcb-icccm4-dev
+    # screen recording: FFmpeg's X11 grabber; RandR monitors and covered windows through Composite
+    libavdevice-dev libxcb-randr0-dev libxcb-composite0-dev libxcb-xfixes0-dev
     xvfb xauth x11-utils xdotool openbox trayer
     # a compositing manager, under which tests see the caption panel translucent
     xcompmgr

@@ -1239,6 +1239,61 @@
     </message>
 </context>
 <context>
+    <name>RangeModel</name>
+    <message>
+        <source>这个窗口</source>
+        <translation>This Window</translation>
+    </message>
+    <message>
+        <source>整个屏幕</source>
+        <comment>range.display</comment>
+        <translation>Entire Screen</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>只录这个窗口：挪动它、被别的窗口挡住一点都没关系。</source>
+        <translation>Records only this window: moving it or having it partly covered is fine.</translation>
+    </message>
+    <message>
+        <source>录整块屏幕：切到别的软件也会录进去。</source>
+        <translation>Records the whole screen: other apps you switch to are recorded too.</translation>
+    </message>
+    <message>
+        <source>在窗口的画面上拖一个框，只录框里的部分，比如只框住幻灯片。可以拖动框或它的四个角来调整。</source>
+        <translation>Drag a box on the window’s picture to record only what is inside, such as just the slides. Drag the box or its corners to adjust it.</translation>
+    </message>
+    <message>
+        <source>在屏幕的画面上拖一个框，只录框里的部分。可以拖动框或它的四个角来调整。</source>
+        <translation>Drag a box on the screen’s picture to record only what is inside. Drag the box or its corners to adjust it.</translation>
+    </message>
+    <message>
+        <source>还没框</source>
+        <translation>No region yet</translation>
+    </message>
+</context>
+<context>
+    <name>RangePanel</name>
+    <message>
+        <source>录制范围</source>
+        <translation>Recording Area</translation>
+    </message>
+    <message>
+        <source>没拿到画面预览，可以直接开始录制</source>
+        <translation>No preview could be taken; you can start recording right away</translation>
+    </message>
+    <message>
+        <source>不录画面</source>
+        <translation>No Screen</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Start Recording</translation>
+    </message>
+</context>
+<context>
     <name>RecordPaneModel</name>
     <message>
         <source>录制中</source>
@@ -1302,10 +1357,6 @@
     <message>
         <source>磁盘剩余空间不到 3 GB，这次只录声音，没有录屏。</source>
         <translation>Less than 3 GB of disk space is left, so this time only sound is recorded, without screen video.</translation>
-    </message>
-    <message>
-        <source>这个版本还不能录屏，这次只录声音。</source>
-        <translation>This version can’t record the screen yet, so this time only sound is recorded.</translation>
     </message>
     <message>
         <source>选的麦克风「%1」没连上，正在用系统默认的麦克风录。连上后会自动换回去。</source>
@@ -1395,6 +1446,42 @@
         <source>会议结束了，录音和文字都已保存。</source>
         <translation>The meeting has ended; the recording and its text are saved.</translation>
     </message>
+    <message>
+        <source>录屏没能开始（%1），这次只录声音。</source>
+        <translation>Screen recording could not start (%1). Recording sound only this time.</translation>
+    </message>
+    <message>
+        <source>这台电脑没有可以录的 X11 画面</source>
+        <translation>This computer has no X11 display to record</translation>
+    </message>
+    <message>
+        <source>在弹出的窗口里点选要录的窗口或屏幕…</source>
+        <translation>Pick the window or screen to record in the window that opened…</translation>
+    </message>
+    <message>
+        <source>没有选择要录的画面，这次只录声音。</source>
+        <translation>Nothing was picked to record. Recording sound only this time.</translation>
+    </message>
+    <message>
+        <source>选择录制范围…</source>
+        <translation>Choosing what to record…</translation>
+    </message>
+    <message>
+        <source>这次没有录画面，只录声音。</source>
+        <translation>No screen this time; recording sound only.</translation>
+    </message>
+    <message>
+        <source>录屏停了：录的窗口或应用可能被关掉了。视频会停在这一刻，声音和文字照常在录。</source>
+        <translation>Screen recording stopped: the recorded window or app may have been closed. The video stops here; sound and text keep recording.</translation>
+    </message>
+    <message>
+        <source>录的窗口被挡住了</source>
+        <translation>The recorded window is covered</translation>
+    </message>
+    <message>
+        <source>它被别的窗口完全盖住，或被最小化、切到了别的桌面。浏览器这时可能不再画视频，录下来会是白屏。把它露出一角就好。</source>
+        <translation>It is completely covered by other windows, minimized or on another desktop. A browser may stop drawing its video then, and the recording turns white. Just let a corner of it show.</translation>
+    </message>
 </context>
 <context>
     <name>RecordingKind</name>
@@ -1481,6 +1568,25 @@
     <message>
         <source>画面</source>
         <translation>Screen</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenPickerWindow</name>
+    <message>
+        <source>选择要录的画面</source>
+        <translation>Choose What to Record</translation>
+    </message>
+    <message>
+        <source>屏幕</source>
+        <translation>Screens</translation>
+    </message>
+    <message>
+        <source>窗口</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -29,6 +29,7 @@ namespace {
 
 constexpr auto diskCheckEvery = std::chrono::seconds(30);
 constexpr auto meetingCheckEvery = std::chrono::seconds(1);
+constexpr auto windowCheckEvery = std::chrono::seconds(1);
 constexpr double longestSilenceStep = 2;  // seconds: a stalled main thread is not all silence
 
 }  // namespace
@@ -63,7 +64,10 @@ void RecordingController::tick()
             lastDiskCheck_ = now;
             checkDisk();
         }
-        // The window check comes with the screen recorder.
+        if (watchedWindow_ && !stopping_ && (!lastWindowCheck_ || now - *lastWindowCheck_ >= windowCheckEvery)) {
+            lastWindowCheck_ = now;
+            checkWindow();
+        }
         if (!stopping_ && (!lastMeetingCheck_ || now - *lastMeetingCheck_ >= meetingCheckEvery)) {
             lastMeetingCheck_ = now;
             checkMeetingEnd(double(QDateTime::currentMSecsSinceEpoch()) / 1000);
@@ -210,10 +214,15 @@ void RecordingController::checkDisk()
 {
     const qint64 free = DiskGuard::freeBytes(store_.root());
     publish(diskFree_, std::optional(free), &RecordingController::diskChanged);
-    // No screen video runs in this recorder yet, so the screen-only stage never comes.
     switch (DiskGuard::action(free, recordsScreen_)) {
     case DiskGuard::Action::stopScreen:
         setDiskNotice(tr("磁盘只剩 %1，已停止录屏，声音和文字继续录。").arg(DiskSpace::sizeText(free)));
+        // Only the screen stops; the stop of the recording waits for what it answers.
+        if (screen_ && !screenStopTask_) {
+            screenStopTask_.emplace(stopScreen());
+            stopWatchingWindow();
+            publish(recordsScreen_, false, &RecordingController::screenChanged);
+        }
         break;
     case DiskGuard::Action::stopRecording:
         setDiskNotice(tr("磁盘快满了，已自动停止并保存。"));
