@@ -3,6 +3,7 @@
 #include "support/Golden.h"
 
 #include "report/ReportHTML.h"
+#include "report/ReportPageWriter.h"
 
 #include "support/Testing.h"
 
@@ -213,4 +214,74 @@ TEST(ReportHTML, SummaryDescription)
     r.thesis = QString(250, u'长');
     const QString html = ReportHTML::page(r, {}, {}, share);
     EXPECT_TRUE(html.contains(u"<meta name=\"description\" content=\""_s + QString(197, u'长') + u"…\">"_s));
+}
+
+TEST(ReportHTML, LanguageRules)
+{
+    const struct {
+        QString code;
+        QString lang;
+        bool quoteRules;
+        QString fonts;  // the start of the sans stack rule, or empty for none
+    } cases[] = {
+        {u"zh"_s, u"zh-CN"_s, false, {}},
+        {u"zh-Hant"_s, u"zh-TW"_s, false, u":root{--sans:-apple-system,BlinkMacSystemFont,\"PingFang TC\""_s},
+        {u"ja"_s, u"ja"_s, false, u":root{--sans:-apple-system,BlinkMacSystemFont,\"Hiragino Sans\""_s},
+        {u"ko"_s, u"ko"_s, true, u":root{--sans:-apple-system,BlinkMacSystemFont,\"Apple SD Gothic Neo\""_s},
+        {u"en"_s, u"en"_s, true, {}},
+    };
+    for (const auto& c : cases) {
+        Report r = ReportSamples::full();
+        r.language = c.code;
+        const QString html = page(r);
+        const QString why = c.code;
+        EXPECT_TRUE(html.startsWith(u"<!DOCTYPE html>\n<html lang=\""_s + c.lang + u"\">"_s)) << why.toStdString();
+        // The rules the page adds after the fixed stylesheet.
+        const qsizetype from = html.indexOf(ReportHTML::stylesheet()) + ReportHTML::stylesheet().size();
+        const QString rules = html.mid(from, html.indexOf(u"</style>"_s) - from);
+        EXPECT_EQ(rules.contains(u".marklist q,.mymark q{quotes:"_s), c.quoteRules) << why.toStdString();
+        EXPECT_EQ(rules.startsWith(c.fonts) || (c.quoteRules && rules.contains(c.fonts)), true) << why.toStdString();
+        EXPECT_EQ(rules.contains(u":root{--sans:"_s), !c.fonts.isEmpty()) << why.toStdString();
+    }
+    Report en = ReportSamples::full();
+    en.language = u"en"_s;
+    EXPECT_TRUE(page(en).contains(u".quote blockquote::before,.closing::before{content:\"“\"}"_s));
+}
+
+TEST(ReportHTML, QuestionSegments)
+{
+    Report r = ReportSamples::full();
+    const ReportQAItem item{u"问<b>==重点==？"_s, u"答"_s, {}, std::nullopt, std::nullopt};
+    r.qa = ReportQA{3000, {}, std::vector<ReportQASegment>{{{}, 3000, {item}}, {{}, 3200, {item}}, {{}, 3400, {item}}},
+                    QStringList{u"无人用"_s}};
+    const QString html = page(r);
+    for (const QString& id : {u"qa1"_s, u"qa2"_s, u"qa3"_s})
+        EXPECT_TRUE(html.contains(u"<div class=\"seg-group\"><span id=\""_s + id + u"\"></span><details data-tags=\"\">"_s));
+    EXPECT_TRUE(html.contains(u"<span class=\"q\">问&lt;b&gt;<mark>重点</mark>？</span>"_s));
+    // A listed tag no item carries has no chip.
+    EXPECT_TRUE(html.contains(u"<div class=\"chips\" role=\"group\"><button type=\"button\" class=\"on\" data-tag=\"\">全部<small>3</small></button></div>"_s));
+
+    r.qa->segments->resize(1);
+    const QString one = page(r);
+    EXPECT_FALSE(one.contains(u"id=\"qa1\""_s));
+    EXPECT_TRUE(one.contains(u"<div class=\"seg-group\"><details"_s));
+}
+
+TEST(ReportHTML, LocalPageMarks)
+{
+    const std::vector<TranscriptParagraph> paragraphs{{0, 10, u"短的一段"_s}, {10, 20, QString(80, u'字')}};
+    const struct {
+        Mark mark;
+        ReportMark shown;
+    } cases[] = {
+        {{5, u"记住"_s, MarkKind::quote}, {5, u"金句"_s, u"记住"_s, u"短的一段"_s}},
+        {{15, QString(), std::nullopt}, {15, u"重点"_s, QString(), QString(70, u'字') + u"…"_s}},
+        {{25, u"查"_s, MarkKind::lookup}, {25, u"待查"_s, u"查"_s, QString()}},
+        {{1, QString(), MarkKind::question}, {1, u"疑问"_s, QString(), u"短的一段"_s}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportPageWriter::pageMark(c.mark, paragraphs), c.shown) << c.mark.time;
+
+    const QString html = ReportPageWriter::localPage(ReportSamples::full(), u"rec-9"_s, {cases[0].mark}, paragraphs);
+    EXPECT_TRUE(html.contains(u"<a class=\"t\" href=\"orlatch://open/rec-9?t=5\""_s));
 }

@@ -240,3 +240,17 @@ TEST_F(ReportPageBrowser, Screenshots)
     EXPECT_EQ(errors(), QStringList());
     EXPECT_EQ(requests(), QStringList());
 }
+
+TEST_F(ReportPageBrowser, ReadableWithoutScript)
+{
+    ASSERT_TRUE(browser->call(u"Emulation.setScriptExecutionDisabled"_s, {{u"value"_s, true}}));
+    ASSERT_TRUE(load(u"plain.html"_s, ReportHTML::page(ReportSamples::full(), {}, ReportPageSamples::localLink, std::nullopt)));
+    // Evaluation from the test still runs; the page's own script does not.
+    EXPECT_FALSE(browser->evaluate(u"document.documentElement.classList.contains('js')"_s).toBool());
+    EXPECT_EQ(text(u"getComputedStyle(document.querySelector('.qa-tools')).display"_s), u"none"_s);
+    EXPECT_EQ(browser->evaluate(u"document.querySelectorAll('.qa-list details').length"_s).toInt(), 3);
+    EXPECT_EQ(browser->evaluate(u"document.querySelectorAll('.qa-list details[open]').length"_s).toInt(), 0);
+    // timeline, highlights, two chapters, questions, ending, tools, open points
+    EXPECT_EQ(browser->evaluate(u"document.querySelectorAll('section').length"_s).toInt(), 8);
+    EXPECT_EQ(requests(), QStringList());
+}
