@@ -111,8 +111,11 @@ protected:
             u"Emulation.setEmulatedMedia"_s,
             {{u"features"_s, QJsonArray{QJsonObject{{u"name"_s, u"prefers-color-scheme"_s},
                                                     {u"value"_s, dark ? u"dark"_s : u"light"_s}}}}}));
-        browser->evaluate(scrollTo.isEmpty() ? u"window.scrollTo(0, 0)"_s
+        browser->evaluate(scrollTo.isEmpty() ? u"window.scrollTo({top: 0, behavior: 'instant'})"_s
                                              : u"document.getElementById(%1).scrollIntoView({behavior: 'instant'})"_s.arg(jsString(scrollTo)));
+        if (scrollTo.isEmpty()) {
+            ASSERT_TRUE(browser->waitFor(u"window.scrollY === 0"_s));
+        }
         ASSERT_TRUE(browser->waitFor(dark ? u"matchMedia('(prefers-color-scheme: dark)').matches"_s
                                           : u"!matchMedia('(prefers-color-scheme: dark)').matches"_s));
         const auto shot = browser->call(u"Page.captureScreenshot"_s, {{u"format"_s, u"png"_s}});
