@@ -4,6 +4,7 @@
 // inline, nothing fetched) for a recording's report, written beside the
 // recording or uploaded to the share site. A pure function of its inputs.
 
+#include "library/ReportPage.h"
 #include "report/Report.h"
 
 #include <QString>
@@ -30,7 +31,8 @@ struct ReportShare {
 
 namespace ReportHTML {
 
-inline const QString styleVersion = QStringLiteral("a6");
+// The style marker the library reads back from stored pages.
+inline const QString& styleVersion = reportStyleVersion;
 // Where a shared page points when the given site is not a safe address.
 inline const QString defaultShareSite = QStringLiteral("https://share.orlatch.app");
 inline const QString supportAddress = QStringLiteral("support@orlatch.app");
