@@ -257,3 +257,21 @@ TEST_F(ReportPageBrowser, ReadableWithoutScript)
     EXPECT_EQ(browser->evaluate(u"document.querySelectorAll('section').length"_s).toInt(), 8);
     EXPECT_EQ(requests(), QStringList());
 }
+
+TEST_F(ReportPageBrowser, PrintingOpensEveryQuestionThenRestoresTheFilter)
+{
+    ASSERT_TRUE(load(u"print.html"_s, ReportHTML::page(ReportPageSamples::english(), {}, ReportPageSamples::localLink,
+                                                       std::nullopt)));
+    ASSERT_TRUE(browser->waitFor(u"document.documentElement.classList.contains('js')"_s));
+    click(u"[data-tag=\"Plans\"]"_s);
+    type(u"free"_s);  // one shown and opened, two hidden
+    const QString state = u"Array.from(document.querySelectorAll('.qa-list details'))"
+                          ".map(d => (d.hidden ? 'h' : 's') + (d.open ? 'o' : 'c')).join(' ')"_s;
+    EXPECT_EQ(text(state), u"so hc hc"_s);
+    browser->evaluate(u"window.dispatchEvent(new Event('beforeprint'))"_s);
+    EXPECT_EQ(text(state), u"so so so"_s);
+    browser->evaluate(u"window.dispatchEvent(new Event('afterprint'))"_s);
+    EXPECT_EQ(text(state), u"so hc hc"_s);
+    EXPECT_EQ(text(u"document.getElementById('qa-count').textContent"_s), u"Showing 1 / 3"_s);
+    EXPECT_EQ(errors(), QStringList());
+}
