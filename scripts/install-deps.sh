@@ -50,6 +50,8 @@ packages=(
     apertium apertium-eng-spa
     # Chinese text needs a font that has it; Noto CJK's serif is the Chinese title font
     fonts-wqy-microhei fonts-noto-cjk
+    # the report page is checked in a real browser, driven over its DevTools protocol
+    chromium
     # tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     # tests read subtitle files with an independent reader
