@@ -350,10 +350,6 @@
         <translation>%1 (click to open)</translation>
     </message>
     <message>
-        <source>%1：报告已存好，这个版本还不能生成网页。</source>
-        <translation>%1: the report is saved; this version cannot make the web page yet.</translation>
-    </message>
-    <message>
         <source>网页报告整理好了</source>
         <translation>Web report ready</translation>
     </message>
