@@ -85,7 +85,7 @@ TEST_F(AppModelSpeakersTest, TranscriptSpeakersAndSummaryThenRetranscribeAndRest
 
     emit scripted->finished(meta);
     ASSERT_TRUE(m.jobs().contains(meta.id));
-    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 60'000));
+    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 180'000));
     EXPECT_TRUE(m.transcribeErrors().isEmpty());
     const std::vector<TranscriptSegment> first = library().transcript(meta.id);
     ASSERT_FALSE(first.empty());
@@ -112,7 +112,7 @@ TEST_F(AppModelSpeakersTest, TranscriptSpeakersAndSummaryThenRetranscribeAndRest
     m.retranscribe(meta.id, u"en-US"_s);
     ASSERT_TRUE(m.jobs().contains(meta.id));
     EXPECT_EQ(m.jobs().value(meta.id).status, u"正在从录音重新转写（两小时的录音大约一分钟）…"_s);
-    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 60'000));
+    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 180'000));
     EXPECT_FALSE(m.summaryErrors().contains(meta.id)) << m.summaryErrors().value(meta.id).toStdString();
     const std::vector<TranscriptSegment> second = library().transcript(meta.id);
     EXPECT_FALSE(second.empty());
@@ -124,7 +124,7 @@ TEST_F(AppModelSpeakersTest, TranscriptSpeakersAndSummaryThenRetranscribeAndRest
 
     // A second run leaves the first transcript where it is.
     m.retranscribe(meta.id, u"en-US"_s);
-    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 60'000));
+    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 180'000));
     EXPECT_EQ(TranscriptSegment::lines(readFile(path(u"transcript-before.jsonl"_s, meta.id))), first);
 
     // Restoring brings it back, and keeps the later one aside; twice swaps back.

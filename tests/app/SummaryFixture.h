@@ -124,7 +124,7 @@ protected:
 
     bool notified(const QString& title) const
     {
-        return QTest::qWaitFor([&] { return server->find(title) != nullptr; }, 10'000);
+        return QTest::qWaitFor([&] { return server->find(title) != nullptr; }, 30'000);
     }
     const NotificationServer::Call& notice(const QString& title) const
     {

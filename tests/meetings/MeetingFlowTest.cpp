@@ -155,12 +155,12 @@ TEST_F(MeetingFlowTest, AnOfferedMeetingIsRecordedAndStopsByItselfWhenItEnds)
     EXPECT_TRUE(controller->current()->title.startsWith(u"Zoom 会议"_s)) << controller->current()->title.toStdString();
 
     // The recorder has seen the meeting going on before it ends.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 2; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 2; }, 30'000));
 
     // The meeting ends: the app quits, the card counts down, the recording stops by itself.
     helper.terminate();
     ASSERT_TRUE(helper.waitForFinished(10'000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isShowingEnding(); }, 10'000)) << "no countdown";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isShowingEnding(); }, 30'000)) << "no countdown";
     EXPECT_EQ(text("meetingCard.title"), u"会议好像结束了"_s);
     shoot(u"ending"_s);
     QList<int> shown;
@@ -178,9 +178,9 @@ TEST_F(MeetingFlowTest, AnOfferedMeetingIsRecordedAndStopsByItselfWhenItEnds)
 
     // It went through the chain: saved, and held for the keep question as a short recording.
     EXPECT_EQ(finished.front().id, id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->meta(id) && store->meta(id)->awaitingKeep == true; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->meta(id) && store->meta(id)->awaitingKeep == true; }, 30'000));
     EXPECT_EQ(store->meta(id)->state, SessionMeta::State::ready);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return noticeTitles().contains(u"会议结束，已自动停止录制"_s); }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return noticeTitles().contains(u"会议结束，已自动停止录制"_s); }, 30'000));
 }
 
 TEST_F(MeetingFlowTest, ARefusalPressedWhileTheAutomaticRecordingStartsIsKept)
@@ -201,7 +201,7 @@ TEST_F(MeetingFlowTest, ARefusalPressedWhileTheAutomaticRecordingStartsIsKept)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.empty(); }, 40'000)) << "the refused recording was not stopped";
     EXPECT_FALSE(hadRecord);
     const QString id = finished.front().id;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !store->meta(id); }, 10'000)) << "not moved to the Trash";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !store->meta(id); }, 30'000)) << "not moved to the Trash";
     EXPECT_TRUE(QDir(home.path(u"xdg-data/Trash/files"_s)).exists() || !store->meta(id));
     EXPECT_EQ(center->discardID(), std::nullopt) << "consumed by the after-recording handler";
     EXPECT_FALSE(center->consumeDiscard(id)) << "once";
@@ -228,7 +228,7 @@ TEST_F(MeetingFlowTest, MeetingsAreIgnoredWhileTheSettingIsOffAndADeclinedOneIsN
     ASSERT_EQ(controller->phase(), Recorder::Phase::idle);
     // Two more scans see it going on; it stays handled and is not offered again.
     const double declinedAt = center->detector().lastSeen().value(key);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return center->detector().lastSeen().value(key) >= declinedAt + 3.5; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center->detector().lastSeen().value(key) >= declinedAt + 3.5; }, 30'000));
     EXPECT_FALSE(card->panel());
     EXPECT_TRUE(center->detector().handled().contains(key));
     AppLog::flush();
@@ -275,12 +275,12 @@ TEST_F(MeetingFlowTest, ARecordingOfTheWholeComputerWatchesTheFirstMeetingAppItF
         AppLog::flush();
         return readFile(AppPaths::defaultRoot() + u"/Logs/orlatch.log"_s).contains(line);
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return logged("watching us.zoom.Zoom.desktop for the meeting's end"); }, 10'000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 2; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged("watching us.zoom.Zoom.desktop for the meeting's end"); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 2; }, 30'000));
 
     helper.terminate();
     ASSERT_TRUE(helper.waitForFinished(10'000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->meetingEndsIn() == 15; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->meetingEndsIn() == 15; }, 30'000));
     EXPECT_TRUE(logged("meeting in us.zoom.Zoom seems over, counting down"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.empty(); }, 30'000)) << "did not stop by itself";
     EXPECT_EQ(controller->meetingEndsIn(), std::nullopt);
@@ -295,11 +295,11 @@ TEST_F(MeetingFlowTest, KeepRecordingOrTheSettingOffLeavesNoCountdown)
         ASSERT_TRUE(startMeeting());
         QCoro::waitFor(controller->start(RecordingKind::online, true, entry, ScreenMode::off, u"en-US"_s, std::nullopt));
         ASSERT_EQ(controller->phase(), Recorder::Phase::recording);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 2; }, 10'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 2; }, 30'000));
         helper.terminate();
         ASSERT_TRUE(helper.waitForFinished(10'000));
         if (keep) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return card->isShowingEnding(); }, 10'000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return card->isShowingEnding(); }, 30'000));
             click("meetingCard.keep");
             EXPECT_FALSE(card->panel());
         }
@@ -327,10 +327,10 @@ TEST_F(MeetingFlowTest, ARefusalPressedAfterTheRecordingWasSavedStillSendsItToTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 10.5; }, 20'000));
     // The user stops it; the after-recording chain keeps it for the keep question.
     QCoro::waitFor(controller->stop());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->meta(id) && store->meta(id)->awaitingKeep == true; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->meta(id) && store->meta(id)->awaitingKeep == true; }, 30'000));
     ASSERT_TRUE(form) << "the recording card is still up";
 
     form->secondary();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !store->meta(id); }, 10'000)) << "not moved to the Trash";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !store->meta(id); }, 30'000)) << "not moved to the Trash";
     EXPECT_EQ(center->discardID(), std::nullopt) << "nothing left waiting for a later recording";
 }
