@@ -2,6 +2,7 @@
 #include "app/model/AppServices.h"
 #include "ask/AskJobs.h"
 #include "captions/CaptionLiveService.h"
+#include "exchange/ExchangeJobs.h"
 #include "core/AppRelease.h"
 #include "core/L10n.h"
 #include "platform/desktop/SingleInstance.h"
@@ -65,6 +66,7 @@ int main(int argc, char* argv[])
     AppServices::standard().audio = std::make_shared<EngineAudio>();
     AppServices::standard().ask = std::make_shared<AskJobs>();
     AppServices::standard().live = std::make_shared<CaptionLiveService>();
+    AppServices::standard().exchange = std::make_shared<ExchangeJobs>();
     CaptionWindow::shared().showRecordPage = [] { MainWindowRouter::shared().show(Route::record()); };
 
     AppDelegate delegate;

@@ -2,7 +2,7 @@
 
 #include "ai/LLMClient.h"
 #include "app/model/AppServices.h"
-#include "app/model/ImportQueue.h"
+#include "exchange/ImportQueue.h"
 #include "app/model/MeetingScan.h"
 #include "app/model/Route.h"
 #include "library/Mark.h"

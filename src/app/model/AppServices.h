@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ai/LLMClient.h"
-#include "app/model/ImportQueue.h"
+#include "exchange/ImportQueue.h"
 #include "library/Mark.h"
 #include "library/SessionMeta.h"
 #include "services/AudioService.h"
