@@ -1,6 +1,7 @@
 #include "exchange/ExchangeJobs.h"
 
 #include "exchange/Exports.h"
+#include "exchange/ImportWorker.h"
 #include "exchange/NotesFolder.h"
 
 std::optional<QString> ExchangeJobs::subtitles(AppModel& model, const QString& id, bool vtt, bool bilingual)
@@ -11,4 +12,9 @@ std::optional<QString> ExchangeJobs::subtitles(AppModel& model, const QString& i
 void ExchangeJobs::updateNotesCopy(AppModel& model, const SessionMeta& meta)
 {
     NotesFolder::copyToNotes(model, meta);
+}
+
+void ExchangeJobs::startImportWorker(AppModel& model, bool)
+{
+    ImportWorker::start(model);
 }

@@ -7,4 +7,5 @@ class ExchangeJobs : public ExchangeService {
 public:
     std::optional<QString> subtitles(AppModel& model, const QString& id, bool vtt, bool bilingual) override;
     void updateNotesCopy(AppModel& model, const SessionMeta& meta) override;
+    void startImportWorker(AppModel& model, bool demo) override;
 };

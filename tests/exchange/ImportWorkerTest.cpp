@@ -1,0 +1,149 @@
+#include "ModelFixture.h"
+
+#include "base/Settings.h"
+#include "exchange/ExchangeJobs.h"
+#include "exchange/ImportWorker.h"
+#include "library/SessionStore.h"
+#include "platform/audio/SpeechSamples.h"
+#include "services/RecordingPrefs.h"
+#include "support/Need.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Imports through the real chain: ffmpeg makes the files from espeak-ng speech,
+// PocketSphinx transcribes them.
+class ImportWorkerTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        services.exchange = std::make_shared<ExchangeJobs>();
+        for (const QString& key : {RecordingPrefs::Keys::captureSlides, RecordingPrefs::Keys::findSpeakers,
+                                   RecordingPrefs::Keys::autoSummarize, RecordingPrefs::Keys::autoClean})
+            Settings::standard().set(key, false);
+        Settings::standard().set(RecordingPrefs::Keys::locale, u"en-US"_s);
+        make();
+    }
+
+    QString convert(const QString& wav, const QString& name, const QStringList& codec, bool picture)
+    {
+        const QString out = home.path(name);
+        QStringList args{u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-y"_s, u"-i"_s, wav};
+        if (picture)
+            args << u"-f"_s << u"lavfi"_s << u"-i"_s
+                 << u"testsrc=size=160x120:rate=10:duration=%1"_s.arg(QFileInfo(wav).size() / 32000.0);
+        args << codec << out;
+        QProcess ffmpeg;
+        ffmpeg.start(u"ffmpeg"_s, args);
+        EXPECT_TRUE(ffmpeg.waitForFinished(60'000));
+        EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        return out;
+    }
+    QList<QUrl> files(const Speech& speech)
+    {
+        return {QUrl::fromLocalFile(speech.wav),
+                QUrl::fromLocalFile(convert(speech.wav, u"talk.mp3"_s, {}, false)),
+                QUrl::fromLocalFile(convert(speech.wav, u"talk.m4a"_s, {u"-c:a"_s, u"aac"_s}, false)),
+                QUrl::fromLocalFile(convert(speech.wav, u"talk.mkv"_s,
+                                            {u"-c:v"_s, u"libx264"_s, u"-pix_fmt"_s, u"yuv420p"_s, u"-c:a"_s, u"aac"_s},
+                                            true)),
+                QUrl::fromLocalFile(convert(speech.wav, u"talk.webm"_s,
+                                            {u"-c:v"_s, u"libvpx-vp9"_s, u"-c:a"_s, u"libopus"_s}, true))};
+    }
+};
+
+TEST_F(ImportWorkerTest, FilesOfEveryKindBecomeTranscribedRecordings)
+{
+    ORLATCH_NEED(speechToolsAvailable(), "espeak-ng and sox");
+    const QString said = u"thank you all for coming today. let us begin with a short review of last week"_s;
+    const Speech speech = makeSpeech(home.path(), u"lecture"_s, said);
+    const QList<QUrl> urls = files(speech);
+    std::vector<ImportItem::Stage::Kind> stages;
+    QObject::connect(model.get(), &AppModel::importsChanged, [&] {
+        for (const ImportItem& i : model->imports().items)
+            if (stages.empty() || stages.back() != i.stage.kind)
+                stages.push_back(i.stage.kind);
+    });
+    model->enqueueImports(urls, false);
+    ASSERT_EQ(model->imports().items.size(), 5u);
+    ASSERT_TRUE(waitFor([&] { return model->imports().items.empty() && !model->importWorker(); }, 240'000));
+
+    const std::vector<SessionMeta> all = library().all();
+    ASSERT_EQ(all.size(), 5u);
+    for (const SessionMeta& meta : all) {
+        SCOPED_TRACE(meta.title.toStdString());
+        EXPECT_EQ(meta.state, SessionMeta::State::ready);
+        EXPECT_NEAR(meta.duration, speech.seconds(), 0.5);
+        EXPECT_TRUE(QFile::exists(library().audioURL(meta.id)));
+        EXPECT_FALSE(QFile::exists(library().rawAudioURL(meta.id)));
+        QString text;
+        for (const TranscriptParagraph& p : model->readableParagraphs(meta.id))
+            text += p.text + u' ';
+        // Synthetic speech is heard roughly; that words come through at all is what counts here.
+        EXPECT_GE(text.split(u' ', Qt::SkipEmptyParts).size(), 4) << text.toStdString();
+        EXPECT_FALSE(model->summaryErrors().contains(meta.id));
+        const bool video = meta.videoOffset.has_value();
+        EXPECT_EQ(video, QFile::exists(library().newVideoURL(meta)));
+    }
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const SessionMeta& m) { return m.videoOffset.has_value(); }), 2);
+    // Each entry went copying → transcribing before it left the queue.
+    EXPECT_NE(std::find(stages.begin(), stages.end(), ImportItem::Stage::Kind::copying), stages.end());
+    EXPECT_NE(std::find(stages.begin(), stages.end(), ImportItem::Stage::Kind::transcribing), stages.end());
+}
+
+TEST_F(ImportWorkerTest, SilenceGivesAnEmptyTranscriptAndANote)
+{
+    const QString silent = home.path(u"quiet.wav"_s);
+    QProcess ffmpeg;
+    ffmpeg.start(u"ffmpeg"_s, {u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                               u"anullsrc=r=16000:cl=mono"_s, u"-t"_s, u"3"_s, silent});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60'000));
+    model->enqueueImports({QUrl::fromLocalFile(silent)}, false);
+    ASSERT_TRUE(waitFor([&] { return model->imports().items.empty() && !model->importWorker(); }, 120'000));
+    ASSERT_EQ(library().all().size(), 1u);
+    const SessionMeta meta = library().all().front();
+    EXPECT_EQ(meta.state, SessionMeta::State::ready);
+    EXPECT_TRUE(model->readableParagraphs(meta.id).empty());
+    EXPECT_TRUE(model->summaryErrors().value(meta.id).startsWith(u"这个文件没有识别出文字。如果讲的不是「"_s))
+        << model->summaryErrors().value(meta.id).toStdString();
+}
+
+TEST_F(ImportWorkerTest, CancelAndDismiss)
+{
+    ORLATCH_NEED(speechToolsAvailable(), "espeak-ng and sox");
+    const Speech speech = makeSpeech(home.path(), u"lecture"_s, u"thank you all for coming today"_s);
+    const QString broken = home.path(u"broken.mp3"_s);
+    writeFile(broken, "not sound");
+    model->enqueueImports({QUrl::fromLocalFile(broken), QUrl::fromLocalFile(speech.wav), QUrl::fromLocalFile(speech.wav)},
+                          false);
+    const QUuid failed = model->imports().items[0].id;
+    const QUuid running = model->imports().items[1].id;
+    const QUuid queued = model->imports().items[2].id;
+
+    ASSERT_TRUE(waitFor([&] {
+        const auto item = model->imports().item(running);
+        return item && item->sessionID;
+    }, 60'000));
+    const QString made = *model->imports().item(running)->sessionID;
+    ImportWorker::cancel(*model, queued);   // waiting: only removed
+    ImportWorker::cancel(*model, running);  // running: stopped, its recording in the Trash
+    EXPECT_FALSE(library().meta(made));
+    ASSERT_TRUE(waitFor([&] { return !model->importWorker(); }, 60'000));
+
+    ASSERT_EQ(model->imports().items.size(), 1u);
+    const ImportItem left = model->imports().items[0];
+    EXPECT_EQ(left.id, failed);
+    EXPECT_TRUE(left.isFailed());
+    EXPECT_FALSE(left.stage.message.isEmpty());
+    EXPECT_TRUE(library().all().empty());
+    ImportWorker::dismiss(*model, failed);
+    EXPECT_TRUE(model->imports().items.empty());
+}
+
+}  // namespace
