@@ -29,6 +29,8 @@ packages=(
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
     # X11: global hot keys and windows; a virtual display with a window manager and a tray for tests
     libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-ewmh-dev libxcb-icccm4-dev
+    # screen recording: FFmpeg's X11 grabber; RandR monitors and covered windows through Composite
+    libavdevice-dev libxcb-randr0-dev libxcb-composite0-dev libxcb-xfixes0-dev
     xvfb xauth x11-utils xdotool openbox trayer
     # a compositing manager, under which tests see the caption panel translucent
     xcompmgr
@@ -48,6 +50,8 @@ packages=(
     apertium apertium-eng-spa
     # Chinese text needs a font that has it; Noto CJK's serif is the Chinese title font
     fonts-wqy-microhei fonts-noto-cjk
+    # the report page is checked in a real browser, driven over its DevTools protocol
+    chromium
     # tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     # tests read subtitle files with an independent reader

@@ -270,10 +270,6 @@
         <translation>Couldn’t switch back to the original transcript; both versions are unchanged.</translation>
     </message>
     <message>
-        <source>这个版本还不能整理网页报告。</source>
-        <translation>This version can’t make web reports yet.</translation>
-    </message>
-    <message>
         <source>网页报告没有整理成</source>
         <translation>Couldn’t make the web report</translation>
     </message>
@@ -337,6 +333,50 @@
         <source>转好的文字没能存下来（%1）。录音已经保存好，可以再点「转成文字」。</source>
         <translation>The transcript couldn’t be saved (%1). The recording is saved; you can click “Transcribe” again.</translation>
     </message>
+    <message>
+        <source>先生成总结…</source>
+        <translation>Writing the summary first…</translation>
+    </message>
+    <message>
+        <source>原因不明</source>
+        <translation>Unknown reason</translation>
+    </message>
+    <message>
+        <source>总结没有写成，网页报告也就没法整理：%1</source>
+        <translation>The summary could not be written, so the web report cannot be made: %1</translation>
+    </message>
+    <message>
+        <source>%1（点这里打开）</source>
+        <translation>%1 (click to open)</translation>
+    </message>
+    <message>
+        <source>网页报告整理好了</source>
+        <translation>Web report ready</translation>
+    </message>
+    <message>
+        <source>录音本来就是这种语言，不用翻译。</source>
+        <translation>The recording is already in this language; no translation needed.</translation>
+    </message>
+    <message>
+        <source>这台电脑上的翻译暂不支持从「%1」翻成「%2」。</source>
+        <translation>This computer can’t translate %1 into %2 yet.</translation>
+    </message>
+    <message>
+        <source>翻译没有完成：译文文件写不进去（%1）。已经存好的段落保留着，可以再点一次接着翻。</source>
+        <translation>Translation stopped: the translation file could not be written (%1). The paragraphs saved so far are kept; try again to continue.</translation>
+    </message>
+    <message>
+        <source>翻译没有完成：%1。已经翻好的段落保留着，可以再点一次接着翻。</source>
+        <translation>Translation stopped: %1. The translated paragraphs are kept; try again to continue.</translation>
+    </message>
+    <message>
+        <source>还有 %1 段没翻好，第一段在 %2。</source>
+        <translation>%1 paragraphs are still untranslated; the first is at %2.</translation>
+    </message>
+    <message>
+        <source>翻译要用的语言包没有下载好，联网后再试一次。</source>
+        <translation>The language pack needed for translation isn’t installed; connect to the internet and try again.</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveLimit</name>
@@ -363,6 +403,62 @@
     <message>
         <source>这个表格里有自定义的 XML 实体，为安全起见不读</source>
         <translation>This sheet declares its own XML entities and isn’t read, for safety</translation>
+    </message>
+</context>
+<context>
+    <name>AskAIRow</name>
+    <message>
+        <source>问 AI：「%1」</source>
+        <translation>Ask AI: “%1”</translation>
+    </message>
+</context>
+<context>
+    <name>AskAll</name>
+    <message>
+        <source>全部录音</source>
+        <translation>All recordings</translation>
+    </message>
+    <message>
+        <source>今天</source>
+        <translation>Today</translation>
+    </message>
+</context>
+<context>
+    <name>AskAllError</name>
+    <message>
+        <source>还没有带转写稿的录音。</source>
+        <translation>No recordings with a transcript yet.</translation>
+    </message>
+    <message>
+        <source>这个范围里没有录音。换一个范围再问。</source>
+        <translation>No recordings in this range. Pick another range and ask again.</translation>
+    </message>
+    <message>
+        <source>录音里没有找到和这个问题有关的内容。换个说法试试。</source>
+        <translation>Nothing in the recordings matches this question. Try wording it differently.</translation>
+    </message>
+</context>
+<context>
+    <name>AskAllJobs</name>
+    <message>
+        <source>正在整理录音…</source>
+        <translation>Gathering recordings…</translation>
+    </message>
+    <message>
+        <source>正在理解问题…</source>
+        <translation>Understanding the question…</translation>
+    </message>
+    <message>
+        <source>正在查找相关原话…</source>
+        <translation>Finding what was said…</translation>
+    </message>
+    <message>
+        <source>正在回答…</source>
+        <translation>Answering…</translation>
+    </message>
+    <message>
+        <source>逐条细读（%1/%2）…</source>
+        <translation>Reading closely (%1/%2)…</translation>
     </message>
 </context>
 <context>
@@ -423,6 +519,88 @@
     </message>
 </context>
 <context>
+    <name>CaptionPanel</name>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>翻译成哪种语言（在这台电脑上翻，不上传）</source>
+        <translation>Language to translate into (translated on this computer, nothing is uploaded)</translation>
+    </message>
+    <message>
+        <source>字小一点</source>
+        <translation>Smaller text</translation>
+    </message>
+    <message>
+        <source>字大一点</source>
+        <translation>Larger text</translation>
+    </message>
+    <message>
+        <source>背景淡一点</source>
+        <translation>Lighter background</translation>
+    </message>
+    <message>
+        <source>背景深一点</source>
+        <translation>Darker background</translation>
+    </message>
+    <message>
+        <source>关掉字幕窗（下次录制不再自动打开）</source>
+        <translation>Close captions (they won’t open by themselves at the next recording)</translation>
+    </message>
+    <message>
+        <source>拖这里改大小</source>
+        <translation>Drag here to resize</translation>
+    </message>
+</context>
+<context>
+    <name>CaptionView</name>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>等对方开口…</source>
+        <translation>Waiting for someone to speak…</translation>
+    </message>
+    <message>
+        <source>开始录制后，这里显示正在讲的话</source>
+        <translation>Once you start recording, what is being said shows here</translation>
+    </message>
+    <message>
+        <source>翻译要先下载「%1→%2」语言包</source>
+        <translation>Translation needs the “%1→%2” language pack first</translation>
+    </message>
+    <message>
+        <source>录音本来就是这种语言，只显示原文</source>
+        <translation>The recording is already in this language; showing the original only</translation>
+    </message>
+    <message>
+        <source>这台电脑上的翻译暂不支持从「%1」翻成「%2」，只显示原文</source>
+        <translation>This computer can’t translate %1 into %2 yet; showing the original only</translation>
+    </message>
+    <message>
+        <source>翻译出错了，先只显示原文；换一次语言可以重试</source>
+        <translation>Translation failed; showing the original for now. Pick a language again to retry</translation>
+    </message>
+    <message>
+        <source>翻译成</source>
+        <translation>Translate to</translation>
+    </message>
+    <message>
+        <source>原文</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>双语</source>
+        <translation>Both</translation>
+    </message>
+    <message>
+        <source>译文</source>
+        <translation>Translation</translation>
+    </message>
+</context>
+<context>
     <name>CaptureError</name>
     <message>
         <source>连接声音服务</source>
@@ -451,6 +629,13 @@
     <message>
         <source>没有找到声音输出设备。</source>
         <translation>No sound output device was found.</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorCard</name>
+    <message>
+        <source>打开系统设置</source>
+        <translation>Open System Settings</translation>
     </message>
 </context>
 <context>
@@ -614,6 +799,52 @@
     </message>
 </context>
 <context>
+    <name>LocalModelTranslator</name>
+    <message>
+        <source>这两种语言要用本机模型来翻：先在设置里下载本机模型</source>
+        <translation>These languages are translated by the local model: download it in Settings first</translation>
+    </message>
+    <message>
+        <source>这台电脑上的翻译不支持这两种语言</source>
+        <translation>Translation on this computer does not support these two languages</translation>
+    </message>
+</context>
+<context>
+    <name>MainViewModel</name>
+    <message>
+        <source>这里会显示这条录音：播放、转写稿、总结和问答。</source>
+        <translation>This recording will show here: playback, transcript, summary and questions.</translation>
+    </message>
+    <message>
+        <source>这里会显示设置。</source>
+        <translation>Settings will appear here.</translation>
+    </message>
+    <message>
+        <source>这里会显示使用说明。</source>
+        <translation>Help will appear here.</translation>
+    </message>
+    <message>
+        <source>这里可以问所有录音。</source>
+        <translation>Ask all your recordings here.</translation>
+    </message>
+    <message>
+        <source>把这条记录移到废纸篓？</source>
+        <translation>Move this recording to the Trash?</translation>
+    </message>
+    <message>
+        <source>「%1」的录音、视频、转写稿和总结会一起移到废纸篓，需要时还能从废纸篓找回。</source>
+        <translation>The audio, video, transcript and summary of “%1” go to the Trash together; you can restore them from there.</translation>
+    </message>
+    <message>
+        <source>移到废纸篓</source>
+        <translation>Move to Trash</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>新录制</source>
@@ -663,6 +894,22 @@
         <source>音频或视频</source>
         <translation>Audio or video files</translation>
     </message>
+    <message>
+        <source>欢迎使用 Orlatch</source>
+        <translation>Welcome to Orlatch</translation>
+    </message>
+    <message>
+        <source>这里会显示首次使用的引导。</source>
+        <translation>The first-run guide will appear here.</translation>
+    </message>
+    <message>
+        <source>开始使用</source>
+        <translation>Get Started</translation>
+    </message>
+    <message>
+        <source>词库</source>
+        <translation>Vocabulary</translation>
+    </message>
 </context>
 <context>
     <name>MarkKind</name>
@@ -688,6 +935,64 @@
     <message>
         <source>我的标记</source>
         <translation>My marks</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingCardModel</name>
+    <message>
+        <source>%1 会议开始了</source>
+        <translation>%1 meeting started</translation>
+    </message>
+    <message>
+        <source>正在录 %1 会议</source>
+        <translation>Recording the %1 meeting</translation>
+    </message>
+    <message>
+        <source>会议好像结束了</source>
+        <translation>The meeting seems to be over</translation>
+    </message>
+    <message>
+        <source>录下这个会议的声音和你的麦克风。</source>
+        <translation>Records this meeting’s sound and your microphone.</translation>
+    </message>
+    <message>
+        <source>自动开始的录制只录声音，不录屏幕。</source>
+        <translation>A recording started automatically records sound only, not the screen.</translation>
+    </message>
+    <message>
+        <source>录下会议的声音和你的麦克风。</source>
+        <translation>Records the meeting’s sound and your microphone.</translation>
+    </message>
+    <message>
+        <source>%1 秒后停止录制。</source>
+        <translation>Recording stops in %1 s.</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingCardView</name>
+    <message>
+        <source>不用</source>
+        <translation>Not Now</translation>
+    </message>
+    <message>
+        <source>录这个会议</source>
+        <translation>Record This Meeting</translation>
+    </message>
+    <message>
+        <source>不要这段</source>
+        <translation>Discard This</translation>
+    </message>
+    <message>
+        <source>停止录制，这段录音移到废纸篓</source>
+        <translation>Stops recording and moves this recording to the Trash</translation>
+    </message>
+    <message>
+        <source>好</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>继续录</source>
+        <translation>Keep Recording</translation>
     </message>
 </context>
 <context>
@@ -732,10 +1037,74 @@
     </message>
 </context>
 <context>
+    <name>NewRecordingButton</name>
+    <message>
+        <source>录制中</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>新录制</source>
+        <translation>New Recording</translation>
+    </message>
+</context>
+<context>
+    <name>OutlineSheet</name>
+    <message>
+        <source>%1 字</source>
+        <translation>%1 characters</translation>
+    </message>
+    <message>
+        <source>，只用前 %1 字</source>
+        <translation>, only the first %1 are used</translation>
+    </message>
+</context>
+<context>
+    <name>OutlineSheetView</name>
+    <message>
+        <source>大纲</source>
+        <translation>Outline</translation>
+    </message>
+    <message>
+        <source>贴上课程大纲、议程或讲者给的提纲（可以直接从网页复制）。总结会按它分章节，章节名用大纲里的说法；大纲里有但没讲到的会标出来。</source>
+        <translation>Paste a course outline, agenda or the speaker’s notes (copying from a web page works). Summaries follow it for chapters and their names, and mark outline items that were not covered.</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
     <name>OutputLanguage</name>
     <message>
         <source>跟随录音语言</source>
         <translation>Same as the recording</translation>
+    </message>
+</context>
+<context>
+    <name>PasteWords</name>
+    <message>
+        <source>批量添加</source>
+        <translation>Add Many</translation>
+    </message>
+    <message>
+        <source>一行一个词（逗号、顿号也能分开）；已经在词库里的会跳过。</source>
+        <translation>One term per line (commas also separate); terms already in the vocabulary are skipped.</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>%1 个词</source>
+        <translation>%1 terms</translation>
     </message>
 </context>
 <context>
@@ -866,6 +1235,80 @@
     </message>
 </context>
 <context>
+    <name>RangeModel</name>
+    <message>
+        <source>这个窗口</source>
+        <translation>This Window</translation>
+    </message>
+    <message>
+        <source>整个屏幕</source>
+        <comment>range.display</comment>
+        <translation>Entire Screen</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>只录这个窗口：挪动它、被别的窗口挡住一点都没关系。</source>
+        <translation>Records only this window: moving it or having it partly covered is fine.</translation>
+    </message>
+    <message>
+        <source>录整块屏幕：切到别的软件也会录进去。</source>
+        <translation>Records the whole screen: other apps you switch to are recorded too.</translation>
+    </message>
+    <message>
+        <source>在窗口的画面上拖一个框，只录框里的部分，比如只框住幻灯片。可以拖动框或它的四个角来调整。</source>
+        <translation>Drag a box on the window’s picture to record only what is inside, such as just the slides. Drag the box or its corners to adjust it.</translation>
+    </message>
+    <message>
+        <source>在屏幕的画面上拖一个框，只录框里的部分。可以拖动框或它的四个角来调整。</source>
+        <translation>Drag a box on the screen’s picture to record only what is inside. Drag the box or its corners to adjust it.</translation>
+    </message>
+    <message>
+        <source>还没框</source>
+        <translation>No region yet</translation>
+    </message>
+</context>
+<context>
+    <name>RangePanel</name>
+    <message>
+        <source>录制范围</source>
+        <translation>Recording Area</translation>
+    </message>
+    <message>
+        <source>没拿到画面预览，可以直接开始录制</source>
+        <translation>No preview could be taken; you can start recording right away</translation>
+    </message>
+    <message>
+        <source>不录画面</source>
+        <translation>No Screen</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Start Recording</translation>
+    </message>
+</context>
+<context>
+    <name>RecordPaneModel</name>
+    <message>
+        <source>录制中</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>%1 停止</source>
+        <translation>%1 Stop</translation>
+    </message>
+    <message>
+        <source>这里会显示正在进行的录音：时间、音量、提醒和控制按钮。</source>
+        <translation>The recording in progress will show here: time, level, notices and controls.</translation>
+    </message>
+    <message>
+        <source>这里会显示录音设置：选择录什么，然后开始录音。</source>
+        <translation>Recording setup will appear here: choose what to record, then start.</translation>
+    </message>
+</context>
+<context>
     <name>RecordingController</name>
     <message>
         <source>没有麦克风权限。点下面的按钮打开系统设置，在列表里打开 Orlatch。</source>
@@ -910,10 +1353,6 @@
     <message>
         <source>磁盘剩余空间不到 3 GB，这次只录声音，没有录屏。</source>
         <translation>Less than 3 GB of disk space is left, so this time only sound is recorded, without screen video.</translation>
-    </message>
-    <message>
-        <source>这个版本还不能录屏，这次只录声音。</source>
-        <translation>This version can’t record the screen yet, so this time only sound is recorded.</translation>
     </message>
     <message>
         <source>选的麦克风「%1」没连上，正在用系统默认的麦克风录。连上后会自动换回去。</source>
@@ -994,6 +1433,50 @@
     <message>
         <source>这台电脑没有「%1」的离线语音识别模型，这次只录声音，不显示实时文字，录完也转不成文字。</source>
         <translation>This computer has no offline speech recognition model for “%1”: this time only the sound is recorded, with no live text, and it can’t be turned into text afterwards either.</translation>
+    </message>
+    <message>
+        <source>会议结束，已自动停止录制</source>
+        <translation>Meeting over, recording stopped automatically</translation>
+    </message>
+    <message>
+        <source>会议结束了，录音和文字都已保存。</source>
+        <translation>The meeting has ended; the recording and its text are saved.</translation>
+    </message>
+    <message>
+        <source>录屏没能开始（%1），这次只录声音。</source>
+        <translation>Screen recording could not start (%1). Recording sound only this time.</translation>
+    </message>
+    <message>
+        <source>这台电脑没有可以录的 X11 画面</source>
+        <translation>This computer has no X11 display to record</translation>
+    </message>
+    <message>
+        <source>在弹出的窗口里点选要录的窗口或屏幕…</source>
+        <translation>Pick the window or screen to record in the window that opened…</translation>
+    </message>
+    <message>
+        <source>没有选择要录的画面，这次只录声音。</source>
+        <translation>Nothing was picked to record. Recording sound only this time.</translation>
+    </message>
+    <message>
+        <source>选择录制范围…</source>
+        <translation>Choosing what to record…</translation>
+    </message>
+    <message>
+        <source>这次没有录画面，只录声音。</source>
+        <translation>No screen this time; recording sound only.</translation>
+    </message>
+    <message>
+        <source>录屏停了：录的窗口或应用可能被关掉了。视频会停在这一刻，声音和文字照常在录。</source>
+        <translation>Screen recording stopped: the recorded window or app may have been closed. The video stops here; sound and text keep recording.</translation>
+    </message>
+    <message>
+        <source>录的窗口被挡住了</source>
+        <translation>The recorded window is covered</translation>
+    </message>
+    <message>
+        <source>它被别的窗口完全盖住，或被最小化、切到了别的桌面。浏览器这时可能不再画视频，录下来会是白屏。把它露出一角就好。</source>
+        <translation>It is completely covered by other windows, minimized or on another desktop. A browser may stop drawing its video then, and the recording turns white. Just let a corner of it show.</translation>
     </message>
 </context>
 <context>
@@ -1084,6 +1567,178 @@
     </message>
 </context>
 <context>
+    <name>ScreenPickerWindow</name>
+    <message>
+        <source>选择要录的画面</source>
+        <translation>Choose What to Record</translation>
+    </message>
+    <message>
+        <source>屏幕</source>
+        <translation>Screens</translation>
+    </message>
+    <message>
+        <source>窗口</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesMenu</name>
+    <message>
+        <source>系列：%1</source>
+        <translation>Series: %1</translation>
+    </message>
+    <message>
+        <source>加入系列</source>
+        <translation>Add to Series</translation>
+    </message>
+    <message>
+        <source>比如一门课的名字、一个系列分享或每周例会。同一个系列的录音会放在一起，可以写整个系列的总结、跨场次提问。</source>
+        <translation>For example a course, a talk series or a weekly meeting. Recordings in one series are kept together, and you can summarize the whole series and ask across its recordings.</translation>
+    </message>
+    <message>
+        <source>系列名称</source>
+        <translation>Series name</translation>
+    </message>
+    <message>
+        <source>好</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>新建系列</source>
+        <translation>New Series</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesPane</name>
+    <message>
+        <source>重命名…</source>
+        <translation>Rename…</translation>
+    </message>
+    <message>
+        <source>系列</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>这个系列里还没有录音。在左边的录音上右键，选「加入系列」。</source>
+        <translation>No recordings in this series yet. Right-click a recording on the left and choose “Add to Series”.</translation>
+    </message>
+    <message>
+        <source>移出系列</source>
+        <translation>Remove from Series</translation>
+    </message>
+    <message>
+        <source>%1 场还没有总结，系列总结会缺这几场。</source>
+        <translation>%1 recordings have no summary; the series summary will leave them out.</translation>
+    </message>
+    <message>
+        <source>正在生成…</source>
+        <translation>Generating…</translation>
+    </message>
+    <message>
+        <source>先给它们生成总结</source>
+        <translation>Summarize Them First</translation>
+    </message>
+    <message>
+        <source>重新生成</source>
+        <translation>Regenerate</translation>
+    </message>
+    <message>
+        <source>生成系列总结</source>
+        <translation>Write Series Summary</translation>
+    </message>
+    <message>
+        <source>把这个系列每一场的总结合起来，写一份总览：每场讲了什么、贯穿始终的观点、方法汇总、前后说法的变化。</source>
+        <translation>Combine every recording’s summary into one overview: what each covered, recurring ideas, methods, and how views changed.</translation>
+    </message>
+    <message>
+        <source>问整个系列：比如「哪几场讲过冷启动？各自怎么说的？」</source>
+        <translation>Ask the whole series: e.g. “Which recordings covered cold start, and what did each say?”</translation>
+    </message>
+    <message>
+        <source>提问</source>
+        <translation>Ask</translation>
+    </message>
+    <message>
+        <source>根据这个系列所有录音的转写稿回答；点答案里的「第N场 时间」会打开那一场，从那里播放并显示原话。</source>
+        <translation>Answered from the transcripts of every recording in the series; click “Recording N time” in an answer to open that recording there.</translation>
+    </message>
+    <message>
+        <source>清空问答记录</source>
+        <translation>Clear Questions</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesPaneModel</name>
+    <message>
+        <source>录音</source>
+        <translation>Recordings</translation>
+    </message>
+    <message>
+        <source>系列总结</source>
+        <translation>Series Summary</translation>
+    </message>
+    <message>
+        <source>跨场次问答</source>
+        <translation>Questions Across Recordings</translation>
+    </message>
+    <message>
+        <source>%1 场</source>
+        <translation>%1 recordings</translation>
+    </message>
+    <message>
+        <source>共 %1</source>
+        <translation>%1 in total</translation>
+    </message>
+    <message>
+        <source>最近一场 %1</source>
+        <translation>Latest %1</translation>
+    </message>
+    <message>
+        <source>还没有总结</source>
+        <translation>No summary yet</translation>
+    </message>
+    <message>
+        <source>重命名系列</source>
+        <translation>Rename Series</translation>
+    </message>
+    <message>
+        <source>已经有叫「%1」的系列了，要合并吗？</source>
+        <translation>A series named “%1” already exists. Merge them?</translation>
+    </message>
+    <message>
+        <source>「%1」的录音会并入「%2」，两边的系列总结和问答记录也会合在一起。</source>
+        <translation>The recordings of “%1” will join “%2”, and their series summaries and questions will be combined.</translation>
+    </message>
+    <message>
+        <source>合并</source>
+        <translation>Merge</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>清空这个系列的问答记录？</source>
+        <translation>Clear this series’ questions?</translation>
+    </message>
+    <message>
+        <source>清空后不能恢复。</source>
+        <translation>This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+</context>
+<context>
     <name>SeriesText</name>
     <message>
         <source>第%1场 %2</source>
@@ -1110,6 +1765,13 @@
     </message>
 </context>
 <context>
+    <name>SessionItem</name>
+    <message>
+        <source>· 总结失败</source>
+        <translation>· Summary failed</translation>
+    </message>
+</context>
+<context>
     <name>SessionStoreError</name>
     <message>
         <source>找不到这条录音。</source>
@@ -1126,6 +1788,82 @@
     <message>
         <source>没能把录音移到回收站：%1</source>
         <translation>Couldn’t move the recording to the Trash: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Sidebar</name>
+    <message>
+        <source>搜索录音和内容</source>
+        <translation>Search recordings and content</translation>
+    </message>
+    <message>
+        <source>问所有录音</source>
+        <translation>Ask All Recordings</translation>
+    </message>
+    <message>
+        <source>系列</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>还没有录音。
+录完的会出现在这里。</source>
+        <translation>No recordings yet.
+Finished ones appear here.</translation>
+    </message>
+    <message>
+        <source>录制中</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>词库</source>
+        <translation>Vocabulary</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>新建系列…</source>
+        <translation>New Series…</translation>
+    </message>
+    <message>
+        <source>移出系列</source>
+        <translation>Remove from Series</translation>
+    </message>
+    <message>
+        <source>在文件管理器中显示</source>
+        <translation>Show in File Manager</translation>
+    </message>
+    <message>
+        <source>移到废纸篓…</source>
+        <translation>Move to Trash…</translation>
+    </message>
+</context>
+<context>
+    <name>SidebarModel</name>
+    <message>
+        <source>· 未完成</source>
+        <translation>· Unfinished</translation>
+    </message>
+    <message>
+        <source>· 待确认</source>
+        <translation>· To confirm</translation>
+    </message>
+    <message>
+        <source>· 待转文字</source>
+        <translation>· Needs transcript</translation>
+    </message>
+    <message>
+        <source>没有找到</source>
+        <translation>Nothing found</translation>
+    </message>
+    <message>
+        <source>找到 %1 条</source>
+        <translation>%1 found</translation>
     </message>
 </context>
 <context>
@@ -1227,6 +1965,48 @@
     <message>
         <source>录制于 %1</source>
         <translation>Recorded %1</translation>
+    </message>
+</context>
+<context>
+    <name>Translator</name>
+    <message>
+        <source>翻译程序已经退出</source>
+        <translation>The translation program has quit</translation>
+    </message>
+    <message>
+        <source>翻译程序没能启动</source>
+        <translation>The translation program could not start</translation>
+    </message>
+    <message>
+        <source>翻译程序没有回答</source>
+        <translation>The translation program did not answer</translation>
+    </message>
+    <message>
+        <source>要先装上语言包：在终端里运行 sudo apt install %1</source>
+        <translation>Install the language pack first: run sudo apt install %1 in a terminal</translation>
+    </message>
+    <message>
+        <source>这台电脑上的翻译不支持这两种语言</source>
+        <translation>Translation on this computer does not support these two languages</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateCard</name>
+    <message>
+        <source>新版本 %1</source>
+        <translation>New version %1</translation>
+    </message>
+    <message>
+        <source>这个版本先不更新</source>
+        <translation>Skip This Version</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>更新了什么</source>
+        <translation>What’s New</translation>
     </message>
 </context>
 <context>
@@ -1376,6 +2156,226 @@
         <source>已导出 %1 个词：每行一个词，认错的写法在 Tab 后面，可以再导入</source>
         <translation>Exported %1 terms: one term per line, misheard spellings after a Tab; can be imported again</translation>
     </message>
+    <message>
+        <source>加词</source>
+        <translation>Add Term</translation>
+    </message>
+    <message>
+        <source>批量添加</source>
+        <translation>Add Many</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>导入…</source>
+        <translation>Import…</translation>
+    </message>
+    <message>
+        <source>文本、Markdown、CSV 或 Excel 文件：第一列是词，第二列（可选）是常被认错成的写法</source>
+        <translation>Text, Markdown, CSV or Excel file: the first column is the term, the second (optional) the spellings it’s misheard as</translation>
+    </message>
+    <message>
+        <source>从文件导入（文本、Markdown、CSV、Excel）…</source>
+        <translation>Import from File (Text, Markdown, CSV, Excel)…</translation>
+    </message>
+    <message>
+        <source>Typeless 输入法的词典</source>
+        <translation>Typeless Dictionary</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>表格（CSV，可用 Excel、LibreOffice 打开）…</source>
+        <translation>Spreadsheet (CSV, opens in Excel or LibreOffice)…</translation>
+    </message>
+    <message>
+        <source>文本文件（.txt）…</source>
+        <translation>Text File (.txt)…</translation>
+    </message>
+    <message>
+        <source>词库</source>
+        <translation>Vocabulary</translation>
+    </message>
+    <message>
+        <source>校对和总结按这里的写法来</source>
+        <translation>Proofreading and summaries follow these spellings</translation>
+    </message>
+    <message>
+        <source>AI 校对转写稿时按这里的写法改错字；「常被认错成」里的写法，所有录音的转写稿、搜索、导出和总结都会自动改成正确的词（原始识别结果不动）。这台电脑上的语音识别本身不认词表，所以词表只在校对这一步起作用。</source>
+        <translation>AI proofreading corrects transcripts to these spellings; the “Misheard as” spellings are changed to the right term in every recording’s transcript, search, exports and summaries (the original recognition stays untouched). This computer’s speech recognition doesn’t use the word list itself, so it only takes effect when proofreading.</translation>
+    </message>
+    <message>
+        <source>校对录音时 AI 找出的关键词，词库里还没有；AI 也会认错，勾选确认过的再加</source>
+        <translation>Key terms AI found while proofreading that aren’t in the vocabulary yet; AI can be wrong too, so tick the ones you’ve checked before adding</translation>
+    </message>
+    <message>
+        <source>忽略所选</source>
+        <translation>Ignore Selected</translation>
+    </message>
+    <message>
+        <source>搜索词或认错的写法</source>
+        <translation>Search terms or misheard spellings</translation>
+    </message>
+    <message>
+        <source>这些词是从建议里加的，语音识别本来就写对了，校对用不上，只占名额</source>
+        <translation>These were added from suggestions and speech recognition already gets them right: proofreading doesn’t need them and they only take up room</translation>
+    </message>
+    <message>
+        <source>取消选择</source>
+        <translation>Deselect</translation>
+    </message>
+    <message>
+        <source>词</source>
+        <translation>Term</translation>
+    </message>
+    <message>
+        <source>常被认错成</source>
+        <translation>Misheard as</translation>
+    </message>
+    <message>
+        <source>来源</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>加入</source>
+        <translation>Added</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>词表</source>
+        <translation>Word lists</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>带替换规则</source>
+        <translation>With rules</translation>
+    </message>
+    <message>
+        <source>只是词</source>
+        <translation>Terms only</translation>
+    </message>
+    <message>
+        <source>可能不需要</source>
+        <translation>Maybe unneeded</translation>
+    </message>
+    <message>
+        <source>最近加入</source>
+        <translation>Recently Added</translation>
+    </message>
+    <message>
+        <source>按字母 / 拼音</source>
+        <translation>Alphabetical / Pinyin</translation>
+    </message>
+    <message>
+        <source>按来源</source>
+        <translation>By Source</translation>
+    </message>
+    <message>
+        <source>%1 / %2 个词</source>
+        <translation>%1 / %2 terms</translation>
+    </message>
+    <message>
+        <source>%1 个带替换规则</source>
+        <translation>%1 with replacement rules</translation>
+    </message>
+    <message>
+        <source>词库是空的，点右上角「加词」或「导入」。</source>
+        <translation>The vocabulary is empty. Click “Add Term” or “Import” at the top right.</translation>
+    </message>
+    <message>
+        <source>没有匹配的词</source>
+        <translation>No matching terms</translation>
+    </message>
+    <message>
+        <source>全部选中（%1）</source>
+        <translation>Select All (%1)</translation>
+    </message>
+    <message>
+        <source>删除所选（%1）</source>
+        <translation>Delete Selected (%1)</translation>
+    </message>
+    <message>
+        <source>删除选中的 %1 个词？</source>
+        <translation>Delete the %1 selected terms?</translation>
+    </message>
+    <message>
+        <source>其中 %1 个词带着替换规则，规则会一起删掉，以后的录音不再自动改这些写法。</source>
+        <translation>%1 of them have replacement rules; the rules are deleted too, and later recordings will no longer correct those spellings.</translation>
+    </message>
+    <message>
+        <source>以后校对时不再按这些词的写法改。</source>
+        <translation>Proofreading will no longer follow these spellings.</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>建议加入（%1）</source>
+        <translation>Suggested (%1)</translation>
+    </message>
+    <message>
+        <source>加入所选</source>
+        <translation>Add Selected</translation>
+    </message>
+    <message>
+        <source>加入所选（%1）</source>
+        <translation>Add Selected (%1)</translation>
+    </message>
+    <message>
+        <source>全不选</source>
+        <translation>Select None</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>「%1」在词库里，但替换规则说它是「%2」的错误写法</source>
+        <translation>“%1” is in the vocabulary, but a replacement rule says it’s a misspelling of “%2”</translation>
+    </message>
+    <message>
+        <source>写法几乎一样：%1</source>
+        <translation>Nearly the same spelling: %1</translation>
+    </message>
+    <message>
+        <source>规则把「%1」改成「%2」，但「%1」本身是常用词：所有录音里正常说的「%1」也会被改掉</source>
+        <translation>A rule changes “%1” to “%2”, but “%1” is a common word: wherever “%1” is really said in a recording, it will be changed too</translation>
+    </message>
+    <message>
+        <source>从词库删掉</source>
+        <translation>Remove from Vocabulary</translation>
+    </message>
+    <message>
+        <source>它是对的</source>
+        <translation>It’s Correct</translation>
+    </message>
+    <message>
+        <source>只留「%1」</source>
+        <translation>Keep Only “%1”</translation>
+    </message>
+    <message>
+        <source>去掉这条写法</source>
+        <translation>Remove This Spelling</translation>
+    </message>
+    <message>
+        <source>需要看一下（%1）</source>
+        <translation>Worth a look (%1)</translation>
+    </message>
 </context>
 <context>
     <name>VocabularySource</name>
@@ -1410,6 +2410,60 @@
     <message>
         <source>文件导入</source>
         <translation>File import</translation>
+    </message>
+</context>
+<context>
+    <name>WordEditor</name>
+    <message>
+        <source>正确写法</source>
+        <translation>Correct spelling</translation>
+    </message>
+    <message>
+        <source>如 ChatGPT</source>
+        <translation>e.g. ChatGPT</translation>
+    </message>
+    <message>
+        <source>常被认错成</source>
+        <translation>Misheard as</translation>
+    </message>
+    <message>
+        <source>可不填；几种用顿号隔开：Walfer、Wafo</source>
+        <translation>Optional; separate several with commas: Walfer, Wafo</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>只加进词库：AI 校对时按这个写法改。</source>
+        <translation>Only added to the vocabulary: AI proofreading follows this spelling.</translation>
+    </message>
+    <message>
+        <source>所有录音里的「%1」都会自动改成「%2」（原始识别结果不动）。</source>
+        <translation>“%1” will be changed to “%2” in every recording (the original recognition stays untouched).</translation>
+    </message>
+</context>
+<context>
+    <name>WordRow</name>
+    <message>
+        <source>双击编辑，右键有更多操作</source>
+        <translation>Double-click to edit; right-click for more</translation>
+    </message>
+    <message>
+        <source>编辑…</source>
+        <translation>Edit…</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>删除…</source>
+        <translation>Delete…</translation>
     </message>
 </context>
 </TS>

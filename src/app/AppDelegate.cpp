@@ -24,6 +24,7 @@
 #include "ui/main/MenuBarPanelModel.h"
 #include "ui/main/PanelPlacement.h"
 #include "ui/main/StatusIcons.h"
+#include "ui/screen/ScreenViews.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -64,8 +65,10 @@ AppDelegate::~AppDelegate()
 
 QQmlApplicationEngine& AppDelegate::engine()
 {
-    if (!engine_)
+    if (!engine_) {
         engine_ = std::make_unique<QQmlApplicationEngine>();
+        ScreenViews::install(*engine_);  // the screen picker and range panel of a recording's start
+    }
     return *engine_;
 }
 

@@ -5,6 +5,7 @@
 #include "exchange/ExchangeJobs.h"
 #include "core/AppRelease.h"
 #include "core/L10n.h"
+#include "meetings/MeetingLiveService.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/system/TerminationSignals.h"
 #include "recording/EngineAudio.h"
@@ -21,6 +22,7 @@
 
 Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
 Q_IMPORT_QML_PLUGIN(Orlatch_CaptionsPlugin)
+Q_IMPORT_QML_PLUGIN(Orlatch_MeetingsPlugin)
 
 int main(int argc, char* argv[])
 {
@@ -68,6 +70,7 @@ int main(int argc, char* argv[])
     AppServices::standard().live = std::make_shared<CaptionLiveService>();
     AppServices::standard().exchange = std::make_shared<ExchangeJobs>();
     CaptionWindow::shared().showRecordPage = [] { MainWindowRouter::shared().show(Route::record()); };
+    AppServices::standard().live = std::make_shared<MeetingLiveService>(AppServices::standard().live);
 
     AppDelegate delegate;
     TerminationSignals::onSignal(app, [&delegate] { delegate.requestQuit(true); });

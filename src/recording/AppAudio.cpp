@@ -1,6 +1,7 @@
 #include "recording/AppAudio.h"
 
 #include "core/L10n.h"
+#include "meetings/MeetingApps.h"
 #include "platform/audio/DesktopApps.h"
 #include "platform/audio/SoundServer.h"
 
@@ -57,31 +58,15 @@ QSet<QString> appsRunning(const std::vector<SoundStream>& streams)
 
 }  // namespace
 
+// The lists are the meeting scan's: one table for the picker's ranks and the scan.
 const QStringList& meetingAppIDs()
 {
-    static const QStringList ids = {
-        u"Zoom"_s, u"us.zoom.Zoom"_s,                                                    // Zoom
-        u"teams"_s, u"teams-for-linux"_s, u"com.github.IsmaelMartinez.teams_for_linux"_s,  // Teams
-        u"webex"_s,                                                                        // Webex
-        u"slack"_s, u"com.slack.Slack"_s,                                                  // Slack
-        u"discord"_s, u"com.discordapp.Discord"_s,                                         // Discord
-        u"whatsapp-for-linux"_s, u"com.github.eneshecan.WhatsAppForLinux"_s,               // WhatsApp
-    };
-    return ids;
+    return MeetingApps::meetingAppIDs();
 }
 
 const QStringList& browserIDs()
 {
-    static const QStringList ids = {
-        u"google-chrome"_s, u"com.google.Chrome"_s,
-        u"microsoft-edge"_s, u"com.microsoft.Edge"_s,
-        u"firefox"_s, u"firefox-esr"_s, u"org.mozilla.firefox"_s,
-        u"brave-browser"_s, u"com.brave.Browser"_s,
-        u"opera"_s, u"com.opera.Opera"_s,
-        u"vivaldi-stable"_s, u"com.vivaldi.Vivaldi"_s,
-        u"chromium"_s, u"org.chromium.Chromium"_s,
-    };
-    return ids;
+    return MeetingApps::browserIDs();
 }
 
 const QStringList& knownIDs()

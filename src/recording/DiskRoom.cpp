@@ -1,7 +1,7 @@
 #include "recording/DiskRoom.h"
 
 #include "recording/DiskGuard.h"
-#include "recording/VideoPlan.h"
+#include "screen/VideoPlan.h"
 
 #include <cmath>
 

@@ -8,6 +8,10 @@
 #include "recording/AppendFile.h"
 #include "recording/RawAudioWriter.h"
 #include "recording/Resampler.h"
+#include "screen/FrameGrabber.h"
+#include "screen/RangePicker.h"
+#include "screen/ScreenPicker.h"
+#include "screen/ScreenRecorder.h"
 #include "services/Notifier.h"
 #include "services/TaskHandle.h"
 #include "speech/LiveTranscriber.h"
@@ -41,6 +45,17 @@ QCoro::Task<> settleLater(std::shared_ptr<LiveTranscriber> transcriber, double t
 RecordingController::RecordingController(SessionStore& store, Notifier& notifier, QObject* parent)
     : Recorder(parent), store_(store), notifier_(notifier)
 {
+    pickScreen = [](bool startOnDisplay) -> QCoro::Task<std::optional<ContentFilter>> {
+        ScreenPicker picker;
+        auto picking = picker.pick(startOnDisplay);
+        co_return co_await std::move(picking);
+    };
+    grabFrame = [](ContentFilter filter) { return FrameGrabber::grab(std::move(filter)); };
+    chooseRange = [](ContentFilter filter, QImage image, ScreenRange range) {
+        return RangePicker::choose(std::move(filter), std::move(image), range);
+    };
+    windowList = [] { return WindowCover::onScreen(); };
+    deactivatePicker = [] { ScreenPicker::deactivate(); };
     // Asleep for 0.1 s, then one step, then asleep again: the period is 0.1 s plus the step.
     pump_.setSingleShot(true);
     pump_.setTimerType(Qt::PreciseTimer);
@@ -157,9 +172,10 @@ void RecordingController::markWithoutLiveText(const std::optional<QString>& noMo
 
 void RecordingController::resetScreenState()
 {
-    if (screenSource_.isEmpty() && screenScope_.isEmpty() && !screenStopped_)
+    if (screenSource_.isEmpty() && screenScope_.isEmpty() && !screenStopped_ && screenPreview_.isNull())
         return;
     emit willChange();
+    screenPreview_ = QImage();
     screenSource_.clear();
     screenScope_.clear();
     screenStopped_ = false;
@@ -196,6 +212,7 @@ void RecordingController::teardown()
     appender_.reset();
     if (auto transcriber = std::move(transcriber_))
         QMetaObject::invokeMethod(this, [transcriber] { cancelLater(transcriber); }, Qt::QueuedConnection);
+    dropScreen();
     setPaused(false);
     setResumeHint(false);
     publish(recordsScreen_, false, &RecordingController::screenChanged);
@@ -244,6 +261,8 @@ void RecordingController::pause()
     dropped_ = 0;
     pauseWatch_ = PauseWatch{};
     pauseOpen_ = false;
+    holdScreen();
+    holdPaused_ = true;  // whatever held the screen first, this pause's dropped sound counts
     notePause(false);  // a crash during the pause still leaves its point
     if (transcriber_ && writer_) {
         // The words said before the pause become final.
@@ -263,6 +282,7 @@ void RecordingController::resume()
     AppLog::info(u"recording resumed after %1 s"_s.arg(qint64(length)));
     setResumeHint(false);
     notePause(true);
+    releaseScreen();
     silence_ = SilenceMonitor{};
     setSilent(false);
     lastDrain_ = Clock::now();  // the pause is no silence
@@ -370,7 +390,7 @@ void RecordingController::updateMark(const QString& session, double time, const 
 
 void RecordingController::keepRecording()
 {
-    meetingWatchOff_ = true;
+    meetingEnd_.switchOff();
     publish(meetingEndsIn_, std::optional<int>(), &RecordingController::meetingEndsInChanged);
     AppLog::info(u"meeting end countdown turned off for this recording"_s);
 }

@@ -3,11 +3,18 @@
 #include "library/RecordingLock.h"
 #include "library/SessionMeta.h"
 #include "library/VoiceLevel.h"
+#include "meetings/MeetingEndWatch.h"
 #include "recording/AudioCapture.h"
 #include "recording/PauseWatch.h"
 #include "recording/SilenceMonitor.h"
 #include "recording/SpeechAudioFormat.h"
+#include "screen/ContentFilter.h"
+#include "screen/HiddenTracker.h"
+#include "screen/RangeChoice.h"
+#include "screen/WindowCover.h"
 #include "services/Recorder.h"
+
+#include <QImage>
 
 #include <QDateTime>
 #include <QPointer>
@@ -37,10 +44,6 @@ class TaskHandle;
 // appender, live transcriber, the 0.1 s drain) and publishes what the interface
 // shows of it. Everything here runs on the main thread; work that arrives on
 // other threads reaches it through queued calls that hold it weakly.
-//
-// Screen video and the meeting-end watch are not part of this recorder yet: a
-// start that asks for the screen records sound only and says so in
-// screenNotice, and meetingEndsIn stays none.
 class RecordingController : public Recorder {
     Q_OBJECT
     // Read by name by the caption window, which knows only the Recorder interface.
@@ -94,6 +97,18 @@ public:
     // Stops the sound check before a start opens the capture; set by the sound checker.
     std::function<void()> stopSoundCheck;
 
+    // The screen steps of a start: the app's own picker, still frame and range
+    // picker unless another answer is put here (tests answer for the user).
+    std::function<QCoro::Task<std::optional<ContentFilter>>(bool startOnDisplay)> pickScreen;
+    std::function<QCoro::Task<QImage>(ContentFilter)> grabFrame;
+    std::function<QCoro::Task<RangeChoice>(ContentFilter, QImage, ScreenRange)> chooseRange;
+    // The windows on screen front to back; none when the window manager keeps no list.
+    std::function<std::optional<std::vector<WindowCover::Window>>()> windowList;
+    // Called when the picker should be switched off (no screen, or the screen stopped).
+    std::function<void()> deactivatePicker;
+    // The preview of the screen being recorded, about once a second.
+    const QImage& screenPreview() const { return screenPreview_; }
+
     // --- Start (RecordingStart.cpp) ---
     QCoro::Task<> start(RecordingKind kind, bool includesMic, std::optional<QString> app, ScreenMode screen,
                         QString locale, std::optional<QString> title) override;
@@ -102,12 +117,15 @@ public:
     // --- The drain step and its watches (RecordingTick.cpp) ---
     void tick();
     void checkDisk();
+    // Once a second: counts down and stops when the recorded meeting has ended. `now`: wall-clock seconds.
+    void checkMeetingEnd(double now);
 
     // --- Stop (RecordingStop.cpp) ---
     QCoro::Task<> stop() override;
     QCoro::Task<bool> stopScreen();
     void keepRecording();
     void recordHiddenSpans(const std::vector<TimeSpan>& spans);
+    QCoro::Task<> mergeVideo(SessionMeta meta);
 
     // --- Capture loss and crash recovery (RecordingRecovery.cpp) ---
     void captureChanged();
@@ -154,6 +172,22 @@ private:
     void markWithoutLiveText(const std::optional<QString>& noModelFor = std::nullopt);
     void resetScreenState();
     void resetForStart();
+    // Screen (RecordingScreen.cpp)
+    struct ScreenPick {
+        ContentFilter filter;
+        std::optional<QRect> region;
+    };
+    // The user's pick and range; none for sound only (the notice says why), or a cancelled start.
+    QCoro::Task<std::optional<ScreenPick>> chooseScreen(bool& cancelled);
+    QCoro::Task<> startScreen(ScreenPick pick, QString id);
+    void checkWindow();
+    void stopWatchingWindow();
+    // The screen video stands still while the sound does (a pause, a lost capture),
+    // and goes on shifted by the sound that was not written.
+    void holdScreen();
+    void releaseScreen();
+    // A failed start's screen recorder, stopped later.
+    void dropScreen();
 
     // Stop
     // The stop, telling whether audio.m4a and meta.json were written; when not,
@@ -251,7 +285,9 @@ private:
     double dropped_ = 0;  // seconds of sound dropped in this pause: the screen video's shift
     bool pauseOpen_ = false;  // the last pause point is this pause, its length not yet final
     SilenceMonitor silence_;
-    bool meetingWatchOff_ = false;  // keepRecording(): the meeting-end watch stays off
+    MeetingEndWatch meetingEnd_;          // a fresh one per recording; keepRecording() switches it off
+    std::optional<QString> meetingApp_;   // the app whose meeting is watched, kept for the recording
+    std::optional<Clock::time_point> lastMeetingCheck_;  // none: the distant past
     std::optional<int> meetingEndsIn_;
     Clock::time_point lastDrain_ = Clock::now();
     std::optional<Clock::time_point> lastDiskCheck_;  // none: the distant past
@@ -260,6 +296,18 @@ private:
     bool startCancelled_ = false;
     bool captureLost_ = false;
     std::unique_ptr<TaskHandle> reconnectTask_;
+
+    std::unique_ptr<class ScreenRecorder> screen_;
+    QImage screenPreview_;
+    double audioStart_ = 0;                  // host-clock seconds of the sound's first sample
+    std::optional<double> screenHeldAt_;     // host clock: the screen video stands still since
+    std::optional<double> lostAt_;           // host clock: the capture went down
+    double lostSeconds_ = 0;                 // of sound not captured while the screen was held
+    bool holdPaused_ = false;                // the hold took in a pause: its dropped sound counts
+    std::optional<quint32> watchedWindow_;
+    HiddenTracker hiddenTracker_;
+    std::optional<Clock::time_point> lastWindowCheck_;  // none: the distant past
+    std::optional<QCoro::Task<bool>> screenStopTask_;  // the disk guard's stop of the screen alone
 
     AudioCapture capture_;
     AudioCapture::Sources sources_{false, true, std::nullopt, std::nullopt};

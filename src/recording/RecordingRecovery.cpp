@@ -6,6 +6,7 @@
 #include "base/Background.h"
 #include "core/AppLog.h"
 #include "library/SessionStore.h"
+#include "platform/screen/ScreenCapture.h"
 #include "recording/AudioFiles.h"
 #include "services/Notifier.h"
 #include "services/TaskHandle.h"
@@ -56,6 +57,8 @@ QCoro::Task<> RecordingController::restartAfterChange(QPointer<RecordingControll
         co_return;
     AppLog::info(u"capture lost, reconnecting: "_s + *failure);
     self->captureLost_ = true;
+    self->lostAt_ = hostClockSeconds();
+    self->holdScreen();  // no sound is written now: neither is picture
     self->reconnectTask_ = std::make_unique<TaskHandle>();
     reconnectLoop(self, *self->reconnectTask_);
 }
@@ -103,6 +106,10 @@ void RecordingController::captureRecovered()
     cancelReconnect();
     setErrorMessage(std::nullopt);
     AppLog::info(u"capture reconnected"_s);
+    if (lostAt_)
+        lostSeconds_ += hostClockSeconds() - *lostAt_;
+    lostAt_.reset();
+    releaseScreen();
 }
 
 void RecordingController::showCaptureLost(const QString& error)
@@ -197,7 +204,11 @@ QCoro::Task<SessionMeta> RecordingController::recover(SessionMeta meta)
             m.duration = *duration;
     }
     closeAtEnd(m);
-    // A screen.mov left behind waits for the screen recorder's merge, which is yet to come.
+    // A screen video cut short keeps its fragments up to the crash: merged with the sound.
+    if (QFile::exists(store_.screenURL(m.id))) {
+        auto merging = mergeVideo(m);
+        co_await std::move(merging);
+    }
     m.state = SessionMeta::State::ready;
     try {
         store_.save(m);

@@ -10,10 +10,13 @@
 #include "platform/speech/SpeechError.h"
 #include "platform/power/SleepInhibitor.h"
 #include "recording/AudioFiles.h"
+#include "platform/screen/ScreenCapture.h"
+#include "recording/OnMain.h"
 #include "recording/DiskGuard.h"
 #include "recording/RawAudioWriter.h"
 #include "recording/Resampler.h"
-#include "recording/VideoPlan.h"
+#include "screen/VideoPlan.h"
+#include "screen/ScreenPicker.h"
 #include "services/JobProgress.h"
 #include "services/RecordingPrefs.h"
 #include "speech/LiveTranscriber.h"
@@ -34,19 +37,6 @@ QString describe(const std::exception& e)
     return JobTexts::stepErrorText(e);
 }
 
-// Runs `work` on the main thread later, if the controller still exists then.
-template <class Work>
-void onMain(const QPointer<RecordingController>& self, Work work)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, work = std::move(work)] {
-            if (self)
-                work(*self);
-        },
-        Qt::QueuedConnection);
-}
-
 }  // namespace
 
 void RecordingController::resetForStart()
@@ -59,7 +49,9 @@ void RecordingController::resetForStart()
     resetScreenState();
     setSilent(false);
     silence_ = SilenceMonitor{};
-    meetingWatchOff_ = false;
+    meetingEnd_ = MeetingEndWatch{};
+    meetingApp_.reset();
+    lastMeetingCheck_.reset();
     publish(meetingEndsIn_, std::optional<int>(), &RecordingController::meetingEndsInChanged);
     if (!marks_.empty()) {
         emit willChange();
@@ -88,6 +80,13 @@ void RecordingController::resetForStart()
     heldForText_.clear();
     holdingForText_ = false;
     setMicNotice(std::nullopt);
+    watchedWindow_.reset();
+    screenStopTask_.reset();  // a leftover is dropped, not awaited
+    hiddenTracker_ = HiddenTracker{};
+    lastWindowCheck_.reset();
+    screenHeldAt_.reset();
+    lostAt_.reset();
+    lostSeconds_ = 0;
     marksUnsaved_ = false;
     transcriptCut_ = false;
 }
@@ -112,6 +111,7 @@ QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, s
     // and the recognizer take a second or more, and the first words come right after the key.
     std::optional<QString> captureFailure;
     try {
+        audioStart_ = hostClockSeconds();  // the screen video's offset is measured from the sound's start
         auto capturing = restartCapture();
         if (!co_await std::move(capturing))
             co_return;  // stopped meanwhile
@@ -147,11 +147,20 @@ QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, s
                                                                                     : std::nullopt);
     }
 
+    std::optional<ScreenPick> screenPick;
     if (screen == ScreenMode::on && online) {
-        if (DiskGuard::freeBytes(store_.root()) < VideoPlan::minimumFreeBytes)
+        if (DiskGuard::freeBytes(store_.root()) < VideoPlan::minimumFreeBytes) {
             setScreenNotice(tr("磁盘剩余空间不到 3 GB，这次只录声音，没有录屏。"));
-        else
-            setScreenNotice(tr("这个版本还不能录屏，这次只录声音。"));  // the screen recorder is yet to come
+        } else {
+            bool cancelled = false;
+            auto choosing = chooseScreen(cancelled);
+            screenPick = co_await std::move(choosing);
+            if (cancelled) {
+                teardown();  // the capture already runs from the key
+                setPhase(Phase::idle);
+                co_return;
+            }
+        }
     }
 
     std::optional<QString> failure;
@@ -170,6 +179,10 @@ QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, s
         setCurrent(meta);
         auto beginning = beginCapture(meta, locale);
         co_await std::move(beginning);
+        if (screenPick) {
+            auto screening = startScreen(std::move(*screenPick), meta.id);
+            co_await std::move(screening);
+        }
     } catch (const std::exception& e) {
         failure = describe(e);
     }
@@ -225,10 +238,10 @@ SessionMeta RecordingController::createOwned(RecordingKind kind, const QString& 
 
 void RecordingController::cancelScreenPick()
 {
-    // Nothing opens a screen picker yet; the flag keeps the flow whole for when one does.
     if (!pickingScreen_)
         return;
     startCancelled_ = true;
+    ScreenPicker::cancel();
 }
 
 QCoro::Task<> RecordingController::beginCapture(SessionMeta meta, QString locale)

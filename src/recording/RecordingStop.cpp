@@ -38,10 +38,18 @@ QCoro::Task<bool> RecordingController::stopAndFinish()
     capture_.unwatchDevices();
     capture_.stop();
 
-    // No screen video is recorded yet, so none was written and nothing is merged.
+    bool videoWritten = false;
+    if (screenStopTask_) {
+        // The disk guard stopped the screen earlier: its answer counts.
+        QCoro::Task<bool> earlier = std::move(*screenStopTask_);
+        screenStopTask_.reset();
+        videoWritten = co_await std::move(earlier);
+    }
     auto stoppingScreen = stopScreen();
-    const bool videoWritten = co_await std::move(stoppingScreen);
+    videoWritten = co_await std::move(stoppingScreen) || videoWritten;
+    stopWatchingWindow();
     record.screenHidden = videoWritten ? current_->screenHidden : std::nullopt;
+    record.videoOffset = current_->videoOffset;
 
     if (const auto transcriber = std::move(transcriber_)) {
         auto finishing = transcriber->finish();
@@ -83,8 +91,12 @@ QCoro::Task<bool> RecordingController::stopAndFinish()
         whole = false;  // the next launch compresses the raw audio
         AppLog::error(u"compress failed, keeping raw audio: "_s + e.userText());
     }
-    if (!videoWritten)
+    if (videoWritten) {
+        auto merging = mergeVideo(record);
+        co_await std::move(merging);
+    } else {
         record.videoOffset.reset();
+    }
     record.state = SessionMeta::State::ready;
     if (const auto stored = store_.meta(id)) {
         // The user may have renamed the recording or put it in a series meanwhile.
@@ -114,7 +126,3 @@ QCoro::Task<bool> RecordingController::stopAndFinish()
     co_return whole;
 }
 
-QCoro::Task<bool> RecordingController::stopScreen()
-{
-    co_return false;  // no screen recorder runs
-}

@@ -6,6 +6,8 @@
 #include "base/DiskSpace.h"
 #include "core/AppLog.h"
 #include "library/SessionStore.h"
+#include "meetings/MeetingScan.h"
+#include "recording/AppAudio.h"
 #include "recording/AppendFile.h"
 #include "recording/DiskGuard.h"
 #include "recording/DiskRoom.h"
@@ -15,6 +17,8 @@
 #include "services/RecordingPrefs.h"
 #include "speech/LiveTranscriber.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -24,6 +28,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr auto diskCheckEvery = std::chrono::seconds(30);
+constexpr auto meetingCheckEvery = std::chrono::seconds(1);
+constexpr auto windowCheckEvery = std::chrono::seconds(1);
 constexpr double longestSilenceStep = 2;  // seconds: a stalled main thread is not all silence
 
 }  // namespace
@@ -58,7 +64,14 @@ void RecordingController::tick()
             lastDiskCheck_ = now;
             checkDisk();
         }
-        // The window check comes with the screen recorder, the meeting-end check with the meeting detector.
+        if (watchedWindow_ && !stopping_ && (!lastWindowCheck_ || now - *lastWindowCheck_ >= windowCheckEvery)) {
+            lastWindowCheck_ = now;
+            checkWindow();
+        }
+        if (!stopping_ && (!lastMeetingCheck_ || now - *lastMeetingCheck_ >= meetingCheckEvery)) {
+            lastMeetingCheck_ = now;
+            checkMeetingEnd(double(QDateTime::currentMSecsSinceEpoch()) / 1000);
+        }
     }
 
     // Level samples start where this step's sound will start on the recording's time line.
@@ -97,6 +110,43 @@ void RecordingController::tick()
     else if (holdingForText_ && written)
         heldForText_.insert(heldForText_.end(), buffer->begin(), buffer->end());
     setElapsed(writer_ ? writer_->duration() : 0);
+}
+
+void RecordingController::checkMeetingEnd(double now)
+{
+    if (!RecordingPrefs::stopWhenMeetingEnds() || stopping_) {
+        publish(meetingEndsIn_, std::optional<int>(), &RecordingController::meetingEndsInChanged);
+        return;
+    }
+    const QSet<QString> inputApps = AppAudio::appsWithInput();
+    if (!meetingApp_) {
+        if (sources_.app) {
+            meetingApp_ = sources_.app;
+        } else if (const QList<MeetingScan::Meeting> found = MeetingScan::scan(inputApps); !found.isEmpty()) {
+            meetingApp_ = found.front().app;
+            AppLog::info(u"watching "_s + QFileInfo(*meetingApp_).fileName() + u" for the meeting's end"_s);
+        }
+        if (!meetingApp_)
+            return;
+    }
+    const bool usesMic = inputApps.contains(*meetingApp_);
+    const bool playsSound = AppAudio::appsWithOutput().contains(*meetingApp_);
+    const bool running = MeetingScan::isRunning(*meetingApp_);
+    const auto event = meetingEnd_.step(usesMic, playsSound, running, now);
+    publish(meetingEndsIn_, meetingEnd_.secondsLeft(now), &RecordingController::meetingEndsInChanged);
+    const QString name = QFileInfo(*meetingApp_).completeBaseName();
+    if (!event)
+        return;
+    switch (*event) {
+    case MeetingEndWatch::Event::ending:
+        AppLog::info(u"meeting in "_s + name + u" seems over, counting down"_s);
+        break;
+    case MeetingEndWatch::Event::resumed: AppLog::info(u"meeting in "_s + name + u" carries on"_s); break;
+    case MeetingEndWatch::Event::stop:
+        publish(meetingEndsIn_, std::optional<int>(), &RecordingController::meetingEndsInChanged);
+        autoStop(tr("会议结束，已自动停止录制"), tr("会议结束了，录音和文字都已保存。"));
+        break;
+    }
 }
 
 void RecordingController::watchWhilePaused(const std::vector<float>& samples)
@@ -164,10 +214,15 @@ void RecordingController::checkDisk()
 {
     const qint64 free = DiskGuard::freeBytes(store_.root());
     publish(diskFree_, std::optional(free), &RecordingController::diskChanged);
-    // No screen video runs in this recorder yet, so the screen-only stage never comes.
     switch (DiskGuard::action(free, recordsScreen_)) {
     case DiskGuard::Action::stopScreen:
         setDiskNotice(tr("磁盘只剩 %1，已停止录屏，声音和文字继续录。").arg(DiskSpace::sizeText(free)));
+        // Only the screen stops; the stop of the recording waits for what it answers.
+        if (screen_ && !screenStopTask_) {
+            screenStopTask_.emplace(stopScreen());
+            stopWatchingWindow();
+            publish(recordsScreen_, false, &RecordingController::screenChanged);
+        }
         break;
     case DiskGuard::Action::stopRecording:
         setDiskNotice(tr("磁盘快满了，已自动停止并保存。"));

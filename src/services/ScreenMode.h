@@ -15,6 +15,7 @@ QString rawValue(ScreenMode mode);  // "off", "on"
 std::optional<ScreenMode> fromStored(const std::optional<QString>& stored);
 // What the record pane lists for it: "画面" when on, none when off.
 std::optional<QString> captureLabel(ScreenMode mode);
+inline bool isOn(ScreenMode mode) { return mode == ScreenMode::on; }
 
 }  // namespace ScreenModes
 

@@ -1,6 +1,7 @@
 #include "SummaryFixture.h"
 
 #include "app/model/AppModel.h"
+#include "library/ReportPage.h"
 #include "library/SessionStore.h"
 #include "report/ReportCoding.h"
 #include "services/RecordingPrefs.h"
@@ -80,8 +81,17 @@ TEST_F(ReportJobTest, WritesTheSummaryFirstThenTheReport)
     EXPECT_TRUE(slideSent);
     EXPECT_LE(service.maxInFlight(), 3);
     ASSERT_TRUE(notified(u"网页报告整理好了"_s));
-    // The title the summary gave; there is no page writer yet to open.
-    EXPECT_EQ(notice(u"网页报告整理好了"_s).body, u"讲座笔记整理的方法：报告已存好，这个版本还不能生成网页。"_s);
+    // The title the summary gave.
+    EXPECT_EQ(notice(u"网页报告整理好了"_s).body, u"讲座笔记整理的方法（点这里打开）"_s);
+    // The page stands beside report.json, with the mark linking into the app.
+    const auto page = library().reportPageURL(meta.id);
+    ASSERT_TRUE(page);
+    const SessionMeta written = *library().meta(meta.id);
+    EXPECT_EQ(QFileInfo(*page).fileName(), written.exportBaseName() + u".html"_s);
+    EXPECT_TRUE(hasCurrentReportStyle(*page));
+    const QString html = QString::fromUtf8(readFile(*page));
+    EXPECT_TRUE(html.contains(u"<b>记住这句</b>"_s));
+    EXPECT_TRUE(html.contains(u"href=\"orlatch://open/"_s + meta.id + u"?t=65\""_s));
 }
 
 TEST_F(ReportJobTest, AFailedOrCancelledBuildKeepsTheEarlierReport)

@@ -1,5 +1,5 @@
 #include "recording/PickedContent.h"
-#include "recording/VideoPlan.h"
+#include "screen/VideoPlan.h"
 
 #include "support/Testing.h"
 
@@ -46,7 +46,7 @@ TEST(VideoPlan, LabelsOfThePickedContent)
         {{u"Notes"_s, u"Plan"_s, Source::unknown}, "所选画面"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VideoPlan::sourceLabel(c.description), QString::fromUtf8(c.label));
-    EXPECT_EQ(VideoPlan::scopeLabel(std::nullopt), u"整个画面"_s);
-    EXPECT_EQ(VideoPlan::scopeLabel(QRectF(10, 20, 640.4, 359.5)), u"框选区域 640×360"_s);
+        EXPECT_EQ(VideoPlan::sourceLabel(c.description.kind, c.description.name, c.description.title), QString::fromUtf8(c.label));
+    EXPECT_EQ(VideoPlan::regionLabel(std::nullopt), u"整个画面"_s);
+    EXPECT_EQ(VideoPlan::regionLabel(QRectF(10, 20, 640.4, 359.5)), u"框选区域 640×360"_s);
 }

@@ -1,4 +1,5 @@
 #include "RecorderFixture.h"
+#include "support/ScopedEnv.h"
 
 #include "recording/AudioFiles.h"
 #include "recording/CaptureError.h"
@@ -227,13 +228,15 @@ TEST_F(RecorderTest, AFailedWriteThatCannotFinishSaysTheSoundIsKept)
     EXPECT_GT(AudioFiles::rawDuration(store->rawAudioURL(id)), 2.5);
 }
 
-TEST_F(RecorderTest, AScreenAskedForRecordsSoundOnlyAndSaysSo)
+TEST_F(RecorderTest, AScreenAskedForWithoutADisplayRecordsSoundOnlyAndSaysSo)
 {
+    ScopedEnv noDisplay("DISPLAY");
+    qunsetenv("DISPLAY");
     ASSERT_TRUE(begin(RecordingKind::online, false, u"zh-CN"_s, ScreenMode::on));
     EXPECT_FALSE(recorder->recordsScreen());
     ASSERT_TRUE(recorder->screenNotice());
     if (DiskGuard::freeBytes(store->root()) >= 3'000'000'000) {
-        EXPECT_EQ(recorder->screenNotice(), u"这个版本还不能录屏，这次只录声音。"_s);
+        EXPECT_EQ(recorder->screenNotice(), u"录屏没能开始（这台电脑没有可以录的 X11 画面），这次只录声音。"_s);
     }
     const auto meta = end();
     ASSERT_TRUE(meta);

@@ -1,7 +1,7 @@
 // A recorder in a process of its own, for tests that kill it mid-recording.
-//   orlatch_recorder_runner <library> record <locale> [online]
+//   orlatch_recorder_runner <library> record <locale> [online [screen]]
 //                                                       records the microphone (and, online, the computer's
-//                                                       sound) until killed; prints "started <id>", then
+//                                                       sound; with "screen", the whole screen of $DISPLAY) until killed; prints "started <id>", then
 //                                                       "elapsed <s>" after each step; a line "pause" on its
 //                                                       input pauses or resumes it, and it prints "paused <s>"
 //                                                       or "resumed"
@@ -33,10 +33,19 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
-QCoro::Task<> record(RecordingController& recorder, QString locale, bool online)
+QCoro::Task<> record(RecordingController& recorder, QString locale, bool online, bool screen)
 {
+    if (screen) {
+        // The user's answers: the whole screen, as it is.
+        recorder.pickScreen = [](bool) -> QCoro::Task<std::optional<ContentFilter>> {
+            co_return ContentFilter{ContentFilter::Style::display, {}, {}, {}};
+        };
+        recorder.chooseRange = [](ContentFilter filter, QImage, ScreenRange) -> QCoro::Task<RangeChoice> {
+            co_return RangeChoice{true, filter, std::nullopt, ScreenRange::display};
+        };
+    }
     auto starting = recorder.start(online ? RecordingKind::online : RecordingKind::inPerson, online, std::nullopt,
-                                   ScreenMode::off, locale, std::nullopt);
+                                   screen ? ScreenMode::on : ScreenMode::off, locale, std::nullopt);
     co_await std::move(starting);
     if (!recorder.current()) {
         say(u"failed "_s + recorder.errorMessage().value_or(QString()));
@@ -91,7 +100,7 @@ int main(int argc, char** argv)
     RecordingController recorder(store, notifier);
     QTimer::singleShot(0, [&] {
         if (args[2] == u"record"_s)
-            record(recorder, args.value(3, u"zh-CN"_s), args.value(4) == u"online"_s);
+            record(recorder, args.value(3, u"zh-CN"_s), args.value(4) == u"online"_s, args.value(5) == u"screen"_s);
         else
             recover(recorder, store);
     });

@@ -126,10 +126,7 @@ QCoro::Task<> AppModel::runReportJob(SessionMeta meta, OutputLanguage choice, LL
         const std::optional<QString> page = writeReportPage(id);
         if (page && open && recorder_->phase() == Recorder::Phase::idle)
             services_.desktop->open(*page);
-        // Without a page writer the report is kept as report.json alone, and the notice says so.
-        const QString body = page ? tr("%1（点这里打开）").arg(now.title)
-                                  : tr("%1：报告已存好，这个版本还不能生成网页。").arg(now.title);
-        notifier().post(tr("网页报告整理好了"), body, id, true, u"summary"_s);
+        notifier().post(tr("网页报告整理好了"), tr("%1（点这里打开）").arg(now.title), id, true, u"summary"_s);
     } else if (!wasCancelled(failure)) {
         // A failure leaves the earlier report.json and page as they were.
         const QString text = reportFailureText(failure);

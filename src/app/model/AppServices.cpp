@@ -7,9 +7,11 @@
 #include "app/model/AppModel.h"
 #include "base/Graphemes.h"
 #include "base/Settings.h"
+#include "core/AppLog.h"
 #include "library/SessionStore.h"
 #include "library/Subtitles.h"
 #include "platform/desktop/FileManager.h"
+#include "report/ReportPageWriter.h"
 #include "services/Notifier.h"
 #include "services/UpdateChecker.h"
 #include "speech/SpeechLanguages.h"
@@ -71,7 +73,23 @@ std::optional<QString> ExchangeService::subtitles(AppModel& model, const QString
 
 void ExchangeService::updateNotesCopy(AppModel&, const SessionMeta&) {}
 
-std::optional<QString> ExchangeService::writeReportPage(AppModel&, const QString&) { return std::nullopt; }
+std::optional<QString> ExchangeService::writeReportPage(AppModel& model, const QString& id)
+{
+    if (!SessionStore::isValidId(id))
+        return std::nullopt;
+    const auto meta = model.meta(id);
+    const auto report = model.store().report(id);
+    if (!meta || !report)
+        return std::nullopt;
+    try {
+        const QString html =
+            ReportPageWriter::localPage(*report, id, model.store().marks(id), model.readableParagraphs(id));
+        return model.store().writeReportPage(id, html, meta->exportBaseName());
+    } catch (const std::exception& e) {
+        AppLog::error(u"report file: "_s + QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
 
 void ExchangeService::startImportWorker(AppModel&, bool) {}
 

@@ -29,6 +29,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include "ui/kit/KitQml.h"
 
@@ -94,6 +95,8 @@ protected:
     void click(QQuickItem* at, Qt::MouseButton button = Qt::LeftButton)
     {
         ASSERT_TRUE(at);
+        // An item just shown in a layout has its place only once the layout is polished.
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(window_.get(), 5000));
         const QPoint centre = at->mapToScene(QPointF(at->width() / 2, at->height() / 2)).toPoint();
         QTest::mouseClick(window_.get(), button, Qt::NoModifier, centre);
     }

@@ -1,0 +1,280 @@
+// The recorder's screen steps against a private PulseAudio daemon and a private
+// X server with openbox: the merged video checked with ffprobe, and pictures
+// decoded at known times of the sound.
+
+#include "RecorderFixture.h"
+#include "ScreenFixture.h"
+#include "recording/AudioFiles.h"
+#include "support/ScopedEnv.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const std::vector<QColor> colours = {QColor(220, 30, 30), QColor(30, 200, 40), QColor(40, 60, 220),
+                                     QColor(230, 210, 30)};
+
+struct Phase {
+    double from;  // seconds of the recording's sound
+    QColor colour;
+};
+
+QJsonObject stream(const QJsonObject& probed, const QString& type)
+{
+    for (const auto& s : probed.value(u"streams"_s).toArray())
+        if (s.toObject().value(u"codec_type"_s).toString() == type)
+            return s.toObject();
+    return {};
+}
+
+double rate(const QString& fraction)
+{
+    const auto parts = fraction.split(u'/');
+    return parts.size() == 2 && parts[1].toDouble() > 0 ? parts[0].toDouble() / parts[1].toDouble() : 0;
+}
+
+class RecorderScreenTest : public RecorderTest {
+protected:
+    void SetUp() override
+    {
+        RecorderTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        x = std::make_unique<VirtualDisplay>();
+        ASSERT_TRUE(x->isRunning());
+        display.emplace("DISPLAY", x->display());
+        window = std::make_unique<PaintedWindow>(x->display(), u"Slides"_s, QRect(120, 90, 240, 160));
+        ASSERT_TRUE(waitFor([&] { return window->clientRect().has_value(); }));
+        window->paint(colours[0]);
+        answerFor(ContentFilter{ContentFilter::Style::display, {}, {}, {}});
+    }
+
+    // The user's picks: this content, recorded as it is.
+    void answerFor(const ContentFilter& filter)
+    {
+        recorder->pickScreen = [filter](bool) -> QCoro::Task<std::optional<ContentFilter>> { co_return filter; };
+        recorder->chooseRange = [](ContentFilter picked, QImage, ScreenRange) -> QCoro::Task<RangeChoice> {
+            co_return RangeChoice{true, picked, std::nullopt, ScreenRange::window};
+        };
+    }
+
+    void paintAt(double elapsed, const QColor& colour)
+    {
+        ASSERT_TRUE(elapsedReaches(elapsed));
+        window->paint(colour);
+        phases.push_back({recorder->elapsed(), colour});
+    }
+
+    QColor shownAt(double sound) const
+    {
+        QColor c = colours[0];
+        for (const Phase& p : phases)
+            if (p.from <= sound)
+                c = p.colour;
+        return c;
+    }
+    bool settledAt(double sound) const
+    {
+        for (const Phase& p : phases)
+            if (std::abs(p.from - sound) < 0.3)
+                return false;
+        return true;
+    }
+
+    // The merged video of a finished recording: one video and one sound track, the
+    // video at 15 frames a second and as long as the sound.
+    QString checkedVideo(const SessionMeta& meta)
+    {
+        const auto video = store->videoURL(meta.id);
+        EXPECT_TRUE(video && video->endsWith(u".mp4"_s)) << video.value_or(QString()).toStdString();
+        EXPECT_FALSE(QFile::exists(store->screenURL(meta.id)));
+        if (!video)
+            return {};
+        const QJsonObject probed = probeVideo(*video);
+        const QJsonObject v = stream(probed, u"video"_s);
+        const QJsonObject a = stream(probed, u"audio"_s);
+        EXPECT_EQ(v.value(u"codec_name"_s).toString(), u"hevc"_s);
+        EXPECT_EQ(a.value(u"codec_name"_s).toString(), u"aac"_s);
+        EXPECT_NEAR(rate(v.value(u"avg_frame_rate"_s).toString()), 15, 1.5);
+        EXPECT_NEAR(v.value(u"duration"_s).toString().toDouble(), a.value(u"duration"_s).toString().toDouble(), 0.2)
+            << "offset " << meta.videoOffset.value_or(-1) << ", recorded " << meta.duration << ", video "
+            << v.value(u"duration"_s).toString().toStdString() << ", sound " << a.value(u"duration"_s).toString().toStdString();
+        return *video;
+    }
+
+    std::unique_ptr<VirtualDisplay> x;
+    std::optional<ScopedEnv> display;
+    std::unique_ptr<PaintedWindow> window;
+    std::vector<Phase> phases;
+};
+
+TEST_F(RecorderScreenTest, TheScreenOrOneWindowIsMergedWithTheSound)
+{
+    const struct {
+        const char* what;
+        bool oneWindow;
+    } cases[] = {{"whole screen", false}, {"one window", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        phases.clear();
+        window->paint(colours[0]);
+        if (c.oneWindow)
+            answerFor({ContentFilter::Style::window, {{window->id(), u"TestApp"_s, u"Slides"_s}}, {}, {}});
+        ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
+        EXPECT_TRUE(recorder->recordsScreen());
+        EXPECT_EQ(recorder->screenNotice(), std::nullopt);
+        if (c.oneWindow)
+            EXPECT_EQ(recorder->screenSource(), u"TestApp 窗口：Slides"_s);
+        else
+            EXPECT_TRUE(recorder->screenSource().startsWith(u"整个屏幕"_s)) << recorder->screenSource().toStdString();
+        for (int k = 1; k <= 4; ++k)
+            paintAt(k, colours[size_t(k) % colours.size()]);
+        ASSERT_TRUE(elapsedReaches(5));
+        const auto meta = end();
+        ASSERT_TRUE(meta);
+        ASSERT_TRUE(meta->videoOffset);
+        EXPECT_GE(*meta->videoOffset, 0);
+        const QString video = checkedVideo(*meta);
+        ASSERT_FALSE(video.isEmpty());
+
+        const QRect client = *window->clientRect();
+        int checked = 0;
+        for (double m = 0.2; m < meta->duration - *meta->videoOffset - 0.2; m += 0.1) {
+            const double sound = m + *meta->videoOffset;  // the merge starts where the video does
+            if (!settledAt(sound))
+                continue;
+            const QImage frame = frameAt(video, m);
+            ASSERT_FALSE(frame.isNull()) << m;
+            const QPoint centre = c.oneWindow ? QPoint(frame.width() / 2, frame.height() / 2) : client.center();
+            EXPECT_TRUE(near(frame.pixelColor(centre), shownAt(sound)))
+                << "at " << m << ": " << frame.pixelColor(centre).name().toStdString() << " for "
+                << shownAt(sound).name().toStdString();
+            ++checked;
+        }
+        EXPECT_GE(checked, 6);
+    }
+}
+
+TEST_F(RecorderScreenTest, APauseIsCutFromTheVideoAsFromTheSound)
+{
+    ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
+    ASSERT_TRUE(elapsedReaches(1.5));
+    recorder->pause();
+    const double pausedAt = recorder->elapsed();
+    window->paint(colours[1]);  // shown only while paused
+    QElapsedTimer paused;
+    paused.start();
+    ASSERT_TRUE(waitFor([&] { return paused.elapsed() >= 1200; }));
+    window->paint(colours[2]);
+    ASSERT_TRUE(waitFor([&] { return paused.elapsed() >= 2000; }));
+    recorder->resume();
+    ASSERT_TRUE(elapsedReaches(3.5));
+    const auto meta = end();
+    ASSERT_TRUE(meta);
+    const QString video = checkedVideo(*meta);
+    ASSERT_FALSE(video.isEmpty());
+    const double offset = meta->videoOffset.value_or(0);
+    phases = {{0, colours[0]}, {pausedAt, colours[2]}};
+    int checked = 0;
+    for (double m = 0.2; m < meta->duration - offset - 0.2; m += 0.1) {
+        const QImage frame = frameAt(video, m);
+        ASSERT_FALSE(frame.isNull());
+        const QColor got = frame.pixelColor(window->clientRect()->center());
+        EXPECT_FALSE(near(got, colours[1])) << "the paused picture at " << m;
+        if (settledAt(m + offset)) {
+            EXPECT_TRUE(near(got, shownAt(m + offset))) << "at " << m << ": " << got.name().toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 6);
+}
+
+// The microphone goes for a while: no sound is written meanwhile, and no picture either.
+TEST_F(RecorderScreenTest, ACaptureOutageIsCutFromTheVideoAsFromTheSound)
+{
+    ASSERT_TRUE(begin(RecordingKind::online, true, u"en-US"_s, ScreenMode::on));
+    ASSERT_TRUE(elapsedReaches(1.5));
+    ASSERT_TRUE(unloadMicrophone());
+    ASSERT_TRUE(waitFor([&] { return recorder->isCaptureLost(); }));
+    const double lostAt = recorder->elapsed();
+    window->paint(colours[1]);  // shown only while nothing is recorded
+    QElapsedTimer lost;
+    lost.start();
+    ASSERT_TRUE(waitFor([&] { return lost.elapsed() >= 1500; }));
+    window->paint(colours[2]);
+    ASSERT_TRUE(waitFor([&] { return lost.elapsed() >= 2000; }));
+    ASSERT_TRUE(loadMicrophone());
+    ASSERT_TRUE(waitFor([&] { return !recorder->isCaptureLost(); }));
+    ASSERT_TRUE(elapsedReaches(lostAt + 2));
+    const auto meta = end();
+    ASSERT_TRUE(meta);
+    const QString video = checkedVideo(*meta);  // as long as the sound: the outage is in neither
+    ASSERT_FALSE(video.isEmpty());
+    const double offset = meta->videoOffset.value_or(0);
+    phases = {{0, colours[0]}, {lostAt, colours[2]}};
+    int checked = 0;
+    for (double m = 0.2; m < meta->duration - offset - 0.2; m += 0.1) {
+        const QImage frame = frameAt(video, m);
+        ASSERT_FALSE(frame.isNull());
+        const QColor got = frame.pixelColor(window->clientRect()->center());
+        EXPECT_FALSE(near(got, colours[1])) << "the picture of the outage at " << m;
+        if (settledAt(m + offset)) {
+            EXPECT_TRUE(near(got, shownAt(m + offset))) << "at " << m << ": " << got.name().toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 6);
+}
+
+TEST_F(RecorderScreenTest, AKilledRecordingLeavesAScreenVideoThatRecoveryMerges)
+{
+    QProcess recording;
+    recording.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    recording.start(QStringLiteral(ORLATCH_RECORDER_RUNNER),
+                    {store->root(), u"record"_s, u"en-US"_s, u"online"_s, u"screen"_s});
+    QString id;
+    double elapsed = 0;
+    const auto read = [&] {
+        while (recording.canReadLine()) {
+            const QString line = QString::fromUtf8(recording.readLine()).trimmed();
+            if (line.startsWith(u"started "_s))
+                id = line.mid(8);
+            else if (line.startsWith(u"elapsed "_s))
+                elapsed = line.mid(8).toDouble();
+        }
+    };
+    ASSERT_TRUE(waitFor([&] { read(); return !id.isEmpty(); }, 60'000));
+    // Past the first 10 s fragment of the video (which starts after the sound), with a second one under way.
+    ASSERT_TRUE(waitFor([&] { read(); return elapsed >= 18; }, 60'000));
+    ::kill(pid_t(recording.processId()), SIGKILL);
+    recording.waitForFinished(10'000);
+
+    const QString screen = store->screenURL(id);
+    ASSERT_TRUE(QFile::exists(screen));
+    const double left = stream(probeVideo(screen), u"video"_s).value(u"duration"_s).toString().toDouble();
+    EXPECT_GE(left, 9.0);  // readable up to its last whole fragment
+
+    QProcess launch;
+    launch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    launch.start(QStringLiteral(ORLATCH_RECORDER_RUNNER), {store->root(), u"recover"_s});
+    ASSERT_TRUE(launch.waitForFinished(180'000));
+    const auto meta = store->meta(id);
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->state, SessionMeta::State::ready);
+    const auto video = store->videoURL(id);
+    ASSERT_TRUE(video && video->endsWith(u".mp4"_s));
+    EXPECT_FALSE(QFile::exists(screen));
+    const QJsonObject probed = probeVideo(*video);
+    EXPECT_EQ(stream(probed, u"video"_s).value(u"codec_name"_s).toString(), u"hevc"_s);
+    EXPECT_EQ(stream(probed, u"audio"_s).value(u"codec_name"_s).toString(), u"aac"_s);
+    EXPECT_NEAR(stream(probed, u"video"_s).value(u"duration"_s).toString().toDouble(), left, 0.2);
+}
+
+}  // namespace

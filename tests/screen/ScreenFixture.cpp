@@ -1,0 +1,109 @@
+#include "ScreenFixture.h"
+
+#include "TestWindow.h"
+#include "platform/screen/X11Screen.h"
+
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+using namespace Qt::StringLiterals;
+
+VirtualDisplay::VirtualDisplay(const QString& screen, bool withManager)
+{
+    server_.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-nolisten"_s, u"tcp"_s, u"+extension"_s,
+                              u"Composite"_s, u"-screen"_s, u"0"_s, screen});
+    if (!server_.waitForStarted(10'000)) {
+        ADD_FAILURE() << "Xvfb did not start";
+        return;
+    }
+    QByteArray out;
+    QDeadlineTimer deadline(20'000);
+    while (!out.contains('\n') && !deadline.hasExpired() && server_.state() == QProcess::Running) {
+        server_.waitForReadyRead(int(deadline.remainingTime()));
+        out += server_.readAllStandardOutput();
+    }
+    const QByteArray number = out.trimmed();
+    if (number.isEmpty()) {
+        ADD_FAILURE() << "Xvfb gave no display number";
+        return;
+    }
+    display_ = ':' + number;
+    if (withManager)
+        manager_ = std::make_unique<WindowManager>(display_);
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    manager_.reset();
+    if (server_.state() != QProcess::NotRunning) {
+        server_.terminate();
+        if (!server_.waitForFinished(10'000)) {
+            server_.kill();
+            server_.waitForFinished(5'000);
+        }
+    }
+}
+
+PaintedWindow::PaintedWindow(const QByteArray& display, const QString& title, const QRect& geometry, qint64 pid)
+    : display_(display)
+{
+    TestWindow::Options options;
+    options.title = title;
+    options.geometry = geometry;
+    options.pid = pid;
+    window_ = std::make_unique<TestWindow>(display, options);
+    window_->map();
+}
+
+PaintedWindow::~PaintedWindow() = default;
+
+quint32 PaintedWindow::id() const { return window_->id(); }
+
+void PaintedWindow::paint(const QColor& colour)
+{
+    // Any client may set a window's background and have the server repaint it.
+    xcb_connection_t* c = xcb_connect(display_.constData(), nullptr);
+    if (!xcb_connection_has_error(c)) {
+        const uint32_t pixel = uint32_t(colour.rgb() & 0xFFFFFF);
+        xcb_change_window_attributes(c, window_->id(), XCB_CW_BACK_PIXEL, &pixel);
+        xcb_clear_area(c, 0, window_->id(), 0, 0, 0, 0);
+        xcb_flush(c);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // the server has done it
+    }
+    xcb_disconnect(c);
+}
+
+std::optional<QRect> PaintedWindow::clientRect() const { return X11Screen::windowRect(window_->id(), display_); }
+
+QJsonObject probeVideo(const QString& file)
+{
+    QProcess p;
+    p.start(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s,
+                           u"stream=codec_type,codec_name,avg_frame_rate,duration:format=duration"_s, u"-of"_s,
+                           u"json"_s, file});
+    if (!p.waitForFinished(30'000))
+        return {};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QImage frameAt(const QString& file, double seconds)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(u"frame.png"_s);
+    QProcess p;
+    p.start(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-ss"_s, QString::number(seconds, 'f', 3), u"-i"_s, file,
+                          u"-frames:v"_s, u"1"_s, u"-y"_s, png});
+    if (!p.waitForFinished(30'000) || p.exitCode() != 0)
+        return {};
+    return QImage(png);
+}
+
+bool near(const QColor& got, const QColor& expected, int tolerance)
+{
+    return std::abs(got.red() - expected.red()) <= tolerance && std::abs(got.green() - expected.green()) <= tolerance
+           && std::abs(got.blue() - expected.blue()) <= tolerance;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class TestWindow;
+class WindowManager;
+
+// Xvfb of a given size and depth (with Composite), and openbox on it when asked;
+// both ended, they alone, with this object.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(const QString& screen = QStringLiteral("640x480x24"), bool withManager = true);
+    ~VirtualDisplay();
+    bool isRunning() const { return !display_.isEmpty(); }
+    const QByteArray& display() const { return display_; }
+
+private:
+    QProcess server_;
+    QByteArray display_;
+    std::unique_ptr<WindowManager> manager_;
+};
+
+// A window of the test's own whose whole area shows one colour, changed at will.
+class PaintedWindow {
+public:
+    PaintedWindow(const QByteArray& display, const QString& title, const QRect& geometry, qint64 pid = 4242);
+    ~PaintedWindow();
+    quint32 id() const;
+    void paint(const QColor& colour);
+    // Its client area in root coordinates, once the window manager has placed it.
+    std::optional<QRect> clientRect() const;
+
+private:
+    QByteArray display_;
+    std::unique_ptr<TestWindow> window_;
+};
+
+// ffprobe's view of a file: {"streams":[…],"format":{…}}.
+QJsonObject probeVideo(const QString& file);
+// The picture shown at `seconds` of a video file, decoded by ffmpeg.
+QImage frameAt(const QString& file, double seconds);
+// Each channel within `tolerance` of the expected colour.
+bool near(const QColor& got, const QColor& expected, int tolerance = 48);
