@@ -28,10 +28,10 @@ struct ImportItem {
         bool operator==(const Stage&) const = default;
 
         static Stage queued() { return {}; }
-        static Stage gettingTool() { return {Kind::gettingTool}; }
-        static Stage downloading(double fraction) { return {Kind::downloading, fraction}; }
-        static Stage copying() { return {Kind::copying}; }
-        static Stage transcribing(double done, double total) { return {Kind::transcribing, 0, done, total}; }
+        static Stage gettingTool() { return {Kind::gettingTool, 0, 0, 0, {}}; }
+        static Stage downloading(double fraction) { return {Kind::downloading, fraction, 0, 0, {}}; }
+        static Stage copying() { return {Kind::copying, 0, 0, 0, {}}; }
+        static Stage transcribing(double done, double total) { return {Kind::transcribing, 0, done, total, {}}; }
         static Stage failed(const QString& message) { return {Kind::failed, 0, 0, 0, message}; }
     };
 
