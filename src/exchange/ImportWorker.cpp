@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QPointer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -206,14 +205,7 @@ QCoro::Task<> processLink(AppModel& model, ImportItem entry, TaskHandle task)
             setStage(*weak, id, ImportItem::Stage::downloading(fraction));
     };
     // A cancel stops the downloader at once.
-    const auto started = [task](QProcess* process) {
-        auto* timer = new QTimer(process);
-        QObject::connect(timer, &QTimer::timeout, process, [process, task] {
-            if (task.isCancelled())
-                process->kill();
-        });
-        timer->start(100);
-    };
+    const auto cancelled = [task] { return task.isCancelled(); };
 
     std::optional<QString> file, failure;
     bool retried = false;
@@ -221,7 +213,8 @@ QCoro::Task<> processLink(AppModel& model, ImportItem entry, TaskHandle task)
     while (!file && !failure) {
         try {
             if (tool.isEmpty()) {
-                if (const auto found = LinkImport::existingTool()) {
+                // The retry installs afresh; the install replaces the old copy only once checked.
+                if (const auto found = retried ? std::nullopt : LinkImport::existingTool()) {
                     tool = *found;
                 } else {
                     setStage(model, id, ImportItem::Stage::gettingTool());
@@ -231,7 +224,7 @@ QCoro::Task<> processLink(AppModel& model, ImportItem entry, TaskHandle task)
             if (!stillWanted(model, id, task))
                 co_return;
             setStage(model, id, ImportItem::Stage::downloading(0));
-            file = co_await LinkImport::download(link, folder.path() + u"/media"_s, tool, progress, started);
+            file = co_await LinkImport::download(link, folder.path() + u"/media"_s, tool, progress, cancelled);
         } catch (const LinkImport::LinkError& e) {
             if (e.kind() == LinkImport::LinkError::Kind::cancelled || !stillWanted(model, id, task))
                 co_return;
@@ -241,7 +234,6 @@ QCoro::Task<> processLink(AppModel& model, ImportItem entry, TaskHandle task)
                 retried = true;
                 setStage(model, id, ImportItem::Stage::gettingTool());
                 tool.clear();
-                QFile::remove(LinkImport::ownTool());
                 continue;
             }
             failure = e.userText();
@@ -311,16 +303,6 @@ void cancel(AppModel& model, const QUuid& id)
         model.reloadSessions();
         model.raiseRevision();
     }
-}
-
-void dismiss(AppModel& model, const QUuid& id)
-{
-    const auto entry = model.imports().item(id);
-    if (!entry || !entry->isFailed())
-        return;
-    ImportQueue queue = model.imports();
-    queue.remove(id);
-    model.setImports(queue);
 }
 
 }  // namespace ImportWorker

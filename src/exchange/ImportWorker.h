@@ -14,7 +14,5 @@ namespace ImportWorker {
 void start(AppModel& model);
 // Removes the entry; a running one is stopped and its half-made recording goes to the Trash.
 void cancel(AppModel& model, const QUuid& id);
-// Removes a failed entry.
-void dismiss(AppModel& model, const QUuid& id);
 
 }  // namespace ImportWorker

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcoroprocess.h>
@@ -94,6 +95,12 @@ QString LinkError::userText() const
 QString defaultReleaseFolder()
 {
     return u"https://github.com/yt-dlp/yt-dlp/releases/latest/download/"_s;
+}
+
+QString& releaseFolder()
+{
+    static QString folder = defaultReleaseFolder();
+    return folder;
 }
 
 QString ownTool()
@@ -247,7 +254,7 @@ std::optional<double> progressOf(const QString& line)
 }
 
 QCoro::Task<QString> download(QUrl link, QString folder, QString tool, std::function<void(double)> progress,
-                              std::function<void(QProcess*)> started)
+                              std::function<bool()> cancelled)
 {
     if (!QDir().mkpath(folder))
         throw LinkError(LinkError::Kind::failed, QCoreApplication::translate("LinkImport", "建不了下载文件夹"));
@@ -288,15 +295,27 @@ QCoro::Task<QString> download(QUrl link, QString folder, QString tool, std::func
     process->start();
     if (!co_await qCoro(p).waitForStarted())
         throw LinkError(LinkError::Kind::failed, p->errorString());
-    if (started)
-        started(p);
+    // Only a stop asked for by the caller counts as cancelled; a downloader that
+    // dies on its own has failed.
+    auto stopped = std::make_shared<bool>(false);
+    QTimer watch;
+    if (cancelled) {
+        QObject::connect(&watch, &QTimer::timeout, p, [p, cancelled, stopped] {
+            if (!*stopped && cancelled()) {
+                *stopped = true;
+                p->kill();
+            }
+        });
+        watch.start(100);
+    }
     co_await qCoro(p).waitForFinished(std::chrono::hours(24));
+    watch.stop();
     takeLines(true);
     *standardError += QString::fromUtf8(p->readAllStandardError());
 
     if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
         AppLog::error(u"yt-dlp exit "_s + QString::number(p->exitCode()) + u": "_s + standardError->right(600));
-        if (p->exitStatus() != QProcess::NormalExit)
+        if (*stopped)
             throw LinkError(LinkError::Kind::cancelled);
         throw LinkError(LinkError::Kind::failed, failureMessage(*standardError));
     }

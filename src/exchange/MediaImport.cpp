@@ -1,6 +1,5 @@
 #include "exchange/MediaImport.h"
 
-#include "base/Graphemes.h"
 #include "core/AppLog.h"
 #include "platform/media/AudioFileReader.h"
 #include "platform/media/AudioFileWriter.h"
@@ -31,18 +30,6 @@ QString ImportError::userText() const
         return tr("读不了这个文件：它可能坏了，或者不是音频、视频文件");
     }
     return {};
-}
-
-QString title(const QUrl& file)
-{
-    QString name = QFileInfo(file.isLocalFile() ? file.toLocalFile() : file.path()).fileName();
-    if (const qsizetype dot = name.lastIndexOf(u'.'); dot >= 0)
-        name.truncate(dot);
-    name.replace(u'_', u' ');
-    name = name.trimmed();
-    if (name.isEmpty())
-        return QCoreApplication::translate("MediaImport", "导入的录音");
-    return Graphemes::prefix(name, 40);
 }
 
 bool isGenericName(const QString& title)

@@ -2,12 +2,15 @@
 
 #include "base/Settings.h"
 #include "exchange/ExchangeJobs.h"
-#include "exchange/ImportWorker.h"
+#include "exchange/LinkImport.h"
 #include "library/SessionStore.h"
 #include "platform/audio/SpeechSamples.h"
 #include "services/RecordingPrefs.h"
+#include "support/HttpPeer.h"
 #include "support/Need.h"
+#include "support/ScopedEnv.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -131,8 +134,8 @@ TEST_F(ImportWorkerTest, CancelAndDismiss)
         return item && item->sessionID;
     }, 60'000));
     const QString made = *model->imports().item(running)->sessionID;
-    ImportWorker::cancel(*model, queued);   // waiting: only removed
-    ImportWorker::cancel(*model, running);  // running: stopped, its recording in the Trash
+    model->cancelImport(queued);   // waiting: only removed
+    model->cancelImport(running);  // running: stopped, its recording in the Trash
     EXPECT_FALSE(library().meta(made));
     ASSERT_TRUE(waitFor([&] { return !model->importWorker(); }, 60'000));
 
@@ -142,8 +145,118 @@ TEST_F(ImportWorkerTest, CancelAndDismiss)
     EXPECT_TRUE(left.isFailed());
     EXPECT_FALSE(left.stage.message.isEmpty());
     EXPECT_TRUE(library().all().empty());
-    ImportWorker::dismiss(*model, failed);
+    model->dismissImport(failed);
     EXPECT_TRUE(model->imports().items.empty());
+}
+
+// A stand-in downloader served with its checksum list by a peer on 127.0.0.1: it
+// "downloads" the file named by STANDIN_SOURCE and notes that it ran.
+const QByteArray standinDownloader = R"(#!/bin/sh
+touch "$STANDIN_RAN"
+out=""
+while [ $# -gt 0 ]; do
+  case "$1" in -o) out="$2"; shift;; --) shift; break;; esac
+  shift
+done
+folder=$(dirname "$out")
+echo "[download]  50.0% of 1.00MiB"
+cp "$STANDIN_SOURCE" "$folder/Weekly review.wav"
+echo "$folder/Weekly review.wav"
+)";
+
+class LinkImportWorkerTest : public ImportWorkerTest {
+protected:
+    void SetUp() override
+    {
+        ImportWorkerTest::SetUp();
+        previousRelease = LinkImport::releaseFolder();
+        LinkImport::releaseFolder() = peer.base() + u"/dl/"_s;
+        ORLATCH_NEED(!QFileInfo::exists(u"/usr/local/bin/yt-dlp"_s) && !QFileInfo::exists(u"/usr/bin/yt-dlp"_s),
+                     "no yt-dlp installed on this machine (the worker would prefer it)");
+        sums = QCryptographicHash::hash(standinDownloader, QCryptographicHash::Sha256).toHex() + "  yt-dlp_linux\n";
+    }
+    void TearDown() override
+    {
+        LinkImport::releaseFolder() = previousRelease;
+        ImportWorkerTest::TearDown();
+    }
+
+    QByteArray sums;
+    QString previousRelease;
+    HttpPeer peer{[this](const HttpRequest& r) {
+        if (r.path == "/dl/SHA2-256SUMS")
+            return HttpReply::text(200, sums, "text/plain");
+        if (r.path == "/dl/yt-dlp_linux")
+            return HttpReply::text(200, standinDownloader, "application/octet-stream");
+        return HttpReply::text(404, "");
+    }};
+    ScopedEnv ran{"STANDIN_RAN", home.path(u"ran"_s).toUtf8()};
+};
+
+TEST_F(LinkImportWorkerTest, ALinkIsFetchedWithAFreshDownloaderAndTranscribed)
+{
+    ORLATCH_NEED(speechToolsAvailable(), "espeak-ng and sox");
+    const Speech speech = makeSpeech(home.path(), u"lecture"_s, u"thank you all for coming today"_s);
+    const ScopedEnv source("STANDIN_SOURCE", speech.wav.toUtf8());
+    std::vector<ImportItem::Stage::Kind> stages;
+    QStringList names;
+    QObject::connect(model.get(), &AppModel::importsChanged, [&] {
+        for (const ImportItem& i : model->imports().items) {
+            if (stages.empty() || stages.back() != i.stage.kind)
+                stages.push_back(i.stage.kind);
+            if (names.isEmpty() || names.back() != i.name)
+                names.append(i.name);
+        }
+    });
+    model->enqueueLinks({QUrl(u"https://v.test/watch?v=1"_s)});
+    ASSERT_TRUE(waitFor([&] { return model->imports().items.empty() && !model->importWorker(); }, 120'000));
+
+    EXPECT_TRUE(QFile::exists(home.path(u"ran"_s)));
+    EXPECT_TRUE(LinkImport::ownToolIsSound());
+    ASSERT_EQ(library().all().size(), 1u);
+    const SessionMeta meta = library().all().front();
+    EXPECT_EQ(meta.title, u"Weekly review"_s);
+    EXPECT_EQ(meta.state, SessionMeta::State::ready);
+    EXPECT_TRUE(QFile::exists(library().audioURL(meta.id)));
+    EXPECT_FALSE(model->readableParagraphs(meta.id).empty());
+    EXPECT_EQ(names.front(), u"watch?v=1"_s);
+    EXPECT_TRUE(names.contains(u"Weekly review"_s));
+    using K = ImportItem::Stage::Kind;
+    const std::vector<K> expected{K::queued, K::gettingTool, K::downloading, K::copying, K::transcribing};
+    EXPECT_EQ(stages, expected);
+}
+
+TEST_F(LinkImportWorkerTest, AWrongChecksumIsRefusedAndNothingRuns)
+{
+    sums = QByteArray(64, 'b') + "  yt-dlp_linux\n";
+    model->enqueueLinks({QUrl(u"https://v.test/watch?v=1"_s)});
+    ASSERT_TRUE(waitFor([&] { return !model->importWorker(); }, 60'000));
+    ASSERT_EQ(model->imports().items.size(), 1u);
+    const ImportItem item = model->imports().items.front();
+    EXPECT_TRUE(item.isFailed());
+    EXPECT_EQ(item.stage.message, u"没能下载链接导入要用的工具 yt-dlp（校验码不对）。检查一下网络再试。"_s);
+    EXPECT_FALSE(QFile::exists(LinkImport::ownTool()));
+    EXPECT_FALSE(QFile::exists(home.path(u"ran"_s)));
+    EXPECT_TRUE(library().all().empty());
+}
+
+// A recording that cannot be transcribed keeps its sound but is never marked ready.
+TEST_F(ImportWorkerTest, AnImportThatCannotBeTranscribedIsNotReady)
+{
+    ORLATCH_NEED(speechToolsAvailable(), "espeak-ng and sox");
+    const Speech speech = makeSpeech(home.path(), u"lecture"_s, u"thank you all for coming today"_s);
+    Settings::standard().set(RecordingPrefs::Keys::locale, u"zh-CN"_s);
+    model->enqueueImports({QUrl::fromLocalFile(speech.wav)}, false);
+    ASSERT_TRUE(waitFor([&] { return !model->importWorker(); }, 60'000));
+    ASSERT_EQ(model->imports().items.size(), 1u);
+    const ImportItem item = model->imports().items.front();
+    EXPECT_TRUE(item.isFailed());
+    EXPECT_TRUE(item.stage.message.startsWith(u"导入没有完成："_s)) << item.stage.message.toStdString();
+    ASSERT_EQ(library().all().size(), 1u);
+    const SessionMeta meta = library().all().front();
+    EXPECT_NE(meta.state, SessionMeta::State::ready);
+    EXPECT_TRUE(QFile::exists(library().audioURL(meta.id)));
+    EXPECT_EQ(model->summaryErrors().value(meta.id), item.stage.message);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ case "$STANDIN_MODE" in
   missing) echo "$folder/talk.m4a";;
   unsupported) echo "WARNING: hm" >&2; echo "ERROR: Unsupported URL: $1" >&2; exit 1;;
   hang) sleep 30;;
+  crash) kill -9 $$;;
 esac
 exit 0
 )";
@@ -102,6 +103,28 @@ TEST(LinkImportTexts, FailuresProgressAndChecksumLines)
     EXPECT_EQ(args[14], u"https://v.test/-rf"_s);
 }
 
+TEST(LinkImportTexts, LinksInPastedText)
+{
+    struct Case {
+        QString text;
+        QStringList links;
+    };
+    for (const Case& c : std::vector<Case>{
+             // One page three times: full, bare, in brackets.
+             {u"https://v.test/watch?v=1，v.test/watch?v=1 (https://v.test/watch?v=1)"_s, {u"https://v.test/watch?v=1"_s}},
+             {u"see v.test/watch?v=1 now"_s, {u"https://v.test/watch?v=1"_s}},
+             {u"word localhost:8080/x ftp://files.test/a http://nodot/x"_s, {}},
+             {u"「a.test」、b.test/p"_s, {u"https://a.test"_s, u"https://b.test/p"_s}},
+             {u"<https://x.test/a>,'http://y.test/b'\n[z.test]"_s,
+              {u"https://x.test/a"_s, u"http://y.test/b"_s, u"https://z.test"_s}},
+         }) {
+        QStringList found;
+        for (const QUrl& url : LinkImport::links(c.text))
+            found.append(url.toString());
+        EXPECT_EQ(found, c.links) << c.text.toStdString();
+    }
+}
+
 TEST_F(LinkImportTest, AWrongChecksumInstallsNothing)
 {
     for (const QByteArray& list : {QByteArray(64, 'b') + "  yt-dlp_linux\n", QByteArray("no lines for us\n")}) {
@@ -125,8 +148,9 @@ TEST_F(LinkImportTest, TheOwnCopyIsCheckedBeforeEachRun)
     ASSERT_EQ(::stat(QFile::encodeName(tool).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_TRUE(LinkImport::ownToolIsSound());
-    if (!QFileInfo::exists(u"/usr/local/bin/yt-dlp"_s) && !QFileInfo::exists(u"/usr/bin/yt-dlp"_s))
+    if (!QFileInfo::exists(u"/usr/local/bin/yt-dlp"_s) && !QFileInfo::exists(u"/usr/bin/yt-dlp"_s)) {
         EXPECT_EQ(LinkImport::existingTool(), tool);
+    }
 
     const ScopedEnv mode("STANDIN_MODE", "ok");
     std::vector<double> seen;
@@ -172,19 +196,27 @@ TEST_F(LinkImportTest, DownloadOutcomes)
             ADD_FAILURE() << c.mode.toStdString();
         } catch (const LinkError& e) {
             EXPECT_EQ(e.kind(), c.kind) << c.mode.toStdString();
-            if (!c.text.isEmpty())
+            if (!c.text.isEmpty()) {
                 EXPECT_EQ(e.userText(), c.text);
+            }
         }
     }
 
-    // Stopped by the caller: cancelled, not a failure of the tool.
-    const ScopedEnv mode("STANDIN_MODE", "hang");
-    try {
-        await(LinkImport::download(QUrl(u"https://v.test/a"_s), folder(), tool, {},
-                                   [](QProcess* p) { p->kill(); }));
-        ADD_FAILURE() << "finished";
-    } catch (const LinkError& e) {
-        EXPECT_EQ(e.kind(), LinkError::Kind::cancelled);
+    // Stopped by the caller: cancelled. Dying on its own: a failure, which the worker reports.
+    struct Stop {
+        QByteArray mode;
+        bool cancel;
+        LinkError::Kind kind;
+    };
+    for (const Stop& c : {Stop{"hang", true, LinkError::Kind::cancelled}, Stop{"crash", false, LinkError::Kind::failed}}) {
+        const ScopedEnv mode("STANDIN_MODE", c.mode);
+        try {
+            await(LinkImport::download(QUrl(u"https://v.test/a"_s), folder(), tool, {},
+                                       [cancel = c.cancel] { return cancel; }));
+            ADD_FAILURE() << "finished";
+        } catch (const LinkError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.mode.toStdString();
+        }
     }
 }
 

@@ -56,8 +56,9 @@ TEST(MediaImportNames, TitlesAndDefaultNames)
     for (const Case& c : cases) {
         const QString title = MediaImport::title(QUrl::fromLocalFile(u"/media/"_s + c.file));
         EXPECT_EQ(title, c.title) << c.file.toStdString();
-        if (c.title != u"导入的录音"_s)
+        if (c.title != u"导入的录音"_s) {
             EXPECT_EQ(MediaImport::isGenericName(title), c.generic) << c.file.toStdString();
+        }
     }
 }
 
@@ -118,8 +119,9 @@ TEST_F(MediaImportTest, FilesWithoutSoundOrNotMediaFail)
             ADD_FAILURE() << c.path.toStdString();
         } catch (const MediaImport::ImportError& e) {
             EXPECT_EQ(e.kind(), c.kind);
-            if (!c.shown.isEmpty())
+            if (!c.shown.isEmpty()) {
                 EXPECT_EQ(e.userText(), c.shown);
+            }
         }
     }
     EXPECT_THROW(MediaImport::exportAudio(text, home.path(u"audio.m4a"_s)), MediaImport::ImportError);
