@@ -10,6 +10,7 @@
 #include "library/RecordingKind.h"
 #include "library/SessionStore.h"
 #include "report/ReportCoding.h"
+#include "services/Recorder.h"
 #include "services/RecordingPrefs.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
+#include <QTimeZone>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -166,6 +170,39 @@ void copyToNotes(AppModel& model, const SessionMeta& meta)
     model.setNotesError(std::nullopt);
     AppLog::info(u"notes copy "_s + meta.id + u" → "_s + decided.file +
                  (decided.removing ? u" (was "_s + *decided.removing + u")"_s : QString()));
+}
+
+void setNotesFolder(AppModel& model, const std::optional<QString>& folder)
+{
+    RecordingPrefs::setNotesFolder(folder);
+    if (!folder) {
+        RecordingPrefs::setNotesSince(std::nullopt);
+    } else {
+        QDateTime since = QDateTime::currentDateTime();
+        if (const auto running = model.recorder().current(); running && running->createdAt < since)
+            since = running->createdAt;
+        RecordingPrefs::setNotesSince(since);
+    }
+    model.setNotesError(std::nullopt);
+    AppLog::info(u"notes folder: "_s + folder.value_or(u"off"_s));
+    model.raiseRevision();
+}
+
+void copyEarlierRecordings(AppModel& model)
+{
+    RecordingPrefs::setNotesSince(QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc()));
+    model.raiseRevision();
+    model.refreshAllOutputs();
+}
+
+int earlierRecordingCount(const AppModel& model)
+{
+    const auto since = RecordingPrefs::notesSince();
+    if (!RecordingPrefs::notesFolder() || !since)
+        return 0;
+    return int(std::count_if(model.sessions().begin(), model.sessions().end(), [&](const SessionMeta& meta) {
+        return meta.state == SessionMeta::State::ready && meta.createdAt < *since;
+    }));
 }
 
 }  // namespace NotesFolder

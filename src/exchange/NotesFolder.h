@@ -50,4 +50,12 @@ NoteFile readNote(const QString& name, const QString& folder);
 // Brings the recording's copy up to date; the outcome goes to the model's notesError and the log.
 void copyToNotes(AppModel& model, const SessionMeta& meta);
 
+// Chooses the notes folder (none: copying off). Recordings from now on are due, and
+// the one in progress too; nothing is copied at this moment.
+void setNotesFolder(AppModel& model, const std::optional<QString>& folder);
+// Makes every earlier recording due and refreshes all recordings' files.
+void copyEarlierRecordings(AppModel& model);
+// Ready recordings made before "notesSince"; 0 without a folder or a date.
+int earlierRecordingCount(const AppModel& model);
+
 }  // namespace NotesFolder

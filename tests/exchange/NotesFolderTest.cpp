@@ -1,6 +1,7 @@
 #include "ModelFixture.h"
 
 #include "base/Settings.h"
+#include "exchange/ExchangeJobs.h"
 #include "exchange/NotesFolder.h"
 #include "report/ReportCoding.h"
 #include "services/RecordingPrefs.h"
@@ -87,6 +88,7 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
+        services.exchange = std::make_shared<ExchangeJobs>();
         make();
         folder = home.path(u"Notes"_s);
         QDir().mkpath(folder);
@@ -148,6 +150,26 @@ TEST_F(NotesCopyTest, NothingIsCopiedBeforeTheRecordingIsDueOrWhenTheFolderIsGon
     QDir(folder).removeRecursively();
     NotesFolder::copyToNotes(*model, meta);
     EXPECT_EQ(model->notesError(), u"找不到笔记文件夹「Notes」：可能被移走了，或者所在的硬盘没接上。"_s);
+}
+
+TEST_F(NotesCopyTest, AChosenFolderTakesNewRecordingsAndEarlierOnesOnRequest)
+{
+    NotesFolder::setNotesFolder(*model, folder);
+    ASSERT_TRUE(RecordingPrefs::notesSince());
+    EXPECT_GT(*RecordingPrefs::notesSince(), meta.createdAt);
+    model->reloadSessions();
+    EXPECT_EQ(NotesFolder::earlierRecordingCount(*model), 1);
+    model->refreshOutputs(meta.id);
+    EXPECT_TRUE(QDir(folder).isEmpty()) << "made before the folder was chosen";
+
+    NotesFolder::copyEarlierRecordings(*model);
+    EXPECT_TRUE(QFile::exists(note()));
+    EXPECT_EQ(NotesFolder::earlierRecordingCount(*model), 0);
+
+    NotesFolder::setNotesFolder(*model, std::nullopt);
+    EXPECT_FALSE(RecordingPrefs::notesFolder());
+    EXPECT_FALSE(RecordingPrefs::notesSince());
+    EXPECT_TRUE(QFile::exists(note())) << "turning off keeps the notes";
 }
 
 TEST_F(NotesCopyTest, AForeignNoteThatIsNotUtf8IsNeverOverwritten)
