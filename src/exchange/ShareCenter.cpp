@@ -4,7 +4,10 @@
 #include "base/Json.h"
 #include "base/JsonReader.h"
 #include "base/Settings.h"
+#include "exchange/ModelShareHost.h"
 #include "exchange/ShareHost.h"
+#include "app/model/AppModel.h"
+#include "core/AppLog.h"
 #include "library/SessionStore.h"
 
 #include <QFile>
@@ -28,6 +31,36 @@ struct ReplyDeleter {
 };
 
 }  // namespace
+
+namespace {
+
+// Until the window gives its own: nothing is asked, so nothing is shared.
+class QuietDialogs : public ShareDialogs {
+public:
+    QCoro::Task<bool> explain(QString, QString) override { co_return false; }
+    QCoro::Task<bool> confirmStop(QString, QString) override { co_return false; }
+    QCoro::Task<bool> linkCopied(QString, QString) override { co_return false; }
+    void showFailure(QString title, QString message) override { AppLog::error(title + QStringLiteral(": ") + message); }
+    void copyText(const QString&) override {}
+    void openAddress(const QString&) override {}
+};
+
+std::unique_ptr<ShareDialogs>& sharedDialogs()
+{
+    static std::unique_ptr<ShareDialogs> dialogs = std::make_unique<QuietDialogs>();
+    return dialogs;
+}
+
+}  // namespace
+
+void ShareCenter::useDialogs(std::unique_ptr<ShareDialogs> dialogs) { sharedDialogs() = std::move(dialogs); }
+
+ShareCenter& ShareCenter::shared()
+{
+    static ModelShareHost host(AppModel::shared());
+    static ShareCenter* center = new ShareCenter(host, *sharedDialogs(), Settings::standard());
+    return *center;
+}
 
 ShareCenter::ShareCenter(ShareHost& host, ShareDialogs& dialogs, Settings& settings)
     : host_(host), dialogs_(dialogs), settings_(settings), network_(std::make_unique<QNetworkAccessManager>())

@@ -31,6 +31,12 @@ public:
     ShareCenter(ShareHost& host, ShareDialogs& dialogs, Settings& settings);
     ~ShareCenter() override;
 
+    // The app's one instance over the shared model and the standard settings, made on
+    // first use; its questions go to the dialogs given to useDialogs() before that.
+    static ShareCenter& shared();
+    // Without them the questions are declined and failures only logged.
+    static void useDialogs(std::unique_ptr<ShareDialogs> dialogs);
+
     // The built-in share site and the host name the texts show.
     static QString defaultBase();
     static QString defaultHost();
