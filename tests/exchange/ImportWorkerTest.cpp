@@ -6,6 +6,7 @@
 #include "library/SessionStore.h"
 #include "platform/audio/SpeechSamples.h"
 #include "services/RecordingPrefs.h"
+#include "support/Await.h"
 #include "support/HttpPeer.h"
 #include "support/Need.h"
 #include "support/ScopedEnv.h"
@@ -150,7 +151,8 @@ TEST_F(ImportWorkerTest, CancelAndDismiss)
 }
 
 // A stand-in downloader served with its checksum list by a peer on 127.0.0.1: it
-// "downloads" the file named by STANDIN_SOURCE and notes that it ran.
+// "downloads" the file named by STANDIN_SOURCE and notes that it ran; STANDIN_MODE
+// makes its first run fail (failfirst) or makes it wait (hang).
 const QByteArray standinDownloader = R"(#!/bin/sh
 touch "$STANDIN_RAN"
 out=""
@@ -160,6 +162,10 @@ while [ $# -gt 0 ]; do
 done
 folder=$(dirname "$out")
 echo "[download]  50.0% of 1.00MiB"
+case "$STANDIN_MODE" in
+  failfirst) if [ ! -f "$STANDIN_FAILED" ]; then touch "$STANDIN_FAILED"; echo "ERROR: Unable to download webpage" >&2; exit 1; fi;;
+  hang) sleep 30;;
+esac
 cp "$STANDIN_SOURCE" "$folder/Weekly review.wav"
 echo "$folder/Weekly review.wav"
 )";
@@ -191,6 +197,31 @@ protected:
         return HttpReply::text(404, "");
     }};
     ScopedEnv ran{"STANDIN_RAN", home.path(u"ran"_s).toUtf8()};
+
+    // The program's own copy, installed from the peer and made older than 3 days.
+    void installOldCopy()
+    {
+        const QString tool = await(LinkImport::installTool());
+        QFile file(tool);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-259'300), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(LinkImport::isOutdated(tool));
+    }
+    int downloaderFetches() const
+    {
+        return int(std::count_if(peer.requests().begin(), peer.requests().end(),
+                                 [](const HttpRequest& r) { return r.path == "/dl/yt-dlp_linux"; }));
+    }
+    // Each stage the queue's entries pass through, into `seen`.
+    void watchStages()
+    {
+        QObject::connect(model.get(), &AppModel::importsChanged, [this] {
+            for (const ImportItem& i : model->imports().items)
+                if (seen.empty() || seen.back() != i.stage.kind)
+                    seen.push_back(i.stage.kind);
+        });
+    }
+    std::vector<ImportItem::Stage::Kind> seen;
 };
 
 TEST_F(LinkImportWorkerTest, ALinkIsFetchedWithAFreshDownloaderAndTranscribed)
@@ -257,6 +288,41 @@ TEST_F(ImportWorkerTest, AnImportThatCannotBeTranscribedIsNotReady)
     EXPECT_NE(meta.state, SessionMeta::State::ready);
     EXPECT_TRUE(QFile::exists(library().audioURL(meta.id)));
     EXPECT_EQ(model->summaryErrors().value(meta.id), item.stage.message);
+}
+
+TEST_F(LinkImportWorkerTest, AnOldDownloaderThatFailsIsInstalledAfreshAndTriedOnceMore)
+{
+    ORLATCH_NEED(speechToolsAvailable(), "espeak-ng and sox");
+    const Speech speech = makeSpeech(home.path(), u"lecture"_s, u"thank you all for coming today"_s);
+    const ScopedEnv source("STANDIN_SOURCE", speech.wav.toUtf8());
+    const ScopedEnv mode("STANDIN_MODE", "failfirst");
+    const ScopedEnv failed("STANDIN_FAILED", home.path(u"failed"_s).toUtf8());
+    installOldCopy();
+    watchStages();
+    model->enqueueLinks({QUrl(u"https://v.test/watch?v=2"_s)});
+    ASSERT_TRUE(waitFor([&] { return model->imports().items.empty() && !model->importWorker(); }, 120'000));
+    EXPECT_EQ(library().all().size(), 1u);
+    EXPECT_EQ(downloaderFetches(), 2);
+    EXPECT_FALSE(LinkImport::isOutdated(LinkImport::ownTool()));
+    using K = ImportItem::Stage::Kind;
+    const std::vector<K> expected{K::queued, K::downloading, K::gettingTool, K::downloading, K::copying, K::transcribing};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(LinkImportWorkerTest, ACancelledDownloadIsNeitherRetriedNorReported)
+{
+    const ScopedEnv mode("STANDIN_MODE", "hang");
+    installOldCopy();
+    watchStages();
+    model->enqueueLinks({QUrl(u"https://v.test/watch?v=3"_s)});
+    const QUuid id = model->imports().items.front().id;
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(home.path(u"ran"_s)); }, 30'000));
+    model->cancelImport(id);
+    ASSERT_TRUE(waitFor([&] { return !model->importWorker(); }, 30'000));
+    EXPECT_TRUE(model->imports().items.empty());
+    EXPECT_TRUE(library().all().empty());
+    EXPECT_EQ(downloaderFetches(), 1) << "the old copy is not replaced after a cancel";
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), ImportItem::Stage::Kind::gettingTool), 0);
 }
 
 }  // namespace
