@@ -82,6 +82,16 @@ std::optional<QString> transcriptText(AppModel& model, const QString& id, Transc
     return Transcript::plainText(meta->title, meta->createdAt, lines);
 }
 
+std::vector<SubtitleCue> cues(AppModel& model, const QString& id)
+{
+    auto& cache = model.cueCache();
+    if (const auto it = cache.constFind(id); it != cache.constEnd() && it->revision == model.revision())
+        return it->cues;
+    std::vector<SubtitleCue> built = Subtitles::cues(model.readableParagraphs(id));
+    cache.insert(id, AppModel::CachedCues{model.revision(), built});
+    return built;
+}
+
 QString dragFileName(const QString& title)
 {
     QString base = title;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "captions/TranscriptLanguage.h"
+#include "library/Subtitles.h"
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class AppModel;
 
@@ -18,6 +20,8 @@ std::optional<QString> subtitles(AppModel& model, const QString& id, bool vtt, b
 // Summary, marks and transcript; none without meta.
 std::optional<QString> markdown(AppModel& model, const QString& id);
 std::optional<QString> transcriptText(AppModel& model, const QString& id, TranscriptLanguage mode);
+// The player's cues of the readable paragraphs (no names, no shift), built once per revision.
+std::vector<SubtitleCue> cues(AppModel& model, const QString& id);
 
 // The drag file's name: the title with "/" and ":" as "-", "录音" when empty, then
 // ".md", shortened to fit 255 bytes.

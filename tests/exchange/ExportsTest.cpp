@@ -118,6 +118,20 @@ TEST_F(ExportsTest, AMarkdownNoteWithoutSummaryOrMarksStartsWithTheTranscript)
     EXPECT_FALSE(Exports::markdown(*model, u"2000-01-01_000000"_s));
 }
 
+TEST_F(ExportsTest, CuesAreBuiltOncePerRevision)
+{
+    const std::vector<SubtitleCue> first = Exports::cues(*model, meta.id);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[1].text, u"Budget comes first."_s);
+
+    library().saveTranscript({{0, 4, u"Only this."_s}}, meta.id);
+    EXPECT_EQ(Exports::cues(*model, meta.id), first) << "same revision: the cached cues";
+    model->raiseRevision();
+    const std::vector<SubtitleCue> again = Exports::cues(*model, meta.id);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].text, u"Only this."_s);
+}
+
 TEST_F(ExportsTest, DragFileNamesAreSafeAndFitTheFileSystem)
 {
     struct Case {
