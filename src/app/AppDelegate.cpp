@@ -8,6 +8,7 @@
 #include "base/Settings.h"
 #include "core/AppLog.h"
 #include "core/AppPaths.h"
+#include "exchange/ShareCenter.h"
 #include "library/SessionLink.h"
 #include "library/SessionStore.h"
 #include "library/TranscriptTime.h"
@@ -292,8 +293,10 @@ void AppDelegate::showMainWindow()
 {
     QQmlApplicationEngine& e = engine();
     if (e.rootObjects().isEmpty()) {
-        if (!view_)
+        if (!view_) {
             view_ = new MainViewModel(AppModel::shared(), Settings::standard(), Alert::shared(), this);
+            view_->setShareCenter(&ShareCenter::shared());
+        }
         e.setInitialProperties({{u"commands"_s, QVariant::fromValue(commands())},
                                 {u"view"_s, QVariant::fromValue(static_cast<QObject*>(view_))}});
         e.load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));

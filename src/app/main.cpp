@@ -2,6 +2,8 @@
 #include "app/model/AppServices.h"
 #include "ask/AskJobs.h"
 #include "captions/CaptionLiveService.h"
+#include "exchange/ExchangeJobs.h"
+#include "exchange/ShareCenter.h"
 #include "core/AppRelease.h"
 #include "core/L10n.h"
 #include "meetings/MeetingLiveService.h"
@@ -10,6 +12,8 @@
 #include "recording/EngineAudio.h"
 #include "recording/RecordingController.h"
 #include "services/BrandMigration.h"
+#include "ui/main/Alert.h"
+#include "ui/main/AlertShareDialogs.h"
 #include "ui/main/MainWindowRouter.h"
 
 #include <QApplication>
@@ -67,6 +71,8 @@ int main(int argc, char* argv[])
     AppServices::standard().audio = std::make_shared<EngineAudio>();
     AppServices::standard().ask = std::make_shared<AskJobs>();
     AppServices::standard().live = std::make_shared<CaptionLiveService>();
+    AppServices::standard().exchange = std::make_shared<ExchangeJobs>([] { return &ShareCenter::shared(); });
+    ShareCenter::useDialogs(std::make_unique<AlertShareDialogs>(Alert::shared()));
     CaptionWindow::shared().showRecordPage = [] { MainWindowRouter::shared().show(Route::record()); };
     AppServices::standard().live = std::make_shared<MeetingLiveService>(AppServices::standard().live);
 

@@ -165,6 +165,8 @@ QString defaultLocale(const QString& preferredLanguage, const std::optional<QStr
 
 std::optional<QString> notesFolder() { return string(Keys::notesFolder); }
 
+void setNotesFolder(const std::optional<QString>& folder) { setString(Keys::notesFolder, folder); }
+
 std::optional<QDateTime> notesSince()
 {
     const auto text = string(Keys::notesSince);

@@ -104,6 +104,7 @@ QString defaultLocale();
 QString defaultLocale(const QString& preferredLanguage, const std::optional<QString>& region);
 
 std::optional<QString> notesFolder();  // none: copying notes is off
+void setNotesFolder(const std::optional<QString>& folder);
 std::optional<QDateTime> notesSince();
 void setNotesSince(const std::optional<QDateTime>& since);
 

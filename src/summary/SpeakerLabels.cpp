@@ -9,6 +9,13 @@ namespace Speakers {
 std::vector<TranscriptParagraph> labelledDefault(const std::vector<TranscriptParagraph>& paragraphs,
                                                  const std::optional<SpeakerFile>& file, bool english)
 {
+    return labelled(paragraphs, file, english, false, 15, false);
+}
+
+std::vector<TranscriptParagraph> labelled(const std::vector<TranscriptParagraph>& paragraphs,
+                                          const std::optional<SpeakerFile>& file, bool english, bool boldNames,
+                                          int repeatEvery, bool onlyOnChange)
+{
     if (!file)
         return paragraphs;
     const std::map<double, QString> ids = speakerIDs(paragraphs, *file);
@@ -22,13 +29,14 @@ std::vector<TranscriptParagraph> labelledDefault(const std::vector<TranscriptPar
         const auto it = ids.find(p.start);
         if (it == ids.end())
             continue;
-        if (it->second == last && run < 15) {
+        if (it->second == last && (onlyOnChange || run < repeatEvery)) {
             ++run;
             continue;
         }
         last = it->second;
         run = 1;
-        p.text = displayName(it->second, *file, speakers, english) + (english ? u": "_s : u"："_s) + p.text;
+        const QString name = displayName(it->second, *file, speakers, english);
+        p.text = (boldNames ? u"**"_s + name + u"**"_s : name) + (english ? u": "_s : u"："_s) + p.text;
     }
     return out;
 }

@@ -2,7 +2,7 @@
 
 #include "ai/LLMClient.h"
 #include "app/model/AppServices.h"
-#include "app/model/ImportQueue.h"
+#include "exchange/ImportQueue.h"
 #include "app/model/Route.h"
 #include "library/Mark.h"
 #include "library/RecordingKind.h"
@@ -336,6 +336,12 @@ public:
     // Stamps each item with the speech language (and the first with the pending
     // outline), queues them and starts the import worker.
     void addImportItems(std::vector<ImportItem> items, bool demo);
+    // Removes the entry; a running one is stopped and its half-made recording moved to the Trash.
+    void cancelImport(const QUuid& id);
+    // Removes the entry when it has failed.
+    void dismissImport(const QUuid& id);
+    // A summary will follow an import: a language-model profile is active and "autoSummarize" is on.
+    bool importSummarizes() const;
     void runAskAllCheck(const QString& path);
 
     // --- Hot keys and marks (AppModelHotKeys.cpp) --------------------------------------

@@ -3,6 +3,8 @@
 
 #include "app/model/AppModel.h"
 
+#include "ai/ProviderStore.h"
+
 #include "library/SessionStore.h"
 #include "report/ReportCoding.h"
 #include "services/Recorder.h"
@@ -97,5 +99,19 @@ void AppModel::addImportItems(std::vector<ImportItem> items, bool demo)
     if (!importWorker_)
         services_.exchange->startImportWorker(*this, demo);
 }
+
+void AppModel::cancelImport(const QUuid& id) { services_.exchange->cancelImport(*this, id); }
+
+void AppModel::dismissImport(const QUuid& id)
+{
+    const auto entry = imports_.item(id);
+    if (!entry || !entry->isFailed())
+        return;
+    ImportQueue queue = imports_;
+    queue.remove(id);
+    setImports(queue);
+}
+
+bool AppModel::importSummarizes() const { return providers().active().has_value() && RecordingPrefs::autoSummarize(); }
 
 void AppModel::runAskAllCheck(const QString& path) { services_.ask->runAskAllCheck(*this, path); }

@@ -8,6 +8,8 @@
 #include "base/Graphemes.h"
 #include "base/Settings.h"
 #include "core/AppLog.h"
+#include "exchange/LinkImport.h"
+#include "exchange/MediaImport.h"
 #include "library/SessionStore.h"
 #include "library/Subtitles.h"
 #include "platform/desktop/FileManager.h"
@@ -93,43 +95,15 @@ std::optional<QString> ExchangeService::writeReportPage(AppModel& model, const Q
 
 void ExchangeService::startImportWorker(AppModel&, bool) {}
 
-QString ExchangeService::mediaTitle(const QUrl& file) const
-{
-    return Graphemes::prefix(QFileInfo(file.toLocalFile()).completeBaseName().trimmed(), 40);
-}
+QString ExchangeService::mediaTitle(const QUrl& file) const { return MediaImport::title(file); }
 
-QList<QUrl> ExchangeService::links(const QString& text) const
+QList<QUrl> ExchangeService::links(const QString& text) const { return LinkImport::links(text); }
+
+void ExchangeService::cancelImport(AppModel& model, const QUuid& id)
 {
-    static const QRegularExpression space(u"\\s+"_s);
-    static const QString surrounding = u"<>()[]{}\"'“”‘’「」『』《》（）"_s;
-    QList<QUrl> out;
-    QSet<QUrl> seen;
-    for (QString piece : text.split(space, Qt::SkipEmptyParts)) {
-        while (!piece.isEmpty() && surrounding.contains(piece.front()))
-            piece.remove(0, 1);
-        while (!piece.isEmpty() && surrounding.contains(piece.back()))
-            piece.chop(1);
-        if (piece.isEmpty())
-            continue;
-        QUrl url(piece, QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        if (url.isValid() && (scheme == u"http"_s || scheme == u"https"_s)) {
-            if (url.host().isEmpty())
-                continue;
-        } else if (!piece.contains(u"://"_s)) {
-            // A bare host and path: it has to look like a host name.
-            url = QUrl(u"https://"_s + piece, QUrl::StrictMode);
-            if (!url.isValid() || !url.host().contains(u'.'))
-                continue;
-        } else {
-            continue;
-        }
-        if (!seen.contains(url)) {
-            seen.insert(url);
-            out.append(url);
-        }
-    }
-    return out;
+    ImportQueue queue = model.imports();
+    queue.remove(id);
+    model.setImports(queue);
 }
 
 void AskService::runAskAllCheck(AppModel&, const QString&) {}

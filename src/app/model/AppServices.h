@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ai/LLMClient.h"
-#include "app/model/ImportQueue.h"
+#include "exchange/ImportQueue.h"
 #include "library/Mark.h"
 #include "library/SessionMeta.h"
 #include "services/AudioService.h"
@@ -129,9 +129,11 @@ public:
     virtual std::optional<QString> writeReportPage(AppModel& model, const QString& id);
     // Starts the import worker over the model's queue; by default the items wait.
     virtual void startImportWorker(AppModel& model, bool demo);
-    // A media file's title: its name without the extension, trimmed, at most 40 characters.
+    // Removes the entry; the import worker also stops it when it runs (by default only removed).
+    virtual void cancelImport(AppModel& model, const QUuid& id);
+    // A media file's title (MediaImport::title).
     virtual QString mediaTitle(const QUrl& file) const;
-    // The web links in a text, each once; a bare host and path gets https.
+    // The web links in a pasted text (LinkImport::links).
     virtual QList<QUrl> links(const QString& text) const;
 };
 

@@ -15,7 +15,8 @@ Popup {
     visible: alert.showing
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
-    width: 420
+    // Wider when its buttons need it (three long answers stay inside the card).
+    width: Math.max(420, buttonRow.implicitWidth + leftPadding + rightPadding)
     padding: Theme.space.xl
     background: Rectangle { color: Theme.surface; radius: Theme.radius.large; border.color: Theme.line }
     onAboutToShow: popup.fresh()
@@ -70,6 +71,7 @@ Popup {
             Keys.onEnterPressed: (event) => { if (inputMethodComposing) event.accepted = false; else popup.choose(0) }
         }
         RowLayout {
+            id: buttonRow
             Layout.alignment: Qt.AlignRight
             Layout.topMargin: Theme.space.xs
             spacing: Theme.space.s

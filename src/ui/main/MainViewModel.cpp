@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "base/Settings.h"
+#include "exchange/ShareCenter.h"
 #include "recording/SoundChecker.h"
 #include "services/Recorder.h"
 #include "ui/kit/Links.h"
@@ -164,16 +165,29 @@ void MainViewModel::askToDelete()
     const auto meta = model_.pendingDelete();
     if (!meta)
         return;
-    // Shared reports are not built yet: every recording gets the two-button question.
     const QString id = meta->id;
-    alert_.ask(tr("把这条记录移到废纸篓？"),
-               tr("「%1」的录音、视频、转写稿和总结会一起移到废纸篓，需要时还能从废纸篓找回。").arg(meta->title),
-               {tr("移到废纸篓"), tr("取消")}, [this, id](int answer) {
+    const QString text = tr("「%1」的录音、视频、转写稿和总结会一起移到废纸篓，需要时还能从废纸篓找回。").arg(meta->title);
+    if (!share_ || !share_->record(id)) {
+        alert_.ask(tr("把这条记录移到废纸篓？"), text, {tr("移到废纸篓"), tr("取消")}, [this, id](int answer) {
+            model_.setPendingDelete(std::nullopt);
+            if (answer == 0)
+                model_.deleteSession(id);
+        });
+        return;
+    }
+    // The record is read while the folder is still in the library; the online page is
+    // deleted in the background and the move does not wait for it.
+    alert_.ask(tr("把这条记录移到废纸篓？"), text + u"\n\n"_s + tr("这条录音的网页报告还在线上分享，要一起删掉吗？"),
+               {tr("移到废纸篓，并删除在线报告"), tr("只移到废纸篓，链接保留"), tr("取消")}, [this, id](int answer) {
                    model_.setPendingDelete(std::nullopt);
-                   if (answer == 0)
+                   if (answer == 0 && share_)
+                       share_->deleteOnline(id);
+                   if (answer == 0 || answer == 1)
                        model_.deleteSession(id);
                });
 }
+
+void MainViewModel::setShareCenter(ShareCenter* center) { share_ = center; }
 
 QObject* MainViewModel::sidebarObject() { return sidebar_; }
 QObject* MainViewModel::recordPaneObject() { return recordPane_; }

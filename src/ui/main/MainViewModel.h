@@ -15,6 +15,7 @@ class SeriesPaneModel;
 class RecordPaneModel;
 class OutlineSheet;
 class Settings;
+class ShareCenter;
 
 // The main window's root: which page the route shows, the first-run guide,
 // media files dropped on the window, the move-to-Trash question, and where a
@@ -57,6 +58,9 @@ public:
     // True when the link was taken.
     Q_INVOKABLE bool openLink(const QString& link);
 
+    // The share client whose records the Trash question names; none: nothing is shared.
+    void setShareCenter(ShareCenter* center);
+
     SidebarModel& sidebar() { return *sidebar_; }
     RecordPaneModel& recordPane() { return *recordPane_; }
     SeriesPaneModel* seriesPane();
@@ -78,6 +82,7 @@ private:
 
     AppModel& model_;
     Settings& settings_;
+    QPointer<ShareCenter> share_;
     Alert& alert_;
     SidebarModel* sidebar_;
     RecordPaneModel* recordPane_;

@@ -1,10 +1,15 @@
 #include "ShellFixture.h"
 
+#include "exchange/ModelShareHost.h"
+#include "exchange/ShareCenter.h"
+#include "library/SessionStore.h"
+#include "support/HttpPeer.h"
 #include "ui/kit/Links.h"
 #include "ui/main/MainViewModel.h"
 #include "ui/main/SeriesPaneModel.h"
 
 #include <QDir>
+#include <QTimeZone>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -124,6 +129,55 @@ TEST_F(MainViewModelTest, MovingToTheTrashAsksFirst)
     EXPECT_TRUE(m.sessions().empty());
     EXPECT_EQ(m.route(), Route::record());
     EXPECT_FALSE(QDir(library().folder(shown.id)).exists());
+}
+
+namespace {
+
+// The Trash question only reads records and deletes pages: it asks nothing.
+class NoShareDialogs : public ShareDialogs {
+public:
+    QCoro::Task<bool> explain(QString, QString) override { co_return false; }
+    QCoro::Task<bool> confirmStop(QString, QString) override { co_return false; }
+    QCoro::Task<bool> linkCopied(QString, QString) override { co_return false; }
+    void showFailure(QString, QString) override {}
+    void copyText(const QString&) override {}
+    void openAddress(const QString&) override {}
+};
+
+}  // namespace
+
+TEST_F(MainViewModelTest, ASharedRecordingIsAskedAboutItsOnlinePage)
+{
+    const SessionMeta gone = recordingOn(0, QTime(9, 0), u"周会"_s);
+    const SessionMeta kept = recordingOn(0, QTime(10, 0), u"例会"_s);
+    AppModel& m = make();
+    HttpPeer peer([](const HttpRequest&) { return HttpReply::text(200, "{}"); });
+    settings().set(u"OrlatchShareBase"_s, peer.base());
+    ModelShareHost host(m);
+    NoShareDialogs dialogs;
+    ShareCenter center(host, dialogs, settings());
+    for (const SessionMeta& s : {gone, kept})
+        ShareFile::write(library().file(u"share.json"_s, s.id),
+                         ShareRecord{u"page-"_s + s.id, u"https://share.test/p"_s, u"secret"_s, QString(64, u'0'), 0,
+                                     QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc())});
+    view().setShareCenter(&center);
+
+    m.setPendingDelete(m.meta(gone.id));
+    ASSERT_TRUE(alert.showing());
+    EXPECT_EQ(alert.informative(), u"「周会」的录音、视频、转写稿和总结会一起移到废纸篓，需要时还能从废纸篓找回。\n\n"
+                                   u"这条录音的网页报告还在线上分享，要一起删掉吗？"_s);
+    EXPECT_EQ(alert.buttons(), (QStringList{u"移到废纸篓，并删除在线报告"_s, u"只移到废纸篓，链接保留"_s, u"取消"_s}));
+    answer(0);
+    EXPECT_FALSE(library().meta(gone.id));
+    ASSERT_TRUE(waitFor([&] { return peer.requests().size() == 1; }));
+    EXPECT_EQ(peer.requests()[0].method, "DELETE");
+    EXPECT_EQ(peer.requests()[0].path, "/api/share/page-" + gone.id.toUtf8());
+    EXPECT_EQ(peer.requests()[0].header("Authorization"), "Bearer secret");
+
+    m.setPendingDelete(m.meta(kept.id));
+    answer(1);
+    EXPECT_FALSE(library().meta(kept.id));
+    EXPECT_EQ(m.sessions().size(), 0u);
 }
 
 TEST_F(MainViewModelTest, TheGuideShowsUntilFinished)

@@ -2,12 +2,15 @@
 //   orlatch_shell_shot <out folder> <zh|en> <light|dark>
 // One picture a scene and size: empty, library (40 recordings over 10 days in
 // three series), series (its page with a summary and questions), error (the
-// series page with its error card), at 1280×800 and 860×560. Run under an X
+// series page with its error card), trash (the Trash question of a shared
+// recording), at 1280×800 and 860×560. Run under an X
 // server, where Qt Quick draws with its shaders.
 
 #include "app/model/AppModel.h"
 #include "base/Settings.h"
 #include "core/L10n.h"
+#include "exchange/ModelShareHost.h"
+#include "exchange/ShareCenter.h"
 #include "library/SeriesStore.h"
 #include "library/SessionStore.h"
 #include "support/TempHome.h"
@@ -35,6 +38,17 @@ Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The picture only reads share records: nothing is asked.
+class NoShareDialogs : public ShareDialogs {
+public:
+    QCoro::Task<bool> explain(QString, QString) override { co_return false; }
+    QCoro::Task<bool> confirmStop(QString, QString) override { co_return false; }
+    QCoro::Task<bool> linkCopied(QString, QString) override { co_return false; }
+    void showFailure(QString, QString) override {}
+    void copyText(const QString&) override {}
+    void openAddress(const QString&) override {}
+};
 
 const QStringList seriesNames{u"产品增长课"_s, u"周会 <b>x</b>"_s, u"读书会"_s};
 
@@ -87,7 +101,7 @@ int main(int argc, char** argv)
     Theme::instance()->setDark(args[3] == u"dark"_s);
 
     int failures = 0;
-    for (const QString& scene : {u"empty"_s, u"library"_s, u"series"_s, u"error"_s, u"prompt"_s, u"outline"_s}) {
+    for (const QString& scene : {u"empty"_s, u"library"_s, u"series"_s, u"error"_s, u"prompt"_s, u"outline"_s, u"trash"_s}) {
         TempHome home;
         Settings::standard().set(u"welcomed"_s, true);
         SessionStore store;
@@ -110,6 +124,18 @@ int main(int argc, char** argv)
             view.seriesPane()->setTab(u"ask"_s);
         if (scene == u"prompt"_s)
             view.seriesPane()->renameTo(seriesNames[1]);  // onto another series: the merge question
+        ModelShareHost shareHost(model);
+        NoShareDialogs shareDialogs;
+        ShareCenter share(shareHost, shareDialogs, Settings::standard());
+        view.setShareCenter(&share);
+        if (scene == u"trash"_s) {
+            const SessionMeta shown = store.all().front();
+            ShareFile::write(store.file(u"share.json"_s, shown.id),
+                             ShareRecord{u"p1"_s, u"https://share.orlatch.app/p/1"_s, u"t"_s, QString(64, u'0'), 3,
+                                         QDateTime::currentDateTimeUtc()});
+            model.setRoute(Route::session(shown.id));
+            model.setPendingDelete(shown);
+        }
         if (scene == u"outline"_s)
             view.outline().present(u"一、冷启动\n二、留存 <b>x</b>\n"_s.repeated(3), [](const QString&) {});
         MainCommands commands([] {});

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/model/AppServices.h"
+
+#include <functional>
+
+class ShareCenter;
+
+// The app core's hooks of import, export and sharing, plugged in by the program.
+class ExchangeJobs : public ExchangeService {
+public:
+    // `share` gives the share client that follows each report page write; none: no sharing.
+    explicit ExchangeJobs(std::function<ShareCenter*()> share = {}) : share_(std::move(share)) {}
+
+    std::optional<QString> subtitles(AppModel& model, const QString& id, bool vtt, bool bilingual) override;
+    void updateNotesCopy(AppModel& model, const SessionMeta& meta) override;
+    // The page written, then the share client told, so that a shared page follows it.
+    std::optional<QString> writeReportPage(AppModel& model, const QString& id) override;
+    void startImportWorker(AppModel& model, bool demo) override;
+    void cancelImport(AppModel& model, const QUuid& id) override;
+
+private:
+    std::function<ShareCenter*()> share_;
+};
