@@ -639,6 +639,17 @@
     </message>
 </context>
 <context>
+    <name>Exports</name>
+    <message>
+        <source> · 转写稿</source>
+        <translation> · Transcript</translation>
+    </message>
+    <message>
+        <source>录音</source>
+        <translation>Recording</translation>
+    </message>
+</context>
+<context>
     <name>EyebrowButton</name>
     <message>
         <source>放进系列</source>
@@ -665,6 +676,115 @@
     <message>
         <source>这个键不能用作快捷键。</source>
         <translation>This key can’t be used as a shortcut.</translation>
+    </message>
+</context>
+<context>
+    <name>ImportError</name>
+    <message>
+        <source>读不出这个文件的声音（%1）</source>
+        <translation>Couldn't read this file's sound (%1)</translation>
+    </message>
+    <message>
+        <source>这个文件里没有声音</source>
+        <translation>This file has no sound</translation>
+    </message>
+    <message>
+        <source>读不了这个文件：它可能坏了，或者不是音频、视频文件</source>
+        <translation>Can't read this file: it may be damaged, or not an audio or video file</translation>
+    </message>
+</context>
+<context>
+    <name>ImportItem</name>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>排队中</source>
+        <translation>Queued</translation>
+    </message>
+    <message>
+        <source>准备下载工具</source>
+        <translation>Getting the download tool</translation>
+    </message>
+    <message>
+        <source>下载 %1%</source>
+        <translation>Downloading %1%</translation>
+    </message>
+    <message>
+        <source>导入声音</source>
+        <translation>Importing sound</translation>
+    </message>
+    <message>
+        <source>转写</source>
+        <translation>Transcribing</translation>
+    </message>
+    <message>
+        <source>转写 %1 / %2 分钟</source>
+        <translation>Transcribing %1 / %2 min</translation>
+    </message>
+    <message>
+        <source>没导入成功</source>
+        <translation>Import failed</translation>
+    </message>
+    <message>
+        <source>然后总结</source>
+        <translation>Then summarize</translation>
+    </message>
+    <message>
+        <source>转写完就好</source>
+        <translation>Done after transcribing</translation>
+    </message>
+    <message>
+        <source>然后转写、总结</source>
+        <translation>Then transcribe and summarize</translation>
+    </message>
+    <message>
+        <source>然后转写</source>
+        <translation>Then transcribe</translation>
+    </message>
+</context>
+<context>
+    <name>ImportWorker</name>
+    <message>
+        <source>没能在录音文件夹里新建这条录音。</source>
+        <translation>Couldn't create this recording in the recordings folder.</translation>
+    </message>
+    <message>
+        <source>导入没有完成：</source>
+        <translation>The import didn't finish: </translation>
+    </message>
+    <message>
+        <source>。可以删掉这条再试一次。</source>
+        <translation>. You can delete it and try again.</translation>
+    </message>
+    <message>
+        <source>正在导入「</source>
+        <translation>Importing the sound of “</translation>
+    </message>
+    <message>
+        <source>」的声音…</source>
+        <translation>”…</translation>
+    </message>
+    <message>
+        <source>正在复制视频…</source>
+        <translation>Copying the video…</translation>
+    </message>
+    <message>
+        <source>视频的格式没法直接放进来，只导入了声音。</source>
+        <translation>The video's format can't be used as it is; only the sound was imported.</translation>
+    </message>
+    <message>
+        <source>正在转写（两小时的录音大约一分钟）…</source>
+        <translation>Transcribing (about a minute for two hours of recording)…</translation>
+    </message>
+    <message>
+        <source>这个文件没有识别出文字。如果讲的不是「</source>
+        <translation>No words were recognized in this file. If it isn't in “</translation>
+    </message>
+    <message>
+        <source>」，在「新录制」页换好识别语言，删掉这条再导入一次。</source>
+        <translation>”, choose the right speech language on the New Recording page, delete this one and import it again.</translation>
     </message>
 </context>
 <context>
@@ -743,6 +863,76 @@
     <message>
         <source>AI 接口把请求转到了另一个地址（%1）。为了不把 API Key 交给别处，没有跟过去。如果接口真的换了地址，请在设置 › AI 接口里改成新的接口地址。</source>
         <translation>The AI service redirected the request to another address (%1). It was not followed, so that your API key does not go elsewhere. If the service has really moved, change the API address in Settings › AI Providers.</translation>
+    </message>
+</context>
+<context>
+    <name>LinkError</name>
+    <message>
+        <source>没能下载链接导入要用的工具 yt-dlp（%1）。检查一下网络再试。</source>
+        <translation>Couldn't download yt-dlp, the tool link import needs (%1). Check the network and try again.</translation>
+    </message>
+    <message>
+        <source>下载结束了，但没找到下载好的文件。</source>
+        <translation>The download ended, but the downloaded file wasn't found.</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+</context>
+<context>
+    <name>LinkImport</name>
+    <message>
+        <source>下载地址不安全</source>
+        <translation>The download address isn't secure</translation>
+    </message>
+    <message>
+        <source>没找到校验码</source>
+        <translation>Checksum not found</translation>
+    </message>
+    <message>
+        <source>校验码不对</source>
+        <translation>Checksum doesn't match</translation>
+    </message>
+    <message>
+        <source>建不了工具文件夹</source>
+        <translation>Can't create the tools folder</translation>
+    </message>
+    <message>
+        <source>这个网址不支持导入。换成视频本身的页面地址试试。</source>
+        <translation>This address can't be imported. Try the address of the video's own page.</translation>
+    </message>
+    <message>
+        <source>这是私享或会员专属的视频，没法从链接导入。可以先在网站上下载，再把文件拖进来。</source>
+        <translation>This is a private or members-only video and can't be imported from a link. Download it on the site first, then drag the file in.</translation>
+    </message>
+    <message>
+        <source>这个网站要求登录才能下载，没法直接从链接导入。可以先在网站上下载，再把文件拖进来。</source>
+        <translation>This site requires signing in to download, so it can't be imported from a link. Download it on the site first, then drag the file in.</translation>
+    </message>
+    <message>
+        <source>这个视频打不开（可能已删除或不在你的地区）。</source>
+        <translation>This video can't be opened (it may have been removed or isn't available in your region).</translation>
+    </message>
+    <message>
+        <source>直播还没结束，等它变成回放再导入；正在播的直播可以直接用「线上分享」录。</source>
+        <translation>The live stream hasn't ended; import it once it's a replay. A stream that's live now can be recorded with “Online talk”.</translation>
+    </message>
+    <message>
+        <source>下载中断了，检查一下网络再试。</source>
+        <translation>The download was interrupted. Check the network and try again.</translation>
+    </message>
+    <message>
+        <source>下载没有成功：</source>
+        <translation>The download didn't succeed: </translation>
+    </message>
+    <message>
+        <source>下载没有成功。</source>
+        <translation>The download didn't succeed.</translation>
+    </message>
+    <message>
+        <source>建不了下载文件夹</source>
+        <translation>Can't create the download folder</translation>
     </message>
 </context>
 <context>
@@ -843,6 +1033,18 @@
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>这条录音的网页报告还在线上分享，要一起删掉吗？</source>
+        <translation>This recording's web report is still shared online. Delete it too?</translation>
+    </message>
+    <message>
+        <source>移到废纸篓，并删除在线报告</source>
+        <translation>Move to Trash and delete the online report</translation>
+    </message>
+    <message>
+        <source>只移到废纸篓，链接保留</source>
+        <translation>Only move to Trash, keep the link</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -935,6 +1137,17 @@
     <message>
         <source>我的标记</source>
         <translation>My marks</translation>
+    </message>
+</context>
+<context>
+    <name>MediaImport</name>
+    <message>
+        <source>写不进录音文件夹</source>
+        <translation>Can't write into the recording folder</translation>
+    </message>
+    <message>
+        <source>导入的录音</source>
+        <translation>Imported recording</translation>
     </message>
 </context>
 <context>
@@ -1045,6 +1258,21 @@
     <message>
         <source>新录制</source>
         <translation>New Recording</translation>
+    </message>
+</context>
+<context>
+    <name>NotesFolder</name>
+    <message>
+        <source>找不到笔记文件夹「</source>
+        <translation>Can't find the notes folder “</translation>
+    </message>
+    <message>
+        <source>」：可能被移走了，或者所在的硬盘没接上。</source>
+        <translation>”: it may have been moved, or its disk isn't connected.</translation>
+    </message>
+    <message>
+        <source>没能写进笔记文件夹：</source>
+        <translation>Couldn't write into the notes folder: </translation>
     </message>
 </context>
 <context>
@@ -1788,6 +2016,120 @@
     <message>
         <source>没能把录音移到回收站：%1</source>
         <translation>Couldn’t move the recording to the Trash: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ShareCenter</name>
+    <message>
+        <source>分享网站的地址不能用：要以 https:// 开头。</source>
+        <translation>The share site's address can't be used: it must start with https://.</translation>
+    </message>
+    <message>
+        <source>连不上 </source>
+        <translation>Can't reach </translation>
+    </message>
+    <message>
+        <source>。检查网络后再试。</source>
+        <translation>. Check the network and try again.</translation>
+    </message>
+    <message>
+        <source>网站返回了错误（</source>
+        <translation>The site returned an error (</translation>
+    </message>
+    <message>
+        <source>）。稍后再试。</source>
+        <translation>). Try again later.</translation>
+    </message>
+    <message>
+        <source>分享没有成功</source>
+        <translation>Sharing didn't work</translation>
+    </message>
+    <message>
+        <source>报告会上传到 </source>
+        <translation>The report will be uploaded to </translation>
+    </message>
+    <message>
+        <source>，拿到链接的人都能打开看。上传的是整理好的报告（里面会引用一些原话和说话人名字）；录音、完整转写稿和你的标记不上传。搜索引擎不会收录这些页面，随时可以在菜单里停止分享。</source>
+        <translation>, and anyone with the link can open it. What's uploaded is the finished report (which quotes some of what was said and speaker names); the recording, full transcript and your marks are not uploaded. Search engines won't index these pages, and you can stop sharing from the menu at any time.</translation>
+    </message>
+    <message>
+        <source>只分享你有权公开的内容：你自己的分享，或所有人都同意公开的会议。付费课程、别人的作品，要先取得对方同意；内容由分享的人负责。</source>
+        <translation>Only share what you have the right to publish: your own talks, or meetings everyone agreed to make public. Paid courses and other people's work need their permission first; the person sharing is responsible for the content.</translation>
+    </message>
+    <message>
+        <source>在线分享网页报告？</source>
+        <translation>Share the web report online?</translation>
+    </message>
+    <message>
+        <source>正在整理报告…</source>
+        <translation>Preparing the report…</translation>
+    </message>
+    <message>
+        <source>现在没法整理报告：这条录音还有别的整理在进行，等它做完再试。</source>
+        <translation>Can't prepare the report now: another job is running for this recording. Try again when it's done.</translation>
+    </message>
+    <message>
+        <source>报告没有整理成，没法分享。</source>
+        <translation>The report couldn't be prepared, so it can't be shared.</translation>
+    </message>
+    <message>
+        <source>正在上传…</source>
+        <translation>Uploading…</translation>
+    </message>
+    <message>
+        <source>粘贴发给想看的人就行。之后本机的报告改了，在线报告会自动跟着更新，链接不变。</source>
+        <translation>Just paste it to whoever you want to see it. If the report on this computer changes later, the online report updates itself and the link stays the same.</translation>
+    </message>
+    <message>
+        <source>链接已复制</source>
+        <translation>Link copied</translation>
+    </message>
+    <message>
+        <source>正在更新在线报告…</source>
+        <translation>Updating the online report…</translation>
+    </message>
+    <message>
+        <source>这个链接已经不在了（可能被下架）。需要的话重新分享一次。</source>
+        <translation>This link no longer exists (it may have been taken down). Share again if you need to.</translation>
+    </message>
+    <message>
+        <source>停止分享在线报告？</source>
+        <translation>Stop sharing the online report?</translation>
+    </message>
+    <message>
+        <source>在线报告会被删掉，发出去的链接打开后会显示“已不再分享”。本机的网页报告不受影响。</source>
+        <translation>The online report will be deleted; links already sent will show “no longer shared”. The web report on this computer is not affected.</translation>
+    </message>
+    <message>
+        <source>正在停止分享…</source>
+        <translation>Stopping sharing…</translation>
+    </message>
+    <message>
+        <source>分享</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>停止分享</source>
+        <translation>Stop sharing</translation>
+    </message>
+    <message>
+        <source>好</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>在浏览器中打开</source>
+        <translation>Open in browser</translation>
+    </message>
+</context>
+<context>
+    <name>ShareError</name>
+    <message>
+        <source>这个链接已经不在了。</source>
+        <translation>This link no longer exists.</translation>
     </message>
 </context>
 <context>

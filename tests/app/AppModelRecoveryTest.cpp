@@ -94,7 +94,7 @@ TEST_F(AppModelRecoveryTest, ARecoveryWhoseTranscriptionFailedDoesNotSayItWasTra
     m.recoverAtLaunch();
     const auto bodyFor = [&](const QString& title) {
         QString body;
-        QTest::qWaitFor(
+        const bool found = QTest::qWaitFor(
             [&] {
                 for (const auto& call : server->calls())
                     if (call.summary == u"已恢复中断的录制"_s && call.body.startsWith(u"「"_s + title + u"」"_s))
@@ -102,6 +102,7 @@ TEST_F(AppModelRecoveryTest, ARecoveryWhoseTranscriptionFailedDoesNotSayItWasTra
                 return !body.isEmpty();
             },
             30'000);
+        EXPECT_TRUE(found) << "no notice for " << title.toStdString();
         return body;
     };
     for (const QString& title : {u"甲"_s, u"乙"_s}) {
