@@ -1,0 +1,211 @@
+#include "app/model/AppModel.h"
+#include "base/L10n.h"
+#include "exchange/ImportQueue.h"
+#include "library/SessionStore.h"
+#include "NotificationServer.h"
+#include "platform/audio/SoundDaemon.h"
+#include "platform/audio/SpeechSamples.h"
+#include "platform/desktop/DesktopNotifications.h"
+#include "recording/InputDevices.h"
+#include "recording/RecordingController.h"
+#include "recording/SoundChecker.h"
+#include "services/Notifier.h"
+#include "services/RecordingPrefs.h"
+#include "support/Need.h"
+#include "support/TempHome.h"
+#include "ui/kit/KitQml.h"
+#include "ui/record/RecordPaneModel.h"
+#include "ui/record/RecordSetup.h"
+#include "ui/record/SoundCheckPanel.h"
+
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+using namespace Qt::StringLiterals;
+
+Q_IMPORT_QML_PLUGIN(Orlatch_RecordPlugin)
+
+namespace {
+
+// The record page over the app's real recorder, against a private PulseAudio
+// daemon (its virtual microphone and computer output) and a private bus for notices.
+class RecordSetupViewTest : public ::testing::Test, protected NotificationBus {
+protected:
+    void SetUp() override
+    {
+        ORLATCH_NEED(SoundDaemon::available() && speechToolsAvailable(), "pulseaudio, pulseaudio-utils, espeak-ng and sox");
+        L10n::useInterfaceLanguage(false);
+        daemon = std::make_unique<SoundDaemon>();
+        ASSERT_NO_FATAL_FAILURE(startNotifications());
+        desktop = std::make_unique<DesktopNotifications>(*connection);
+        notifier = std::make_unique<Notifier>(*desktop);
+        store = std::make_unique<SessionStore>(home.path(u"library/Sessions"_s));
+        recorder = std::make_shared<RecordingController>(*store, *notifier);
+        services.recorder = recorder;
+        model = std::make_unique<AppModel>(*store, services);
+        mics = std::make_unique<InputDeviceList>();
+        checker = std::make_unique<SoundChecker>(*recorder);
+        pane = std::make_unique<RecordPaneModel>(*model, *mics, checker.get());
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Orlatch.Record\n"
+                          "Window { id: w; width: 1000; height: 900; required property var pane\n"
+                          "  RecordPane { anchors.fill: parent; model: w.pane } }",
+                          QUrl(u"qrc:/record.qml"_s));
+        made.reset(component.createWithInitialProperties({{u"pane"_s, QVariant::fromValue<QObject*>(pane.get())}}));
+        window = qobject_cast<QQuickWindow*>(made.get());
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        checker->setMainWindow(window);
+        window->show();
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    void TearDown() override
+    {
+        made.reset();
+        pane.reset();
+        checker.reset();
+        mics.reset();
+        model.reset();
+        recorder.reset();
+        store.reset();
+        notifier.reset();
+        desktop.reset();
+        stopNotifications();
+        daemon.reset();
+    }
+
+    QQuickItem* item(const QString& name) { return findItem(*window, name); }
+    bool click(const QString& name)
+    {
+        QQuickItem* target = nullptr;
+        if (!QTest::qWaitFor([&] { return (target = item(name)) && target->isVisible() && target->width() > 0; }, 5000))
+            return false;
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        return true;
+    }
+    RecordSetup* setup() { return pane->setup(); }
+
+    TempHome home;
+    std::unique_ptr<SoundDaemon> daemon;
+    std::unique_ptr<DesktopNotifications> desktop;
+    std::unique_ptr<Notifier> notifier;
+    std::unique_ptr<SessionStore> store;
+    std::shared_ptr<RecordingController> recorder;
+    AppServices services;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<InputDeviceList> mics;
+    std::unique_ptr<SoundChecker> checker;
+    std::unique_ptr<RecordPaneModel> pane;
+    QQmlEngine engine;
+    std::unique_ptr<QObject> made;
+    QQuickWindow* window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RecordSetupViewTest, TheChoicesPersistTheCheckHearsTheMicrophoneAndStartShowsTheLiveView)
+{
+    ASSERT_TRUE(setup());
+    // Each card, clicked, is the source in the settings and in the page.
+    const struct {
+        QString card, kind;
+        bool includesMic;
+        bool soundPill;
+    } cases[] = {
+        {u"web"_s, u"online"_s, false, true},
+        {u"mic"_s, u"inPerson"_s, false, false},
+        {u"meeting"_s, u"online"_s, true, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(click(u"sourceCard."_s + c.card));
+        EXPECT_EQ(RecordingPrefs::standard().string(u"kind"_s), c.kind);
+        EXPECT_EQ(RecordingPrefs::onlineIncludesMic(), c.includesMic);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (item(u"option.sound"_s) != nullptr) == c.soundPill; }, 3000)) << c.card.toStdString();
+        EXPECT_EQ(item(u"recordSetup.zoomNote"_s)->isVisible(), c.kind == u"online"_s);
+    }
+    // The screen turned on for the meeting shows the slides toggle; clicking it stores the choice.
+    setup()->chooseScreen(true);
+    ASSERT_TRUE(click(u"option.slides.pill"_s));
+    EXPECT_FALSE(RecordingPrefs::captureSlides());
+    setup()->chooseScreen(false);
+
+    // The check hears speech played into the virtual microphone, and the bar moves.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checker->running(); }, 15000));
+    QQuickItem* micSection = item(u"soundCheck.mic"_s);
+    ASSERT_TRUE(micSection);
+    QQuickItem* fill = findItem(micSection, u"soundCheck.fill"_s);
+    ASSERT_TRUE(fill);
+    const double quiet = fill->width();
+    const Speech talk = makeSpeech(home.path(), u"talk"_s, u"good morning everyone, the lecture starts now"_s);
+    daemon->play(talk.wav, u"mic_feed"_s, u"speaker"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fill->width() > quiet + 20; }, 15000)) << "level " << checker->micLevel();
+
+    // Start from the button: the pane turns to the live view.
+    ASSERT_TRUE(click(u"recordSetup.start"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->phase() == Recorder::Phase::recording; }, 30000))
+        << recorder->errorMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(item(u"recordPane.live"_s)->isVisible());
+    EXPECT_EQ(item(u"recordPane.setup"_s)->property("active").toBool(), false);
+    EXPECT_FALSE(checker->running()) << "the check steps aside while recording";
+    QCoro::waitFor(recorder->stop());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return setup() && item(u"recordSetup"_s); }, 10000));
+    EXPECT_EQ(setup()->sourceName(), u"meeting"_s) << "the new setup reads the settings again";
+}
+
+// Imports show as cards that follow their stages; a card's button cancels it.
+TEST_F(RecordSetupViewTest, ProcessingCardsFollowTheirStagesAndCancel)
+{
+    ImportItem link(QUuid::createUuid(), {ImportItem::Origin::Kind::link, QUrl(u"https://www.example.com/v/1"_s)});
+    ImportItem file(QUuid::createUuid(), {ImportItem::Origin::Kind::file, QUrl::fromLocalFile(home.path(u"talk.m4a"_s))});
+    ImportQueue queue;
+    queue.append(link);
+    queue.append(file);
+    model->setImports(queue);
+    QQuickItem* section = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (section = item(u"recordSetup.processing"_s)) && section->isVisible(); }, 5000));
+    auto statuses = [&] {
+        QStringList out;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (i->objectName() == u"processingCard.status"_s && i->isVisible())
+                out.append(i->property("text").toString());
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(section);
+        return out;
+    };
+    EXPECT_EQ(statuses(), (QStringList{u"排队中"_s, u"排队中"_s}));
+    const struct {
+        ImportItem::Stage stage;
+        QString status;
+    } stages[] = {
+        {ImportItem::Stage::gettingTool(), u"准备下载工具"_s},
+        {ImportItem::Stage::downloading(0.42), u"下载 42%"_s},
+        {ImportItem::Stage::transcribing(125, 600), u"转写 2 / 10 分钟"_s},
+    };
+    for (const auto& s : stages) {
+        queue.setStage(link.id, s.stage);
+        model->setImports(queue);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return statuses().value(0) == s.status; }, 3000)) << s.status.toStdString();
+    }
+    // The waiting file's card is cancelled with its button, leaving the link.
+    QQuickItem* second = nullptr;
+    std::function<void(QQuickItem*)> find = [&](QQuickItem* i) {
+        if (i->objectName() == u"processingCard"_s && i->property("card").toMap()[u"isLink"_s] == false)
+            second = i;
+        for (QQuickItem* c : i->childItems())
+            find(c);
+    };
+    find(section);
+    ASSERT_TRUE(second);
+    QQuickItem* button = findItem(second, u"processingCard.button"_s);
+    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->imports().items.size() == 1; }, 3000));
+    EXPECT_EQ(model->imports().items[0].id, link.id);
+}
