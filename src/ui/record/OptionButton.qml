@@ -1,5 +1,6 @@
 import QtQuick
 import Orlatch.Kit
+import Orlatch.Record
 
 // An option pill that runs one action.
 PillLabel {

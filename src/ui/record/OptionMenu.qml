@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Orlatch.Kit
+import Orlatch.Record
 
 // An option pill that opens a list of choices; `rows` come from the view
 // model ({label, value, selected, enabled, divider}), a choice calls `chosen`.

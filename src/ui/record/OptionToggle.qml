@@ -1,5 +1,6 @@
 import QtQuick
 import Orlatch.Kit
+import Orlatch.Record
 
 // An on/off option pill; keeps the width of the wider of "开" and "关".
 PillLabel {

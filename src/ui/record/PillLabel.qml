@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Orlatch.Kit
+import Orlatch.Record
 
 // The face of an option control: symbol, title, value (its short form when the
 // full one does not fit), and a chevron for menus. A value cut short can always

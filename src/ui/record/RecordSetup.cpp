@@ -22,6 +22,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -337,6 +338,12 @@ double RecordSetup::topInset(double height)
     if (!(height >= 640))
         return 0;
     return std::min((height - 640) * 0.35, 260.0);
+}
+
+double RecordSetup::columnWidth(double available)
+{
+    const double t = std::isfinite(available) ? std::clamp((available - 1000) / 800, 0.0, 1.0) : 0.0;
+    return 620 * (1 + 0.3 * t);
 }
 
 void RecordSetup::syncFromSettings()

@@ -106,6 +106,8 @@ public:
     QVariantList tipsList() const;
     // The space above the column: none below 640 high, then rising, at most 260.
     Q_INVOKABLE static double topInset(double height);
+    // The page column: 620 wide up to a page of 1000, growing to 806 at 1800.
+    Q_INVOKABLE static double columnWidth(double available);
 
     // The app chooser over the desktop's applications ("添加其他 App…").
     bool choosingApp() const { return choosingApp_; }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Orlatch.Kit
+import Orlatch.Record
 
 // The record page while nothing records: what to record, its options, the
 // sound check, a failed start, Start, imports, the permission line and tips.
@@ -26,7 +27,7 @@ Item {
             objectName: "recordSetup.column"
             x: (scroll.width - width) / 2
             y: page.setup ? Theme.space.xxl + page.setup.topInset(page.height) : 0
-            width: Math.min(PageColumn.widthFor(620, 1.3, scroll.width), scroll.width) - 2 * Theme.space.xl
+            width: Math.min(page.setup.columnWidth(scroll.width), scroll.width) - 2 * Theme.space.xl
             spacing: 0
 
             Text {
@@ -85,8 +86,6 @@ Item {
                         required property var modelData
                         readonly property double reserveWidth: item ? item.reserveWidth : 0
                         objectName: "option." + modelData.id
-                        implicitWidth: item ? item.implicitWidth : 0
-                        implicitHeight: item ? item.implicitHeight : 0
                         sourceComponent: modelData.type === "menu" ? menuFace
                                        : modelData.type === "toggle" ? toggleFace : buttonFace
                         Component {

@@ -175,7 +175,7 @@ void FlowRow::watch(QQuickItem* child)
     connect(child, &QQuickItem::implicitHeightChanged, this, &QQuickItem::polish);
     connect(child, &QQuickItem::visibleChanged, this, &QQuickItem::polish);
     if (child->metaObject()->indexOfProperty("reserveWidth") >= 0)
-        connect(child, SIGNAL(reserveWidthChanged()), this, SLOT(polish()));
+        connect(child, SIGNAL(reserveWidthChanged()), this, SLOT(childMoved()));
 }
 
 void FlowRow::itemChange(ItemChange change, const ItemChangeData& data)

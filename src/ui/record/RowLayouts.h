@@ -82,6 +82,9 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void updatePolish() override;
 
+private slots:
+    void childMoved() { polish(); }
+
 private:
     void watch(QQuickItem* child);
 

@@ -1,5 +1,6 @@
 #include "app/model/AppModel.h"
-#include "base/L10n.h"
+#include "base/Settings.h"
+#include "core/L10n.h"
 #include "exchange/ImportQueue.h"
 #include "library/SessionStore.h"
 #include "NotificationServer.h"
@@ -55,6 +56,7 @@ protected:
                           "Window { id: w; width: 1000; height: 900; required property var pane\n"
                           "  RecordPane { anchors.fill: parent; model: w.pane } }",
                           QUrl(u"qrc:/record.qml"_s));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         made.reset(component.createWithInitialProperties({{u"pane"_s, QVariant::fromValue<QObject*>(pane.get())}}));
         window = qobject_cast<QQuickWindow*>(made.get());
         ASSERT_TRUE(window) << component.errorString().toStdString();
