@@ -297,8 +297,7 @@ Item {
             }
             PermissionLineView {
                 Layout.topMargin: 22
-                Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: column.width
+                Layout.fillWidth: true
                 permission: page.setup.permission
             }
             Item {

@@ -156,8 +156,9 @@ namespace {
 std::vector<QQuickItem*> laidOut(const QQuickItem* parent)
 {
     std::vector<QQuickItem*> out;
+    // A Repeater is a child item too, but it only makes the children.
     for (QQuickItem* child : parent->childItems())
-        if (child->isVisible())
+        if (child->isVisible() && !child->inherits("QQuickRepeater"))
             out.push_back(child);
     return out;
 }

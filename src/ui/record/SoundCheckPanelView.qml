@@ -80,47 +80,55 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 12
         spacing: 10
-        RowLayout {
+        Item {
+            // The state of the check on the left, the disk room pushed to the right end.
             Layout.fillWidth: true
-            spacing: 6
+            implicitHeight: Math.max(state.implicitHeight, estimate.implicitHeight)
+            Row {
+                id: state
+                width: Math.max(0, parent.width - (estimate.visible ? estimate.width + 12 : 0))
+                spacing: 6
+                Text {
+                    visible: panel.check.expired
+                    text: qsTr("试听已停：3 分钟没有操作")
+                    font: Theme.system(12)
+                    color: Theme.textTertiary
+                }
+                LinkButton {
+                    visible: panel.check.expired
+                    text: qsTr("继续试听")
+                    font: Theme.system(12)
+                    onClicked: panel.check.restart()
+                }
+                Text {
+                    objectName: "soundCheck.failure"
+                    visible: !panel.check.expired && panel.check.failureText.length > 0
+                    width: state.width
+                    text: panel.check.failureText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Theme.system(12)
+                    color: Theme.textTertiary
+                }
+                Rectangle {
+                    visible: !panel.check.expired && panel.check.failureText.length === 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 6; height: 6; radius: 3
+                    color: panel.check.running ? Theme.success : Theme.switchOff
+                }
+                Text {
+                    objectName: "soundCheck.status"
+                    visible: !panel.check.expired && panel.check.failureText.length === 0
+                    text: qsTr("试听中，还没开始录")
+                    font: Theme.system(12)
+                    color: Theme.textTertiary
+                    QuickTip.text: qsTr("只看声音有没有进来，不会存下来。离开这一页、切到别的 App 或开始录制时就停")
+                }
+            }
             Text {
-                visible: panel.check.expired
-                text: qsTr("试听已停：3 分钟没有操作")
-                font: Theme.system(12)
-                color: Theme.textTertiary
-            }
-            LinkButton {
-                visible: panel.check.expired
-                text: qsTr("继续试听")
-                font: Theme.system(12)
-                onClicked: panel.check.restart()
-            }
-            Text {
-                objectName: "soundCheck.failure"
-                visible: !panel.check.expired && panel.check.failureText.length > 0
-                Layout.fillWidth: true
-                text: panel.check.failureText
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: Theme.system(12)
-                color: Theme.textTertiary
-            }
-            Rectangle {
-                visible: !panel.check.expired && panel.check.failureText.length === 0
-                width: 6; height: 6; radius: 3
-                color: panel.check.running ? Theme.success : Theme.switchOff
-            }
-            Text {
-                objectName: "soundCheck.status"
-                visible: !panel.check.expired && panel.check.failureText.length === 0
-                text: qsTr("试听中，还没开始录")
-                font: Theme.system(12)
-                color: Theme.textTertiary
-                QuickTip.text: qsTr("只看声音有没有进来，不会存下来。离开这一页、切到别的 App 或开始录制时就停")
-            }
-            Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
-            Text {
+                id: estimate
                 objectName: "soundCheck.estimate"
+                anchors.right: parent.right
                 visible: text.length > 0
                 text: panel.check.estimateText
                 textFormat: Text.PlainText
@@ -134,6 +142,12 @@ Rectangle {
             visible: panel.check.diskWarning.length > 0
             Layout.fillWidth: true
             spacing: 8
+            SymbolIcon {
+                Layout.preferredWidth: 11
+                Layout.preferredHeight: 11
+                name: "externaldrive.badge.exclamationmark"
+                color: Theme.brandText
+            }
             Text {
                 Layout.fillWidth: true
                 text: panel.check.diskWarning

@@ -24,6 +24,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <cmath>
+
 #include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
@@ -113,6 +115,17 @@ protected:
 TEST_F(RecordSetupViewTest, TheChoicesPersistTheCheckHearsTheMicrophoneAndStartShowsTheLiveView)
 {
     ASSERT_TRUE(setup());
+    // The three cards share the row evenly, whole points wide; the options take three equal columns.
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = item(u"recordSetup.cards"_s)) && row->width() > 300; }, 5000));
+    const double cell = std::floor((row->width() - 20) / 3);
+    for (const QString& name : {u"sourceCard.web"_s, u"sourceCard.meeting"_s, u"sourceCard.mic"_s})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return item(name)->width() == cell; }, 3000)) << name.toStdString();
+    EXPECT_EQ(item(u"sourceCard.mic"_s)->x(), std::round(2 * (cell + 10)));
+    QQuickItem* options = item(u"recordSetup.options"_s);
+    const double column = std::floor((options->width() - 20) / 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item(u"option.language"_s)->width() == column; }, 3000));
+    EXPECT_EQ(options->height(), 28 * 2 + 6) << "five options in two rows";
     // Each card, clicked, is the source in the settings and in the page.
     const struct {
         QString card, kind;
