@@ -5,6 +5,7 @@
 #include "base/Settings.h"
 #include "exchange/ImportWorker.h"
 #include "platform/audio/DesktopApps.h"
+#include "recording/CaptureError.h"
 #include "recording/InputDevices.h"
 #include "recording/MicChoice.h"
 #include "recording/RecordingController.h"
@@ -288,7 +289,9 @@ QString RecordSetup::errorMessage() const
 QString RecordSetup::errorSettings() const
 {
     // Only a missing microphone is mended in the desktop's sound settings.
-    if (errorMessage().isEmpty() || errorMessage() != RecordingController::micPermissionText())
+    const QString message = errorMessage();
+    if (message.isEmpty()
+        || (message != RecordingController::micPermissionText() && message != CaptureError::noInputDevice().userText()))
         return {};
     return SoundSettings::available() ? SoundSettings::target : QString();
 }

@@ -1,7 +1,9 @@
 #include "app/model/AppModel.h"
 #include "base/Settings.h"
 #include "core/L10n.h"
+#include "exchange/ExchangeJobs.h"
 #include "exchange/ImportQueue.h"
+#include "exchange/LinkImport.h"
 #include "library/SessionStore.h"
 #include "NotificationServer.h"
 #include "platform/audio/SoundDaemon.h"
@@ -15,6 +17,7 @@
 #include "support/Need.h"
 #include "support/TempHome.h"
 #include "ui/kit/KitQml.h"
+#include "ui/record/LinkSheet.h"
 #include "ui/record/RecordPaneModel.h"
 #include "ui/record/RecordSetup.h"
 #include "ui/record/SoundCheckPanel.h"
@@ -22,6 +25,9 @@
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <cmath>
@@ -49,6 +55,7 @@ protected:
         store = std::make_unique<SessionStore>(home.path(u"library/Sessions"_s));
         recorder = std::make_shared<RecordingController>(*store, *notifier);
         services.recorder = recorder;
+        services.exchange = std::make_shared<ExchangeJobs>();
         model = std::make_unique<AppModel>(*store, services);
         mics = std::make_unique<InputDeviceList>();
         checker = std::make_unique<SoundChecker>(*recorder);
@@ -93,6 +100,36 @@ protected:
         return true;
     }
     RecordSetup* setup() { return pane->setup(); }
+    QStringList visibleTexts(const QString& name)
+    {
+        QStringList out;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (i->objectName() == name && i->isVisible())
+                out.append(i->property("text").toString());
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(window->contentItem());
+        return out;
+    }
+    // Presses the button of the card whose status reads `status`.
+    bool pressCard(const std::function<bool(const QVariantMap&)>& which)
+    {
+        QQuickItem* found = nullptr;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (i->objectName() == u"processingCard"_s && which(i->property("card").toMap()))
+                found = i;
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(window->contentItem());
+        if (!found)
+            return false;
+        QQuickItem* button = findItem(found, u"processingCard.button"_s);
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        return true;
+    }
 
     TempHome home;
     std::unique_ptr<SoundDaemon> daemon;
@@ -170,6 +207,82 @@ TEST_F(RecordSetupViewTest, TheChoicesPersistTheCheckHearsTheMicrophoneAndStartS
     QCoro::waitFor(recorder->stop());
     ASSERT_TRUE(QTest::qWaitFor([&] { return setup() && item(u"recordSetup"_s); }, 10000));
     EXPECT_EQ(setup()->sourceName(), u"meeting"_s) << "the new setup reads the settings again";
+}
+
+// A start that fails leaves the setup with its error card; a fault the sound settings cannot mend has no button.
+TEST_F(RecordSetupViewTest, AFailedStartShowsItsErrorCard)
+{
+    ASSERT_TRUE(setup());
+    RecordingPrefs::standard().set(u"locale"_s, u"not a language"_s);
+    ASSERT_TRUE(click(u"recordSetup.start"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->errorMessage().has_value() && !recorder->isBusy(); }, 30000));
+    QQuickItem* card = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (card = item(u"recordSetup.error"_s)) && card->isVisible(); }, 5000));
+    EXPECT_EQ(findItem(card, u"errorCard.message"_s)->property("text").toString(), *recorder->errorMessage());
+    EXPECT_FALSE(findItem(card, u"errorCard.settings"_s)->isVisible());
+    EXPECT_TRUE(item(u"recordSetup.start"_s)->property("enabled_").toBool()) << "the recorder is idle again";
+}
+
+// A stand-in for the downloader, installed as the app's own checked copy: it
+// reports 42.5 % and then waits until it is stopped.
+const QByteArray standin = R"(#!/bin/sh
+echo "[download]  42.5% of 1.00MiB"
+sleep 60
+)";
+
+// A link and a file queued from the page go through the real import worker:
+// the link's card shows its download, the file waits behind it; cancelling the
+// link moves the worker on to the file, whose card follows its stages until it
+// too is cancelled, leaving no recording behind.
+TEST_F(RecordSetupViewTest, QueuedImportsMoveThroughTheirStagesAndCancelFromTheirCards)
+{
+    for (const QString& key : {RecordingPrefs::Keys::captureSlides, RecordingPrefs::Keys::findSpeakers,
+                               RecordingPrefs::Keys::autoSummarize, RecordingPrefs::Keys::autoClean})
+        RecordingPrefs::standard().set(key, false);
+    RecordingPrefs::standard().set(RecordingPrefs::Keys::locale, u"en-US"_s);
+    const QString tool = LinkImport::ownTool();
+    QDir().mkpath(QFileInfo(tool).path());
+    {
+        QFile out(tool);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(standin);
+    }
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        QFile digest(tool + u".sha256"_s);
+        ASSERT_TRUE(digest.open(QIODevice::WriteOnly));
+        digest.write(QCryptographicHash::hash(standin, QCryptographicHash::Sha256).toHex());
+    }
+    ASSERT_EQ(LinkImport::existingTool().value_or(tool), tool) << "a downloader installed on this machine would be used";
+    const Speech talk = makeSpeech(home.path(), u"lecture"_s,
+                                   u"thank you all for coming today, we will talk about growth and retention and pricing"_s);
+
+    ASSERT_TRUE(setup());
+    setup()->linkSheet().clipboard = [] { return QString(); };
+    ASSERT_TRUE(click(u"recordSetup.pasteLink"_s));
+    ASSERT_TRUE(setup()->linkSheet().isOpen());
+    setup()->linkSheet().setText(u"https://www.example.com/watch?v=lecture"_s);
+    ASSERT_TRUE(click(u"linkSheet.import"_s));
+    setup()->importFiles({QUrl::fromLocalFile(talk.wav)});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleTexts(u"processingCard.status"_s)
+                                             == QStringList{u"下载 42%"_s, u"排队中"_s}; }, 20000))
+        << visibleTexts(u"processingCard.status"_s).join(u", "_s).toStdString();
+    EXPECT_TRUE(visibleTexts(u"processingCard.footer"_s).contains(u"前面还有 1 项"_s));
+    EXPECT_EQ(visibleTexts(u"recordSetup.processingCount"_s), QStringList{u"2 项"_s});
+
+    ASSERT_TRUE(pressCard([](const QVariantMap& card) { return card[u"isLink"_s].toBool(); }));
+    QStringList seen;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QStringList now = visibleTexts(u"processingCard.status"_s);
+        if (now.size() == 1 && !seen.contains(now[0]))
+            seen.append(now[0]);
+        return now.size() == 1 && now[0].startsWith(u"转写"_s);
+    }, 30000)) << seen.join(u", "_s).toStdString();
+    ASSERT_TRUE(pressCard([](const QVariantMap& card) { return !card[u"isLink"_s].toBool(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->imports().items.empty() && !model->importWorker(); }, 30000));
+    EXPECT_FALSE(item(u"recordSetup.processing"_s)->isVisible());
+    EXPECT_TRUE(store->all().empty()) << "the cancelled import's recording went to the Trash";
 }
 
 // Imports show as cards that follow their stages; a card's button cancels it.
