@@ -1,6 +1,11 @@
 #include "ui/record/RowLayouts.h"
 
 #include "support/Testing.h"
+#include "ui/kit/KitQml.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTest>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -92,4 +97,43 @@ TEST(PillMeasure, RoundsUpCapsAt160AndSqueezesPastOnePoint)
     EXPECT_EQ(RowGeometry::reserveWidth({u"开"_s, u"关"_s}, u"关"_s), std::max(0.0, std::max(on, off) - off));
     EXPECT_EQ(RowGeometry::reserveWidth({}, word), 0);
     EXPECT_EQ(RowGeometry::reserveWidth({u"整台电脑"_s}, QString(80, u'长')), 0);
+}
+
+// The pill as drawn: a short form when the full value does not fit, the middle cut
+// and the full value in the hover tip when squeezed or long, no tip otherwise.
+TEST(PillLabelView, ShowsTheShortFormOrTheWholeValueInItsTip)
+{
+    QQmlEngine engine;
+    auto window = kitWindow(engine, R"QML(
+import Orlatch.Record
+Window {
+    width: 600; height: 200
+    Column {
+        PillLabel { objectName: "roomy"; width: 400; title: "语言"; value: "English (GB)"; shortValue: "English" }
+        PillLabel { objectName: "narrow"; width: 120; title: "语言"; value: "English (GB)"; shortValue: "English" }
+        PillLabel { objectName: "cut"; width: 120; title: "麦克风"; value: "USB Audio Device Analog Stereo" }
+        PillLabel { objectName: "long"; width: 500; title: "声音"; value: "很长的名字".repeat(12) }
+    }
+})QML");
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const struct {
+        QString name, shown, tip;
+    } cases[] = {
+        {u"roomy"_s, u"English (GB)"_s, QString()},
+        {u"narrow"_s, u"English"_s, u"语言：English (GB)"_s},
+        {u"cut"_s, u"USB Audio Device Analog Stereo"_s, u"麦克风：USB Audio Device Analog Stereo"_s},
+        {u"long"_s, u"很长的名字"_s.repeated(12), u"声音："_s + u"很长的名字"_s.repeated(12)},
+    };
+    for (const auto& c : cases) {
+        QQuickItem* pill = findItem(*window, c.name);
+        ASSERT_TRUE(pill);
+        QQuickItem* value = findItem(pill, u"pill.value"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return value->property("text").toString() == c.shown; }, 3000))
+            << c.name.toStdString() << ": " << value->property("text").toString().toStdString();
+        EXPECT_EQ(pill->property("tip").toString(), c.tip) << c.name.toStdString();
+    }
+    EXPECT_EQ(findItem(findItem(*window, u"long"_s), u"pill.valueArea"_s)->width(), 160) << "a long value gets 160 pt";
+    EXPECT_EQ(findItem(findItem(*window, u"cut"_s), u"pill.value"_s)->property("elide").toInt(), int(Qt::ElideMiddle));
 }
