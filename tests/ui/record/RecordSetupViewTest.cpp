@@ -223,6 +223,29 @@ TEST_F(RecordSetupViewTest, AFailedStartShowsItsErrorCard)
     EXPECT_TRUE(item(u"recordSetup.start"_s)->property("enabled_").toBool()) << "the recorder is idle again";
 }
 
+// A Bluetooth headset as the system's default input: the warning shows while
+// the microphone is used, and goes with the web source.
+TEST_F(RecordSetupViewTest, ABluetoothMicrophoneInUseIsWarnedAbout)
+{
+    ASSERT_TRUE(daemon->pactl({u"load-module"_s, u"module-remap-source"_s, u"master=mic_feed.monitor"_s,
+                               u"source_name=headset"_s, u"source_properties=device.bus=bluetooth"_s}));
+    ASSERT_TRUE(daemon->pactl({u"set-default-source"_s, u"headset"_s}));
+    mics->refresh();
+    ASSERT_TRUE(setup());
+    const struct {
+        QString card;
+        bool warned;
+    } cases[] = {{u"mic"_s, true}, {u"web"_s, false}, {u"meeting"_s, true}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(click(u"sourceCard."_s + c.card));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return item(u"recordSetup.bluetooth"_s)->isVisible() == c.warned; }, 5000))
+            << c.card.toStdString();
+    }
+    // A microphone of its own chosen: the headset is no longer the one in use.
+    setup()->chooseMic(u"virt_mic"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !item(u"recordSetup.bluetooth"_s)->isVisible(); }, 5000));
+}
+
 // A stand-in for the downloader, installed as the app's own checked copy: it
 // reports 42.5 % and then waits until it is stopped.
 const QByteArray standin = R"(#!/bin/sh
