@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orlatch.Kit
+import Orlatch.Record
 
 // "添加其他 App…": a list of the desktop's applications; one chosen is recorded alone.
 Popup {
@@ -47,6 +48,13 @@ Popup {
                 required property var modelData
                 width: ListView.view.width
                 text: modelData.label
+                leftPadding: 34
+                AppIcon {
+                    entry: modelData.icon
+                    x: 10
+                    width: 18; height: 18
+                    anchors.verticalCenter: parent.verticalCenter
+                }
                 onClicked: chooser.setup.addOtherApp(modelData.value)
             }
         }

@@ -72,7 +72,14 @@ PillLabel {
                                 else option.chosen(modelData.value)
                             }
                             text: modelData.label ?? ""
-                            leftPadding: 26
+                            leftPadding: modelData.icon ? 46 : 26
+                            AppIcon {
+                                visible: !!modelData.icon
+                                entry: modelData.icon ?? ""
+                                x: 24
+                                width: 16; height: 16
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
                             SymbolIcon {
                                 name: "checkmark"
                                 x: 8

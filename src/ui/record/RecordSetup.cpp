@@ -259,7 +259,7 @@ QVariantList RecordSetup::soundRows() const
         else if (choice.status == AppAudio::Choice::Status::notOpen)
             label += tr(" · 未打开");
         QVariantMap r = row(label, choice.app.path, selection == choice.app.path);
-        r.insert(u"icon"_s, choice.app.bundleID);
+        r.insert(u"icon"_s, choice.app.path);
         out.append(r);
     }
     for (const AppAudio::App& app : audioChoices_.wholeMacOnly)
@@ -502,7 +502,7 @@ QVariantList RecordSetup::appChooserRows() const
     if (!choosingApp_)
         return out;
     for (const AppAudio::App& app : installedApps())
-        out.append(QVariantMap{{u"label"_s, app.name}, {u"value"_s, app.path}, {u"icon"_s, app.bundleID}});
+        out.append(QVariantMap{{u"label"_s, app.name}, {u"value"_s, app.path}, {u"icon"_s, app.path}});
     return out;
 }
 

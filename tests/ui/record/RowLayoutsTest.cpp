@@ -1,4 +1,10 @@
+#include "ui/record/AppIcon.h"
 #include "ui/record/RowLayouts.h"
+
+#include "support/TempHome.h"
+
+#include <QFile>
+#include <QImage>
 
 #include "support/Testing.h"
 #include "ui/kit/KitQml.h"
@@ -136,4 +142,27 @@ Window {
     }
     EXPECT_EQ(findItem(findItem(*window, u"long"_s), u"pill.valueArea"_s)->width(), 160) << "a long value gets 160 pt";
     EXPECT_EQ(findItem(findItem(*window, u"cut"_s), u"pill.value"_s)->property("elide").toInt(), int(Qt::ElideMiddle));
+}
+
+// An app's icon comes from its desktop entry: a file it names by path, nothing for none.
+TEST(AppIconEntry, ReadsTheIconKeyOfTheEntryGroupOnly)
+{
+    TempHome home;
+    const QString picture = home.path(u"player.png"_s);
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    auto entry = [&](const QString& name, const QByteArray& text) {
+        QFile out(home.path(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        return out.fileName();
+    };
+    const QString withIcon = entry(u"a.desktop"_s, "[Desktop Entry]\nName=A\nIcon=" + picture.toUtf8() + "\n");
+    const QString actionIcon = entry(u"b.desktop"_s, "[Desktop Entry]\nName=B\n[Desktop Action x]\nIcon=/etc/passwd\n");
+    EXPECT_EQ(AppIcon::iconName(withIcon), picture);
+    EXPECT_FALSE(AppIcon::lookup(AppIcon::iconName(withIcon)).isNull());
+    EXPECT_EQ(AppIcon::iconName(actionIcon), QString()) << "an action's icon is not the app's";
+    EXPECT_EQ(AppIcon::iconName(home.path(u"missing.desktop"_s)), QString());
+    EXPECT_TRUE(AppIcon::lookup(u"../relative/icon"_s).isNull());
 }
