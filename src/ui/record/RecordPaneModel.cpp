@@ -9,11 +9,10 @@
 
 RecordPaneModel::RecordPaneModel(AppModel& model, QObject* parent) : QObject(parent), model_(model)
 {
-    // Only the app's own recorder is heard by the shared devices and check.
-    if (dynamic_cast<RecordingController*>(&model_.recorder())) {
-        mics_ = &InputDeviceList::shared();
+    // The sound check listens only beside the app's own recorder.
+    mics_ = &InputDeviceList::shared();
+    if (dynamic_cast<RecordingController*>(&model_.recorder()))
         checker_ = &SoundChecker::shared();
-    }
     connect(&model_.recorder(), &Recorder::phaseChanged, this, &RecordPaneModel::phaseMoved);
     connect(&model_, &AppModel::hotKeysChanged, this, &RecordPaneModel::changed);
     phaseMoved();
