@@ -8,6 +8,11 @@ Item {
 
     objectName: "permissionLine"
     implicitHeight: row.implicitHeight
+    TextMetrics {
+        id: measure
+        text: line.permission.text
+        font: Theme.system(12.5)
+    }
     Row {
         id: row
         anchors.horizontalCenter: parent.horizontalCenter
@@ -20,7 +25,7 @@ Item {
         }
         Text {
             objectName: "permissionLine.text"
-            width: Math.min(implicitWidth, line.width - 140)
+            width: Math.min(Math.ceil(measure.advanceWidth) + 1, Math.max(line.width - 140, 100))
             text: line.permission.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
