@@ -249,6 +249,7 @@ TEST_F(RecordSetupViewTest, ABluetoothMicrophoneInUseIsWarnedAbout)
 // A stand-in for the downloader, installed as the app's own checked copy: it
 // reports 42.5 % and then waits until it is stopped.
 const QByteArray standin = R"(#!/bin/sh
+printf '%s\n' "$@" > "$(dirname "$0")/arguments"
 echo "[download]  42.5% of 1.00MiB"
 sleep 60
 )";
@@ -293,6 +294,14 @@ TEST_F(RecordSetupViewTest, QueuedImportsMoveThroughTheirStagesAndCancelFromThei
         << visibleTexts(u"processingCard.status"_s).join(u", "_s).toStdString();
     EXPECT_TRUE(visibleTexts(u"processingCard.footer"_s).contains(u"前面还有 1 项"_s));
     EXPECT_EQ(visibleTexts(u"recordSetup.processingCount"_s), QStringList{u"2 项"_s});
+    {
+        // The link reaches the downloader after "--", so that it is never read as an option.
+        QFile arguments(QFileInfo(tool).path() + u"/arguments"_s);
+        ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(arguments.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{u"--"_s, u"https://www.example.com/watch?v=lecture"_s}));
+    }
 
     ASSERT_TRUE(pressCard([](const QVariantMap& card) { return card[u"isLink"_s].toBool(); }));
     QStringList seen;
