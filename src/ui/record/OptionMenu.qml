@@ -24,7 +24,7 @@ PillLabel {
         objectName: option.objectName + ".menu"
         y: option.height + 4
         padding: 6
-        width: Math.max(option.width, 240)
+        width: Math.max(option.width, 320)
         height: Math.min(list.implicitHeight + 12, 420)
         background: Rectangle {
             radius: Theme.radius.large

@@ -2,7 +2,7 @@
 //   orlatch_record_shot <out folder> <zh|en> <light|dark>
 // One picture a scene and size: each source's setup (web, meeting, mic), the
 // sound check hearing speech on a private PulseAudio daemon, the link and
-// outline sheets, the processing cards and the open tips, at 1280×800 and
+// outline sheets, the processing cards, the open tips and the microphone menu, at 1280×800 and
 // 860×560. Run under an X server, where Qt Quick draws with its shaders.
 
 #include "app/model/AppModel.h"
@@ -29,6 +29,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -43,6 +44,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 class IdleRecorder : public Recorder {};
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
 
 void waitFrames(QQuickWindow* window, int count)
 {
@@ -101,7 +112,7 @@ int main(int argc, char** argv)
 
     int failures = 0;
     for (const QString& scene : {u"web"_s, u"meeting"_s, u"mic"_s, u"soundcheck"_s, u"link"_s, u"outline"_s,
-                                 u"processing"_s, u"tips"_s}) {
+                                 u"processing"_s, u"tips"_s, u"menu"_s}) {
         TempHome home;
         std::unique_ptr<SoundDaemon> daemon;
         if (sound)
@@ -164,6 +175,11 @@ int main(int argc, char** argv)
             }
             waitFrames(window, 4);
             waitMs(400);
+            if (scene == u"menu"_s) {
+                QObject* pill = findItem(window->contentItem(), u"option.mic.pill"_s);
+                if (!pill || !QMetaObject::invokeMethod(pill, "clicked"))
+                    ++failures;
+            }
             // The lower scenes show the end of the page.
             if (scene == u"processing"_s || scene == u"tips"_s)
                 if (QObject* scroll = window->findChild<QObject*>(u"recordSetup.scroll"_s))
