@@ -223,6 +223,40 @@ TEST_F(RecordSetupViewTest, AFailedStartShowsItsErrorCard)
     EXPECT_TRUE(item(u"recordSetup.start"_s)->property("enabled_").toBool()) << "the recorder is idle again";
 }
 
+// Without any microphone the start fails; the card and the permission line
+// offer the desktop's sound settings, which open.
+TEST_F(RecordSetupViewTest, AMissingMicrophoneLeadsToTheSoundSettings)
+{
+    // A stand-in for the desktop's sound settings on PATH.
+    const QString bin = home.path(u"bin"_s);
+    QDir().mkpath(bin);
+    const QString marker = home.path(u"opened"_s);
+    {
+        QFile settings(bin + u"/pavucontrol"_s);
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+    }
+    QFile::setPermissions(bin + u"/pavucontrol"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ":" + path);
+    ASSERT_TRUE(daemon->pactl({u"unload-module"_s, u"module-remap-source"_s}));
+    mics->refresh();
+    ASSERT_TRUE(setup());
+    ASSERT_TRUE(click(u"sourceCard.mic"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(u"permissionLine.open"_s)->isVisible(); }, 5000));
+    EXPECT_EQ(item(u"permissionLine.text"_s)->property("text").toString(), u"这台电脑上用不了麦克风：没找到麦克风"_s);
+    ASSERT_TRUE(click(u"recordSetup.start"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->errorMessage().has_value() && !recorder->isBusy(); }, 30000));
+    QQuickItem* card = item(u"recordSetup.error"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 5000));
+    QQuickItem* button = findItem(card, u"errorCard.settings"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 5000)) << recorder->errorMessage()->toStdString();
+    EXPECT_EQ(button->property("text").toString(), u"打开声音设置"_s);
+    ASSERT_TRUE(click(u"errorCard.settings"_s));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 10000));
+    qputenv("PATH", path);
+}
+
 // A Bluetooth headset as the system's default input: the warning shows while
 // the microphone is used, and goes with the web source.
 TEST_F(RecordSetupViewTest, ABluetoothMicrophoneInUseIsWarnedAbout)
