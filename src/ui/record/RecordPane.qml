@@ -27,10 +27,19 @@ Item {
                 color: Theme.textTertiary
             }
         }
-        Item {
-            objectName: pane.model.busy ? "recordPane.live" : "recordPane.setup"
+        Loader {
+            objectName: "recordPane.setup"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            active: !pane.model.busy && pane.model.setup !== null
+            visible: active
+            sourceComponent: RecordSetupView { setup: pane.model.setup }
+        }
+        Item {
+            objectName: "recordPane.live"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: pane.model.busy
             Text {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 420)

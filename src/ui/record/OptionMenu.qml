@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import Orlatch.Kit
+import Orlatch.Record
+
+// An option pill that opens a list of choices; `rows` come from the view
+// model ({label, value, selected, enabled, divider}), a choice calls `chosen`.
+PillLabel {
+    id: option
+    property var rows: []
+    property var reserve: []
+    property string menuTitle
+    property var extraRows: []  // {label, action} after the list
+    readonly property double reserveWidth: PillMetrics.reserveWidth(reserve, value)
+    signal chosen(string value)
+    signal extra(string action)
+    signal opening()
+
+    chevron: true
+    onClicked: { option.opening(); menu.open() }
+
+    Popup {
+        id: menu
+        objectName: option.objectName + ".menu"
+        y: option.height + 4
+        padding: 6
+        width: Math.max(option.width, 320)
+        height: Math.min(list.implicitHeight + 12, 420)
+        background: Rectangle {
+            radius: Theme.radius.large
+            color: Theme.surface
+            border.width: 1
+            border.color: Theme.line
+        }
+        contentItem: Flickable {
+            clip: true
+            contentHeight: list.implicitHeight
+            Column {
+                id: list
+                width: parent.width
+                Text {
+                    visible: option.menuTitle.length > 0
+                    text: option.menuTitle
+                    textFormat: Text.PlainText
+                    font: Theme.caption
+                    color: Theme.textTertiary
+                    leftPadding: 8
+                    bottomPadding: 4
+                }
+                Repeater {
+                    model: option.rows.concat(option.extraRows.length > 0 ? [{divider: true}] : [], option.extraRows)
+                    delegate: Item {
+                        required property var modelData
+                        required property int index
+                        width: list.width
+                        height: modelData.divider ? 9 : 26
+                        Rectangle {
+                            visible: !!modelData.divider
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width
+                            height: 1
+                            color: Theme.lineSoft
+                        }
+                        HoverRow {
+                            visible: !modelData.divider
+                            objectName: option.objectName + ".row." + index
+                            anchors.fill: parent
+                            enabled: modelData.enabled !== false
+                            onClicked: {
+                                menu.close()
+                                if (modelData.action !== undefined) option.extra(modelData.action)
+                                else option.chosen(modelData.value)
+                            }
+                            text: modelData.label ?? ""
+                            leftPadding: modelData.icon ? 46 : 26
+                            AppIcon {
+                                visible: !!modelData.icon
+                                entry: modelData.icon ?? ""
+                                x: 24
+                                width: 16; height: 16
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            SymbolIcon {
+                                name: "checkmark"
+                                x: 8
+                                width: 11; height: 11
+                                anchors.verticalCenter: parent.verticalCenter
+                                color: Theme.ink
+                                visible: !!modelData.selected
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
