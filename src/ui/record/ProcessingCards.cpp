@@ -3,7 +3,6 @@
 #include "app/model/AppModel.h"
 #include "ai/ProviderStore.h"
 #include "exchange/ImportQueue.h"
-#include "exchange/ImportWorker.h"
 #include "services/RecordingPrefs.h"
 
 #include <QVariantMap>
@@ -87,7 +86,7 @@ void ProcessingCards::press(const QString& id)
         return;
     // Decided from the stage at the moment of the press.
     if (item->isFailed())
-        ImportWorker::dismiss(model_, uuid);
+        model_.dismissImport(uuid);
     else
-        ImportWorker::cancel(model_, uuid);
+        model_.cancelImport(uuid);
 }
