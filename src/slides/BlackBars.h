@@ -26,3 +26,14 @@ int percentile(std::vector<int> values, double q);
 QRect videoRect(const QRect& rect, QSize frame, QSize video);
 
 }  // namespace BlackBars
+
+class QString;
+
+namespace BlackBars {
+
+// The crop rectangle of a video file in its own pixels: 40 pictures at the middles of
+// its fortieths, at most 160 pixels on their longer side. None when there is nothing to
+// crop or the file cannot be read. Blocks the calling thread.
+std::optional<QRect> blackBarRect(const QString& video);
+
+}  // namespace BlackBars

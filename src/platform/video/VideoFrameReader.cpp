@@ -197,7 +197,7 @@ void VideoFrameReader::readAt(const std::vector<double>& times, double tolerance
     sws_freeContext(toYuv);
 }
 
-QImage VideoFrameReader::grayAt(double time, int maxSide)
+QImage VideoFrameReader::grayAt(double time, int maxSide, double tolerance)
 {
     const int64_t at = int64_t((time + d->start) / d->timeBase);
     if (av_seek_frame(d->input, d->stream, at, AVSEEK_FLAG_BACKWARD) < 0)
@@ -214,6 +214,8 @@ QImage VideoFrameReader::grayAt(double time, int maxSide)
         av_frame_unref(best.get());
         av_frame_move_ref(best.get(), frame.get());
         have = true;
+        if (t >= time - tolerance)
+            break;  // close enough: no need to decode on to the exact time
     }
     if (!have)
         return {};

@@ -45,9 +45,10 @@ public:
     void readAt(const std::vector<double>& times, double tolerance,
                 const std::function<bool(const Frame&)>& visit);
 
-    // A grey picture of the frame shown near `time` (found by seeking), scaled to fit
-    // within `maxSide` with its aspect kept; a null image when there is none.
-    QImage grayAt(double time, int maxSide);
+    // A grey picture of a frame within `tolerance` of `time` (found by seeking: the first
+    // one decoded from there, else the one shown at the time), scaled to fit within
+    // `maxSide` with its aspect kept; a null image when there is none.
+    QImage grayAt(double time, int maxSide, double tolerance = 2.0);
 
 private:
     struct Impl;
