@@ -41,3 +41,18 @@ std::optional<QRect> blackBarRect(const QString& video)
 }
 
 }  // namespace BlackBars
+
+#include "platform/video/VideoCropper.h"
+#include "screen/VideoPlan.h"
+
+namespace BlackBars {
+
+bool cropBlackBars(const QString& video)
+{
+    const auto rect = blackBarRect(video);
+    if (!rect)
+        return false;
+    return cropVideo(video, {*rect, VideoPlan::averageBitRate, VideoPlan::frameRate, VideoPlan::maxKeyFrameInterval});
+}
+
+}  // namespace BlackBars

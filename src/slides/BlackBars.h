@@ -37,3 +37,12 @@ namespace BlackBars {
 std::optional<QRect> blackBarRect(const QString& video);
 
 }  // namespace BlackBars
+
+namespace BlackBars {
+
+// Crops the black bars of a video file in place (HEVC at the screen video's bit rate,
+// sound copied): true when cropped, false when there was nothing to crop. Throws
+// MediaError; the file is then unchanged.
+bool cropBlackBars(const QString& video);
+
+}  // namespace BlackBars

@@ -44,7 +44,7 @@ std::optional<QString> makeTemporaryRoot(const SessionStore& store)
 }  // namespace
 
 std::optional<int> extract(const QString& video, const QString& id, double offset, const SessionStore& store,
-                           const std::function<void(double)>& progress, const std::atomic<bool>& cancelled)
+                           const std::function<void(double)>& progress, const std::function<bool()>& cancelled)
 {
     std::unique_ptr<VideoFrameReader> reader;
     try {
@@ -75,7 +75,7 @@ std::optional<int> extract(const QString& video, const QString& id, double offse
         collector.onSlide = [&saved](int count) { saved = count; };
         size_t handed = 0;
         const auto visit = [&](const VideoFrameReader::Frame& frame) {
-            if (cancelled.load())
+            if (cancelled())
                 return false;
             ++handed;
             if (handed % 20 == 0 && progress)
@@ -92,7 +92,7 @@ std::optional<int> extract(const QString& video, const QString& id, double offse
         }
         collector.finishNow();
     }
-    if (cancelled.load() || !QDir(store.folder(id)).exists()) {
+    if (cancelled() || !QDir(store.folder(id)).exists()) {
         cleanUp();
         return std::nullopt;
     }

@@ -17,7 +17,7 @@ namespace SlideExtraction {
 // recording vanished or the swap failed; 0 when the video cannot be read, has no duration
 // or shows no slide (the slides already there then stay). Blocks the calling thread.
 std::optional<int> extract(const QString& video, const QString& id, double offset, const SessionStore& store,
-                           const std::function<void(double)>& progress, const std::atomic<bool>& cancelled);
+                           const std::function<void(double)>& progress, const std::function<bool()>& cancelled);
 
 // Every whole second from 0 up to, not including, the duration.
 std::vector<double> seconds(double duration);

@@ -60,6 +60,7 @@ protected:
     QString id = u"2025-05-01 09.00.00"_s;
     QString video;
     std::atomic<bool> cancelled{false};
+    std::function<bool()> isCancelled = [this] { return cancelled.load(); };
 
     void SetUp() override
     {
@@ -102,7 +103,7 @@ TEST_F(SlideExtractionTest, SlidesArePlacedByTheOffsetAndBuiltInAPrivateFolderBe
                                                     if (!seen.isEmpty())
                                                         mode = modeOf(dataRoot + u'/' + seen[0]);
                                                 },
-                                                cancelled);
+                                                isCancelled);
     ASSERT_EQ(count, std::optional(1));
     // After the 20th and 40th picture, and once the swap is done.
     EXPECT_EQ(progress, (std::vector<double>{20.0 / 41, 40.0 / 41, 1.0}));
@@ -124,7 +125,7 @@ TEST_F(SlideExtractionTest, SlidesArePlacedByTheOffsetAndBuiltInAPrivateFolderBe
 TEST_F(SlideExtractionTest, AVideoWithoutSlidesLeavesTheLiveSlidesAlone)
 {
     writeVideo(video, 6, noise);
-    EXPECT_EQ(SlideExtraction::extract(video, id, 0, store, {}, cancelled), std::optional(0));
+    EXPECT_EQ(SlideExtraction::extract(video, id, 0, store, {}, isCancelled), std::optional(0));
     expectLiveSlidesKept();
 }
 
@@ -135,7 +136,7 @@ TEST_F(SlideExtractionTest, CancelledUnreadableOrVanishedRunsLeaveTheLiveSlidesA
     {
         SCOPED_TRACE("cancelled at the 20th picture");
         const auto count = SlideExtraction::extract(
-            video, id, 0, store, [&](double) { cancelled = true; }, cancelled);
+            video, id, 0, store, [&](double) { cancelled = true; }, isCancelled);
         EXPECT_EQ(count, std::nullopt);
         expectLiveSlidesKept();
     }
@@ -144,7 +145,7 @@ TEST_F(SlideExtractionTest, CancelledUnreadableOrVanishedRunsLeaveTheLiveSlidesA
         cancelled = false;
         const QString text = store.folder(id) + u"/notes.mp4"_s;
         writeFile(text, "not a video");
-        EXPECT_EQ(SlideExtraction::extract(text, id, 0, store, {}, cancelled), std::optional(0));
+        EXPECT_EQ(SlideExtraction::extract(text, id, 0, store, {}, isCancelled), std::optional(0));
         QFile::remove(text);
         expectLiveSlidesKept();
     }
@@ -153,7 +154,7 @@ TEST_F(SlideExtractionTest, CancelledUnreadableOrVanishedRunsLeaveTheLiveSlidesA
         const QString elsewhere = home.path(u"talk.mp4"_s);
         ASSERT_TRUE(QFile::rename(video, elsewhere));
         const auto count = SlideExtraction::extract(
-            elsewhere, id, 0, store, [&](double) { QDir(store.folder(id)).removeRecursively(); }, cancelled);
+            elsewhere, id, 0, store, [&](double) { QDir(store.folder(id)).removeRecursively(); }, isCancelled);
         EXPECT_EQ(count, std::nullopt);
         EXPECT_FALSE(QFile::exists(store.folder(id)));
         EXPECT_EQ(leftovers(dataRoot), QStringList{});

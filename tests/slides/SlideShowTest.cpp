@@ -148,9 +148,9 @@ TEST_F(SlideShowTest, ThreeSlidesAreCollectedLiveAndExtractedFromTheVideo)
 
     // Afterwards, from the video: the live slides are replaced by the extracted ones.
     std::vector<double> progress;
-    const std::atomic<bool> cancelled{false};
+    const auto isCancelled = [] { return false; };
     const auto count = SlideExtraction::extract(video, id, offset.load(), store,
-                                                [&](double f) { progress.push_back(f); }, cancelled);
+                                                [&](double f) { progress.push_back(f); }, isCancelled);
     ASSERT_EQ(count, std::optional(3));
     EXPECT_EQ(progress.back(), 1.0);
     const auto extracted = store.slides(id);
