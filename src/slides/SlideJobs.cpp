@@ -6,6 +6,7 @@
 #include "platform/media/MediaError.h"
 #include "slides/BlackBars.h"
 #include "slides/SlideExtraction.h"
+#include "slides/SlideThumbnails.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -40,6 +41,8 @@ QCoro::Task<ScreenService::SlideResult> SlideJobs::extractSlides(AppModel& model
         },
         &utilityPool());
     const std::optional<int> count = co_await std::move(work);
+    if (count)
+        SlideThumbnails::clear();  // the swapped-in images reuse the old names
     co_return SlideResult{count.value_or(0), !count.has_value()};
 }
 

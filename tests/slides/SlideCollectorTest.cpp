@@ -6,11 +6,14 @@
 #include "platform/ocr/TextRecognizer.h"
 #include "slides/SlideCollector.h"
 #include "slides/SlideGrid.h"
+#include "slides/SlideThumbnails.h"
 #include "support/TempHome.h"
 #include "support/Testing.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -178,4 +181,40 @@ TEST_F(SlideCollectorTest, ALiveFrameWhileOneIsExaminedIsDropped)
     collector.finishNow();
     // Had every frame been examined, the picture would be still from 0 s on and kept by 10 s.
     EXPECT_LT(store.slides(id).size(), 2u);
+}
+
+TEST(SlideThumbnails, DecodedOncePerSizeAndFileVersionAndNeverFromAFailure)
+{
+    TempHome home;
+    SlideThumbnails::clear();
+    const QString file = home.path(u"0001_00-00-01.jpg"_s);
+    EXPECT_TRUE(SlideThumbnails::image(file, SlideThumbnails::cardPixels).isNull());  // not there yet
+    EXPECT_TRUE(SlideThumbnails::key(file, 480).endsWith(u"#480-0.0"_s));
+    ASSERT_TRUE(slidePicture({u"One"_s}, QSize(1280, 720)).save(file, "JPEG", 75));
+    const QImage card = SlideThumbnails::image(file, SlideThumbnails::cardPixels);
+    EXPECT_EQ(card.size(), QSize(480, 270));
+    EXPECT_EQ(SlideThumbnails::image(file, SlideThumbnails::galleryPixels).size(), QSize(1280, 720));
+    EXPECT_EQ(SlideThumbnails::image(file, SlideThumbnails::stripPixels).size(), QSize(240, 135));
+    EXPECT_TRUE(SlideThumbnails::key(file, 480).startsWith(QUrl::fromLocalFile(file).toString() + u"#480-"_s));
+
+    // Rewritten in place (a later modification time): decoded afresh without clearing.
+    ASSERT_TRUE(slidePicture({u"Two"_s}, QSize(640, 640), QColor(20, 20, 20)).save(file, "JPEG", 75));
+    QFile touched(file);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5), QFileDevice::FileModificationTime));
+    touched.close();
+    EXPECT_EQ(SlideThumbnails::image(file, SlideThumbnails::cardPixels).size(), QSize(480, 480));
+
+    // Not an image: nothing, every time.
+    writeFile(file, "not a picture");
+    EXPECT_TRUE(SlideThumbnails::image(file, 480).isNull());
+}
+
+TEST(SlideThumbnails, TheCardsTip)
+{
+    EXPECT_EQ(SlideThumbnails::tip({1, u"0001_00-00-01.jpg"_s, u""_s}), u"点开看大图"_s);
+    EXPECT_EQ(SlideThumbnails::tip({1, u"0001_00-00-01.jpg"_s, u"  \n \n"_s}), u""_s);
+    EXPECT_EQ(SlideThumbnails::tip({1, u"0001_00-00-01.jpg"_s, u" Three   layers \n\n of\tnotes"_s}),
+              u"Three layers / of notes"_s);
+    EXPECT_EQ(SlideThumbnails::tip({1, u"0001_00-00-01.jpg"_s, QString(250, u'x')}), QString(200, u'x') + u"…"_s);
 }
