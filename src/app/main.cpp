@@ -10,6 +10,8 @@
 #include "recording/EngineAudio.h"
 #include "recording/RecordingController.h"
 #include "services/BrandMigration.h"
+#include "slides/LiveSlides.h"
+#include "slides/SlideJobs.h"
 #include "ui/main/MainWindowRouter.h"
 
 #include <QApplication>
@@ -66,6 +68,8 @@ int main(int argc, char* argv[])
     AppServices::standard().recorder = RecordingController::shared();
     AppServices::standard().audio = std::make_shared<EngineAudio>();
     AppServices::standard().ask = std::make_shared<AskJobs>();
+    AppServices::standard().screen = std::make_shared<SlideJobs>();
+    LiveSlides::collectInto(*RecordingController::shared());
     AppServices::standard().live = std::make_shared<CaptionLiveService>();
     CaptionWindow::shared().showRecordPage = [] { MainWindowRouter::shared().show(Route::record()); };
     AppServices::standard().live = std::make_shared<MeetingLiveService>(AppServices::standard().live);
