@@ -77,8 +77,7 @@ QCoro::Task<> SlideJobs::checkBlackBars(AppModel& model, QString id, bool manual
     if (failure) {
         AppLog::error(u"black bar crop failed: "_s + *failure);
         if (manual)
-            model.setError(AppModel::ErrorMap::summary, id,
-                           tr("去黑边没有成功：") + *failure + tr("。原来的视频没有动。"));
+            model.setError(AppModel::ErrorMap::summary, id, tr("去黑边没有成功：%1。原来的视频没有动。").arg(*failure));
         co_return;
     }
     model.raiseRevision();

@@ -53,6 +53,10 @@ TextRecognizer::TextRecognizer(QStringList languages)
     }
     if (names.isEmpty())
         return;
+    // Tesseract's OpenMP threads spin on every core for little gain on a slide; one engine
+    // runs on its owner's one thread.
+    if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
+        qputenv("OMP_THREAD_LIMIT", "1");
     auto engine = std::make_unique<Engine>();
     const QByteArray folder = dataFolder().toLocal8Bit();
     const QByteArray joined = names.join(u'+').toLatin1();

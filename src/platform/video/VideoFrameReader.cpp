@@ -91,6 +91,10 @@ VideoFrameReader::VideoFrameReader(const QString& path) : d(std::make_unique<Imp
     d->decoder = avcodec_alloc_context3(codec);
     check(avcodec_parameters_to_context(d->decoder, s->codecpar), u"read "_s + path);
     d->decoder->thread_count = 1;  // one core: the work runs beside the app's other jobs
+    // Frames are read for their slides, not watched: the deblocking pass costs a third of the
+    // decoding and changes little of what a grid or a slide image shows.
+    d->decoder->skip_loop_filter = AVDISCARD_ALL;
+    d->decoder->flags2 |= AV_CODEC_FLAG2_FAST;
     check(avcodec_open2(d->decoder, codec, nullptr), u"open the video decoder"_s);
 }
 
