@@ -7,6 +7,8 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <omp.h>
+
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -53,10 +55,6 @@ TextRecognizer::TextRecognizer(QStringList languages)
     }
     if (names.isEmpty())
         return;
-    // Tesseract's OpenMP threads spin on every core for little gain on a slide; one engine
-    // runs on its owner's one thread.
-    if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
-        qputenv("OMP_THREAD_LIMIT", "1");
     auto engine = std::make_unique<Engine>();
     const QByteArray folder = dataFolder().toLocal8Bit();
     const QByteArray joined = names.join(u'+').toLatin1();
@@ -114,6 +112,9 @@ std::vector<TextRecognizer::Line> TextRecognizer::recognize(const QImage& image)
     QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     if (grey.height() < 720)
         grey = grey.scaled(grey.width() * 2, grey.height() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Tesseract's OpenMP teams (of a fixed size, whatever the thread count asked) spin on
+    // every core for little gain on one slide: no region of this process runs as a team.
+    omp_set_max_active_levels(0);
     tesseract::TessBaseAPI& api = engine_->api;
     api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     api.SetSourceResolution(96);
