@@ -173,14 +173,19 @@ TEST_F(SlideCollectorTest, NothingIsWrittenOnceTheRecordingIsGone)
 TEST_F(SlideCollectorTest, ALiveFrameWhileOneIsExaminedIsDropped)
 {
     SlideCollector collector(id, store, u"en-US"_s);
-    const QImage picture = slidePicture({u"Quarterly Results"_s});
-    // Handed in one after another at once: the first is still being examined for all the others.
-    for (int i = 0; i < 200; ++i)
-        collector.add(picture, i * 0.01);
-    collector.add(picture, 10);
+    // A large frame takes milliseconds to examine; the next ones come within microseconds.
+    const QImage picture = slidePicture({u"Quarterly Results"_s}, QSize(3840, 2160));
+    for (int i = 0; i <= 30; ++i)
+        collector.add(picture, i * 0.1);
     collector.finishNow();
-    // Had every frame been examined, the picture would be still from 0 s on and kept by 10 s.
-    EXPECT_LT(store.slides(id).size(), 2u);
+    // Had every frame been examined, the picture would have stood still for 3 s and been kept.
+    EXPECT_TRUE(store.slides(id).empty());
+    // Handed in one at a time, the same frames make the slide.
+    for (int i = 0; i <= 30; ++i) {
+        collector.add(picture, 10 + i * 0.1);
+        collector.finishNow();
+    }
+    EXPECT_EQ(store.slides(id).size(), 1u);
 }
 
 TEST(SlideThumbnails, DecodedOncePerSizeAndFileVersionAndNeverFromAFailure)
