@@ -108,12 +108,15 @@ public:
     std::function<void()> deactivatePicker;
     // The live slide collector of a recording that records the screen with "captureSlides"
     // on: takes the screen recorder's once-a-second frames (on the writer's queue) and is
-    // drained before the merge. Made by the app; none collects nothing.
+    // drained before the merge; it tells `onSlide` the number of slides after each saved one
+    // (from any thread). Made by the app; none collects nothing.
     struct LiveSlides {
         std::function<void(const QImage&, double)> add;
         std::function<QCoro::Task<>()> finish;
     };
-    std::function<std::optional<LiveSlides>(const QString& id, const QString& locale)> collectSlides;
+    std::function<std::optional<LiveSlides>(const QString& id, const QString& locale,
+                                            std::function<void(int)> onSlide)>
+        collectSlides;
     // The preview of the screen being recorded, about once a second.
     const QImage& screenPreview() const { return screenPreview_; }
 

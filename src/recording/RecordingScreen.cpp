@@ -120,7 +120,12 @@ QCoro::Task<> RecordingController::startScreen(ScreenPick pick, QString id)
     };
     std::optional<LiveSlides> slides;
     if (collectSlides && RecordingPrefs::captureSlides() && current_ && current_->id == id)
-        slides = collectSlides(id, current_->locale);
+        slides = collectSlides(id, current_->locale, [self, id](int count) {
+            onMain(self, [id, count](RecordingController& c) {
+                if (c.current_ && c.current_->id == id)
+                    c.publish(c.slideCount_, count, &RecordingController::screenChanged);
+            });
+        });
     if (slides)
         recorder->onFrame = [add = slides->add](QImage frame, double time) { add(frame, time); };
     std::optional<QString> failure;

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -175,9 +176,11 @@ TEST_F(RecorderScreenTest, TheLiveSlideCollectorGetsAFrameASecondAndIsDrainedBef
         int made = 0;
         std::optional<bool> screenFileAtDrain;
         QString screenFile;
-        recorder->collectSlides = [&](const QString& id, const QString& locale)
+        recorder->collectSlides = [&](const QString& id, const QString& locale, std::function<void(int)> onSlide)
             -> std::optional<RecordingController::LiveSlides> {
             ++made;
+            // The collector's count, from its own thread, reaches the recorder's published count.
+            std::thread([onSlide] { onSlide(2); }).detach();
             EXPECT_EQ(locale, u"en-US"_s);
             screenFile = store->screenURL(id);
             return RecordingController::LiveSlides{
@@ -194,6 +197,7 @@ TEST_F(RecorderScreenTest, TheLiveSlideCollectorGetsAFrameASecondAndIsDrainedBef
         };
         ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
         ASSERT_TRUE(elapsedReaches(4.5));
+        EXPECT_EQ(recorder->slideCount(), capture ? 2 : 0);
         const auto meta = end();
         ASSERT_TRUE(meta);
         EXPECT_EQ(made, capture ? 1 : 0);
