@@ -43,6 +43,8 @@ packages=(
     libpocketsphinx-dev pocketsphinx-en-us pocketsphinx-testdata
     # text handling; language recognition (fastText, and CLD2 when its model is absent)
     libicu-dev libfasttext-dev libcld2-dev
+    # text recognition on slides: Tesseract with English and Chinese (simplified, traditional) data
+    libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim tesseract-ocr-chi-tra
     # the vocabulary: Hunspell's word check with its English dictionary, the system word list,
     # Brotli for the outside dictation app's cached replies (zlib, below, unpacks spreadsheets)
     libhunspell-dev hunspell-en-us wamerican libbrotli-dev

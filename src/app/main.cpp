@@ -12,6 +12,8 @@
 #include "recording/EngineAudio.h"
 #include "recording/RecordingController.h"
 #include "services/BrandMigration.h"
+#include "slides/LiveSlides.h"
+#include "slides/SlideJobs.h"
 #include "ui/main/Alert.h"
 #include "ui/main/AlertShareDialogs.h"
 #include "ui/main/MainWindowRouter.h"
@@ -70,6 +72,8 @@ int main(int argc, char* argv[])
     AppServices::standard().recorder = RecordingController::shared();
     AppServices::standard().audio = std::make_shared<EngineAudio>();
     AppServices::standard().ask = std::make_shared<AskJobs>();
+    AppServices::standard().screen = std::make_shared<SlideJobs>();
+    LiveSlides::collectInto(*RecordingController::shared());
     AppServices::standard().live = std::make_shared<CaptionLiveService>();
     AppServices::standard().exchange = std::make_shared<ExchangeJobs>([] { return &ShareCenter::shared(); });
     ShareCenter::useDialogs(std::make_unique<AlertShareDialogs>(Alert::shared()));

@@ -97,7 +97,8 @@ public:
     // Writers marked "throws" raise SessionStoreError(notSaved); the others drop their failure
     // (translation and hand edits log it). Every write replaces its file atomically.
 
-    // slides/ + the slide's file name, which must be one plain name (it comes from slides.json).
+    // slides/ + the slide's file name, which must have the form Slides::fileName writes
+    // (it comes from slides.json); any other name throws noSuchRecording.
     QString slideImageURL(const QString& file, const QString& id) const;
 
     std::vector<VoiceLevel> levels(const QString& id) const;

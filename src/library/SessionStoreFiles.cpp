@@ -2,6 +2,7 @@
 // The encoding, atomicity and failure rule of each file are part of the format.
 
 #include "library/SessionStore.h"
+#include "library/Slides.h"
 
 #include "base/AtomicFile.h"
 #include "base/FileError.h"
@@ -91,7 +92,9 @@ void sortByTime(std::vector<T>& items)
 
 QString SessionStore::slideImageURL(const QString& file, const QString& id) const
 {
-    if (!isValidId(file))
+    // Only the names the collector writes: a crafted slides.json cannot reach slides.json itself,
+    // the report copies or anything outside the folder.
+    if (!Slides::isFileName(file))
         throw SessionStoreError(SessionStoreError::Case::noSuchRecording, file);
     return slidesFolder(id) + u'/' + file;
 }

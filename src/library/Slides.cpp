@@ -2,7 +2,10 @@
 
 #include "library/TranscriptSegment.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <cmath>
 
 namespace Slides {
 
@@ -39,6 +42,26 @@ double similarity(const Pairs& a, const Pairs& b)
         if (const auto it = large.counts.find(pair); it != large.counts.end())
             shared += std::min(count, it->second);
     return 2.0 * shared / sum;
+}
+
+bool isSameText(const QString& a, const QString& b)
+{
+    const Pairs pa = pairs(a);
+    const Pairs pb = pairs(b);
+    // A profile's total is its scalar count less one: 12 scalars give 11 pairs.
+    return pa.total >= 11 && pb.total >= 11 && similarity(pa, pb) >= 0.9;
+}
+
+QString fileName(int index, double time)
+{
+    const qint64 whole = time > 0 ? qint64(std::floor(time)) : 0;
+    return QString::asprintf("%04d_%02lld-%02lld-%02lld.jpg", index, whole / 3600, (whole / 60) % 60, whole % 60);
+}
+
+bool isFileName(const QString& name)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{4,}_[0-9]{2,}-[0-5][0-9]-[0-5][0-9]\\.jpg$"));
+    return form.match(name).hasMatch();
 }
 
 }  // namespace Slides

@@ -106,6 +106,17 @@ public:
     std::function<std::optional<std::vector<WindowCover::Window>>()> windowList;
     // Called when the picker should be switched off (no screen, or the screen stopped).
     std::function<void()> deactivatePicker;
+    // The live slide collector of a recording that records the screen with "captureSlides"
+    // on: takes the screen recorder's once-a-second frames (on the writer's queue) and is
+    // drained before the merge; it tells `onSlide` the number of slides after each saved one
+    // (from any thread). Made by the app; none collects nothing.
+    struct LiveSlides {
+        std::function<void(const QImage&, double)> add;
+        std::function<QCoro::Task<>()> finish;
+    };
+    std::function<std::optional<LiveSlides>(const QString& id, const QString& locale,
+                                            std::function<void(int)> onSlide)>
+        collectSlides;
     // The preview of the screen being recorded, about once a second.
     const QImage& screenPreview() const { return screenPreview_; }
 
@@ -298,6 +309,7 @@ private:
     std::unique_ptr<TaskHandle> reconnectTask_;
 
     std::unique_ptr<class ScreenRecorder> screen_;
+    std::optional<LiveSlides> slides_;       // of the screen being recorded
     QImage screenPreview_;
     double audioStart_ = 0;                  // host-clock seconds of the sound's first sample
     std::optional<double> screenHeldAt_;     // host clock: the screen video stands still since

@@ -118,6 +118,16 @@ QCoro::Task<> RecordingController::startScreen(ScreenPick pick, QString id)
             emit c.screenChanged();
         });
     };
+    std::optional<LiveSlides> slides;
+    if (collectSlides && RecordingPrefs::captureSlides() && current_ && current_->id == id)
+        slides = collectSlides(id, current_->locale, [self, id](int count) {
+            onMain(self, [id, count](RecordingController& c) {
+                if (c.current_ && c.current_->id == id)
+                    c.publish(c.slideCount_, count, &RecordingController::screenChanged);
+            });
+        });
+    if (slides)
+        recorder->onFrame = [add = slides->add](QImage frame, double time) { add(frame, time); };
     std::optional<QString> failure;
     try {
         auto starting = recorder->start(pick.filter, pick.region);
@@ -139,6 +149,7 @@ QCoro::Task<> RecordingController::startScreen(ScreenPick pick, QString id)
         co_return;
     }
     screen_ = std::move(recorder);
+    slides_ = std::move(slides);
     if (pick.filter.style == ContentFilter::Style::window && !pick.filter.windows.empty())
         watchedWindow_ = pick.filter.windows.front().id;
     const PickedContentDescription described = describePickedContent(pick.filter, systemScreens());
@@ -161,6 +172,11 @@ QCoro::Task<bool> RecordingController::stopScreen()
     const std::optional<double> soundEnd = phase_ == Phase::finishing ? std::optional(elapsed_) : std::nullopt;
     auto stopping = recorder->stop(soundEnd);
     const bool written = co_await std::move(stopping);
+    // Every frame handed on is in; the slides it made are written before the merge.
+    if (std::optional<LiveSlides> slides = std::exchange(slides_, std::nullopt)) {
+        auto draining = slides->finish();
+        co_await std::move(draining);
+    }
     if (deactivatePicker)
         deactivatePicker();
     co_return written;
@@ -250,6 +266,7 @@ void RecordingController::dropScreen()
         return;
     std::shared_ptr<ScreenRecorder> recorder(std::move(screen_));
     screenHeldAt_.reset();
+    slides_.reset();  // the collector goes once the recorder hands it no more frames
     QMetaObject::invokeMethod(
         this, [recorder, then = deactivatePicker] { stopLater(recorder, then); }, Qt::QueuedConnection);
 }

@@ -132,8 +132,10 @@ TEST_F(SessionStoreFiles, MarksAndSlidesAreSortedStably)
     ASSERT_EQ(slides.size(), 2u);
     EXPECT_EQ(slides[0].file, u"a.jpg"_s);
     EXPECT_TRUE(readFile(store.slidesIndexURL(id)).startsWith("[\n  {\n    \"time\" : 3,\n    \"file\" : \"a.jpg\""));
-    EXPECT_EQ(store.slideImageURL(u"a.jpg"_s, id), store.slidesFolder(id) + u"/a.jpg"_s);
-    EXPECT_THROW(store.slideImageURL(u"../meta.json"_s, id), SessionStoreError);
+    EXPECT_EQ(store.slideImageURL(u"0001_00-00-03.jpg"_s, id), store.slidesFolder(id) + u"/0001_00-00-03.jpg"_s);
+    // Only names of the collector's form become a path.
+    for (const QString& crafted : {u"../meta.json"_s, u"slides.json"_s, u"report"_s, u"a.jpg"_s, u"0001_00-00-03.jpg/x"_s})
+        EXPECT_THROW(store.slideImageURL(crafted, id), SessionStoreError) << crafted.toStdString();
 }
 
 TEST_F(SessionStoreFiles, AskHistorySpeakersAndTranslation)

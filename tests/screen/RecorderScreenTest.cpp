@@ -5,6 +5,7 @@
 #include "RecorderFixture.h"
 #include "ScreenFixture.h"
 #include "recording/AudioFiles.h"
+#include "services/RecordingPrefs.h"
 #include "support/ScopedEnv.h"
 
 #include <QElapsedTimer>
@@ -13,6 +14,8 @@
 #include <QProcess>
 
 #include <csignal>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -160,6 +163,56 @@ TEST_F(RecorderScreenTest, TheScreenOrOneWindowIsMergedWithTheSound)
         }
         EXPECT_GE(checked, 6);
     }
+}
+
+TEST_F(RecorderScreenTest, TheLiveSlideCollectorGetsAFrameASecondAndIsDrainedBeforeTheMerge)
+{
+    for (const bool capture : {true, false}) {
+        SCOPED_TRACE(capture ? "collecting slides" : "not collecting slides");
+        RecordingPrefs::setCaptureSlides(capture);
+        std::atomic<int> frames{0};
+        std::vector<double> times;
+        std::mutex timesLock;
+        int made = 0;
+        std::optional<bool> screenFileAtDrain;
+        QString screenFile;
+        recorder->collectSlides = [&](const QString& id, const QString& locale, std::function<void(int)> onSlide)
+            -> std::optional<RecordingController::LiveSlides> {
+            ++made;
+            // The collector's count, from its own thread, reaches the recorder's published count.
+            std::thread([onSlide] { onSlide(2); }).detach();
+            EXPECT_EQ(locale, u"en-US"_s);
+            screenFile = store->screenURL(id);
+            return RecordingController::LiveSlides{
+                [&](const QImage& frame, double time) {
+                    EXPECT_FALSE(frame.isNull());
+                    std::lock_guard hold(timesLock);
+                    times.push_back(time);
+                    ++frames;
+                },
+                [&]() -> QCoro::Task<> {
+                    screenFileAtDrain = QFile::exists(screenFile);
+                    co_return;
+                }};
+        };
+        ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
+        ASSERT_TRUE(elapsedReaches(4.5));
+        EXPECT_EQ(recorder->slideCount(), capture ? 2 : 0);
+        const auto meta = end();
+        ASSERT_TRUE(meta);
+        EXPECT_EQ(made, capture ? 1 : 0);
+        if (capture) {
+            EXPECT_GE(frames.load(), 3);
+            std::lock_guard hold(timesLock);
+            for (size_t i = 1; i < times.size(); ++i)
+                EXPECT_NEAR(times[i] - times[i - 1], 1.0, 0.35);
+            EXPECT_EQ(screenFileAtDrain, std::optional(true));  // drained while screen.mov still waited for the merge
+        } else {
+            EXPECT_EQ(frames.load(), 0);
+        }
+        checkedVideo(*meta);
+    }
+    RecordingPrefs::setCaptureSlides(true);
 }
 
 TEST_F(RecorderScreenTest, APauseIsCutFromTheVideoAsFromTheSound)

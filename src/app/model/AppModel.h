@@ -393,6 +393,13 @@ public:
     void slideExtractionFinished(const QString& id, int count, bool failed, const SessionMeta& meta);
     // Checks an .mp4 video for black bars; returns at once.
     void startBlackBarCheck(const QString& id, bool manual);
+    // The recording's slides by time, read again only when slides.json changed.
+    std::vector<Slide> slides(const QString& id);
+    // Removes the slide from slides.json with its image and web-report copy; nothing while
+    // slides are being extracted.
+    void deleteSlide(const Slide& slide, const QString& id);
+    // Cancels a running extraction and moves the recording's video to the Trash; the slides stay.
+    void deleteVideo(const QString& id);
     // The speaker job of one recording; returns when it has ended.
     QCoro::Task<> separateSpeakers(QString id, bool manual);
 

@@ -10,6 +10,10 @@ extern "C" {
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <memory>
 #include <optional>
 
@@ -175,9 +179,10 @@ void mergeVideo(const QString& video, const std::optional<QString>& audio, const
         throw;
     }
     out.reset();
-    QFile::remove(into);
-    if (!QFile::rename(partial, into)) {
+    // rename(2) replaces the old file in one step: a failed move leaves it as it was.
+    if (std::rename(file.constData(), QFile::encodeName(into).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(partial);
-        throw MediaError(u"merge the screen video"_s, u"could not rename "_s + partial);
+        throw MediaError(u"merge the screen video"_s, u"could not rename "_s + partial + u": "_s + reason);
     }
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Reads the pictures of a video file's first video track through FFmpeg. Throws
+// MediaError when the file cannot be opened or has no video track.
+class VideoFrameReader {
+public:
+    // One decoded picture, valid only during the call that hands it over.
+    class Frame {
+    public:
+        double time = 0;  // seconds from the track's start
+        const std::uint8_t* luma = nullptr;  // the 8-bit luma plane, video range
+        int width = 0;
+        int height = 0;
+        qsizetype stride = 0;
+        // The full picture in colour (made on request: it costs a conversion).
+        QImage image() const;
+
+    private:
+        friend class VideoFrameReader;
+        const void* frame_ = nullptr;
+        VideoFrameReader* reader_ = nullptr;
+    };
+
+    explicit VideoFrameReader(const QString& path);
+    ~VideoFrameReader();
+    VideoFrameReader(const VideoFrameReader&) = delete;
+    VideoFrameReader& operator=(const VideoFrameReader&) = delete;
+
+    double duration() const;  // seconds; 0 when unknown
+    QSize size() const;       // the track's picture size
+
+    // Decodes the whole track once, in order, and hands over the picture shown at each of
+    // `times` (ascending seconds): the last one at or before the time when it is within
+    // `tolerance`, else the first after it within `tolerance`; a time without one is left out.
+    // `visit` returns false to stop reading.
+    void readAt(const std::vector<double>& times, double tolerance,
+                const std::function<bool(const Frame&)>& visit);
+
+    // A grey picture of a frame within `tolerance` of `time` (found by seeking: the first
+    // one decoded from there, else the one shown at the time), scaled to fit within
+    // `maxSide` with its aspect kept; a null image when there is none.
+    QImage grayAt(double time, int maxSide, double tolerance = 2.0);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
