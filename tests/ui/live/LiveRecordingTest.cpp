@@ -1,0 +1,1 @@
+// The live recording view over a recorder on a private PulseAudio daemon.
