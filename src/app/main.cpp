@@ -11,6 +11,7 @@
 #include "recording/RecordingController.h"
 #include "services/BrandMigration.h"
 #include "ui/main/MainWindowRouter.h"
+#include "ui/record/live/MarkPanel.h"
 
 #include <QApplication>
 #include <QQmlExtensionPlugin>
@@ -66,6 +67,7 @@ int main(int argc, char* argv[])
     AppServices::standard().recorder = RecordingController::shared();
     AppServices::standard().audio = std::make_shared<EngineAudio>();
     AppServices::standard().ask = std::make_shared<AskJobs>();
+    AppServices::standard().recordPane = std::make_shared<MarkPanelService>();
     AppServices::standard().live = std::make_shared<CaptionLiveService>();
     CaptionWindow::shared().showRecordPage = [] { MainWindowRouter::shared().show(Route::record()); };
     AppServices::standard().live = std::make_shared<MeetingLiveService>(AppServices::standard().live);

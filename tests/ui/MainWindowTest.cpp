@@ -120,33 +120,33 @@ TEST_F(MainWindow, AsksInsideTheWindowAndAnswersThroughTheCallback)
     EXPECT_EQ(answers, (std::vector<int>{1, 0}));
 }
 
-TEST(MenuBarPanel, ShowsTheRecordersState)
+TEST_F(MainWindow, TheMenuBarPanelShowsTheRecordersState)
 {
-    L10n::useInterfaceLanguage(false);
-    Recorder idle;  // the recorder that never records
-    MenuBarPanelModel model(idle);
-    EXPECT_EQ(model.status(), u"没有在录音"_s);
-    EXPECT_EQ(model.clock(), QString());
-    EXPECT_FALSE(model.canStop());
+    MenuBarPanelModel panelModel(make(), nullptr);
+    EXPECT_FALSE(panelModel.busy());
+    EXPECT_FALSE(panelModel.canStop());
 
     QQmlEngine engine;
-    const std::unique_ptr<QObject> panel = makePanel(engine, model);
+    const std::unique_ptr<QObject> panel = makePanel(engine, panelModel);
     auto* window = qobject_cast<QQuickWindow*>(panel.get());
     ASSERT_TRUE(window);
-    EXPECT_EQ(findIn(window, u"menuBarPanel.status"_s)->property("text").toString(), u"没有在录音"_s);
-    EXPECT_FALSE(findIn(window, u"menuBarPanel.stop"_s)->property("visible").toBool());
+    EXPECT_TRUE(findIn(window, u"menuBarPanel.idle"_s)->property("visible").toBool());
+    EXPECT_FALSE(findIn(window, u"menuBarPanel.busy"_s)->property("visible").toBool());
+    recorder->setPhase(Recorder::Phase::finishing);
+    EXPECT_TRUE(findIn(window, u"menuBarPanel.busy"_s)->property("visible").toBool());
+    EXPECT_EQ(findIn(window, u"menuBarPanel.status"_s)->property("text").toString(), u"正在保存…"_s);
+    EXPECT_FALSE(findIn(window, u"menuBarPanel.stop"_s)->property("enabled").toBool());
 }
 
 // On a dark desktop the label turns light: the panel's ground must turn dark with it.
-TEST(MenuBarPanel, TakesItsGroundAndItsTextFromOneAppearance)
+TEST_F(MainWindow, TheMenuBarPanelTakesItsGroundAndItsTextFromOneAppearance)
 {
-    Recorder idle;
-    MenuBarPanelModel model(idle);
+    MenuBarPanelModel panelModel(make(), nullptr);
     QQmlEngine engine;
-    const std::unique_ptr<QObject> panel = makePanel(engine, model);
+    const std::unique_ptr<QObject> panel = makePanel(engine, panelModel);
     auto* window = qobject_cast<QQuickWindow*>(panel.get());
     ASSERT_TRUE(window);
-    QObject* status = findIn(window, u"menuBarPanel.status"_s);
+    QObject* status = findIn(window, u"menuBarPanel.title"_s);
     ASSERT_TRUE(status);
     for (const bool dark : {true, false}) {
         Theme::instance()->setDark(dark);

@@ -109,11 +109,9 @@ bool LiveRecordingModel::pickingScreen() const { return recorder_.pickingScreen(
 
 QString LiveRecordingModel::clock() const { return Transcript::clock(recorder_.elapsed()); }
 
-double LiveRecordingModel::level() const
-{
-    const double level = recorder_.level();
-    return std::isfinite(level) && level > 0 ? level : 0.0;
-}
+double LiveRecordingModel::recorderLevel() const { return recorder_.level(); }
+
+double LiveRecordingModel::drawnLevel(double level) { return std::isfinite(level) && level > 0 ? level : 0.0; }
 
 bool LiveRecordingModel::showsScreenLabel() const { return recording() && recorder_.recordsScreen(); }
 

@@ -76,7 +76,9 @@ public:
     QString statusText() const;
     bool pickingScreen() const;
     QString clock() const;
-    double level() const;  // a level that is not a number, or below 0, is silence
+    double level() const { return drawnLevel(recorderLevel()); }
+    // A level that is not a number, or below 0, draws as silence.
+    static double drawnLevel(double level);
     bool showsScreenLabel() const;
     QString safetyLine() const;
     bool showsPreview() const;
@@ -145,6 +147,7 @@ signals:
 
 private:
     void followSegments();
+    double recorderLevel() const;
 
     AppModel& model_;
     RecordingController& recorder_;

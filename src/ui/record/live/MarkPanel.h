@@ -57,6 +57,7 @@ public:
     // The engine the panel is made with; without one it makes its own.
     void setEngine(QQmlEngine* engine) { engine_ = engine; }
     void setCloseDelay(int ms) { closeTimer_.setInterval(ms); }
+    int closesInMs() const { return closeTimer_.isActive() ? closeTimer_.remainingTime() : -1; }
 
     void show(double time, Save onSave);
     void close(bool save);
