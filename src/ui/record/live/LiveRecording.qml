@@ -25,10 +25,14 @@ Item {
             Layout.fillWidth: true
             spacing: Theme.space.xl
 
+            // The status column gives way first: its lines elide before the controls are cut.
             ColumnLayout {
                 Layout.alignment: Qt.AlignTop
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 spacing: 4
                 RowLayout {
+                    Layout.fillWidth: true
                     spacing: 7
                     Rectangle {
                         objectName: "liveRecording.dot"
@@ -51,6 +55,8 @@ Item {
                     Spinner { visible: !live.vm.recording }
                     Text {
                         objectName: "liveRecording.status"
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
                         text: live.vm.statusText
                         textFormat: Text.PlainText
                         font: Theme.caption
@@ -81,10 +87,13 @@ Item {
                 }
                 RowLayout {
                     visible: live.vm.recording
+                    Layout.fillWidth: true
                     spacing: 4
                     SymbolIcon { name: "checkmark.circle.fill"; color: Theme.textTertiary; implicitWidth: 11; implicitHeight: 11 }
                     Text {
                         objectName: "liveRecording.safety"
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
                         text: live.vm.safetyLine
                         textFormat: Text.PlainText
                         font: Theme.caption
@@ -93,7 +102,6 @@ Item {
                     }
                 }
             }
-            Item { Layout.fillWidth: true; Layout.minimumWidth: 16 }
             RowLayout {
                 objectName: "liveRecording.preview"
                 visible: live.vm.showsPreview

@@ -23,9 +23,19 @@ RowLayout {
         color: Theme.textTertiary
     }
     TextEdit {
+        id: edit
         objectName: "paragraphRow.text"
         Layout.fillWidth: true
-        text: row.text
+        // The last paragraph grows as speech comes: the new words are added at
+        // its end, so a selection in it stays where the user made it.
+        readonly property string source: row.text
+        onSourceChanged: {
+            if (source.startsWith(text))
+                insert(length, source.slice(text.length))
+            else
+                text = source
+        }
+        Component.onCompleted: text = source
         textFormat: TextEdit.PlainText
         readOnly: true
         selectByMouse: true
