@@ -137,10 +137,12 @@ ColumnLayout {
             }
             ScrollView {
                 Layout.fillWidth: true
-                Layout.preferredHeight: 360
+                // At most 360 high; a short answer takes only its own height.
+                Layout.preferredHeight: Math.min(360, answerText.implicitHeight)
                 clip: true
                 ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
                 MarkdownView {
+                    id: answerText
                     objectName: "liveAsk.answer"
                     width: answerColumn.width - Theme.space.s
                     text: ask.vm.answer

@@ -373,7 +373,12 @@ Item {
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: live.vm.closeAsk()
-        background: PanelCard { radius: Theme.radius.large }
+        background: Rectangle {
+            radius: Theme.radius.large
+            color: Theme.surface
+            border.width: 1
+            border.color: Theme.line
+        }
         contentItem: Loader {
             active: live.vm.askOpen && live.vm.ask !== null
             sourceComponent: LiveAsk { model: live.vm.ask }

@@ -64,7 +64,8 @@ ListView {
     // The user's own scrolling decides whether the end is followed.
     onMovementEnded: if (list.transcript) list.transcript.following = list.atYEnd
     Connections {
-        target: list.transcript
+        target: list.transcript ? list.transcript : null
+        ignoreUnknownSignals: true
         function onScrollToEnd() { Qt.callLater(list.positionViewAtEnd) }
     }
 }
