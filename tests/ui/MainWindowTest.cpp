@@ -6,6 +6,9 @@
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainViewModel.h"
 #include "ui/main/MenuBarPanelModel.h"
+#include "ui/main/StatusIcons.h"
+#include "services/RecordingPrefs.h"
+#include "services/RecordingSource.h"
 #include "ui/kit/PageColumn.h"
 #include "ui/kit/Theme.h"
 
@@ -154,6 +157,50 @@ TEST_F(MainWindow, TheMenuBarPanelTakesItsGroundAndItsTextFromOneAppearance)
         EXPECT_EQ(window->color(), Theme::instance()->background()) << dark;
     }
     EXPECT_EQ(window->color(), QColor(0xFB, 0xFA, 0xF8));
+}
+
+// Idle: the three sources with the saved one marked, its hot key named; the
+// three newest recordings, a running job's in place of its length.
+TEST_F(MainWindow, TheMenuBarPanelOffersTheSourcesAndTheNewestRecordings)
+{
+    for (int day = 1; day <= 5; ++day)
+        addRecording(day, u"讲座 %1"_s.arg(day));
+    AppModel& m = make();
+    RecordingPrefs::setSource(RecordingSource::meeting);
+    MenuBarPanelModel panelModel(m, nullptr);
+    const QVariantList sources = panelModel.sources();
+    ASSERT_EQ(sources.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(sources[i].toMap()[u"isNext"_s].toBool(), i == 1) << i;
+    EXPECT_EQ(sources[1].toMap()[u"tip"_s].toString(), u"用「线上开会」开始录制"_s);
+    EXPECT_EQ(panelModel.hint(),
+              u"按 %1 用「线上开会」开始"_s.arg(m.hotKey(AppModel::HotKeyRole::record).displayText()));
+
+    const QVariantList recents = panelModel.recents();
+    ASSERT_EQ(recents.size(), 3);
+    EXPECT_EQ(recents[0].toMap()[u"title"_s].toString(), u"讲座 5"_s);
+    EXPECT_EQ(recents[0].toMap()[u"duration"_s].toString(), u"10:00"_s);
+    m.setJob(recents[1].toMap()[u"id"_s].toString(), SummaryJob{u"正在总结…"_s, {}});
+    EXPECT_TRUE(panelModel.recents()[1].toMap()[u"running"_s].toBool());
+    EXPECT_FALSE(panelModel.recents()[0].toMap()[u"running"_s].toBool());
+
+    // Without a recording in progress the busy face's line keeps only its separator.
+    EXPECT_EQ(panelModel.kindLine(), u" · "_s);
+    EXPECT_EQ(panelModel.kindSymbol(), u"globe"_s);
+    EXPECT_EQ(panelModel.liveNewest(), u"等待声音…"_s);
+}
+
+// The status item's pictures: the recording dot in its red, the paused bars in
+// the panel's ink for light and dark trays.
+TEST(StatusIcons, RecordingAndPausedInLightAndDark)
+{
+    const QImage dot = StatusIcons::recording().pixmap(32).toImage();
+    EXPECT_EQ(dot.pixelColor(16, 16), QColor(0xff, 0x4f, 0x45));
+    const QImage light = StatusIcons::paused(false).pixmap(32).toImage();
+    const QImage dark = StatusIcons::paused(true).pixmap(32).toImage();
+    EXPECT_LT(light.pixelColor(11, 16).lightness(), 100);
+    EXPECT_GT(dark.pixelColor(11, 16).lightness(), 200);
+    EXPECT_EQ(light.pixelColor(16, 16).alpha(), 0);  // the gap between the bars
 }
 
 // The pages below the main window read the size of its page area.
