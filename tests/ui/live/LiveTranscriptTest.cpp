@@ -7,7 +7,6 @@
 #include <QAbstractItemModelTester>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,7 +15,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_IMPORT_QML_PLUGIN(Orlatch_Record_LivePlugin)
 
 namespace {
 

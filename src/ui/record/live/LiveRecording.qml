@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Controls
 import Orlatch.Kit
 import Orlatch.Record
+import Orlatch.Record.Live
 
 // What the record page shows while the recorder is busy: state, clock, level
 // and controls, the recorder's notices, a note field and the live transcript.
@@ -113,9 +114,16 @@ Item {
                     color: Theme.track
                     border.width: 1
                     border.color: Theme.line
+                    clip: true
+                    ScreenPreviewImage {
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        image: live.vm.screenPreview
+                        opacity: live.vm.screenStopped ? 0.35 : 1.0
+                    }
                     Text {
                         anchors.centerIn: parent
-                        visible: !live.vm.screenStopped
+                        visible: !live.vm.screenStopped && !live.vm.hasPreview
                         text: qsTr("等待画面…")
                         textFormat: Text.PlainText
                         font: Theme.caption

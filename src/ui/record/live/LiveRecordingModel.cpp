@@ -11,6 +11,7 @@
 #include "ui/record/live/LiveTranscriptModel.h"
 
 #include <QDesktopServices>
+#include <QQmlExtensionPlugin>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -18,6 +19,9 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+
+// Whoever shows the live view has its views' C++ types too (the preview picture).
+Q_IMPORT_QML_PLUGIN(Orlatch_Record_LivePlugin)
 
 namespace {
 
@@ -138,6 +142,7 @@ double LiveRecordingModel::previewWidth(const QSize& image)
 }
 
 double LiveRecordingModel::previewWidth() const { return previewWidth(recorder_.screenPreview().size()); }
+QImage LiveRecordingModel::screenPreview() const { return recorder_.screenPreview(); }
 QString LiveRecordingModel::screenSource() const { return recorder_.screenSource(); }
 QString LiveRecordingModel::screenScope() const { return recorder_.screenScope(); }
 bool LiveRecordingModel::screenStopped() const { return recorder_.screenStopped(); }

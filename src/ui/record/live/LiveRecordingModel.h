@@ -2,6 +2,7 @@
 
 #include "library/Mark.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -31,6 +32,8 @@ class LiveRecordingModel : public QObject {
     Q_PROPERTY(QString safetyLine READ safetyLine NOTIFY changed)
     Q_PROPERTY(bool showsPreview READ showsPreview NOTIFY changed)
     Q_PROPERTY(double previewWidth READ previewWidth NOTIFY previewChanged)
+    Q_PROPERTY(QImage screenPreview READ screenPreview NOTIFY previewChanged)
+    Q_PROPERTY(bool hasPreview READ hasPreview NOTIFY previewChanged)
     Q_PROPERTY(QString screenSource READ screenSource NOTIFY changed)
     Q_PROPERTY(QString screenScope READ screenScope NOTIFY changed)
     Q_PROPERTY(bool screenStopped READ screenStopped NOTIFY changed)
@@ -84,6 +87,8 @@ public:
     bool showsPreview() const;
     double previewWidth() const;
     static double previewWidth(const QSize& image);
+    QImage screenPreview() const;
+    bool hasPreview() const { return !screenPreview().isNull(); }
     QString screenSource() const;
     QString screenScope() const;
     bool screenStopped() const;
