@@ -5,10 +5,17 @@
 
 #include "library/SessionStore.h"
 #include "services/RecordingPrefs.h"
+#include "ui/kit/KitQml.h"
 #include "ui/main/MenuBarPanelModel.h"
 #include "ui/record/live/LiveAskModel.h"
 #include "ui/record/live/LiveRecordingModel.h"
 #include "ui/record/live/LiveTranscriptModel.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <cmath>
 #include <limits>
@@ -212,4 +219,59 @@ TEST(LivePreview, ThePreviewWidthFollowsTheSourcesShape)
     } cases[] = {{{800, 600}, 128}, {{3200, 900}, 230.4}, {{300, 800}, 48}, {{}, 96.0 * 16 / 9}, {{10, 0}, 96.0 * 16 / 9}};
     for (const auto& c : cases)
         EXPECT_NEAR(LiveRecordingModel::previewWidth(c.image), c.width, 1e-9) << c.image.width() << "x" << c.image.height();
+}
+
+// The view's keys: Return in the note field keeps the note on a mark, Return
+// elsewhere stops; the kind menu sets the next note's kind.
+TEST_F(LiveTest, ReturnSubmitsTheNoteInItsFieldAndStopsElsewhere)
+{
+    ASSERT_TRUE(begin(RecordingKind::inPerson, true, u"zh-CN"_s));
+    AppModel& m = makeModel();
+    LiveRecordingModel live(m, *recorder, nullptr);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Window\nimport Orlatch.Record.Live\n"
+                      "Window { id: w; width: 1000; height: 640; visible: true; required property var liveModel\n"
+                      "  LiveRecording { anchors.fill: parent; model: w.liveModel } }",
+                      QUrl(u"qrc:/live.qml"_s));
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{u"liveModel"_s, QVariant::fromValue(&live)}}));
+    auto* window = qobject_cast<QQuickWindow*>(made.get());
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(elapsedReaches(1));
+
+    // The kind menu, then a note typed into the field: Return makes a mark with both.
+    QQuickItem* kind = findItem(*window, u"liveRecording.kind"_s);
+    ASSERT_TRUE(kind);
+    QTest::mouseClick(window, Qt::LeftButton, {}, kind->mapToScene(QPointF(kind->width() / 2, kind->height() / 2)).toPoint());
+    QQuickItem* quote = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        // A menu's items live in the window's overlay, beside the content.
+        QQuickItem* root = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
+        quote = findItem(root, u"liveRecording.kind.1"_s);
+        return quote && quote->isVisible() && quote->width() > 0;
+    }));
+    QTest::mouseClick(window, Qt::LeftButton, {}, quote->mapToScene(QPointF(quote->width() / 2, quote->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.noteKind() == MarkKind::quote; }));
+    QQuickItem* field = findItem(*window, u"liveRecording.note"_s);
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.noteFocused(); }));
+    for (const char c : QByteArray("keep"))
+        QTest::keyClick(window, c);
+    EXPECT_EQ(live.note(), u"keep"_s);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_EQ(recorder->marks().size(), 1u);
+    EXPECT_EQ(recorder->marks()[0].note, u"keep"_s);
+    EXPECT_EQ(recorder->marks()[0].kind, MarkKind::quote);
+    EXPECT_EQ(recorder->phase(), Recorder::Phase::recording);
+
+    // A click beside the clock takes the keyboard away from the field; Return then stops the recording.
+    QQuickItem* clock = findItem(*window, u"liveRecording.clock"_s);
+    ASSERT_TRUE(clock);
+    QTest::mouseClick(window, Qt::LeftButton, {}, clock->mapToScene(QPointF(clock->width() + 20, clock->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !live.noteFocused(); }));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return finished.size() == 1; }));
 }

@@ -14,6 +14,12 @@ Item {
 
     objectName: "liveRecording"
 
+    // A click on empty space takes the keyboard out of the note field (Return then stops).
+    MouseArea {
+        anchors.fill: parent
+        onClicked: live.forceActiveFocus()
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.leftMargin: Theme.space.xl
@@ -306,15 +312,18 @@ Item {
                     Menu {
                         id: kindMenu
                         y: kindButton.height
-                        Repeater {
-                            model: live.vm.kinds
-                            MenuItem {
+                        // One item per kind, in the kinds' order.
+                        Instantiator {
+                            model: live.vm ? live.vm.kinds : []
+                            delegate: MenuItem {
                                 required property var modelData
                                 required property int index
                                 objectName: "liveRecording.kind." + index
                                 text: modelData.label
                                 onTriggered: live.vm.noteKind = index
                             }
+                            onObjectAdded: (index, object) => kindMenu.insertItem(index, object)
+                            onObjectRemoved: (index, object) => kindMenu.removeItem(object)
                         }
                     }
                 }
