@@ -261,7 +261,10 @@ void AppDelegate::togglePopover()
         shown->close();
         return;
     }
-    // Each opening starts with fresh view state (the level history among it).
+    // Each opening starts with fresh view state (the level history among it); the
+    // old panel goes before the model it shows.
+    delete popover_;
+    popover_ = nullptr;
     delete panelModel_;
     panelModel_ = new MenuBarPanelModel(AppModel::shared(), &CaptionWindow::shared(), this);
     panelModel_->close = [this] {
@@ -270,8 +273,6 @@ void AppDelegate::togglePopover()
     };
     panelModel_->quit = [this] { requestQuit(); };
     QQmlComponent component(&engine(), QUrl(u"qrc:/qt/qml/Orlatch/Main/MenuBarPanel.qml"_s));
-    delete popover_;
-    popover_ = nullptr;
     QObject* panel = component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(panelModel_)}});
     auto* window = qobject_cast<QWindow*>(panel);
     if (!window) {

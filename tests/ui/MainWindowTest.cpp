@@ -190,6 +190,24 @@ TEST_F(MainWindow, TheMenuBarPanelOffersTheSourcesAndTheNewestRecordings)
     EXPECT_EQ(panelModel.liveNewest(), u"等待声音…"_s);
 }
 
+// The panel goes away as soon as another window takes the focus.
+TEST_F(MainWindow, TheMenuBarPanelClosesWhenItLosesTheFocus)
+{
+    MenuBarPanelModel panelModel(make(), nullptr);
+    QQmlEngine engine;
+    const std::unique_ptr<QObject> panel = makePanel(engine, panelModel);
+    auto* window = qobject_cast<QQuickWindow*>(panel.get());
+    ASSERT_TRUE(window);
+    window->show();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActive(); }));
+    QQuickWindow other;
+    other.resize(200, 100);
+    other.show();
+    other.requestActivate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }));
+}
+
 // The status item's pictures: the recording dot in its red, the paused bars in
 // the panel's ink for light and dark trays.
 TEST(StatusIcons, RecordingAndPausedInLightAndDark)
