@@ -198,6 +198,8 @@ TEST_F(LiveDesktop, RecordsFromTheWindowTheHotKeysAndTheTray)
 
     // The mark hot key: a mark at once, and the floating panel takes the keyboard for its note.
     ASSERT_TRUE(waitFor([&] { return recorder->elapsed() > 6; }));
+    main->requestActivate();
+    ASSERT_TRUE(waitFor([&] { return main->isActive(); }));
     const size_t marksBefore = recorder->marks().size();
     ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+alt+super+m"_s}));
     ASSERT_TRUE(waitFor([&] { return MarkPanel::shared().isOpen(); }));
