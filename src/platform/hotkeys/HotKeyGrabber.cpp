@@ -312,6 +312,23 @@ void HotKeyGrabber::activate(quint32 window, quint32 time, bool handBack)
     xcb_flush(x_->conn);
 }
 
+void HotKeyGrabber::showOnEveryDesktop(quint32 window)
+{
+    if (!isAvailable() || window == 0)
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(x_->conn, "_NET_WM_DESKTOP");
+    message.data.data32[0] = 0xFFFFFFFFu;  // every desktop
+    message.data.data32[1] = 1;            // from an application
+    xcb_send_event(x_->conn, 0, x_->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x_->conn);
+}
+
 HotKeyGrab::HotKeyGrab(HotKeyGrabber* owner, quint64 id) : owner_(owner), id_(id) {}
 
 HotKeyGrab::~HotKeyGrab()

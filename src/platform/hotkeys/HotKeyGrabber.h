@@ -82,6 +82,8 @@ public:
     // application at `time`; `handBack` asks as a pager does, which window
     // managers always follow, for giving the focus back where it was.
     void activate(quint32 window, quint32 time, bool handBack = false);
+    // Asks the window manager to show `window` on every desktop (_NET_WM_DESKTOP 0xFFFFFFFF).
+    void showOnEveryDesktop(quint32 window);
 
 private:
     friend class HotKeyGrab;

@@ -204,8 +204,17 @@ TEST_F(LiveDesktop, RecordsFromTheWindowTheHotKeysAndTheTray)
     ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+alt+super+m"_s}));
     ASSERT_TRUE(waitFor([&] { return MarkPanel::shared().isOpen(); }));
     EXPECT_EQ(recorder->marks().size(), marksBefore + 1);
-    QQuickWindow* note = MarkPanel::shared().window();
+    QPointer<QQuickWindow> note = MarkPanel::shared().window();
     ASSERT_TRUE(waitFor([&] { return note->isActive(); })) << "the panel did not get the keyboard";
+    // Above every window, on every desktop.
+    const WId noteId = note->winId();
+    EXPECT_TRUE(waitFor([&] {
+        QProcess xprop;
+        xprop.start(u"xprop"_s, {u"-id"_s, QString::number(noteId), u"_NET_WM_STATE"_s, u"_NET_WM_DESKTOP"_s});
+        const QString state = xprop.waitForFinished(5'000) ? QString::fromLatin1(xprop.readAllStandardOutput()) : QString();
+        return state.contains(u"_NET_WM_DESKTOP(CARDINAL) = 4294967295"_s) && state.contains(u"_NET_WM_STATE_ABOVE"_s);
+    }));
+    ASSERT_TRUE(note);
     ASSERT_TRUE(xdotool({u"type"_s, u"--delay"_s, u"20"_s, u"budget"_s}));
     ASSERT_TRUE(waitFor([&] { return MarkPanel::shared().box().value() == u"budget"_s; }));
     shoot(note, u"mark-panel"_s);

@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QVariantMap>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 void MarkText::setValue(const QString& value)
@@ -92,6 +94,14 @@ void MarkPanel::show(double time, Save onSave)
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         window->setPosition(area.center().x() - window->width() / 2, area.top() + 24);
+    }
+    // Once mapped (the first frame): before that the window's own state would replace it.
+    if (grabber.isAvailable()) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(window, &QQuickWindow::frameSwapped, this, [once, window, &grabber] {
+            disconnect(*once);
+            grabber.showOnEveryDesktop(quint32(window->winId()));
+        });
     }
     window->show();
     // The panel was asked for by a key press in another program: the press's
