@@ -143,9 +143,13 @@ Window {
                     color: panel.vm.statusMark === "recording" ? Theme.brand
                          : panel.vm.statusMark === "paused" ? Theme.textSecondary : Theme.textTertiary
                 }
-                Item { Layout.fillWidth: true }
                 Text {
                     objectName: "menuBarPanel.kind"
+                    // A long language name gives way, the panel keeps its width.
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    horizontalAlignment: Text.AlignRight
+                    elide: Text.ElideRight
                     text: panel.vm.kindLine
                     textFormat: Text.PlainText
                     font: Theme.system(12)
