@@ -5,6 +5,7 @@
 #include "aitools/AIReadWriter.h"
 #include "app/model/AppModel.h"
 #include "app/ModelAIReadSource.h"
+#include "captions/CaptionWindow.h"
 #include "base/Settings.h"
 #include "core/AppLog.h"
 #include "core/AppPaths.h"
@@ -25,6 +26,7 @@
 #include "ui/main/MenuBarPanelModel.h"
 #include "ui/main/PanelPlacement.h"
 #include "ui/main/StatusIcons.h"
+#include "ui/record/live/MarkPanel.h"
 #include "ui/screen/ScreenViews.h"
 
 #include <QApplication>
@@ -79,6 +81,8 @@ void AppDelegate::applicationDidFinishLaunching()
         return;  // quitting for the relaunch
     QDir().mkpath(AppPaths::root());
     AppLog::info(u"launched: "_s + AppLog::header());
+    // The mark-note panel is made with the app's engine, beside the other windows.
+    MarkPanel::shared().setEngine(&engine());
     setUpStatusItem();
     AppModel& model = AppModel::shared();
     setUpSessionEnd();
@@ -258,8 +262,17 @@ void AppDelegate::togglePopover()
         shown->close();
         return;
     }
-    if (!panelModel_)
-        panelModel_ = new MenuBarPanelModel(AppModel::shared().recorder(), this);
+    // Each opening starts with fresh view state (the level history among it); the
+    // old panel goes before the model it shows.
+    delete popover_;
+    popover_ = nullptr;
+    delete panelModel_;
+    panelModel_ = new MenuBarPanelModel(AppModel::shared(), &CaptionWindow::shared(), this);
+    panelModel_->close = [this] {
+        if (auto* shown = qobject_cast<QWindow*>(popover_))
+            shown->close();
+    };
+    panelModel_->quit = [this] { requestQuit(); };
     QQmlComponent component(&engine(), QUrl(u"qrc:/qt/qml/Orlatch/Main/MenuBarPanel.qml"_s));
     QObject* panel = component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(panelModel_)}});
     auto* window = qobject_cast<QWindow*>(panel);

@@ -17,6 +17,7 @@
 #include "ui/main/Alert.h"
 #include "ui/main/AlertShareDialogs.h"
 #include "ui/main/MainWindowRouter.h"
+#include "ui/record/live/MarkPanel.h"
 
 #include <QApplication>
 #include <QQmlExtensionPlugin>
@@ -74,6 +75,7 @@ int main(int argc, char* argv[])
     AppServices::standard().ask = std::make_shared<AskJobs>();
     AppServices::standard().screen = std::make_shared<SlideJobs>();
     LiveSlides::collectInto(*RecordingController::shared());
+    AppServices::standard().recordPane = std::make_shared<MarkPanelService>();
     AppServices::standard().live = std::make_shared<CaptionLiveService>();
     AppServices::standard().exchange = std::make_shared<ExchangeJobs>([] { return &ShareCenter::shared(); });
     ShareCenter::useDialogs(std::make_unique<AlertShareDialogs>(Alert::shared()));

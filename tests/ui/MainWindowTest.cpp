@@ -6,6 +6,9 @@
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainViewModel.h"
 #include "ui/main/MenuBarPanelModel.h"
+#include "ui/main/StatusIcons.h"
+#include "services/RecordingPrefs.h"
+#include "services/RecordingSource.h"
 #include "ui/kit/PageColumn.h"
 #include "ui/kit/Theme.h"
 
@@ -120,33 +123,33 @@ TEST_F(MainWindow, AsksInsideTheWindowAndAnswersThroughTheCallback)
     EXPECT_EQ(answers, (std::vector<int>{1, 0}));
 }
 
-TEST(MenuBarPanel, ShowsTheRecordersState)
+TEST_F(MainWindow, TheMenuBarPanelShowsTheRecordersState)
 {
-    L10n::useInterfaceLanguage(false);
-    Recorder idle;  // the recorder that never records
-    MenuBarPanelModel model(idle);
-    EXPECT_EQ(model.status(), u"没有在录音"_s);
-    EXPECT_EQ(model.clock(), QString());
-    EXPECT_FALSE(model.canStop());
+    MenuBarPanelModel panelModel(make(), nullptr);
+    EXPECT_FALSE(panelModel.busy());
+    EXPECT_FALSE(panelModel.canStop());
 
     QQmlEngine engine;
-    const std::unique_ptr<QObject> panel = makePanel(engine, model);
+    const std::unique_ptr<QObject> panel = makePanel(engine, panelModel);
     auto* window = qobject_cast<QQuickWindow*>(panel.get());
     ASSERT_TRUE(window);
-    EXPECT_EQ(findIn(window, u"menuBarPanel.status"_s)->property("text").toString(), u"没有在录音"_s);
-    EXPECT_FALSE(findIn(window, u"menuBarPanel.stop"_s)->property("visible").toBool());
+    EXPECT_TRUE(findIn(window, u"menuBarPanel.idle"_s)->property("visible").toBool());
+    EXPECT_FALSE(findIn(window, u"menuBarPanel.busy"_s)->property("visible").toBool());
+    recorder->setPhase(Recorder::Phase::finishing);
+    EXPECT_TRUE(findIn(window, u"menuBarPanel.busy"_s)->property("visible").toBool());
+    EXPECT_EQ(findIn(window, u"menuBarPanel.status"_s)->property("text").toString(), u"正在保存…"_s);
+    EXPECT_FALSE(findIn(window, u"menuBarPanel.stop"_s)->property("enabled").toBool());
 }
 
 // On a dark desktop the label turns light: the panel's ground must turn dark with it.
-TEST(MenuBarPanel, TakesItsGroundAndItsTextFromOneAppearance)
+TEST_F(MainWindow, TheMenuBarPanelTakesItsGroundAndItsTextFromOneAppearance)
 {
-    Recorder idle;
-    MenuBarPanelModel model(idle);
+    MenuBarPanelModel panelModel(make(), nullptr);
     QQmlEngine engine;
-    const std::unique_ptr<QObject> panel = makePanel(engine, model);
+    const std::unique_ptr<QObject> panel = makePanel(engine, panelModel);
     auto* window = qobject_cast<QQuickWindow*>(panel.get());
     ASSERT_TRUE(window);
-    QObject* status = findIn(window, u"menuBarPanel.status"_s);
+    QObject* status = findIn(window, u"menuBarPanel.title"_s);
     ASSERT_TRUE(status);
     for (const bool dark : {true, false}) {
         Theme::instance()->setDark(dark);
@@ -154,6 +157,68 @@ TEST(MenuBarPanel, TakesItsGroundAndItsTextFromOneAppearance)
         EXPECT_EQ(window->color(), Theme::instance()->background()) << dark;
     }
     EXPECT_EQ(window->color(), QColor(0xFB, 0xFA, 0xF8));
+}
+
+// Idle: the three sources with the saved one marked, its hot key named; the
+// three newest recordings, a running job's in place of its length.
+TEST_F(MainWindow, TheMenuBarPanelOffersTheSourcesAndTheNewestRecordings)
+{
+    for (int day = 1; day <= 5; ++day)
+        addRecording(day, u"讲座 %1"_s.arg(day));
+    AppModel& m = make();
+    RecordingPrefs::setSource(RecordingSource::meeting);
+    MenuBarPanelModel panelModel(m, nullptr);
+    const QVariantList sources = panelModel.sources();
+    ASSERT_EQ(sources.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(sources[i].toMap()[u"isNext"_s].toBool(), i == 1) << i;
+    EXPECT_EQ(sources[1].toMap()[u"tip"_s].toString(), u"用「线上开会」开始录制"_s);
+    EXPECT_EQ(panelModel.hint(),
+              u"按 %1 用「线上开会」开始"_s.arg(m.hotKey(AppModel::HotKeyRole::record).displayText()));
+
+    const QVariantList recents = panelModel.recents();
+    ASSERT_EQ(recents.size(), 3);
+    EXPECT_EQ(recents[0].toMap()[u"title"_s].toString(), u"讲座 5"_s);
+    EXPECT_EQ(recents[0].toMap()[u"duration"_s].toString(), u"10:00"_s);
+    m.setJob(recents[1].toMap()[u"id"_s].toString(), SummaryJob{u"正在总结…"_s, {}});
+    EXPECT_TRUE(panelModel.recents()[1].toMap()[u"running"_s].toBool());
+    EXPECT_FALSE(panelModel.recents()[0].toMap()[u"running"_s].toBool());
+
+    // Without a recording in progress the busy face's line keeps only its separator.
+    EXPECT_EQ(panelModel.kindLine(), u" · "_s);
+    EXPECT_EQ(panelModel.kindSymbol(), u"globe"_s);
+    EXPECT_EQ(panelModel.liveNewest(), u"等待声音…"_s);
+}
+
+// The panel goes away as soon as another window takes the focus.
+TEST_F(MainWindow, TheMenuBarPanelClosesWhenItLosesTheFocus)
+{
+    MenuBarPanelModel panelModel(make(), nullptr);
+    QQmlEngine engine;
+    const std::unique_ptr<QObject> panel = makePanel(engine, panelModel);
+    auto* window = qobject_cast<QQuickWindow*>(panel.get());
+    ASSERT_TRUE(window);
+    window->show();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActive(); }));
+    QQuickWindow other;
+    other.resize(200, 100);
+    other.show();
+    other.requestActivate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }));
+}
+
+// The status item's pictures: the recording dot in its red, the paused bars in
+// the panel's ink for light and dark trays.
+TEST(StatusIcons, RecordingAndPausedInLightAndDark)
+{
+    const QImage dot = StatusIcons::recording().pixmap(32).toImage();
+    EXPECT_EQ(dot.pixelColor(16, 16), QColor(0xff, 0x4f, 0x45));
+    const QImage light = StatusIcons::paused(false).pixmap(32).toImage();
+    const QImage dark = StatusIcons::paused(true).pixmap(32).toImage();
+    EXPECT_LT(light.pixelColor(11, 16).lightness(), 100);
+    EXPECT_GT(dark.pixelColor(11, 16).lightness(), 200);
+    EXPECT_EQ(light.pixelColor(16, 16).alpha(), 0);  // the gap between the bars
 }
 
 // The pages below the main window read the size of its page area.

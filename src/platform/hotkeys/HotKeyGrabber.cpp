@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -250,8 +251,10 @@ void HotKeyGrabber::readEvents()
                 continue;
             const quint16 mods = key->state & x_->chordMask();
             for (auto it = held_.cbegin(); it != held_.cend(); ++it)
-                if (it->keycode == key->detail && it->modifiers == mods)
+                if (it->keycode == key->detail && it->modifiers == mods) {
                     fired.push_back(it.key());
+                    lastPressTime_ = key->time;
+                }
         } else if (type == XCB_MAPPING_NOTIFY) {
             xcb_refresh_keyboard_mapping(x_->symbols, reinterpret_cast<xcb_mapping_notify_event_t*>(raw));
         }
@@ -266,6 +269,64 @@ void HotKeyGrabber::readEvents()
             pressed();
         }
     }
+}
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* conn, const char* name)
+{
+    const XcbPtr<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, quint16(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+}  // namespace
+
+quint32 HotKeyGrabber::activeWindow() const
+{
+    if (!isAvailable())
+        return 0;
+    const xcb_atom_t active = atom(x_->conn, "_NET_ACTIVE_WINDOW");
+    const XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        x_->conn, xcb_get_property(x_->conn, 0, x_->root, active, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) < int(sizeof(xcb_window_t)))
+        return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+void HotKeyGrabber::activate(quint32 window, quint32 time, bool handBack)
+{
+    if (!isAvailable() || window == 0)
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(x_->conn, "_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = handBack ? 2u : 1u;  // source: pager, or application
+    message.data.data32[1] = time;
+    message.data.data32[2] = 0;
+    xcb_send_event(x_->conn, 0, x_->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x_->conn);
+}
+
+void HotKeyGrabber::showOnEveryDesktop(quint32 window)
+{
+    if (!isAvailable() || window == 0)
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(x_->conn, "_NET_WM_DESKTOP");
+    message.data.data32[0] = 0xFFFFFFFFu;  // every desktop
+    message.data.data32[1] = 1;            // from an application
+    xcb_send_event(x_->conn, 0, x_->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x_->conn);
 }
 
 HotKeyGrab::HotKeyGrab(HotKeyGrabber* owner, quint64 id) : owner_(owner), id_(id) {}

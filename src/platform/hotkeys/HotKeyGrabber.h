@@ -72,6 +72,19 @@ public:
     // (held keys repeat nothing).
     std::unique_ptr<HotKeyGrab> grab(const HotKeyChord& chord, std::function<void()> pressed);
 
+    // The server time of the last press handed to an action (0 before any): a
+    // window opened for that press asks for the focus with it, so the window
+    // manager sees a user's request and not focus stealing.
+    quint32 lastPressTime() const { return lastPressTime_; }
+    // The window the window manager has active (_NET_ACTIVE_WINDOW), or 0.
+    quint32 activeWindow() const;
+    // Asks the window manager to activate `window` (_NET_ACTIVE_WINDOW). As an
+    // application at `time`; `handBack` asks as a pager does, which window
+    // managers always follow, for giving the focus back where it was.
+    void activate(quint32 window, quint32 time, bool handBack = false);
+    // Asks the window manager to show `window` on every desktop (_NET_WM_DESKTOP 0xFFFFFFFF).
+    void showOnEveryDesktop(quint32 window);
+
 private:
     friend class HotKeyGrab;
     struct Connection;
@@ -88,4 +101,5 @@ private:
     std::unique_ptr<Connection> x_;
     QHash<quint64, Held> held_;
     quint64 nextId_ = 1;
+    quint32 lastPressTime_ = 0;
 };

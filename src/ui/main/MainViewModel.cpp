@@ -12,6 +12,9 @@
 #include "ui/main/SidebarModel.h"
 #include "ui/record/OutlineSheet.h"
 #include "ui/record/RecordPaneModel.h"
+#include "ui/record/live/LiveRecordingModel.h"
+#include "captions/CaptionWindow.h"
+#include "recording/RecordingController.h"
 
 #include <QMimeDatabase>
 
@@ -65,6 +68,8 @@ MainViewModel::MainViewModel(AppModel& model, Settings& settings, Alert& alert, 
       recordPane_(new RecordPaneModel(model, this)),
       outline_(new OutlineSheet(this))
 {
+    if (auto* recorder = qobject_cast<RecordingController*>(&model_.recorder()))
+        liveRecording_ = new LiveRecordingModel(model_, *recorder, &CaptionWindow::shared(), this);
     connect(&model_, &AppModel::routeChanged, this, &MainViewModel::follow);
     connect(&model_, &AppModel::sessionsChanged, this, &MainViewModel::follow);
     connect(&model_, &AppModel::pendingDeleteChanged, this, &MainViewModel::askToDelete);
@@ -191,6 +196,8 @@ void MainViewModel::setShareCenter(ShareCenter* center) { share_ = center; }
 
 QObject* MainViewModel::sidebarObject() { return sidebar_; }
 QObject* MainViewModel::recordPaneObject() { return recordPane_; }
+
+QObject* MainViewModel::liveRecordingObject() { return liveRecording_; }
 QObject* MainViewModel::alertObject() { return &alert_; }
 QObject* MainViewModel::seriesPaneObject() { return seriesPane_.data(); }
 SeriesPaneModel* MainViewModel::seriesPane() { return seriesPane_.data(); }

@@ -13,6 +13,7 @@ class Alert;
 class SidebarModel;
 class SeriesPaneModel;
 class RecordPaneModel;
+class LiveRecordingModel;
 class OutlineSheet;
 class Settings;
 class ShareCenter;
@@ -28,6 +29,8 @@ class MainViewModel : public QObject {
     Q_PROPERTY(bool guideDue READ guideDue NOTIFY guideDueChanged)
     Q_PROPERTY(QObject* sidebar READ sidebarObject CONSTANT)
     Q_PROPERTY(QObject* recordPane READ recordPaneObject CONSTANT)
+    // The record page's live view while the recorder is busy; none without a real recorder.
+    Q_PROPERTY(QObject* liveRecording READ liveRecordingObject CONSTANT)
     Q_PROPERTY(QObject* seriesPane READ seriesPaneObject NOTIFY pageChanged)
     Q_PROPERTY(QObject* alert READ alertObject CONSTANT)
     Q_PROPERTY(QObject* outline READ outlineObject CONSTANT)
@@ -63,6 +66,7 @@ public:
 
     SidebarModel& sidebar() { return *sidebar_; }
     RecordPaneModel& recordPane() { return *recordPane_; }
+    LiveRecordingModel* liveRecording() { return liveRecording_; }
     SeriesPaneModel* seriesPane();
     // The window's one outline editor; a page presents it with its outline and what to do on save.
     OutlineSheet& outline() { return *outline_; }
@@ -74,6 +78,7 @@ signals:
 private:
     QObject* sidebarObject();
     QObject* recordPaneObject();
+    QObject* liveRecordingObject();
     QObject* seriesPaneObject();
     QObject* alertObject();
     QObject* outlineObject();
@@ -86,6 +91,7 @@ private:
     Alert& alert_;
     SidebarModel* sidebar_;
     RecordPaneModel* recordPane_;
+    LiveRecordingModel* liveRecording_ = nullptr;
     OutlineSheet* outline_;
     QPointer<SeriesPaneModel> seriesPane_;
     QString page_;

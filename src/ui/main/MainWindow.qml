@@ -74,7 +74,7 @@ ApplicationWindow {
             }
         }
     }
-    Component { id: recordPage; RecordPane { model: window.view.recordPane } }
+    Component { id: recordPage; RecordPane { model: window.view.recordPane; live: window.view.liveRecording } }
     Component { id: seriesPage; SeriesPane { model: window.view.seriesPane } }
     Component { id: vocabularyPage; VocabularyHost { objectName: "main.vocabulary" } }
     Component {

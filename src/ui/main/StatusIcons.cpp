@@ -48,7 +48,7 @@ QIcon recording()
 {
     return drawn([](QPainter& p, qreal size) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xff, 0x3b, 0x30));
+        p.setBrush(QColor(0xff, 0x4f, 0x45));
         const qreal dot = size * 0.5;
         p.drawEllipse(QRectF((size - dot) / 2, (size - dot) / 2, dot, dot));
     });

@@ -1,12 +1,15 @@
 import QtQuick
 import QtQuick.Layouts
 import Orlatch.Kit
+import Orlatch.Record.Live
 
 // The record page: the setup while the recorder is idle, the live view (under
 // the "录制中" header) from the first moment of a start until it is saved.
 Item {
     id: pane
     required property var model
+    // The live recording view's model (LiveRecordingModel), shown while busy.
+    property var live: null
 
     objectName: "recordPane"
 
@@ -40,7 +43,13 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: pane.model.busy
+            Loader {
+                anchors.fill: parent
+                active: pane.model.busy && pane.live !== null
+                sourceComponent: LiveRecording { model: pane.live }
+            }
             Text {
+                visible: pane.live === null
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 420)
                 horizontalAlignment: Text.AlignHCenter

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+// The recorded screen's preview, fitted into the item keeping its shape.
+class ScreenPreviewImage : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
+
+public:
+    explicit ScreenPreviewImage(QQuickItem* parent = nullptr);
+    const QImage& image() const { return image_; }
+    void setImage(const QImage& image);
+    void paint(QPainter* painter) override;
+
+signals:
+    void imageChanged();
+
+private:
+    QImage image_;
+};

@@ -1,0 +1,279 @@
+// The live recording on a desktop of its own (run by LiveDesktopTest under
+// Xvfb with a window manager): start from the tray panel, watch the live
+// transcript fill from speech, pause and resume, mark with the hot key and
+// write the note in the floating panel, ask a live question, stop from the
+// tray panel, then the finishing card and the recording in the sidebar.
+// Pictures of each face go to $ORLATCH_SHOTS, named with $ORLATCH_SHOT_SUFFIX.
+
+#include "LiveFixture.h"
+
+#include "core/L10n.h"
+#include "library/SessionStore.h"
+#include "platform/hotkeys/HotKeyGrabber.h"
+#include "services/RecordingPrefs.h"
+#include "ui/kit/KitQml.h"
+#include "ui/kit/Theme.h"
+#include "ui/main/Alert.h"
+#include "ui/main/MainViewModel.h"
+#include "ui/main/MenuBarPanelModel.h"
+#include "ui/record/live/LiveAskModel.h"
+#include "ui/record/live/LiveRecordingModel.h"
+#include "ui/record/live/LiveTranscriptModel.h"
+#include "ui/record/live/MarkPanel.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTest>
+
+#include <sys/mount.h>
+
+#include "support/Need.h"
+
+using namespace Qt::StringLiterals;
+
+Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
+
+namespace {
+
+const QString firstWords = u"Good morning everyone. Today we look at the budget for the new office."_s;
+const QString moreWords = u"The second point is the timeline. We move in the spring."_s;
+
+QString suffix() { return qEnvironmentVariable("ORLATCH_SHOT_SUFFIX", u"zh-light"_s); }
+
+bool xdotool(const QStringList& arguments)
+{
+    QProcess p;
+    p.start(u"xdotool"_s, arguments);
+    return p.waitForFinished(10'000) && p.exitCode() == 0;
+}
+
+void shoot(QQuickWindow* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ORLATCH_SHOTS");
+    if (folder.isEmpty() || !window)
+        return;
+    QDir().mkpath(folder);
+    // A frame drawn after the last change, not the one before it.
+    window->update();
+    QCoreApplication::processEvents();
+    const QImage image = window->grabWindow();
+    EXPECT_FALSE(image.isNull()) << name.toStdString();
+    EXPECT_TRUE(image.save(folder + u'/' + name + u'-' + suffix() + u".png"_s)) << name.toStdString();
+}
+
+QQuickItem* find(QQuickWindow* window, const QString& name) { return window ? findItem(*window, name) : nullptr; }
+
+void click(QQuickWindow* window, const QString& name)
+{
+    QQuickItem* item = find(window, name);
+    ASSERT_TRUE(item) << name.toStdString();
+    ASSERT_TRUE(item->isEnabled()) << name.toStdString();
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+class LiveDesktop : public LiveTest {
+protected:
+    void SetUp() override
+    {
+        ORLATCH_NEED(qEnvironmentVariable("QT_QPA_PLATFORM") == u"xcb"_s, "an X server (LiveDesktopTest runs this)");
+        LiveTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        L10n::useInterfaceLanguage(suffix().startsWith(u"en"_s));
+        Theme::instance()->setDark(suffix().endsWith(u"dark"_s));
+        services.recordPane = std::make_shared<MarkPanelService>();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        panelModel.reset();
+        engine.reset();
+        view.reset();
+        if (model)
+            model->unregisterHotKeys();
+        LiveTest::TearDown();
+    }
+
+    // The main window on the record page, the tray panel beside it, and the hot keys.
+    QQuickWindow* openWindows(AppModel& m)
+    {
+        view = std::make_unique<MainViewModel>(m, Settings::standard(), alert);
+        view->finishGuide();
+        engine = std::make_unique<QQmlApplicationEngine>();
+        MarkPanel::shared().setEngine(engine.get());
+        engine->setInitialProperties({{u"commands"_s, QVariant::fromValue<QObject*>(nullptr)},
+                                      {u"view"_s, QVariant::fromValue(static_cast<QObject*>(view.get()))}});
+        engine->load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
+        if (engine->rootObjects().isEmpty())
+            return nullptr;
+        auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
+        m.setRoute(Route::record());
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        m.registerHotKeys();
+        return window;
+    }
+
+    QQuickWindow* openPanel(AppModel& m)
+    {
+        panel.reset();
+        panelModel = std::make_unique<MenuBarPanelModel>(m, nullptr);
+        QQmlComponent component(engine.get(), QUrl(u"qrc:/qt/qml/Orlatch/Main/MenuBarPanel.qml"_s));
+        panel.reset(component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(panelModel.get())}}));
+        auto* window = qobject_cast<QQuickWindow*>(panel.get());
+        EXPECT_TRUE(window) << component.errorString().toStdString();
+        if (!window)
+            return nullptr;
+        // Where a tray at the top right would put it.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        window->setPosition(area.right() - window->width() - 8, area.top() + 30);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return window;
+    }
+
+    Alert alert;
+    std::unique_ptr<MainViewModel> view;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<MenuBarPanelModel> panelModel;
+    std::unique_ptr<QObject> panel;
+};
+
+}  // namespace
+
+TEST_F(LiveDesktop, RecordsFromTheWindowTheHotKeysAndTheTray)
+{
+    const Speech first = speech(u"first"_s, firstWords);
+    const Speech more = speech(u"more"_s, moreWords);
+    RecordingPrefs::setLocale(u"en-US"_s);
+    AppModel& m = makeModel();
+    connectModel([](const ModelExchange&) { return ModelAnswer::of(u"They look at the **budget** for the new office."_s); });
+    QQuickWindow* main = openWindows(m);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(HotKeyGrabber::shared().isAvailable());
+
+    // The tray panel, idle: a source button starts the recording at once.
+    QQuickWindow* tray = openPanel(m);
+    ASSERT_TRUE(tray);
+    shoot(tray, u"tray-idle"_s);
+    click(tray, u"menuBarPanel.source.2"_s);  // in the room: the microphone
+    ASSERT_TRUE(waitFor([&] { return recorder->phase() == Recorder::Phase::recording && recorder->elapsed() > 0.5; }, 60'000));
+    EXPECT_EQ(RecordingPrefs::source(), RecordingSource::mic);
+    ASSERT_TRUE(waitFor([&] { return find(main, u"liveRecording"_s) != nullptr; }));
+    LiveRecordingModel& live = *view->liveRecording();
+    panel.reset();
+    shoot(main, u"live-silent"_s);
+
+    // Speech fills the live transcript; a selection in its first paragraph holds while more arrives.
+    ASSERT_TRUE(played(play(first, u"mic_feed"_s)));
+    ASSERT_TRUE(waitFor([&] { return find(main, u"paragraphRow.0"_s) != nullptr; }, 60'000));
+    QPointer<QQuickItem> text = findItem(find(main, u"paragraphRow.0"_s), u"paragraphRow.text"_s);
+    ASSERT_TRUE(text);
+    QMetaObject::invokeMethod(text, "select", Q_ARG(int, 0), Q_ARG(int, 4));
+    const QString selected = text->property("selectedText").toString();
+    EXPECT_EQ(selected.size(), 4);
+    const int rowsBefore = live.transcript().rowCount();
+    const size_t segmentsBefore = recorder->segments().size();
+    ASSERT_TRUE(played(play(more, u"mic_feed"_s)));
+    ASSERT_TRUE(waitFor([&] { return recorder->segments().size() > segmentsBefore; }, 60'000));
+    EXPECT_GE(live.transcript().rowCount(), rowsBefore);
+    ASSERT_TRUE(text) << "the first paragraph's row was made again";
+    EXPECT_EQ(text->property("selectedText").toString(), selected);
+    shoot(main, u"live-speaking"_s);
+
+    // Pause from the window, resume with the hot key.
+    click(main, u"liveRecording.pause"_s);
+    ASSERT_TRUE(waitFor([&] { return recorder->paused(); }));
+    EXPECT_FALSE(find(main, u"liveRecording.mark"_s)->isEnabled());
+    shoot(main, u"live-paused"_s);
+    ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+alt+super+p"_s}));
+    ASSERT_TRUE(waitFor([&] { return !recorder->paused(); }));
+
+    // The mark hot key: a mark at once, and the floating panel takes the keyboard for its note.
+    ASSERT_TRUE(waitFor([&] { return recorder->elapsed() > 6; }));
+    main->requestActivate();
+    ASSERT_TRUE(waitFor([&] { return main->isActive(); }));
+    const size_t marksBefore = recorder->marks().size();
+    ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+alt+super+m"_s}));
+    ASSERT_TRUE(waitFor([&] { return MarkPanel::shared().isOpen(); }));
+    EXPECT_EQ(recorder->marks().size(), marksBefore + 1);
+    QPointer<QQuickWindow> note = MarkPanel::shared().window();
+    ASSERT_TRUE(waitFor([&] { return note->isActive(); })) << "the panel did not get the keyboard";
+    // Above every window, on every desktop.
+    const WId noteId = note->winId();
+    EXPECT_TRUE(waitFor([&] {
+        QProcess xprop;
+        xprop.start(u"xprop"_s, {u"-id"_s, QString::number(noteId), u"_NET_WM_STATE"_s, u"_NET_WM_DESKTOP"_s});
+        const QString state = xprop.waitForFinished(5'000) ? QString::fromLatin1(xprop.readAllStandardOutput()) : QString();
+        return state.contains(u"_NET_WM_DESKTOP(CARDINAL) = 4294967295"_s) && state.contains(u"_NET_WM_STATE_ABOVE"_s);
+    }));
+    ASSERT_TRUE(note);
+    ASSERT_TRUE(xdotool({u"type"_s, u"--delay"_s, u"20"_s, u"budget"_s}));
+    ASSERT_TRUE(waitFor([&] { return MarkPanel::shared().box().value() == u"budget"_s; }));
+    shoot(note, u"mark-panel"_s);
+    ASSERT_TRUE(xdotool({u"key"_s, u"Return"_s}));
+    ASSERT_TRUE(waitFor([&] { return !MarkPanel::shared().isOpen(); }));
+    ASSERT_TRUE(waitFor([&] { return !recorder->marks().empty() && recorder->marks().back().note == u"budget"_s; }));
+
+    // A live question, answered by the model on 127.0.0.1 and stored.
+    click(main, u"liveRecording.ask"_s);
+    ASSERT_TRUE(waitFor([&] { return find(main, u"liveAsk.field"_s) != nullptr; }));
+    click(main, u"liveAsk.quick.1"_s);
+    ASSERT_TRUE(waitFor([&] { return live.ask() && !live.ask()->answering() && live.ask()->showsAnswer(); }, 30'000));
+    EXPECT_TRUE(waitFor([&] { return find(main, u"liveAsk.answerBox"_s)->isVisible(); }));
+    shoot(main, u"live-ask"_s);
+    EXPECT_EQ(store->askHistory(recorder->current()->id).size(), 1u);
+    live.closeAsk();
+    const QString id = recorder->current()->id;
+
+    // Stop from the tray panel: the finishing card, then the recording in the sidebar.
+    tray = openPanel(m);
+    ASSERT_TRUE(tray);
+    EXPECT_TRUE(find(tray, u"menuBarPanel.busy"_s)->isVisible());
+    shoot(tray, u"tray-busy"_s);
+    bool sawFinishing = false;
+    QObject::connect(recorder.get(), &Recorder::phaseChanged, [&] {
+        if (recorder->phase() == Recorder::Phase::finishing)
+            sawFinishing = find(main, u"liveRecording.status"_s) != nullptr;
+    });
+    click(tray, u"menuBarPanel.stop"_s);
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }, 60'000));
+    EXPECT_TRUE(sawFinishing);
+    EXPECT_TRUE(waitFor([&] {
+        for (const SessionMeta& s : m.sessions())
+            if (s.id == id)
+                return true;
+        return false;
+    }));
+    panel.reset();
+}
+
+// Free room under 2 GB: the disk notice in the live view, the recording going on.
+TEST_F(LiveDesktop, ShowsTheDiskNoticeWhileRoomRunsLow)
+{
+    const QString root = home.path(u"small"_s);
+    QDir().mkpath(root);
+    const bool mounted = ::mount("tmpfs", QFile::encodeName(root).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                                 "size=1500m") == 0;
+    ORLATCH_NEED(mounted, "a tmpfs it can mount");
+    useLibrary(root + u"/Sessions"_s);
+    AppModel& m = makeModel();
+    QQuickWindow* main = openWindows(m);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(begin(RecordingKind::online, true, u"zh-CN"_s));
+    ASSERT_TRUE(waitFor([&] { return recorder->diskNotice().has_value(); }, 40'000));
+    ASSERT_TRUE(waitFor([&] { return find(main, u"liveRecording.notice"_s) != nullptr; }));
+    EXPECT_EQ(recorder->phase(), Recorder::Phase::recording);
+    shoot(main, u"live-disk-low"_s);
+    ASSERT_TRUE(end());
+    view.reset();
+    engine.reset();
+    ::umount2(QFile::encodeName(root).constData(), MNT_DETACH);
+}

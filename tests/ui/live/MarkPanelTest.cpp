@@ -1,0 +1,125 @@
+// The mark-note panel: what it hands over on each way of closing, its timer,
+// and the keys of its view.
+
+#include "ui/record/live/MarkPanel.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTest>
+
+#include "support/Testing.h"
+#include "ui/kit/KitQml.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Close { ret, escape, timer };
+
+struct Saved {
+    QString note;
+    MarkKind kind;
+    bool operator==(const Saved&) const = default;
+};
+
+class MarkPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        panel.setEngine(&engine);
+        panel.setCloseDelay(400);
+    }
+    void open(double time = 65)
+    {
+        panel.show(time, [this](const QString& note, MarkKind kind) { saved.push_back({note, kind}); });
+        ASSERT_TRUE(panel.isOpen());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.window()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field() && field()->hasActiveFocus(); }));
+    }
+    QQuickItem* field() { return panel.window() ? findItem(*panel.window(), u"markPanel.note"_s) : nullptr; }
+    void type(const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(panel.window(), c.toLatin1());
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(panel.window(), k, mods); }
+
+    QQmlEngine engine;
+    MarkPanel panel;
+    std::vector<Saved> saved;
+};
+
+}  // namespace
+
+TEST_F(MarkPanelTest, EachWayOfClosingHandsOverWhatItShould)
+{
+    const struct {
+        const char* name;
+        QString typed;
+        int kindKey;  // Ctrl+n, 0 for none
+        Close close;
+        std::vector<Saved> expected;
+    } cases[] = {
+        {"Return, untouched", {}, 0, Close::ret, {{QString(), MarkKind::key}}},
+        {"Return with a note and 金句", u"quote"_s, 2, Close::ret, {{u"quote"_s, MarkKind::quote}}},
+        {"Escape after typing", u"gone"_s, 3, Close::escape, {}},
+        {"timer, untouched", {}, 0, Close::timer, {}},
+        {"timer, blanks", u"  "_s, 0, Close::timer, {{u"  "_s, MarkKind::key}}},
+        {"timer, only a kind", {}, 4, Close::timer, {{QString(), MarkKind::question}}},
+    };
+    for (const auto& c : cases) {
+        saved.clear();
+        open();
+        if (!c.typed.isEmpty())
+            type(c.typed);
+        if (c.kindKey)
+            key(Qt::Key(Qt::Key_0 + c.kindKey), Qt::ControlModifier);
+        EXPECT_EQ(panel.box().value(), c.typed) << c.name;
+        switch (c.close) {
+        case Close::ret: key(Qt::Key_Return); break;
+        case Close::escape: key(Qt::Key_Escape); break;
+        case Close::timer: break;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isOpen(); })) << c.name;
+        EXPECT_EQ(saved, c.expected) << c.name;
+    }
+}
+
+TEST_F(MarkPanelTest, ANewMarkSavesTheOpenNoteAndTypingKeepsThePanelOpen)
+{
+    open(65);
+    EXPECT_EQ(panel.clock(), u"01:05"_s);
+    EXPECT_EQ(findItem(*panel.window(), u"markPanel.time"_s)->property("text").toString(), u"01:05"_s);
+    key(Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(panel.box().kind(), MarkKind::quote);
+
+    // Every keystroke starts the 20 s (here 400 ms) again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.closesInMs() >= 0 && panel.closesInMs() < 250; }));
+    type(u"a"_s);
+    EXPECT_GT(panel.closesInMs(), 300);
+    EXPECT_TRUE(panel.isOpen());
+
+    panel.show(3725, [this](const QString& note, MarkKind kind) { saved.push_back({note, kind}); });
+    EXPECT_EQ(saved, (std::vector<Saved>{{u"a"_s, MarkKind::quote}}));
+    EXPECT_EQ(panel.clock(), u"1:02:05"_s);
+    EXPECT_TRUE(panel.box().value().isEmpty());
+    EXPECT_EQ(panel.box().kind(), MarkKind::key);
+    panel.close(false);
+    EXPECT_EQ(saved.size(), 1u);
+}
+
+TEST_F(MarkPanelTest, ThePanelFloatsFramelessAboveEveryWindow)
+{
+    open();
+    const Qt::WindowFlags flags = panel.window()->flags();
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(panel.window()->size(), QSize(400, 84));
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        EXPECT_EQ(panel.window()->y(), screen->availableGeometry().top() + 24);
+    }
+    key(Qt::Key_Escape);
+}
