@@ -65,6 +65,21 @@
     </message>
 </context>
 <context>
+    <name>AppChooser</name>
+    <message>
+        <source>选一个 App，只录它的声音</source>
+        <translation>Choose an app to record only its sound</translation>
+    </message>
+    <message>
+        <source>它的声音由系统统一播放，没法和别的软件分开。录它的时候请选「整台电脑播放的声音」。</source>
+        <translation>Its sound is played by the system and cannot be separated from other software. To record it, choose “Everything this computer plays”.</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>AppDelegate</name>
     <message>
         <source>打开 Orlatch</source>
@@ -682,7 +697,7 @@
     <name>ImportError</name>
     <message>
         <source>读不出这个文件的声音（%1）</source>
-        <translation>Couldn't read this file's sound (%1)</translation>
+        <translation>Couldn&apos;t read this file&apos;s sound (%1)</translation>
     </message>
     <message>
         <source>这个文件里没有声音</source>
@@ -690,7 +705,7 @@
     </message>
     <message>
         <source>读不了这个文件：它可能坏了，或者不是音频、视频文件</source>
-        <translation>Can't read this file: it may be damaged, or not an audio or video file</translation>
+        <translation>Can&apos;t read this file: it may be damaged, or not an audio or video file</translation>
     </message>
 </context>
 <context>
@@ -748,11 +763,11 @@
     <name>ImportWorker</name>
     <message>
         <source>没能在录音文件夹里新建这条录音。</source>
-        <translation>Couldn't create this recording in the recordings folder.</translation>
+        <translation>Couldn&apos;t create this recording in the recordings folder.</translation>
     </message>
     <message>
         <source>导入没有完成：</source>
-        <translation>The import didn't finish: </translation>
+        <translation>The import didn&apos;t finish: </translation>
     </message>
     <message>
         <source>。可以删掉这条再试一次。</source>
@@ -772,7 +787,7 @@
     </message>
     <message>
         <source>视频的格式没法直接放进来，只导入了声音。</source>
-        <translation>The video's format can't be used as it is; only the sound was imported.</translation>
+        <translation>The video&apos;s format can&apos;t be used as it is; only the sound was imported.</translation>
     </message>
     <message>
         <source>正在转写（两小时的录音大约一分钟）…</source>
@@ -780,7 +795,7 @@
     </message>
     <message>
         <source>这个文件没有识别出文字。如果讲的不是「</source>
-        <translation>No words were recognized in this file. If it isn't in “</translation>
+        <translation>No words were recognized in this file. If it isn&apos;t in “</translation>
     </message>
     <message>
         <source>」，在「新录制」页换好识别语言，删掉这条再导入一次。</source>
@@ -869,11 +884,11 @@
     <name>LinkError</name>
     <message>
         <source>没能下载链接导入要用的工具 yt-dlp（%1）。检查一下网络再试。</source>
-        <translation>Couldn't download yt-dlp, the tool link import needs (%1). Check the network and try again.</translation>
+        <translation>Couldn&apos;t download yt-dlp, the tool link import needs (%1). Check the network and try again.</translation>
     </message>
     <message>
         <source>下载结束了，但没找到下载好的文件。</source>
-        <translation>The download ended, but the downloaded file wasn't found.</translation>
+        <translation>The download ended, but the downloaded file wasn&apos;t found.</translation>
     </message>
     <message>
         <source>已取消</source>
@@ -884,7 +899,7 @@
     <name>LinkImport</name>
     <message>
         <source>下载地址不安全</source>
-        <translation>The download address isn't secure</translation>
+        <translation>The download address isn&apos;t secure</translation>
     </message>
     <message>
         <source>没找到校验码</source>
@@ -892,31 +907,31 @@
     </message>
     <message>
         <source>校验码不对</source>
-        <translation>Checksum doesn't match</translation>
+        <translation>Checksum doesn&apos;t match</translation>
     </message>
     <message>
         <source>建不了工具文件夹</source>
-        <translation>Can't create the tools folder</translation>
+        <translation>Can&apos;t create the tools folder</translation>
     </message>
     <message>
         <source>这个网址不支持导入。换成视频本身的页面地址试试。</source>
-        <translation>This address can't be imported. Try the address of the video's own page.</translation>
+        <translation>This address can&apos;t be imported. Try the address of the video&apos;s own page.</translation>
     </message>
     <message>
         <source>这是私享或会员专属的视频，没法从链接导入。可以先在网站上下载，再把文件拖进来。</source>
-        <translation>This is a private or members-only video and can't be imported from a link. Download it on the site first, then drag the file in.</translation>
+        <translation>This is a private or members-only video and can&apos;t be imported from a link. Download it on the site first, then drag the file in.</translation>
     </message>
     <message>
         <source>这个网站要求登录才能下载，没法直接从链接导入。可以先在网站上下载，再把文件拖进来。</source>
-        <translation>This site requires signing in to download, so it can't be imported from a link. Download it on the site first, then drag the file in.</translation>
+        <translation>This site requires signing in to download, so it can&apos;t be imported from a link. Download it on the site first, then drag the file in.</translation>
     </message>
     <message>
         <source>这个视频打不开（可能已删除或不在你的地区）。</source>
-        <translation>This video can't be opened (it may have been removed or isn't available in your region).</translation>
+        <translation>This video can&apos;t be opened (it may have been removed or isn&apos;t available in your region).</translation>
     </message>
     <message>
         <source>直播还没结束，等它变成回放再导入；正在播的直播可以直接用「线上分享」录。</source>
-        <translation>The live stream hasn't ended; import it once it's a replay. A stream that's live now can be recorded with “Online talk”.</translation>
+        <translation>The live stream hasn&apos;t ended; import it once it&apos;s a replay. A stream that&apos;s live now can be recorded with “Online talk”.</translation>
     </message>
     <message>
         <source>下载中断了，检查一下网络再试。</source>
@@ -924,15 +939,264 @@
     </message>
     <message>
         <source>下载没有成功：</source>
-        <translation>The download didn't succeed: </translation>
+        <translation>The download didn&apos;t succeed: </translation>
     </message>
     <message>
         <source>下载没有成功。</source>
-        <translation>The download didn't succeed.</translation>
+        <translation>The download didn&apos;t succeed.</translation>
     </message>
     <message>
         <source>建不了下载文件夹</source>
-        <translation>Can't create the download folder</translation>
+        <translation>Can&apos;t create the download folder</translation>
+    </message>
+</context>
+<context>
+    <name>LinkSheet</name>
+    <message>
+        <source>%1 个链接</source>
+        <translation>%1 links</translation>
+    </message>
+</context>
+<context>
+    <name>LinkSheetView</name>
+    <message>
+        <source>从链接导入</source>
+        <translation>Import from links</translation>
+    </message>
+    <message>
+        <source>贴上 YouTube 等视频网站的地址，一行一个也可以。Orlatch 只下载声音，然后在这台电脑上转写，用录制页选的识别语言。</source>
+        <translation>Paste addresses of YouTube or other video sites, one per line if you like. Orlatch downloads only the sound and transcribes it on this computer in the language chosen on the record page.</translation>
+    </message>
+    <message>
+        <source>只导入你有权使用的内容：自己的、公开允许下载的，或已经获得许可的。要登录才能看的视频没法从链接导入。</source>
+        <translation>Only import what you may use: your own, openly downloadable, or licensed content. Videos that need a login cannot be imported from a link.</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+</context>
+<context>
+    <name>LiveAsk</name>
+    <message>
+        <source>问一句</source>
+        <translation>Ask</translation>
+    </message>
+    <message>
+        <source>比如：刚才说的那个网站叫什么？</source>
+        <translation>e.g. What was that website just now?</translation>
+    </message>
+    <message>
+        <source>提问</source>
+        <translation>Ask</translation>
+    </message>
+    <message>
+        <source>只根据已经录下的内容回答（最后几秒可能还没转出字），答案也存在这条录音的「问答」页。</source>
+        <translation>Answers come only from what has been recorded (the last few seconds may not be transcribed yet) and are also saved on this recording’s “Q&amp;A” tab.</translation>
+    </message>
+</context>
+<context>
+    <name>LiveAskModel</name>
+    <message>
+        <source>刚才 5 分钟</source>
+        <translation>Last 5 minutes</translation>
+    </message>
+    <message>
+        <source>现在录到 %1。只看 [%2] 之后的内容：刚才这几分钟讲了什么？分几点说，带时间。</source>
+        <translation>It is now %1 into the recording. Looking only at what came after [%2]: what was said in these minutes? Answer in points, with times.</translation>
+    </message>
+    <message>
+        <source>到现在的要点</source>
+        <translation>Key points so far</translation>
+    </message>
+    <message>
+        <source>现在录到 %1。到目前为止讲了哪些要点？按时间顺序，每条带时间。</source>
+        <translation>It is now %1 into the recording. What are the key points so far? In time order, each with its time.</translation>
+    </message>
+    <message>
+        <source>提到的工具和网站</source>
+        <translation>Tools and sites mentioned</translation>
+    </message>
+    <message>
+        <source>到目前为止提到了哪些工具、网站、产品、书或人名？每个说一句是在讲什么，带时间。</source>
+        <translation>Which tools, websites, products, books or people have been mentioned so far? One line on each, with its time.</translation>
+    </message>
+    <message>
+        <source>问：</source>
+        <translation>Q: </translation>
+    </message>
+</context>
+<context>
+    <name>LiveRecording</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>不录了。选择窗口找不到或关不掉时也可以点这里</source>
+        <translation>Don’t record. Also click here if the picker window can’t be found or closed</translation>
+    </message>
+    <message>
+        <source>同时在录屏</source>
+        <translation>Also recording the screen</translation>
+    </message>
+    <message>
+        <source>声音和文字边录边写进硬盘；程序崩溃或强退，下次打开会自动恢复</source>
+        <translation>Sound and text are written to disk as they come; after a crash or force quit, they are recovered the next time you open Orlatch</translation>
+    </message>
+    <message>
+        <source>等待画面…</source>
+        <translation>Waiting for the picture…</translation>
+    </message>
+    <message>
+        <source>录屏已停</source>
+        <translation>Screen recording stopped</translation>
+    </message>
+    <message>
+        <source>标记重点</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>问一句</source>
+        <translation>Ask</translation>
+    </message>
+    <message>
+        <source>走神了？问问刚才讲了什么。只根据已经录下的内容回答，答案也存进这条录音的「问答」页</source>
+        <translation>Missed something? Ask what was just said. Answers come only from what has been recorded and are also saved on this recording’s “Q&amp;A” tab</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>继续录</source>
+        <translation>Keep recording</translation>
+    </message>
+    <message>
+        <source>这条标记的类型：重点、金句、待查、疑问</source>
+        <translation>Kind of this mark: key point, quote, to look up, question</translation>
+    </message>
+</context>
+<context>
+    <name>LiveRecordingModel</name>
+    <message>
+        <source>已暂停：这段时间不录，点「继续」接着录</source>
+        <translation>Paused: nothing is recorded now. Click “Resume” to go on</translation>
+    </message>
+    <message>
+        <source>%1录制中</source>
+        <translation>Recording: %1</translation>
+    </message>
+    <message>
+        <source>录制中</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>正在保存录音、转写稿和视频…</source>
+        <translation>Saving the recording, transcript and video…</translation>
+    </message>
+    <message>
+        <source>正在保存录音和转写稿…</source>
+        <translation>Saving the recording and transcript…</translation>
+    </message>
+    <message>
+        <source>边录边保存</source>
+        <translation>Saved as it records</translation>
+    </message>
+    <message>
+        <source> · 磁盘剩余 %1</source>
+        <translation> · %1 free on disk</translation>
+    </message>
+    <message>
+        <source> · 已截取 %1 张幻灯片</source>
+        <translation> · %1 slides captured</translation>
+    </message>
+    <message>
+        <source> · 没声音 %1 分钟自动停止</source>
+        <translation> · stops after %1 min of silence</translation>
+    </message>
+    <message>
+        <source>在任何地方按 %1 也能标记；总结里会单独写一节「我标记的重点」</source>
+        <translation>Press %1 anywhere to mark, too; the summary gets its own section “What I marked”</translation>
+    </message>
+    <message>
+        <source>关字幕窗</source>
+        <translation>Close captions</translation>
+    </message>
+    <message>
+        <source>字幕窗</source>
+        <translation>Captions</translation>
+    </message>
+    <message>
+        <source>这次只录声音，没有实时文字，所以没有字幕</source>
+        <translation>This recording has sound only, no live text, so no captions</translation>
+    </message>
+    <message>
+        <source>在屏幕上浮一个字幕窗，盖在视频或会议上面，可以显示原文、译文或双语；拖动换位置，拖边改大小，鼠标移上去调字号和背景</source>
+        <translation>Float a caption window over a video or meeting, showing the original, the translation or both; drag to move, drag the edges to resize, hover to change text size and background</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>接着录，录进同一条录音。在任何地方按 %1 也行</source>
+        <translation>Go on recording into the same recording. Or press %1 anywhere</translation>
+    </message>
+    <message>
+        <source>中场休息时用：声音、文字和画面都先不录，计时停住；继续后接着录进同一条录音。在任何地方按 %1 也行</source>
+        <translation>For a break: sound, text and picture stop and the clock stops; resuming goes on in the same recording. Or press %1 anywhere</translation>
+    </message>
+    <message>
+        <source>已经一分钟没有录到声音了。这次只录「%1」的声音：请确认会议是在「%1」里开的、正在播放；如果确实在播放，可能是还没允许 Orlatch 录制电脑声音。</source>
+        <translation>No sound for a minute. Only “%1” is recorded: check that the meeting is in “%1” and playing; if it is, Orlatch may not be allowed to record the computer’s sound yet.</translation>
+    </message>
+    <message>
+        <source>已经一分钟没有录到声音了。请确认会议或视频正在播放；如果确实在播放，可能是还没允许 Orlatch 录制电脑声音。</source>
+        <translation>No sound for a minute. Check that the meeting or video is playing; if it is, Orlatch may not be allowed to record the computer’s sound yet.</translation>
+    </message>
+    <message>
+        <source>已经一分钟没有录到声音了。请确认麦克风没有被静音。</source>
+        <translation>No sound for a minute. Check that the microphone isn’t muted.</translation>
+    </message>
+    <message>
+        <source>录音还在暂停，但听起来又开始讲了。要接着录就点「继续」。</source>
+        <translation>The recording is paused, but it sounds like speaking has started again. Click “Resume” to go on.</translation>
+    </message>
+    <message>
+        <source>会议好像结束了，%1 秒后停止录制。</source>
+        <translation>The meeting seems to be over; stopping in %1 s.</translation>
+    </message>
+    <message>
+        <source>录的窗口现在看不见了：被别的窗口完全盖住，或被最小化、切到了别的桌面。浏览器这时可能不再画视频，录下来会是白屏。把它露出一角就好，声音和文字不受影响。</source>
+        <translation>The recorded window can’t be seen: it is covered, minimised or on another desktop. A browser may stop drawing the video, so the recording turns white. Show a corner of it; sound and text are not affected.</translation>
+    </message>
+    <message>
+        <source>已标记 %1 处 · 再记一句，回车保存</source>
+        <translation>%1 marks · add a note, Return saves it</translation>
+    </message>
+    <message>
+        <source>记一句笔记，回车就在这个时间点做个标记（%1 也行）</source>
+        <translation>Write a note; Return marks this moment (or %1)</translation>
+    </message>
+</context>
+<context>
+    <name>LiveTranscriptModel</name>
+    <message>
+        <source>开始说话或播放声音后，文字会出现在这里。</source>
+        <translation>Text appears here once someone speaks or sound plays.</translation>
+    </message>
+    <message>
+        <source>这次只录声音，录完再转成文字。</source>
+        <translation>Sound only this time; it is transcribed afterwards.</translation>
     </message>
 </context>
 <context>
@@ -1035,7 +1299,7 @@
     </message>
     <message>
         <source>这条录音的网页报告还在线上分享，要一起删掉吗？</source>
-        <translation>This recording's web report is still shared online. Delete it too?</translation>
+        <translation>This recording&apos;s web report is still shared online. Delete it too?</translation>
     </message>
     <message>
         <source>移到废纸篓，并删除在线报告</source>
@@ -1133,6 +1397,28 @@
     </message>
 </context>
 <context>
+    <name>MarkNoteView</name>
+    <message>
+        <source>标记</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>已标记</source>
+        <translation>Marked</translation>
+    </message>
+    <message>
+        <source>写一句备注，或者不管它</source>
+        <translation>Write a note, or leave it</translation>
+    </message>
+</context>
+<context>
+    <name>MarkPanel</name>
+    <message>
+        <source>换成「%1」（Ctrl+%2）</source>
+        <translation>Change to “%1” (Ctrl+%2)</translation>
+    </message>
+</context>
+<context>
     <name>Marks</name>
     <message>
         <source>我的标记</source>
@@ -1143,7 +1429,7 @@
     <name>MediaImport</name>
     <message>
         <source>写不进录音文件夹</source>
-        <translation>Can't write into the recording folder</translation>
+        <translation>Can&apos;t write into the recording folder</translation>
     </message>
     <message>
         <source>导入的录音</source>
@@ -1211,31 +1497,123 @@
 <context>
     <name>MenuBarPanel</name>
     <message>
-        <source>停止录音</source>
-        <translation>Stop Recording</translation>
+        <source>开始录制</source>
+        <translation>Start recording</translation>
+    </message>
+    <message>
+        <source>在屏幕上浮一个实时字幕窗，可以显示原文、译文或双语</source>
+        <translation>Float a live caption window showing the original, the translation or both</translation>
+    </message>
+    <message>
+        <source>标记</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>最近</source>
+        <translation>Recent</translation>
+    </message>
+    <message>
+        <source>打开 Orlatch</source>
+        <translation>Open Orlatch</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
     </message>
 </context>
 <context>
     <name>MenuBarPanelModel</name>
     <message>
-        <source>正在准备录音…</source>
-        <translation>Preparing to record…</translation>
+        <source>已暂停</source>
+        <translation>Paused</translation>
     </message>
     <message>
-        <source>录音已暂停</source>
-        <translation>Recording paused</translation>
-    </message>
-    <message>
-        <source>正在录制</source>
+        <source>录制中</source>
         <translation>Recording</translation>
     </message>
     <message>
-        <source>正在保存录音…</source>
-        <translation>Saving the recording…</translation>
+        <source>正在保存…</source>
+        <translation>Saving…</translation>
     </message>
     <message>
-        <source>没有在录音</source>
-        <translation>Not recording</translation>
+        <source>只录声音，录完再转文字</source>
+        <translation>Sound only, transcribed afterwards</translation>
+    </message>
+    <message>
+        <source>等待声音…</source>
+        <translation>Waiting for sound…</translation>
+    </message>
+    <message>
+        <source>%1 张</source>
+        <translation>%1 slides</translation>
+    </message>
+    <message>
+        <source>%1 个</source>
+        <translation>%1 marks</translation>
+    </message>
+    <message>
+        <source>剩 %1</source>
+        <translation>%1 left</translation>
+    </message>
+    <message>
+        <source>关字幕窗</source>
+        <translation>Close captions</translation>
+    </message>
+    <message>
+        <source>字幕窗</source>
+        <translation>Captions</translation>
+    </message>
+    <message>
+        <source>会议好像结束了，%1 秒后停止</source>
+        <translation>The meeting seems over; stopping in %1 s</translation>
+    </message>
+    <message>
+        <source>已经一分钟没录到声音了</source>
+        <translation>No sound for a minute</translation>
+    </message>
+    <message>
+        <source>录的窗口被挡住了，画面可能是白的：露出一角就好</source>
+        <translation>The recorded window is covered; the picture may be white. Show a corner of it</translation>
+    </message>
+    <message>
+        <source>听起来又开始讲了，要接着录就点「继续」</source>
+        <translation>Sounds like speaking again; click “Resume” to go on</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>标记这里是重点（%1），报告里会单独写出来</source>
+        <translation>Mark this as a key point (%1); the report lists it separately</translation>
+    </message>
+    <message>
+        <source>接着录，录进同一条录音（%1）</source>
+        <translation>Go on recording into the same recording (%1)</translation>
+    </message>
+    <message>
+        <source>暂停录制，声音、文字和画面都先不录；计时也停住（%1）</source>
+        <translation>Pause: sound, text and picture stop, and so does the clock (%1)</translation>
+    </message>
+    <message>
+        <source>用「%1」开始录制</source>
+        <translation>Start recording “%1”</translation>
+    </message>
+    <message>
+        <source>按 %1 用「%2」开始</source>
+        <translation>Press %1 to start “%2”</translation>
     </message>
 </context>
 <context>
@@ -1264,15 +1642,26 @@
     <name>NotesFolder</name>
     <message>
         <source>找不到笔记文件夹「</source>
-        <translation>Can't find the notes folder “</translation>
+        <translation>Can&apos;t find the notes folder “</translation>
     </message>
     <message>
         <source>」：可能被移走了，或者所在的硬盘没接上。</source>
-        <translation>”: it may have been moved, or its disk isn't connected.</translation>
+        <translation>”: it may have been moved, or its disk isn&apos;t connected.</translation>
     </message>
     <message>
         <source>没能写进笔记文件夹：</source>
-        <translation>Couldn't write into the notes folder: </translation>
+        <translation>Couldn&apos;t write into the notes folder: </translation>
+    </message>
+</context>
+<context>
+    <name>OptionToggle</name>
+    <message>
+        <source>开</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>关</source>
+        <translation>Off</translation>
     </message>
 </context>
 <context>
@@ -1336,6 +1725,48 @@
     </message>
 </context>
 <context>
+    <name>PermissionLine</name>
+    <message>
+        <source>麦克风</source>
+        <translation>the microphone</translation>
+    </message>
+    <message>
+        <source>屏幕录制</source>
+        <translation>screen recording</translation>
+    </message>
+    <message>
+        <source>麦克风和屏幕录制都能用</source>
+        <translation>Microphone and screen recording are available</translation>
+    </message>
+    <message>
+        <source>麦克风能用</source>
+        <translation>Microphone available</translation>
+    </message>
+    <message>
+        <source>没找到麦克风</source>
+        <translation>no microphone found</translation>
+    </message>
+    <message>
+        <source>录屏要在 X11 桌面里运行</source>
+        <translation>screen recording needs an X11 session</translation>
+    </message>
+    <message>
+        <source>这台电脑上用不了%1：%2</source>
+        <translation>This computer can’t use %1: %2</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+</context>
+<context>
+    <name>PermissionLineView</name>
+    <message>
+        <source>打开声音设置</source>
+        <translation>Open sound settings</translation>
+    </message>
+</context>
+<context>
     <name>Processing</name>
     <message>
         <source>保存录音、转成文字</source>
@@ -1364,6 +1795,25 @@
     <message>
         <source>补漏、通读审稿</source>
         <translation>Fill gaps and review</translation>
+    </message>
+</context>
+<context>
+    <name>ProcessingCards</name>
+    <message>
+        <source>%1 项</source>
+        <translation>%1 items</translation>
+    </message>
+    <message>
+        <source>前面还有 %1 项</source>
+        <translation>%1 ahead</translation>
+    </message>
+    <message>
+        <source>关掉</source>
+        <translation>Dismiss</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -1531,9 +1981,250 @@
         <source>这里会显示正在进行的录音：时间、音量、提醒和控制按钮。</source>
         <translation>The recording in progress will show here: time, level, notices and controls.</translation>
     </message>
+</context>
+<context>
+    <name>RecordSetup</name>
     <message>
-        <source>这里会显示录音设置：选择录什么，然后开始录音。</source>
-        <translation>Recording setup will appear here: choose what to record, then start.</translation>
+        <source>关</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <comment>mic.default.short</comment>
+        <translation>System default</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>麦克风</source>
+        <comment>record.option.mic</comment>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>声音</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>整台电脑</source>
+        <translation>Whole computer</translation>
+    </message>
+    <message>
+        <source>画面</source>
+        <translation>Screen</translation>
+    </message>
+    <message>
+        <source>录</source>
+        <comment>screen.mode.on</comment>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>不录</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>截幻灯片</source>
+        <translation>Slides</translation>
+    </message>
+    <message>
+        <source>开</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>画面换了并停稳 2 秒就存一张截图，在这台电脑上识别出上面的字。总结、问答和 AI 校对会参考这些字</source>
+        <translation>When the picture changes and holds for 2 s, a screenshot is kept and its text read on this computer; summaries, answers and AI proofreading use it</translation>
+    </message>
+    <message>
+        <source>提纲</source>
+        <translation>Outline</translation>
+    </message>
+    <message>
+        <source>没有</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>%1 字</source>
+        <translation>%1 chars</translation>
+    </message>
+    <message>
+        <source>可不填。贴上课程大纲、议程或讲者的提纲，总结会按它分章节，没讲到的会标出来</source>
+        <translation>Optional. Paste a syllabus, agenda or the speaker’s outline; the summary follows its chapters and marks what was not covered</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>System default</translation>
+    </message>
+    <message>
+        <source>跟随系统（%1）</source>
+        <translation>System default (%1)</translation>
+    </message>
+    <message>
+        <source>%1（没连上）</source>
+        <translation>%1 (not connected)</translation>
+    </message>
+    <message>
+        <source>关（只听不说）</source>
+        <translation>Off (listen only)</translation>
+    </message>
+    <message>
+        <source>整台电脑播放的声音</source>
+        <translation>Everything this computer plays</translation>
+    </message>
+    <message>
+        <source>只录 %1</source>
+        <translation>Only %1</translation>
+    </message>
+    <message>
+        <source> · 正在播放</source>
+        <translation> · playing</translation>
+    </message>
+    <message>
+        <source> · 未打开</source>
+        <translation> · not open</translation>
+    </message>
+    <message>
+        <source>只录 %1 · 只能录整台电脑</source>
+        <translation>Only %1 · whole computer only</translation>
+    </message>
+    <message>
+        <source>打开声音设置</source>
+        <translation>Open sound settings</translation>
+    </message>
+    <message>
+        <source>录音和转写都在这台电脑上，不联网、不花钱；只有总结、校对和问答会把文字发给你设置的 AI 接口。</source>
+        <translation>Recording and transcription stay on this computer, offline and free; only summaries, proofreading and questions send text to the AI service you set up.</translation>
+    </message>
+    <message>
+        <source>录制时电脑不会自动休眠，但合上盖子会停。</source>
+        <translation>The computer won’t sleep while recording, but closing the lid stops it.</translation>
+    </message>
+    <message>
+        <source>录下电脑播放的声音：Zoom、Google Meet、Teams、Webex、Slack、Discord 等会议，还有网课、直播都行。外放时麦克风会把对方的声音再录一遍，建议戴耳机；只听不说可以在「麦克风」里选「关」。</source>
+        <translation>Records what the computer plays: Zoom, Google Meet, Teams, Webex, Slack, Discord meetings, classes and streams. On speakers the microphone records the other side again, so use headphones; if you only listen, set Microphone to Off.</translation>
+    </message>
+    <message>
+        <source>录下电脑播放的声音：网课、讲座、直播，还有 Zoom、Google Meet、Teams 等会议都行。只想录某个软件的声音，在「声音」里选它。</source>
+        <translation>Records what the computer plays: classes, talks, streams, and meetings such as Zoom, Google Meet and Teams. To record one app only, choose it under Sound.</translation>
+    </message>
+    <message>
+        <source>只录麦克风。把电脑放在桌子中间，离每个人都不太远，效果最好。</source>
+        <translation>Microphone only. Put the computer in the middle of the table, near everyone, for the best result.</translation>
+    </message>
+    <message>
+        <source>开会时先告诉大家你在录。</source>
+        <translation>Tell everyone you are recording.</translation>
+    </message>
+    <message>
+        <source>开始后会弹出选择窗口，点选要录的窗口或屏幕。录屏时屏幕不会自动熄灭；请不要锁屏，锁屏期间录不到画面。</source>
+        <translation>After starting, a picker opens: click the window or screen to record. The screen stays on while recording; don’t lock it, nothing is captured while locked.</translation>
+    </message>
+    <message>
+        <source>选好窗口后会问你录多大：这个窗口、整个屏幕，或在画面上自定义框一块，回车开始。自定义框住窗口的一部分时可以挪动窗口；录制中请不要滚动网页、不要改窗口大小，框的是整个屏幕时也不要挪窗口。</source>
+        <translation>After choosing a window you pick the area: that window, the whole screen, or a custom frame, then press Return. A frame on part of a window may move with it; while recording don’t scroll the page or resize the window, and with the whole screen framed don’t move the window.</translation>
+    </message>
+    <message>
+        <source>幻灯片旁边有滚动的聊天区或摄像头画面时，只框住幻灯片：截图更干净，重复的更少。</source>
+        <translation>When chat or camera video sits beside the slides, frame only the slides: cleaner shots, fewer repeats.</translation>
+    </message>
+    <message>
+        <source>选的是窗口时，录制中可以用别的窗口，但不要把它完全盖住、最小化或切到别的桌面，露出一角就行：浏览器看不见这个窗口时会停止画视频，录下来是白屏。被盖住时 Orlatch 会提醒你。</source>
+        <translation>With a window chosen you may use other windows, but don’t cover it fully, minimise it or switch desktops; a corner showing is enough. A browser stops drawing video it can’t see and the recording turns white. Orlatch warns you when it is covered.</translation>
+    </message>
+    <message>
+        <source>也可以点播放器上的画中画按钮，把视频弹成小窗再选它：小窗总在最上面，不会被挡住，但画面会小一些。</source>
+        <translation>You can also pop the video out with the player’s picture-in-picture button and choose that: it stays on top and uncovered, though smaller.</translation>
+    </message>
+    <message>
+        <source>录屏时建议打开勿扰模式，免得通知被录进画面。</source>
+        <translation>Turn on Do Not Disturb while recording the screen so notifications aren’t captured.</translation>
+    </message>
+    <message>
+        <source>在任何地方按 %1 开始或停止录制，托盘图标也能操作。</source>
+        <translation>Press %1 anywhere to start or stop recording, or use the tray icon.</translation>
+    </message>
+    <message>
+        <source>%1 只能录整台电脑</source>
+        <translation>%1 can only be recorded as the whole computer</translation>
+    </message>
+</context>
+<context>
+    <name>RecordSetupView</name>
+    <message>
+        <source>录一场分享</source>
+        <translation>Record a session</translation>
+    </message>
+    <message>
+        <source>开始后可以把这个窗口关掉，录音在托盘里继续。</source>
+        <translation>Once started you can close this window; recording goes on in the tray.</translation>
+    </message>
+    <message>
+        <source>Zoom、Google Meet、Teams、Webex、Slack、Discord……什么会议都能录：录的是这台电脑放出来的声音，不用装插件。</source>
+        <translation>Zoom, Google Meet, Teams, Webex, Slack, Discord… any meeting works: it records the sound this computer plays, no plug-in needed.</translation>
+    </message>
+    <message>
+        <source>识别语言</source>
+        <translation>Speech language</translation>
+    </message>
+    <message>
+        <source>录谁的声音</source>
+        <translation>Whose sound</translation>
+    </message>
+    <message>
+        <source>添加其他 App…</source>
+        <translation>Add another app…</translation>
+    </message>
+    <message>
+        <source>用蓝牙耳机的麦克风时，耳机里的声音会变差，转写也会差一些（系统切到通话模式）。只听不说的话，建议换成电脑自带的麦克风。</source>
+        <translation>With a Bluetooth headset’s microphone, the headset sounds worse and transcripts suffer (the system switches to call mode). If you only listen, use the computer’s own microphone.</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Start recording</translation>
+    </message>
+    <message>
+        <source>已经有录好的音频或视频？拖进窗口，或</source>
+        <translation>Already have audio or video? Drop it on the window, or </translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>choose files</translation>
+    </message>
+    <message>
+        <source>网课视频、手机录音、下载的分享都行。在这台电脑上转写，用上面选的识别语言和提纲；视频会一起存下来，可以播放、截取幻灯片</source>
+        <translation>Course videos, phone recordings, downloaded talks. Transcribed on this computer with the language and outline above; videos are kept for playback and slides</translation>
+    </message>
+    <message>
+        <source>，或</source>
+        <translation>, or </translation>
+    </message>
+    <message>
+        <source>粘贴链接</source>
+        <translation>paste a link</translation>
+    </message>
+    <message>
+        <source>YouTube 等视频网站的回放：下载声音后在这台电脑上转写</source>
+        <translation>Replays from YouTube and other video sites: the sound is downloaded and transcribed on this computer</translation>
+    </message>
+    <message>
+        <source>正在处理</source>
+        <translation>In progress</translation>
+    </message>
+    <message>
+        <source>录制前要知道的几件事</source>
+        <translation>Good to know before recording</translation>
+    </message>
+    <message>
+        <source>选音频或视频文件，可以一次选几个</source>
+        <translation>Choose audio or video files, several at once</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>音频或视频</source>
+        <translation>Audio or video</translation>
     </message>
 </context>
 <context>
@@ -2022,11 +2713,11 @@
     <name>ShareCenter</name>
     <message>
         <source>分享网站的地址不能用：要以 https:// 开头。</source>
-        <translation>The share site's address can't be used: it must start with https://.</translation>
+        <translation>The share site&apos;s address can&apos;t be used: it must start with https://.</translation>
     </message>
     <message>
         <source>连不上 </source>
-        <translation>Can't reach </translation>
+        <translation>Can&apos;t reach </translation>
     </message>
     <message>
         <source>。检查网络后再试。</source>
@@ -2042,7 +2733,7 @@
     </message>
     <message>
         <source>分享没有成功</source>
-        <translation>Sharing didn't work</translation>
+        <translation>Sharing didn&apos;t work</translation>
     </message>
     <message>
         <source>报告会上传到 </source>
@@ -2050,11 +2741,11 @@
     </message>
     <message>
         <source>，拿到链接的人都能打开看。上传的是整理好的报告（里面会引用一些原话和说话人名字）；录音、完整转写稿和你的标记不上传。搜索引擎不会收录这些页面，随时可以在菜单里停止分享。</source>
-        <translation>, and anyone with the link can open it. What's uploaded is the finished report (which quotes some of what was said and speaker names); the recording, full transcript and your marks are not uploaded. Search engines won't index these pages, and you can stop sharing from the menu at any time.</translation>
+        <translation>, and anyone with the link can open it. What&apos;s uploaded is the finished report (which quotes some of what was said and speaker names); the recording, full transcript and your marks are not uploaded. Search engines won&apos;t index these pages, and you can stop sharing from the menu at any time.</translation>
     </message>
     <message>
         <source>只分享你有权公开的内容：你自己的分享，或所有人都同意公开的会议。付费课程、别人的作品，要先取得对方同意；内容由分享的人负责。</source>
-        <translation>Only share what you have the right to publish: your own talks, or meetings everyone agreed to make public. Paid courses and other people's work need their permission first; the person sharing is responsible for the content.</translation>
+        <translation>Only share what you have the right to publish: your own talks, or meetings everyone agreed to make public. Paid courses and other people&apos;s work need their permission first; the person sharing is responsible for the content.</translation>
     </message>
     <message>
         <source>在线分享网页报告？</source>
@@ -2066,11 +2757,11 @@
     </message>
     <message>
         <source>现在没法整理报告：这条录音还有别的整理在进行，等它做完再试。</source>
-        <translation>Can't prepare the report now: another job is running for this recording. Try again when it's done.</translation>
+        <translation>Can&apos;t prepare the report now: another job is running for this recording. Try again when it&apos;s done.</translation>
     </message>
     <message>
         <source>报告没有整理成，没法分享。</source>
-        <translation>The report couldn't be prepared, so it can't be shared.</translation>
+        <translation>The report couldn&apos;t be prepared, so it can&apos;t be shared.</translation>
     </message>
     <message>
         <source>正在上传…</source>
@@ -2206,6 +2897,127 @@ Finished ones appear here.</translation>
     <message>
         <source>找到 %1 条</source>
         <translation>%1 found</translation>
+    </message>
+</context>
+<context>
+    <name>SlideJobs</name>
+    <message>
+        <source>视频四周没有需要去掉的黑边。</source>
+        <translation>There are no black bars to remove around the video.</translation>
+    </message>
+    <message>
+        <source>正在去掉视频上的黑边（录制时窗口变了形状，比如中途切到了全屏）…</source>
+        <translation>Removing the black bars from the video (the window changed shape while recording, for example when it went full screen)…</translation>
+    </message>
+    <message>
+        <source>去黑边没有成功：%1。原来的视频没有动。</source>
+        <translation>Removing the black bars failed: %1. The original video is untouched.</translation>
+    </message>
+</context>
+<context>
+    <name>SlideThumb</name>
+    <message>
+        <source>点开看大图</source>
+        <translation>Click to see it large</translation>
+    </message>
+</context>
+<context>
+    <name>SoundCheckPanel</name>
+    <message>
+        <source>没法试听：%1</source>
+        <translation>Can’t check sound: %1</translation>
+    </message>
+    <message>
+        <source>剩 %1，够录 10 小时以上</source>
+        <translation>%1 free, over 10 hours of recording</translation>
+    </message>
+    <message>
+        <source>剩 %1，约可录 %2 小时</source>
+        <translation>%1 free, about %2 hours of recording</translation>
+    </message>
+    <message>
+        <source>空间只够录约 %1 小时，长讲座建议先清理</source>
+        <translation>Room for only about %1 hours; free up space before a long talk</translation>
+    </message>
+    <message>
+        <source>空间只剩 %1，可能录不完</source>
+        <translation>Only %1 free; the recording may not fit</translation>
+    </message>
+    <message>
+        <source>空间不到 3 GB，这次只能录声音，录不了画面</source>
+        <translation>Under 3 GB free: sound only this time, no screen</translation>
+    </message>
+    <message>
+        <source>电脑声音</source>
+        <translation>Computer sound</translation>
+    </message>
+    <message>
+        <source>%1 的声音</source>
+        <translation>%1’s sound</translation>
+    </message>
+    <message>
+        <source>麦克风</source>
+        <comment>record.option.mic</comment>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>麦克风没收到声音，看看是不是选错了设备</source>
+        <translation>The microphone hears nothing; check the chosen device</translation>
+    </message>
+    <message>
+        <source>%1 现在没在放声音，开会或播放后这里会跳</source>
+        <translation>%1 isn’t playing sound; this moves once a meeting or playback starts</translation>
+    </message>
+    <message>
+        <source>电脑现在没在放声音，开会或播放后这里会跳</source>
+        <translation>The computer isn’t playing sound; this moves once a meeting or playback starts</translation>
+    </message>
+    <message>
+        <source>%1 还没打开，打开后这里会跳</source>
+        <translation>%1 isn’t open yet; this moves once it is</translation>
+    </message>
+    <message>
+        <source>声音太大，录下来可能会破音，离麦克风远一点</source>
+        <translation>Too loud, it may distort; move away from the microphone</translation>
+    </message>
+    <message>
+        <source>还没听到过这台电脑放出的声音。放点声音，这里就会跳</source>
+        <translation>No sound from this computer heard yet. Play something and this will move</translation>
+    </message>
+    <message>
+        <source>没有找到可用的麦克风，接好后这里会跳</source>
+        <translation>No usable microphone found; this moves once one is connected</translation>
+    </message>
+</context>
+<context>
+    <name>SoundCheckPanelView</name>
+    <message>
+        <source>试听已停：3 分钟没有操作</source>
+        <translation>Sound check stopped: no activity for 3 minutes</translation>
+    </message>
+    <message>
+        <source>继续试听</source>
+        <translation>Check again</translation>
+    </message>
+    <message>
+        <source>试听中，还没开始录</source>
+        <translation>Checking sound, not recording yet</translation>
+    </message>
+    <message>
+        <source>只看声音有没有进来，不会存下来。离开这一页、切到别的 App 或开始录制时就停</source>
+        <translation>Only shows whether sound arrives; nothing is kept. Stops when you leave this page, switch apps or start recording</translation>
+    </message>
+    <message>
+        <source>按录屏最占空间的时候估算：停止后合成视频时，会临时多占一份视频的空间</source>
+        <translation>Estimated for screen recording at its largest: merging the video after stopping briefly needs a second copy</translation>
+    </message>
+    <message>
+        <source>麦克风</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>没戴耳机时，对方的声音会被麦克风再录一遍，戴耳机效果更好</source>
+        <translation>Without headphones the microphone records the other side again; headphones work better</translation>
     </message>
 </context>
 <context>
