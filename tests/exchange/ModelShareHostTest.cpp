@@ -4,6 +4,7 @@
 #include "exchange/ExchangeJobs.h"
 #include "exchange/ModelShareHost.h"
 #include "exchange/ShareCenter.h"
+#include "support/SilentShareDialogs.h"
 #include "library/SessionStore.h"
 #include "report/ReportCoding.h"
 
@@ -12,16 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class SilentDialogs : public ShareDialogs {
-public:
-    QCoro::Task<bool> explain(QString, QString) override { co_return false; }
-    QCoro::Task<bool> confirmStop(QString, QString) override { co_return false; }
-    QCoro::Task<bool> linkCopied(QString, QString) override { co_return false; }
-    void showFailure(QString, QString) override {}
-    void copyText(const QString&) override {}
-    void openAddress(const QString&) override {}
-};
 
 // The share client over the real model: the recording's own report, rendered for
 // sharing, and every report page write followed online while the recording is shared.
@@ -45,7 +36,7 @@ protected:
 
     SessionMeta meta;
     Settings settings{home.path(u"share-settings.json"_s)};
-    SilentDialogs dialogs;
+    SilentShareDialogs dialogs;
 };
 
 TEST_F(ModelShareHostTest, TheSharedPageIsTheRecordingsReport)

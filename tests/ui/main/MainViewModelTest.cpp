@@ -2,6 +2,7 @@
 
 #include "exchange/ModelShareHost.h"
 #include "exchange/ShareCenter.h"
+#include "support/SilentShareDialogs.h"
 #include "library/SessionStore.h"
 #include "support/HttpPeer.h"
 #include "ui/kit/Links.h"
@@ -131,21 +132,6 @@ TEST_F(MainViewModelTest, MovingToTheTrashAsksFirst)
     EXPECT_FALSE(QDir(library().folder(shown.id)).exists());
 }
 
-namespace {
-
-// The Trash question only reads records and deletes pages: it asks nothing.
-class NoShareDialogs : public ShareDialogs {
-public:
-    QCoro::Task<bool> explain(QString, QString) override { co_return false; }
-    QCoro::Task<bool> confirmStop(QString, QString) override { co_return false; }
-    QCoro::Task<bool> linkCopied(QString, QString) override { co_return false; }
-    void showFailure(QString, QString) override {}
-    void copyText(const QString&) override {}
-    void openAddress(const QString&) override {}
-};
-
-}  // namespace
-
 TEST_F(MainViewModelTest, ASharedRecordingIsAskedAboutItsOnlinePage)
 {
     const SessionMeta gone = recordingOn(0, QTime(9, 0), u"周会"_s);
@@ -154,7 +140,7 @@ TEST_F(MainViewModelTest, ASharedRecordingIsAskedAboutItsOnlinePage)
     HttpPeer peer([](const HttpRequest&) { return HttpReply::text(200, "{}"); });
     settings().set(u"OrlatchShareBase"_s, peer.base());
     ModelShareHost host(m);
-    NoShareDialogs dialogs;
+    SilentShareDialogs dialogs;
     ShareCenter center(host, dialogs, settings());
     for (const SessionMeta& s : {gone, kept})
         ShareFile::write(library().file(u"share.json"_s, s.id),

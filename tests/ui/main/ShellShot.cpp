@@ -11,6 +11,7 @@
 #include "core/L10n.h"
 #include "exchange/ModelShareHost.h"
 #include "exchange/ShareCenter.h"
+#include "support/SilentShareDialogs.h"
 #include "library/SeriesStore.h"
 #include "library/SessionStore.h"
 #include "support/TempHome.h"
@@ -38,17 +39,6 @@ Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The picture only reads share records: nothing is asked.
-class NoShareDialogs : public ShareDialogs {
-public:
-    QCoro::Task<bool> explain(QString, QString) override { co_return false; }
-    QCoro::Task<bool> confirmStop(QString, QString) override { co_return false; }
-    QCoro::Task<bool> linkCopied(QString, QString) override { co_return false; }
-    void showFailure(QString, QString) override {}
-    void copyText(const QString&) override {}
-    void openAddress(const QString&) override {}
-};
 
 const QStringList seriesNames{u"产品增长课"_s, u"周会 <b>x</b>"_s, u"读书会"_s};
 
@@ -125,7 +115,7 @@ int main(int argc, char** argv)
         if (scene == u"prompt"_s)
             view.seriesPane()->renameTo(seriesNames[1]);  // onto another series: the merge question
         ModelShareHost shareHost(model);
-        NoShareDialogs shareDialogs;
+        SilentShareDialogs shareDialogs;
         ShareCenter share(shareHost, shareDialogs, Settings::standard());
         view.setShareCenter(&share);
         if (scene == u"trash"_s) {
