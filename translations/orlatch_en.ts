@@ -1195,8 +1195,8 @@
         <translation>Text appears here once someone speaks or sound plays.</translation>
     </message>
     <message>
-        <source>这次只录声音，录完再转成文字。</source>
-        <translation>Sound only this time; it is transcribed afterwards.</translation>
+        <source>这次只录声音，没有实时文字。</source>
+        <translation>Sound only this time, no live text.</translation>
     </message>
 </context>
 <context>
@@ -1544,10 +1544,6 @@
         <translation>Saving…</translation>
     </message>
     <message>
-        <source>只录声音，录完再转文字</source>
-        <translation>Sound only, transcribed afterwards</translation>
-    </message>
-    <message>
         <source>等待声音…</source>
         <translation>Waiting for sound…</translation>
     </message>
@@ -1614,6 +1610,10 @@
     <message>
         <source>按 %1 用「%2」开始</source>
         <translation>Press %1 to start “%2”</translation>
+    </message>
+    <message>
+        <source>只录声音，没有实时文字</source>
+        <translation>Sound only, no live text</translation>
     </message>
 </context>
 <context>

@@ -145,7 +145,7 @@ QString MenuBarPanelModel::liveNewest() const
     const std::vector<TranscriptSegment> segments = model_.recorder().segments();
     if (!segments.empty())
         return segments.back().text;
-    return recorder_ && recorder_->withoutLiveText() ? tr("只录声音，录完再转文字") : tr("等待声音…");
+    return recorder_ && recorder_->withoutLiveText() ? tr("只录声音，没有实时文字") : tr("等待声音…");
 }
 
 QString MenuBarPanelModel::slidesText() const

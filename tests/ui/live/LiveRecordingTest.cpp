@@ -121,7 +121,7 @@ TEST_F(LiveTest, TheSafetyLineNamesWhatIsOnAndTheControlsFollowThePhase)
     EXPECT_TRUE(live.canStop());
     EXPECT_TRUE(live.canAsk());
     EXPECT_FALSE(live.canCaption());  // no caption window here, and no live text in Chinese
-    EXPECT_EQ(live.transcript().emptyText(), u"这次只录声音，录完再转成文字。"_s);
+    EXPECT_EQ(live.transcript().emptyText(), u"这次只录声音，没有实时文字。"_s);
     live.stop();
     EXPECT_TRUE(waitFor([&] { return live.phase() == u"finishing"_s || live.phase() == u"idle"_s; }));
     EXPECT_FALSE(live.canStop());

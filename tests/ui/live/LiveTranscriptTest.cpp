@@ -74,7 +74,7 @@ TEST(LiveTranscript, TheEmptyLineDependsOnLiveTextAndGoesWithAnyText)
     LiveTranscriptModel model;
     EXPECT_EQ(model.emptyText(), u"开始说话或播放声音后，文字会出现在这里。"_s);
     model.setLive(false);
-    EXPECT_EQ(model.emptyText(), u"这次只录声音，录完再转成文字。"_s);
+    EXPECT_EQ(model.emptyText(), u"这次只录声音，没有实时文字。"_s);
     model.setVolatileText(u"正在说"_s);  // volatile text alone is enough
     EXPECT_TRUE(model.emptyText().isEmpty());
     model.setVolatileText({});

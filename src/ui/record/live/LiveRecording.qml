@@ -100,6 +100,8 @@ Item {
                     Text {
                         objectName: "liveRecording.safety"
                         Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
                         elide: Text.ElideRight
                         text: live.vm.safetyLine
                         textFormat: Text.PlainText

@@ -133,7 +133,8 @@ QString LiveTranscriptModel::emptyText() const
 {
     if (!paragraphs_.empty() || !volatile_.isEmpty())
         return {};
-    return live_ ? tr("开始说话或播放声音后，文字会出现在这里。") : tr("这次只录声音，录完再转成文字。");
+    // Whether the sound can be transcribed afterwards is for the recorder's notice to say.
+    return live_ ? tr("开始说话或播放声音后，文字会出现在这里。") : tr("这次只录声音，没有实时文字。");
 }
 
 void LiveTranscriptModel::setFollowing(bool following)
