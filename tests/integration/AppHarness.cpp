@@ -129,20 +129,24 @@ QProcessEnvironment AppRun::environment() const
 
 bool AppRun::mainWindowShown()
 {
-    QProcess search;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"DISPLAY"_s, QString::fromLatin1(desktop_.x.display()));
-    search.setProcessEnvironment(env);
-    search.setStandardOutputFile(QProcess::nullDevice());
-    search.start(u"xdotool"_s, {u"search"_s, u"--sync"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s,
-                                QString::number(app_.processId()), u"--name"_s, u"^Orlatch$"_s});
-    const bool found = eventually([&] { return search.state() == QProcess::NotRunning; }, 30'000)
-                       && search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0;
-    if (search.state() != QProcess::NotRunning) {
-        search.kill();
-        search.waitForFinished(5'000);
-    }
-    return found;
+    // One search can fail on its own: a window that goes away while xdotool reads it is an X error.
+    const auto searchOnce = [&] {
+        QProcess search;
+        search.setProcessEnvironment(env);
+        search.setStandardOutputFile(QProcess::nullDevice());
+        search.setStandardErrorFile(QProcess::nullDevice());
+        search.start(u"xdotool"_s, {u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s,
+                                    QString::number(app_.processId()), u"--name"_s, u"^Orlatch$"_s});
+        const bool ended = eventually([&] { return search.state() == QProcess::NotRunning; }, 10'000);
+        if (!ended) {
+            search.kill();
+            search.waitForFinished(5'000);
+        }
+        return ended && search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0;
+    };
+    return eventually([&] { return app_.state() == QProcess::Running && searchOnce(); }, 30'000);
 }
 
 bool AppRun::start(const QStringList& arguments)
