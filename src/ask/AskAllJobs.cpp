@@ -9,6 +9,7 @@
 #include "ask/AskAllError.h"
 #include "ask/AskAllPrompts.h"
 #include "ask/AskAllRetrieval.h"
+#include "ask/AskJobs.h"
 #include "base/Background.h"
 #include "core/AppLog.h"
 #include "core/L10n.h"
@@ -209,8 +210,13 @@ QCoro::Task<> AskAllJobs::prepareAskIndex(QPointer<AppModel> model)
     }
     const auto join = std::make_shared<TaskJoin>();
     state->indexTask = join;
-    auto run = refreshAskIndex(model);
-    co_await std::move(run);
+    try {
+        auto run = refreshAskIndex(model);
+        co_await std::move(run);
+    } catch (...) {
+        // The index stays as far as it got; the waiters and the next run must not hang on this one.
+        AppLog::error(u"ask all: preparing the index failed: "_s + AppModel::aiErrorText(std::current_exception()));
+    }
     if (state->indexTask == join)
         state->indexTask.reset();
     join->finish();
@@ -332,6 +338,12 @@ QCoro::Task<> AskAllJobs::runAskAll(QPointer<AppModel> model, QString question)
     if (!model)
         co_return;
     const std::optional<LLMClient> client = choice.client;
+    // The built-in model waits while a recording runs: say so now rather than wait.
+    if (client)
+        if (const auto held = AskJobs::heldBack(*model, *client)) {
+            state->setError(held);
+            co_return;
+        }
 
     std::vector<AskEntry> earlier;
     for (const AskAllEntry& e : state->entries())

@@ -5,6 +5,8 @@
 #include "ModelFixture.h"
 
 #include "ai/KeyFile.h"
+#include "ai/LocalAIModel.h"
+#include "ai/LocalAIServer.h"
 #include "ai/ModelSpec.h"
 #include "ai/ProviderStore.h"
 #include "ask/AskAllJobs.h"
@@ -500,6 +502,46 @@ TEST_F(AskAllJobsTest, WithoutAModelTheFoundPassagesAreStored)
     state->setError(u"旧错误"_s);
     m.clearAskAll();
     EXPECT_FALSE(state->error());
+}
+
+TEST_F(AskAllJobsTest, AnIndexRunThatFailsHoldsUpNoLaterQuestion)
+{
+    seedLibrary();
+    AppModel& m = make();
+    const auto state = m.askAllState();
+    bool broken = true;
+    state->searchModelReady = [&]() -> bool {
+        if (broken)
+            throw std::runtime_error("the model list could not be read");
+        return false;
+    };
+    EXPECT_NO_THROW(await(AskAllJobs::prepareAskIndex(&m)));
+    EXPECT_FALSE(state->indexTask);
+    // A question runs its own preparation, which fails again, and still ends.
+    AskAllJobs::askAll(m, u"种子轮估值多少？"_s);
+    ASSERT_TRUE(waitFor([&] { return !state->job(); }));
+    broken = false;
+    EXPECT_EQ(askAndWait(m, u"种子轮估值多少？"_s).hits[0].id, ids[19]);
+}
+
+TEST_F(AskAllJobsTest, TheBuiltInModelFailsAtOnceWhileRecording)
+{
+    seedLibrary();
+    ModelSpec spec = ModelSpec::chat();
+    spec.folderPath += u"-test"_s;
+    spec.fileBytes = 16;
+    writeFile(spec.modelFile(), QByteArray(16, 'g'));
+    LocalAIServer server(spec);
+    LocalAIModel local(spec, *providers, server);
+    services.chatModel = &local;
+    providers->addLocalAI(true);
+    AppModel& m = make();
+    recorder->setPhase(Recorder::Phase::recording);
+    AskAllJobs::askAll(m, u"种子轮估值多少？"_s);
+    ASSERT_TRUE(waitFor([&] { return !m.askAllState()->job(); }, 5000));
+    EXPECT_EQ(m.askAllState()->error(), AskJobs::heldBackText());
+    EXPECT_TRUE(m.askAllState()->entries().empty());
+    model.reset();  // the model goes before the local model it was made with
 }
 
 TEST_F(AskAllJobsTest, AnEmptyLibraryHasNothingToSearch)

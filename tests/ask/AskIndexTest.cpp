@@ -165,9 +165,16 @@ TEST(AskRankTest, BM25WeighsRepeatedQueryTokens)
     EXPECT_DOUBLE_EQ(scores[0], score(0, query));
     EXPECT_EQ(scores[1], 0);
     EXPECT_DOUBLE_EQ(scores[2], score(2, query));
+    // Worked by hand: idf(cost) = ln 1.6, idf(模型) = ln(8/3); the five-token doc's
+    // denominator is 1 + 1.2 × (0.25 + 0.75 × 15/8), the three-token doc's 2 + 1.2 × (0.25 + 0.75 × 9/8).
+    EXPECT_NEAR(scores[0], (std::log(1.6) * 2 + std::log(8.0 / 3)) * 2.2 / 2.9875, 1e-12);
+    EXPECT_NEAR(scores[2], std::log(1.6) * 2 * 2 * 2.2 / 3.3125, 1e-12);
+    EXPECT_NEAR(scores[0], 1.4145, 1e-4);
+    EXPECT_NEAR(scores[2], 1.2486, 1e-4);
     EXPECT_GT(scores[0], AskRank::bm25({u"cost"_s, u"模型"_s}, corpus)[0]);  // the repeat counts
-    const std::vector<int> order = scores[0] >= scores[2] ? std::vector<int>{0, 2} : std::vector<int>{2, 0};
-    EXPECT_EQ(AskRank::ranked(scores), order);
+    EXPECT_EQ(AskRank::ranked(scores), (std::vector<int>{0, 2}));
+    // Without the repeat the shorter doc of two equal counts of "cost" leads.
+    EXPECT_EQ(AskRank::ranked(AskRank::bm25({u"cost"_s}, corpus)), (std::vector<int>{2, 0}));
 
     const AskCorpus none = AskIndex::corpus({});
     EXPECT_EQ(none.average, 1);
