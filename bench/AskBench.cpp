@@ -6,6 +6,7 @@
 #include "ask/AskIndex.h"
 #include "ask/AskIndexFiles.h"
 #include "ask/AskRank.h"
+#include "search/Tokens.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -118,7 +119,7 @@ void BM_AskQuery(benchmark::State& state)
 {
     ensureDocs();
     Library& l = library();
-    const QStringList query = AskIndex::tokens(l.words[10] + u" 调度模型 "_s + l.words[200] + u" 一下"_s);
+    const QStringList query = Tokens::tokens(l.words[10] + u" 调度模型 "_s + l.words[200] + u" 一下"_s);
     std::vector<float> question(dim);
     QRandomGenerator random(11);
     for (float& v : question)

@@ -4,6 +4,7 @@
 #include "ask/AskAllPrompts.h"
 #include "ask/AskIndex.h"
 #include "base/Graphemes.h"
+#include "search/Tokens.h"
 #include "library/TranscriptTime.h"
 
 #include <algorithm>
@@ -69,21 +70,17 @@ Docs docs(const std::vector<SessionMeta>& indexed, const QSet<QString>& ids, con
 
 DocCounts countDocs(const QString& fingerprint, const std::vector<AskDoc>& docs)
 {
-    DocCounts out{fingerprint, {}, {}};
+    DocCounts out{fingerprint, {}};
     out.counts.reserve(docs.size());
-    for (const AskDoc& d : docs) {
-        int length = 0;
-        out.counts.push_back(AskIndex::counts(d.text, &length));
-        out.lengths.push_back(length);
-    }
+    for (const AskDoc& d : docs)
+        out.counts.push_back(TermCounts::of(d.text));
     return out;
 }
 
 KeywordResult keywordRanking(const Docs& docs, const QStringList& query)
 {
     KeywordResult out;
-    std::vector<const AskCorpus::Counts*> counts(docs.docs.size(), nullptr);
-    std::vector<int> lengths(docs.docs.size(), 0);
+    std::vector<const TermCounts*> counts(docs.docs.size(), nullptr);
     for (const Docs::Span& span : docs.spans) {
         std::shared_ptr<const DocCounts> c = span.counts;
         if (!c) {
@@ -92,12 +89,10 @@ KeywordResult keywordRanking(const Docs& docs, const QStringList& query)
             c = std::make_shared<const DocCounts>(countDocs(span.fingerprint, own));
             out.counted.insert(span.id, c);
         }
-        for (size_t i = 0; i < span.count; ++i) {
+        for (size_t i = 0; i < span.count; ++i)
             counts[span.first + i] = &c->counts[i];
-            lengths[span.first + i] = c->lengths[i];
-        }
     }
-    out.ranking = AskRank::ranked(AskRank::bm25(query, counts, lengths));
+    out.ranking = AskRank::ranked(AskRank::bm25(query, counts));
     if (out.ranking.size() > size_t(rankingLength))
         out.ranking.resize(size_t(rankingLength));
     return out;
@@ -105,9 +100,9 @@ KeywordResult keywordRanking(const Docs& docs, const QStringList& query)
 
 QStringList queryTokens(const AskUnderstanding& understanding, const QString& question)
 {
-    QStringList tokens = AskIndex::tokens(understanding.question) + AskIndex::tokens(question);
+    QStringList tokens = Tokens::tokens(understanding.question) + Tokens::tokens(question);
     for (const QString& term : understanding.terms)
-        tokens += AskIndex::tokens(term);
+        tokens += Tokens::tokens(term);
     return tokens;
 }
 

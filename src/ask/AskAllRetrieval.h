@@ -44,8 +44,7 @@ ResolvedScope resolveScope(const AskScope& page, const AskUnderstanding& underst
 // over a library already counted tokenizes nothing but itself.
 struct DocCounts {
     QString fingerprint;  // of the passages they were counted from (the title is part of it)
-    std::vector<AskCorpus::Counts> counts;
-    std::vector<int> lengths;
+    std::vector<TermCounts> counts;
 };
 using CountCache = QHash<QString, std::shared_ptr<const DocCounts>>;
 DocCounts countDocs(const QString& fingerprint, const std::vector<AskDoc>& docs);

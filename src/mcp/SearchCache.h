@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mcp/BM25.h"
+#include "search/TermCounts.h"
 #include "mcp/Library.h"
 
 #include <memory>
@@ -15,8 +15,8 @@
 class SearchCache {
 public:
     struct Recording {
-        std::vector<DocumentCounts> passages;  // one per passage of Passages::make, in order
-        std::optional<DocumentCounts> notes;   // when the notes are present and not empty
+        std::vector<TermCounts> passages;  // one per passage of Passages::make, in order
+        std::optional<TermCounts> notes;   // when the notes are present and not empty
     };
 
     const Recording& of(const Library::File& file);

@@ -3,7 +3,8 @@
 #include "mcp/Passages.h"
 #include "mcp/SearchCache.h"
 #include "mcp/TextRules.h"
-#include "mcp/Tokens.h"
+#include "search/BM25.h"
+#include "search/Tokens.h"
 
 #include <QHash>
 #include <QSet>
@@ -46,9 +47,9 @@ const SearchCache::Recording& SearchCache::of(const Library::File& file)
         return it->second.recording;
     Recording r;
     for (const Passage& p : Passages::make(*file))
-        r.passages.push_back(DocumentCounts::of(document(*file, p.text)));
+        r.passages.push_back(TermCounts::of(document(*file, p.text)));
     if (file->notes && !file->notes->isEmpty())
-        r.notes = DocumentCounts::of(document(*file, *file->notes));
+        r.notes = TermCounts::of(document(*file, *file->notes));
     return entries_.emplace(file.get(), Entry{file, std::move(r)}).first->second.recording;
 }
 
@@ -93,7 +94,7 @@ Tools::Reply Tools::searchRecordings(const QJsonObject& arguments) const
         int passage;  // -1: the notes
     };
     std::vector<Place> places;
-    std::vector<const DocumentCounts*> documents;
+    std::vector<const TermCounts*> documents;
     QHash<QString, const Library::File*> byId;
     for (const Library::File& f : all) {
         if (!inside(range, f->createdAt) || (ids && !ids->contains(f->id)))

@@ -1,0 +1,140 @@
+#include "search/BM25.h"
+#include "search/Passages.h"
+#include "search/TermCounts.h"
+#include "search/Tokens.h"
+
+#include "support/Testing.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+TEST(Tokens, Table)
+{
+    const std::vector<std::pair<QString, QStringList>> cases = {
+        {u"Don't stop the music, Mr. O'Brien"_s, {u"don"_s, u"t"_s, u"stop"_s, u"music"_s, u"mr"_s, u"o"_s, u"brien"_s}},
+        {u"Café 2024"_s, {u"cafe"_s, u"2024"_s}},
+        {u"Cafe\u0301 MP3"_s, {u"cafe"_s, u"mp3"_s}},  // a decomposed accent stays with its letter
+        {u"ÅNGSTRÖM，讲者"_s, {u"angstrom"_s, u"讲者"_s}},
+        {u"会议室"_s, {u"会议"_s, u"议室"_s}},
+        {u"大语言模型"_s, {u"大语"_s, u"语言"_s, u"言模"_s, u"模型"_s}},
+        {u"我"_s, {u"我"_s}},
+        {u"AI模型"_s, {u"ai"_s, u"模型"_s}},
+        {u"iPhone很好用"_s, {u"iphone"_s, u"很好"_s, u"好用"_s}},
+        {u"2024年"_s, {u"2024"_s, u"年"_s}},
+        {u"東京。大阪"_s, {u"東京"_s, u"大阪"_s}},
+        {u"カメラ"_s, {u"カメ"_s, u"メラ"_s}},
+        {u"회의록"_s, {u"회의"_s, u"의록"_s}},
+        {u"3.5 e-mail"_s, {u"3"_s, u"5"_s, u"e"_s, u"mail"_s}},
+        {u"The cost of AI in 2024"_s, {u"cost"_s, u"ai"_s, u"2024"_s}},
+        {u"What is it, and how?"_s, {}},
+        {u"a I the of"_s, {}},
+    };
+    for (const auto& [text, tokens] : cases)
+        EXPECT_EQ(Tokens::tokens(text), tokens) << text.toStdString();
+    for (const char32_t c : {U'\u1100', U'\u3040', U'\u30FF', U'\u3130', U'\u3400', U'\u4E00', U'\u9FFF', U'\uAC00',
+                             U'\uF900', char32_t(0x20000), char32_t(0x2FA1F)})
+        EXPECT_TRUE(Tokens::isCJK(c)) << int(c);
+    for (const char32_t c : {U'a', U'\u3000', U'\u3002', U'\uFF01', U'\u303F', char32_t(0x2FA20)})
+        EXPECT_FALSE(Tokens::isCJK(c)) << int(c);
+}
+
+TEST(Passages, Size)
+{
+    const std::vector<std::pair<QString, int>> cases = {
+        {u"Hello, world"_s, 4}, {u"e-mail"_s, 4},  {u"会议室"_s, 3},          {u"AI模型"_s, 4},
+        {u""_s, 0},             {u"abc123def"_s, 2}, {u"hello world 你好"_s, 6}, {u"中文abc中"_s, 5},
+        {u"\U00020000x"_s, 3},  // a supplementary ideograph is one code point, not two halves
+    };
+    for (const auto& [text, size] : cases)
+        EXPECT_EQ(Passages::size(text), size) << text.toStdString();
+}
+
+namespace {
+
+struct Paragraph {
+    double start;
+    double end;
+    QString text;
+    std::optional<QString> speaker = std::nullopt;
+};
+
+std::vector<TextPassage> cut(const std::vector<Paragraph>& paragraphs)
+{
+    Passages::Cutter cutter;
+    for (const Paragraph& p : paragraphs)
+        cutter.add(p.start, p.end, p.text, p.speaker);
+    return cutter.finish();
+}
+
+QString words(int n)
+{
+    QStringList w;
+    for (int i = 0; i < n; ++i)
+        w.append(u"w"_s + QString::number(i));
+    return w.join(u' ');
+}
+
+}  // namespace
+
+TEST(Passages, CutAtSixtySecondsOrFourHundredUnits)
+{
+    // 61 − 0 ≥ 60 after the third paragraph; blank ones neither open nor extend.
+    EXPECT_EQ(cut({{0, 30, u" a "_s}, {5, 70, u"  \n"_s}, {30, 59, u"b"_s}, {59, 61, u"c"_s}, {61, 62, u"d"_s}}),
+              (std::vector<TextPassage>{{0, 61, {{0, u"a"_s}, {30, u"b"_s}, {59, u"c"_s}}}, {61, 62, {{61, u"d"_s}}}}));
+    EXPECT_EQ(cut({{0, 60, u"a"_s}, {60, 61, u"b"_s}}).size(), 2u);  // exactly 60 s closes
+    EXPECT_EQ(cut({{100, 190, u"long"_s}, {190, 191, u"next"_s}}).size(), 2u);
+
+    // 199 words are 398 units and 399 CJK characters 399: both stay open; reaching 400 closes.
+    EXPECT_EQ(cut({{0, 1, words(199)}, {1, 2, u"x"_s}, {2, 3, u"y"_s}}).front().lines.size(), 2u);
+    const auto heavy = cut({{0, 1, QString(399, QChar(0x4E00))}, {1, 2, u"好"_s}, {2, 3, u"再"_s}});
+    ASSERT_EQ(heavy.size(), 2u);
+    EXPECT_EQ(heavy[0].lines.size(), 2u);
+    EXPECT_EQ(heavy[1].text(), u"再"_s);
+
+    EXPECT_TRUE(cut({{0, 1, u"  \n"_s}}).empty());
+    EXPECT_TRUE(cut({}).empty());
+}
+
+TEST(Passages, SpeakerPrefixes)
+{
+    const auto a = std::optional<QString>(u"A"_s);
+    const auto b = std::optional<QString>(u"B"_s);
+    const auto one = cut({{0, 1, u"one"_s, a}, {1, 2, u"two"_s, a}, {2, 3, u"three"_s, b}, {3, 4, u"four"_s},
+                          {4, 5, u"five"_s, b}, {5, 6, u" "_s, b}, {6, 7, u"six"_s, b}, {7, 8, u"seven"_s, u""_s}});
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].text(), u"A: one two B: three four B: five six : seven"_s);
+    EXPECT_EQ(one[0].lines[5], (PassageLine{6, u"six"_s}));
+
+    // A passage that follows a closed one opens with the name again.
+    const auto again = cut({{0, 70, u"one"_s, a}, {70, 71, u"two"_s, a}});
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1].text(), u"A: two"_s);
+}
+
+TEST(BM25, Scores)
+{
+    const BM25 two({u"apple banana"_s, u"apple"_s});
+    EXPECT_DOUBLE_EQ(two.average(), 1.5);
+    auto banana = two.scores(u"banana"_s);
+    EXPECT_NEAR(banana[0], 0.60997, 1e-5);
+    EXPECT_EQ(banana[1], 0);
+    auto apple = two.scores(u"apple Apple"_s);  // a repeated word counts once
+    EXPECT_NEAR(apple[0], 0.16044, 1e-5);
+    EXPECT_NEAR(apple[1], 0.21111, 1e-5);
+    EXPECT_EQ(two.scores(u"the of"_s), (std::vector<double>{0, 0}));
+    // Weighed by its repeats instead, the word counts twice.
+    const auto weighed = two.scores({u"apple"_s, u"apple"_s}, BM25::Repeats::weighed);
+    EXPECT_NEAR(weighed[0], 2 * 0.16044, 1e-5);
+    EXPECT_NEAR(weighed[1], 2 * 0.21111, 1e-5);
+
+    const BM25 empty({u"the"_s, u"..."_s});
+    EXPECT_EQ(empty.average(), 1.0);
+    EXPECT_EQ(empty.scores(u"anything"_s), (std::vector<double>{0, 0}));
+    EXPECT_TRUE(BM25(QStringList{}).scores(u"x"_s).empty());
+
+    const TermCounts counts = TermCounts::of(u"cost cost 模型 the"_s);
+    EXPECT_EQ(counts.length, 3);
+    EXPECT_EQ(counts.count(u"cost"_s), 2);
+    EXPECT_EQ(counts.count(u"the"_s), 0);
+}
