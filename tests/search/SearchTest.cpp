@@ -1,9 +1,14 @@
 #include "search/BM25.h"
+#include "search/IndexCorpus.h"
 #include "search/Passages.h"
+#include "search/SearchIndex.h"
 #include "search/TermCounts.h"
 #include "search/Tokens.h"
 
 #include "support/Testing.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -137,4 +142,126 @@ TEST(BM25, Scores)
     EXPECT_EQ(counts.length, 3);
     EXPECT_EQ(counts.count(u"cost"_s), 2);
     EXPECT_EQ(counts.count(u"the"_s), 0);
+}
+
+namespace {
+
+IndexRecord record(const QString& key, const QString& title, const QStringList& texts)
+{
+    IndexRecord r{key, key.toUtf8() + "-stamp", title.toUtf8(), {}, {}};
+    double t = 0;
+    for (const QString& text : texts) {
+        r.passages.push_back({t, t + 50, {{t, text.left(text.size() / 2)}, {t + 20, text.mid(text.size() / 2)}}});
+        r.counts.push_back(TermCounts::of(title + u' ' + r.passages.back().text()));
+        t += 60;
+    }
+    return r;
+}
+
+}  // namespace
+
+TEST(SearchIndex, StoredScoresAreThoseOfTheDocumentsMadeAfresh)
+{
+    QTemporaryDir dir;
+    const std::vector<IndexRecord> records = {
+        record(u"a"_s, u"Pricing talk"_s, {u"会员定价分三档 basic pro"_s, u"pro tier costs more, pro pro"_s}),
+        record(u"b"_s, u"周会"_s, {u"招聘需求下周三提交"_s, u"pricing came up once"_s, u"nothing here"_s}),
+        record(u"c"_s, u"Café ☕ notes"_s, {u"Ümlaut café and pricing"_s}),
+        record(u"d"_s, u"later"_s, {u"pro pricing again 定价"_s, u""_s}),
+    };
+    const QString path = dir.filePath(u"library.index"_s);
+    ASSERT_TRUE(SearchIndex::write(path, nullptr, {}, {&records[0], &records[1], &records[2]}));
+    auto first = SearchIndex::open(path);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->recordCount(), 3u);
+    EXPECT_EQ(first->key(2), u"c"_s);
+    EXPECT_EQ(first->stamp(2), "c-stamp");
+    EXPECT_EQ(QString::fromUtf8(first->info(2)), u"Café ☕ notes"_s);
+    EXPECT_EQ(first->passage(first->firstDoc(2)), records[2].passages[0]);
+    EXPECT_EQ(first->length(first->firstDoc(1) + 1), records[1].counts[1].length);
+
+    // Keep a and c, drop b, add d: what stays is renumbered behind the kept records.
+    ASSERT_TRUE(SearchIndex::write(path, first.get(), [](size_t r) { return r != 1; }, {&records[3]}));
+    auto merged = SearchIndex::open(path);
+    ASSERT_TRUE(merged);
+    ASSERT_EQ(merged->recordCount(), 3u);
+    EXPECT_EQ(merged->key(0), u"a"_s);
+    EXPECT_EQ(merged->key(2), u"d"_s);
+    EXPECT_EQ(merged->passage(merged->firstDoc(2) + 1), records[3].passages[1]);
+    std::vector<std::pair<size_t, int>> found;
+    merged->postings(TermCounts::key(u"招聘"_s), [&](size_t doc, int n) { found.emplace_back(doc, n); });
+    EXPECT_TRUE(found.empty());  // it was only in b
+    merged->postings(TermCounts::key(u"pro"_s), [&](size_t doc, int n) { found.emplace_back(doc, n); });
+    EXPECT_EQ(found, (std::vector<std::pair<size_t, int>>{{0, 1}, {1, 3}, {3, 1}}));
+
+    // Two old files into one: the records kept of each, in the files' order, then those handed in.
+    const QString otherPath = dir.filePath(u"other.index"_s);
+    ASSERT_TRUE(SearchIndex::write(otherPath, nullptr, {}, {&records[1]}));
+    auto other = SearchIndex::open(otherPath);
+    ASSERT_TRUE(other);
+    const QString bothPath = dir.filePath(u"both.index"_s);
+    ASSERT_TRUE(SearchIndex::write(bothPath, {{merged.get(), [](size_t r) { return r != 1; }}, {other.get(), {}}},
+                                   {&records[2]}));
+    auto both = SearchIndex::open(bothPath);
+    ASSERT_TRUE(both);
+    QStringList keys;
+    for (size_t r = 0; r < both->recordCount(); ++r)
+        keys.append(both->key(r));
+    EXPECT_EQ(keys, (QStringList{u"a"_s, u"d"_s, u"b"_s, u"c"_s}));
+    found.clear();
+    both->postings(TermCounts::key(u"pro"_s), [&](size_t doc, int n) { found.emplace_back(doc, n); });
+    EXPECT_EQ(found, (std::vector<std::pair<size_t, int>>{{0, 1}, {1, 3}, {2, 1}}));
+    found.clear();
+    both->postings(TermCounts::key(u"招聘"_s), [&](size_t doc, int n) { found.emplace_back(doc, n); });
+    EXPECT_EQ(found, (std::vector<std::pair<size_t, int>>{{4, 1}}));
+    EXPECT_EQ(both->passage(both->firstDoc(3)), records[2].passages[0]);
+
+    // A corpus of records stored in two files and one held in memory, in any order, scores as BM25 does.
+    IndexCorpus corpus;
+    corpus.addStored(*merged, 2);
+    corpus.addHeld(records[1]);
+    corpus.addStored(*both, 0);
+    corpus.addStored(*merged, 1);
+    std::vector<const TermCounts*> documents;
+    for (const IndexRecord* r : {&records[3], &records[1], &records[0], &records[2]})
+        for (const TermCounts& c : r->counts)
+            documents.push_back(&c);
+    ASSERT_EQ(corpus.size(), documents.size());
+    const BM25 fresh(documents);
+    for (const auto& query : {QStringList{u"pro"_s, u"pricing"_s, u"pro"_s}, QStringList{u"定价"_s, u"周会"_s},
+                              QStringList{u"absent"_s}}) {
+        for (const auto repeats : {BM25::Repeats::once, BM25::Repeats::weighed})
+            EXPECT_EQ(corpus.scores(query, repeats), fresh.scores(query, repeats)) << query.join(u' ').toStdString();
+    }
+    EXPECT_EQ(corpus.place(3).part, 1u);
+    EXPECT_EQ(corpus.place(3).doc, 1u);
+    EXPECT_EQ(corpus.count(1), 3u);
+    EXPECT_EQ(corpus.passage(3), records[1].passages[1]);
+    EXPECT_EQ(corpus.passage(6), records[0].passages[1]);
+    EXPECT_EQ(corpus.passage(7), records[2].passages[0]);
+}
+
+TEST(SearchIndex, ADamagedFileDoesNotOpen)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"library.index"_s);
+    const IndexRecord r = record(u"a"_s, u"t"_s, {u"some words here"_s});
+    ASSERT_TRUE(SearchIndex::write(path, nullptr, {}, {&r}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    QByteArray magic = good;
+    magic[0] = 'X';
+    QByteArray count = good;
+    count[16] = char(0x7f);  // more records than the file holds
+    for (const QByteArray& bytes : {good.left(good.size() - 1), good.left(64), QByteArray(), magic, count}) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        EXPECT_FALSE(SearchIndex::open(path)) << bytes.size();
+    }
+    EXPECT_FALSE(SearchIndex::open(dir.filePath(u"missing"_s)));
+    // A folder that is not there: false, and the old file stays.
+    EXPECT_FALSE(SearchIndex::write(dir.filePath(u"gone/other.index"_s), nullptr, {}, {&r}));
 }
