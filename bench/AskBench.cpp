@@ -162,10 +162,10 @@ void BM_AskAllRetrieval(benchmark::State& state)
         metas.insert(m.id, m);
     }
     for (int r = 0; r < recordings; ++r) {
-        AskCached entry{u"fp%1"_s.arg(r), l.passages[size_t(r)], std::vector<std::vector<float>>{}};
-        for (size_t p = 0; p < entry.passages.size(); ++p)
-            entry.vectors->push_back(l.vectors[row++]);
-        cache.insert(l.ids[size_t(r)], std::move(entry));
+        std::vector<std::vector<float>> rows;
+        for (size_t p = 0; p < l.passages[size_t(r)].size(); ++p)
+            rows.push_back(l.vectors[row++]);
+        cache.insert(l.ids[size_t(r)], AskCached{u"fp%1"_s.arg(r), l.passages[size_t(r)], AskVectors(rows), {}});
     }
     QSet<QString> all;
     for (const SessionMeta& m : indexed)

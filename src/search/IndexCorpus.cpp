@@ -9,7 +9,7 @@ void IndexCorpus::addStored(const SearchIndex& index, size_t record)
         s = stored_.insert(stored_.end(), {&index, std::vector<qint64>(index.recordCount(), -1)});
     const size_t count = index.docCount(record);
     s->partOfRecord[record] = qint64(parts_.size());
-    parts_.push_back({&index, record, nullptr, size_, count});
+    parts_.push_back({&index, record, nullptr, nullptr, size_, count});
     size_ += count;
     totalLength_ += index.totalLength(record);
 }
@@ -17,10 +17,20 @@ void IndexCorpus::addStored(const SearchIndex& index, size_t record)
 void IndexCorpus::addHeld(const IndexRecord& record)
 {
     const size_t count = std::min(record.passages.size(), record.counts.size());
-    parts_.push_back({nullptr, 0, &record, size_, count});
+    parts_.push_back({nullptr, 0, &record, &record.counts, size_, count});
     anyHeld_ = true;
     size_ += count;
-    totalLength_ += record.totalLength();
+    for (size_t k = 0; k < count; ++k)
+        totalLength_ += record.counts[k].length;
+}
+
+void IndexCorpus::addCounts(const std::vector<TermCounts>& counts)
+{
+    parts_.push_back({nullptr, 0, nullptr, &counts, size_, counts.size()});
+    anyHeld_ = true;
+    size_ += counts.size();
+    for (const TermCounts& c : counts)
+        totalLength_ += c.length;
 }
 
 IndexCorpus::Place IndexCorpus::place(size_t position) const
@@ -35,7 +45,9 @@ TextPassage IndexCorpus::passage(size_t position) const
 {
     const Place at = place(position);
     const Part& part = parts_[at.part];
-    return part.held ? part.held->passages[at.doc] : part.index->passage(part.index->firstDoc(part.record) + at.doc);
+    if (part.index)
+        return part.index->passage(part.index->firstDoc(part.record) + at.doc);
+    return part.held ? part.held->passages[at.doc] : TextPassage{};
 }
 
 std::vector<double> IndexCorpus::scores(const QStringList& tokens, BM25::Repeats repeats) const
@@ -59,12 +71,12 @@ std::vector<double> IndexCorpus::scores(const QStringList& tokens, BM25::Repeats
             });
         if (anyHeld_)
             for (const Part& part : parts_) {
-                if (!part.held)
+                if (!part.counts)
                     continue;
                 for (size_t k = 0; k < part.count; ++k)
-                    if (const int count = part.held->counts[k].count(term.key); count > 0) {
+                    if (const int count = (*part.counts)[k].count(term.key); count > 0) {
                         hits.emplace_back(part.first + k, count);
-                        lengths.push_back(part.held->counts[k].length);
+                        lengths.push_back((*part.counts)[k].length);
                     }
             }
         if (hits.empty())

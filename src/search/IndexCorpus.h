@@ -15,6 +15,8 @@ class IndexCorpus {
 public:
     void addStored(const SearchIndex& index, size_t record);
     void addHeld(const IndexRecord& record);
+    // Documents known by their counts alone (no passages to hand back).
+    void addCounts(const std::vector<TermCounts>& counts);
 
     size_t size() const { return size_; }
 
@@ -35,6 +37,7 @@ private:
         const SearchIndex* index = nullptr;  // where its record is stored
         size_t record = 0;
         const IndexRecord* held = nullptr;   // or in memory
+        const std::vector<TermCounts>* counts = nullptr;  // held: its documents' counts
         size_t first = 0;                    // its first position
         size_t count = 0;
     };

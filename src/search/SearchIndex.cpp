@@ -444,7 +444,9 @@ bool SearchIndex::write(const QString& path, const std::vector<Base>& bases, con
     for (const Source& s : sources) {
         const QByteArray key = s.base ? s.base->key(s.baseRecord).toUtf8() : s.added->key.toUtf8();
         const QByteArray stamp = s.base ? s.base->stamp(s.baseRecord) : s.added->stamp;
-        const QByteArray info = s.base ? s.base->info(s.baseRecord) : s.added->info;
+        const QByteArray info = !s.base                       ? s.added->info
+                                : bases[s.baseIndex].info ? bases[s.baseIndex].info(s.baseRecord)
+                                                          : s.base->info(s.baseRecord);
         out.number<quint64>(put(key.constData(), size_t(key.size())));
         out.number<quint32>(quint32(key.size()));
         out.number<quint32>(quint32(stamp.size()));

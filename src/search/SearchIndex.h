@@ -44,7 +44,8 @@ public:
     // The same from several old files, their records in the order of the files.
     struct Base {
         const SearchIndex* index = nullptr;
-        std::function<bool(size_t)> keep;  // none: every record
+        std::function<bool(size_t)> keep;        // none: every record
+        std::function<QByteArray(size_t)> info;  // a kept record's new info; none: as it was
     };
     static bool write(const QString& path, const std::vector<Base>& bases, const std::vector<const IndexRecord*>& added);
 

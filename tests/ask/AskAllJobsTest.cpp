@@ -349,7 +349,14 @@ TEST_F(AskAllJobsTest, TheIndexIsBuiltOnceAndRebuiltOnlyForAChangedRecording)
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->vectorDim, EmbeddingPeer::dim);
     EXPECT_EQ(stored->vectorModel, ModelSpec::embedding().fileName);
-    EXPECT_EQ(state->counts.size(), 30);  // keyword counts made beside the index
+    // Keyword counts made beside the index: held for now, or stored with the passages.
+    const auto counted = [&](const QString& id) {
+        const AskCached e = state->cache.value(id);
+        const auto c = state->counts.value(id);
+        return e.passages.index() != nullptr || (c && c->fingerprint == e.fingerprint && c->counts.size() == e.passages.size());
+    };
+    for (const QString& id : ids)
+        EXPECT_TRUE(counted(id)) << id.toStdString();
 
     // Unchanged: nothing is embedded again. A changed transcript: only that recording.
     await(AskAllJobs::prepareAskIndex(&m));
@@ -361,14 +368,19 @@ TEST_F(AskAllJobsTest, TheIndexIsBuiltOnceAndRebuiltOnlyForAChangedRecording)
     ASSERT_EQ(embedding.requests.size(), 31u);
     EXPECT_TRUE(embedding.requests.back().join(u'\n').contains(u"冷萃"_s));
     EXPECT_TRUE(embedding.requests.back().first().startsWith(seeds()[5].title + u'\n'));
-    EXPECT_EQ(state->counts.value(ids[5])->fingerprint, state->cache.value(ids[5]).fingerprint);
+    EXPECT_TRUE(counted(ids[5]));
 
-    // A fresh model reads every index back from the files and embeds nothing.
+    // A fresh model reads every index back from the files and embeds nothing: the
+    // passages and counts from the ask index kept in the cache folder, once it is written.
+    ASSERT_TRUE(waitFor([&] { return !state->storeWriting; }));
+    ASSERT_TRUE(state->askStore);
     model.reset();
     AppModel& again = makeWithVectors();
     await(AskAllJobs::prepareAskIndex(&again));
     EXPECT_EQ(embedding.requests.size(), 31u);
     EXPECT_TRUE(again.askAllState()->cache.value(ids[5]).vectors);
+    EXPECT_TRUE(again.askAllState()->cache.value(ids[5]).passages.index());
+    EXPECT_TRUE(again.askAllState()->counts.isEmpty());
 }
 
 TEST_F(AskAllJobsTest, VectorsPauseAfterAFailureAndWhileRecording)
