@@ -32,7 +32,7 @@ namespace {
 // The layout, all numbers little-endian, every table 8-byte aligned:
 // header, records, documents, lines, strings (UTF-8), postings, tokens.
 constexpr char magic[8] = {'O', 'R', 'L', 'I', 'D', 'X', '\0', '\1'};
-constexpr quint32 version = 1;
+constexpr quint32 version = 2;
 constexpr size_t headerSize = 128;
 constexpr size_t recordSize = 64;  // key, stamp, info (in the strings), first doc, docs, total length
 constexpr size_t docSize = 32;     // record, length, start, end, first line, lines

@@ -14,7 +14,7 @@ struct TermCounts {
     int length = 0;  // tokens in the document, repeats included
 
     static TermCounts of(const QString& text);
-    // A fixed seed: the same token has the same key in every document and every run.
+    // The same token has the same key in every document, run and build.
     static quint64 key(const QString& token);
     int count(quint64 token) const;
     int count(const QString& token) const { return count(key(token)); }

@@ -144,6 +144,25 @@ TEST(BM25, Scores)
     EXPECT_EQ(counts.count(u"the"_s), 0);
 }
 
+// Keys are stored in index files that later runs read: they are those of this table in
+// every process, on every machine.
+TEST(TermCounts, KeysAreTheSameInEveryRun)
+{
+    const struct {
+        QString token;
+        quint64 key;
+    } cases[] = {
+        {u""_s, 0x2430f3a0bd547c77ULL},
+        {u"a"_s, 0x6d713f19756b6928ULL},
+        {u"cost"_s, 0xf399098227b5c3daULL},
+        {u"hosbett"_s, 0xe4e52227e70f8921ULL},
+        {u"模型"_s, 0xceebcc6b1a3460edULL},
+        {u"a longer token than eight units"_s, 0x8dd576adafd9da34ULL},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TermCounts::key(c.token), c.key) << qPrintable(c.token);
+}
+
 namespace {
 
 IndexRecord record(const QString& key, const QString& title, const QStringList& texts)
