@@ -14,6 +14,7 @@
 // Run it pinned to one core: ripgrep and the server, started from it, run on the same core.
 
 #include "BenchSupport.h"
+#include "MixedText.h"
 
 #include "aitools/AIReadCoding.h"
 #include "mcp/SearchCache.h"
@@ -46,32 +47,6 @@ namespace {
 constexpr int recordings = 1000;
 constexpr int paragraphsPerHour = 360;  // one every 10 s
 
-QStringList vocabulary(QRandomGenerator& random)
-{
-    QStringList words;
-    for (int i = 0; i < 6000; ++i) {
-        QString w;
-        const int length = 3 + int(random.bounded(7));
-        for (int j = 0; j < length; ++j)
-            w += QChar(u'a' + char16_t(random.bounded(26)));
-        words.append(w);
-    }
-    return words;
-}
-
-QString paragraph(QRandomGenerator& random, const QStringList& words, bool chinese)
-{
-    QString text;
-    if (chinese) {
-        for (int i = 0; i < 45; ++i)
-            text += QChar(char16_t(0x4E00 + random.bounded(2500)));
-        return text + u"。"_s;
-    }
-    for (int i = 0; i < 25; ++i)
-        text += (i ? u" "_s : QString()) + words[qsizetype(random.bounded(quint32(words.size())))];
-    return text + u'.';
-}
-
 struct Corpus {
     QTemporaryDir dir;
     QString root;
@@ -88,7 +63,7 @@ Corpus& corpus()
         made.cache = made.dir.path() + u"/cache"_s;
         qputenv("XDG_CACHE_HOME", QFile::encodeName(made.cache));
         QRandomGenerator random(47823);
-        const QStringList words = vocabulary(random);
+        const QStringList words = MixedText::words(random);
         made.englishWords = {words[10], words[200], words[3000]};
         for (int r = 0; r < recordings; ++r) {
             AIReadFile f;
@@ -99,10 +74,10 @@ Corpus& corpus()
             f.duration = 3600;
             f.language = u"zh-CN"_s;
             for (int p = 0; p < paragraphsPerHour; ++p)
-                f.paragraphs.push_back({p * 10.0, p * 10.0 + 9.5, std::nullopt, paragraph(random, words, (p + r) % 2 == 0)});
+                f.paragraphs.push_back({p * 10.0, p * 10.0 + 9.5, std::nullopt, MixedText::paragraph(random, words, (p + r) % 2 == 0)});
             if (r == recordings / 2)
                 made.chinesePhrase = f.paragraphs[100].text.mid(10, 4);
-            f.notes = paragraph(random, words, false);
+            f.notes = MixedText::paragraph(random, words, false);
             f.source = u"bench"_s;
             const QString folder = made.root + u"/Sessions/"_s + f.id;
             QDir().mkpath(folder);

@@ -138,13 +138,19 @@ void keepCounts(AskAllState& state, const AskAll::CountCache& counted)
 {
     for (auto it = counted.cbegin(); it != counted.cend(); ++it)
         state.counts.insert(it.key(), it.value());
-    // Counts are kept only for passages held in memory and current.
+    // Counts are kept only for passages held in memory and current; the others are
+    // let go of off this thread.
+    std::vector<std::shared_ptr<const AskAll::DocCounts>> dropped;
     for (auto it = state.counts.begin(); it != state.counts.end();) {
         const auto entry = state.cache.constFind(it.key());
         const bool keep = entry != state.cache.cend() && !entry->passages.index()
                           && entry->fingerprint == (*it)->fingerprint;
+        if (!keep)
+            dropped.push_back(*it);
         it = keep ? std::next(it) : state.counts.erase(it);
     }
+    if (!dropped.empty())
+        releaseInBackground(std::move(dropped));
 }
 
 // Writes the stored ask index anew from the cache, behind the questions: one write at
@@ -171,19 +177,23 @@ QCoro::Task<> writeAskStore(QPointer<AppModel> model, std::shared_ptr<AskAllStat
             list.push_back({it.key(), model->store().folder(it.key()), it.value(), c ? &c->counts : nullptr,
                             ModelSpec::embedding().fileName});
         }
-        auto writing = inBackground([path, old = state->askStore, list = std::move(list), counts] {
-            return AskStore::write(path, old, list) ? AskStore::open(path) : std::shared_ptr<const SearchIndex>();
+        auto writing = inBackground([path, list = std::move(list), counts] {
+            return AskStore::write(path, list) ? AskStore::open(path) : std::shared_ptr<const SearchIndex>();
         });
         const std::shared_ptr<const SearchIndex> written = co_await std::move(writing);
         if (!model || !written)
             break;
-        state->askStore = written;
+        // What the entries read before (parts, the last file, held passages) is unmapped
+        // or freed off this thread.
+        std::vector<AskPassages> before;
+        std::shared_ptr<const SearchIndex> last = std::exchange(state->askStore, written);
         for (size_t r = 0; r < written->recordCount(); ++r) {
             const auto entry = state->cache.find(written->key(r));
             if (entry != state->cache.end() && entry->fingerprint == QString::fromLatin1(written->stamp(r))
                 && entry->passages.size() == written->docCount(r))
-                entry->passages = AskPassages(written, r);
+                before.push_back(std::exchange(entry->passages, AskPassages(written, r)));
         }
+        releaseInBackground(std::make_pair(std::move(before), std::move(last)));
         keepCounts(*state, {});
     } while (state->storeStale);
     state->storeWriting = false;
@@ -271,9 +281,10 @@ QCoro::Task<> AskAllJobs::refreshAskIndex(QPointer<AppModel> model)
     const bool wanted = canUseSearchVectors(*model);
     const QString vectorModel = ModelSpec::embedding().fileName;
     const QString storePath = state->storeOpened ? QString() : AskStore::path(model->dataRoot());
-    auto preparing = inBackground([sources, snapshot = state->cache, store = state->askStore, storePath,
+    const QString partFolder = QFileInfo(AskStore::path(model->dataRoot())).path();
+    auto preparing = inBackground([sources, snapshot = state->cache, store = state->askStore, storePath, partFolder,
                                    library = model->store(), rules = model->replacementRules(), vectorModel] {
-        return AskIndexRefresh::prepare(sources, snapshot, store, storePath, library, rules, vectorModel);
+        return AskIndexRefresh::prepare(sources, snapshot, store, storePath, library, rules, vectorModel, partFolder);
     });
     AskIndexRefresh::Prepared prepared = co_await std::move(preparing);
     if (!model)
@@ -282,17 +293,27 @@ QCoro::Task<> AskAllJobs::refreshAskIndex(QPointer<AppModel> model)
         state->storeOpened = true;
         state->askStore = prepared.store;
     }
-    bool changed = !prepared.entries.isEmpty();
-    for (auto it = prepared.entries.begin(); it != prepared.entries.end(); ++it)
-        state->cache.insert(it.key(), std::move(it.value()));
+    // The stored index is written again when it lacks something: an entry not taken from
+    // it, or a recording it holds that is gone.
+    bool changed = prepared.storeHasOthers || prepared.read > 0;
+    std::vector<AskCached> replaced;  // let go of off this thread
+    for (auto it = prepared.entries.begin(); it != prepared.entries.end(); ++it) {
+        if (const auto old = state->cache.find(it.key()); old != state->cache.end())
+            replaced.push_back(std::exchange(*old, std::move(it.value())));
+        else
+            state->cache.insert(it.key(), std::move(it.value()));
+    }
     for (auto it = state->cache.begin(); it != state->cache.end();) {
         if (prepared.listed.contains(it.key())) {
             ++it;
         } else {
+            replaced.push_back(*it);
             it = state->cache.erase(it);
             changed = true;
         }
     }
+    if (!replaced.empty())
+        releaseInBackground(std::move(replaced));
     AskAll::CountCache counted;
     for (auto it = prepared.counts.begin(); it != prepared.counts.end(); ++it)
         counted.insert(it.key(), std::make_shared<const AskAll::DocCounts>(AskAll::DocCounts{
@@ -416,7 +437,10 @@ QCoro::Task<> AskAllJobs::runAskAll(QPointer<AppModel> model, QString question)
 
     // The scope, the docs and the rankings read one snapshot of the index; the ranking
     // itself runs off this thread.
-    const AskCache snapshot = state->cache;
+    // Let go of off this thread: the snapshot may be the last to hold files the index has
+    // since replaced.
+    const LetGoInBackground<AskCache> held(state->cache);
+    const AskCache& snapshot = held.value;
     const std::vector<SessionMeta> indexed = indexedRecordings(*model, snapshot);
     const AskAll::ResolvedScope scope = AskAll::resolveScope(state->scope(), understanding, indexed);
     const QString label = askAllScopeLabel(scope.scope);
@@ -463,7 +487,11 @@ QCoro::Task<> AskAllJobs::runAskAll(QPointer<AppModel> model, QString question)
         out.hits = AskAll::hits(out.selection, found.docs, snapshot);
         out.sources = AskAll::sources(out.selection, found.docs, metas);
         out.counted = std::move(keyword.counted);
-        out.docs = found.docs;
+        // Only the chosen docs go back to the main thread, the selection renumbered to them.
+        for (int& d : out.selection) {
+            out.docs.push_back(found.docs[size_t(d)]);
+            d = int(out.docs.size()) - 1;
+        }
         return out;
     });
     const Found found = co_await std::move(ranking);

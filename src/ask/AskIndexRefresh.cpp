@@ -63,7 +63,7 @@ AskCached entryFor(const QString& fingerprint, const std::vector<TranscriptParag
 
 Prepared prepare(const std::vector<Source>& sources, const AskCache& cache, std::shared_ptr<const SearchIndex> store,
                  const QString& storePath, const SessionStore& library, const std::vector<ReplacementRule>& rules,
-                 const QString& vectorModel)
+                 const QString& vectorModel, const QString& partFolder, size_t partDocs)
 {
     Prepared out;
     if (!store && !storePath.isEmpty())
@@ -74,6 +74,25 @@ Prepared prepare(const std::vector<Source>& sources, const AskCache& cache, std:
         for (size_t r = 0; r < store->recordCount(); ++r)
             stored.insert(store->key(r), r);
     const QString rules_ = rulesDigest(rules);
+    // Passages read, waiting for their part; they stay held when it cannot be written.
+    std::vector<IndexRecord> pending;
+    size_t pendingDocs = 0;
+    const auto flush = [&] {
+        if (pending.empty())
+            return;
+        const std::shared_ptr<const SearchIndex> part = AskStore::writePart(partFolder, pending);
+        for (size_t r = 0; r < pending.size(); ++r) {
+            AskCached& e = out.entries[pending[r].key];
+            if (part && r < part->recordCount() && part->key(r) == pending[r].key) {
+                e.passages = AskPassages(part, r);
+            } else {
+                e.passages = AskPassages(std::vector<AskPassage>(pending[r].passages));
+                out.counts.insert(pending[r].key, std::move(pending[r].counts));
+            }
+        }
+        pending.clear();
+        pendingDocs = 0;
+    };
     for (const Source& s : sources) {
         out.listed.insert(s.id);
         const QString before = source(library, s.id, rules_, s.title);
@@ -95,10 +114,24 @@ Prepared prepare(const std::vector<Source>& sources, const AskCache& cache, std:
                               ? *current
                               : entryFor(fp, transcript->readable, s.folder, vectorModel);
         entry.source = made;
-        if (!entry.passages.index() && !entry.passages.empty())
+        if (!entry.passages.index() && !entry.passages.empty()) {
+            if (!partFolder.isEmpty()) {
+                pending.push_back({s.id, entry.fingerprint.toLatin1(), {}, entry.passages.toVector(),
+                                   counts(s.title, entry.passages)});
+                pendingDocs += entry.passages.size();
+                entry.passages = {};
+                out.entries.insert(s.id, std::move(entry));
+                if (pendingDocs >= partDocs)
+                    flush();
+                continue;
+            }
             out.counts.insert(s.id, counts(s.title, entry.passages));
+        }
         out.entries.insert(s.id, std::move(entry));
     }
+    flush();
+    for (auto it = stored.cbegin(); it != stored.cend() && !out.storeHasOthers; ++it)
+        out.storeHasOthers = !out.listed.contains(it.key());
     return out;
 }
 

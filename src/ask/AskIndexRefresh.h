@@ -46,7 +46,8 @@ struct Prepared {
     QHash<QString, AskCached> entries;
     QHash<QString, std::vector<TermCounts>> counts;
     QSet<QString> listed;
-    int read = 0;  // transcripts read
+    int read = 0;                 // transcripts read (the others' entries are the stored index's)
+    bool storeHasOthers = false;  // the stored index holds recordings no longer listed
 };
 // What a recording's passages are made from: its transcript files' stamps, the
 // replacement rules and the title.
@@ -59,9 +60,12 @@ QString rulesDigest(const std::vector<ReplacementRule>& rules);
 // ask-vectors.bin); the others are read, fingerprinted and taken from the cache or
 // ask-index.json when it matches, or cut again (ask-index.json then written and
 // ask-vectors.bin removed). `store` is opened from `storePath` when none is given.
+// With a `partFolder`, the passages read go with their counts into parts written there
+// about `partDocs` at a time (AskStore::writePart), so that a library read afresh is
+// never held in memory whole; without one they are held, with their counts.
 Prepared prepare(const std::vector<Source>& sources, const AskCache& cache, std::shared_ptr<const SearchIndex> store,
                  const QString& storePath, const SessionStore& library, const std::vector<ReplacementRule>& rules,
-                 const QString& vectorModel);
+                 const QString& vectorModel, const QString& partFolder = {}, size_t partDocs = 4000);
 // A recording's entry for a fingerprint its cache entry does not have: from ask-index.json
 // when it matches (its vectors mapped when made by `vectorModel`), else cut afresh,
 // with ask-index.json written and ask-vectors.bin removed. On any thread.

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QUuid>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -73,24 +76,24 @@ std::optional<AskCached> entry(const std::shared_ptr<const SearchIndex>& store, 
     const std::optional<Info> info = Info::decoded(store->info(record));
     if (!info || info->source != source)
         return std::nullopt;
+    // The vectors file as the record knew it (or its absence), unchanged since; else
+    // ask-index.json tells what it holds.
+    if (vectorsStamp(folder) != info->vectorsStamp)
+        return std::nullopt;
     AskCached out{QString::fromLatin1(store->stamp(record)), AskPassages(store, record), std::nullopt, source};
     if (info->vectorModel != vectorModel || !info->vectorDim)
         return out;  // no vectors for this model
-    // The vectors file the record knew, unchanged since; else ask-index.json tells.
-    if (vectorsStamp(folder) != info->vectorsStamp)
-        return std::nullopt;
     out.vectors = AskVectors::map(AskIndexFiles::vectorsURL(folder), int(out.passages.size()), *info->vectorDim);
     if (!out.vectors)
         return std::nullopt;
     return out;
 }
 
-bool write(const QString& path, const std::shared_ptr<const SearchIndex>& old, const std::vector<Written>& recordings)
+bool write(const QString& path, const std::vector<Written>& recordings)
 {
     const auto infoOf = [](const Written& w) {
-        Info info{w.entry.source, std::nullopt, std::nullopt, {}};
+        Info info{w.entry.source, std::nullopt, std::nullopt, vectorsStamp(w.folder)};
         if (w.entry.vectors && w.entry.vectors->size() == w.entry.passages.size()) {
-            info.vectorsStamp = vectorsStamp(w.folder);
             if (!info.vectorsStamp.isEmpty()) {
                 info.vectorModel = w.vectorModel;
                 info.vectorDim = w.entry.vectors->dim();
@@ -98,29 +101,55 @@ bool write(const QString& path, const std::shared_ptr<const SearchIndex>& old, c
         }
         return info.encoded();
     };
-    QHash<size_t, QByteArray> kept;  // old record → its new info
+    // The index files the stored passages come from, each with its records kept → their new info.
+    std::vector<const SearchIndex*> files;
+    std::vector<QHash<size_t, QByteArray>> kept;
     std::vector<IndexRecord> added;
     added.reserve(recordings.size());
     for (const Written& w : recordings) {
-        if (w.entry.source.isEmpty() || w.entry.passages.empty())
-            continue;  // nothing to keep of it
-        if (old && w.entry.passages.index() == old) {
-            kept.insert(w.entry.passages.record(), infoOf(w));
+        if (w.entry.source.isEmpty())
+            continue;  // not known to be current
+        if (const SearchIndex* from = w.entry.passages.index().get()) {
+            auto at = std::find(files.begin(), files.end(), from);
+            if (at == files.end()) {
+                files.push_back(from);
+                kept.emplace_back();
+                at = files.end() - 1;
+            }
+            kept[size_t(at - files.begin())].insert(w.entry.passages.record(), infoOf(w));
             continue;
         }
-        if (!w.counts || w.counts->size() != w.entry.passages.size())
+        // A recording without passages is kept too, so that a start need not read it.
+        static const std::vector<TermCounts> none;
+        const std::vector<TermCounts>* counts = w.entry.passages.empty() ? &none : w.counts;
+        if (!counts || counts->size() != w.entry.passages.size())
             continue;
-        added.push_back({w.id, w.entry.fingerprint.toLatin1(), infoOf(w), w.entry.passages.toVector(), *w.counts});
+        added.push_back({w.id, w.entry.fingerprint.toLatin1(), infoOf(w), w.entry.passages.toVector(), *counts});
     }
     std::vector<const IndexRecord*> records;
     for (const IndexRecord& r : added)
         records.push_back(&r);
-    QDir().mkpath(QFileInfo(path).path());
     std::vector<SearchIndex::Base> bases;
-    if (old)
-        bases.push_back({old.get(), [&](size_t r) { return kept.contains(r); },
-                         [&](size_t r) { return kept.value(r); }});
+    for (size_t f = 0; f < files.size(); ++f) {
+        const QHash<size_t, QByteArray>& k = kept[f];
+        bases.push_back({files[f], [&k](size_t r) { return k.contains(r); }, [&k](size_t r) { return k.value(r); }});
+    }
+    QDir().mkpath(QFileInfo(path).path());
     return SearchIndex::write(path, bases, records);
+}
+
+std::shared_ptr<const SearchIndex> writePart(const QString& folder, const std::vector<IndexRecord>& records)
+{
+    QDir().mkpath(folder);
+    const QString path = folder + u"/.ask-part-"_s + QUuid::createUuid().toString(QUuid::Id128) + u".index"_s;
+    std::vector<const IndexRecord*> pointers;
+    for (const IndexRecord& r : records)
+        pointers.push_back(&r);
+    if (!SearchIndex::write(path, std::vector<SearchIndex::Base>{}, pointers))
+        return nullptr;
+    std::shared_ptr<const SearchIndex> part = open(path);
+    QFile::remove(path);
+    return part;
 }
 
 }  // namespace AskStore

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ask/AskCached.h"
+#include "search/SearchIndex.h"
 #include "search/TermCounts.h"
 
 #include <QByteArray>
@@ -10,8 +11,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class SearchIndex;
 
 // The ask index of the whole library kept between runs in the user's cache folder
 // (never in the library): each recording's passages with their keyword counts, the
@@ -30,7 +29,7 @@ struct Info {
     QString source;                      // AskCached::source
     std::optional<QString> vectorModel;  // when ask-vectors.bin holds its vectors
     std::optional<int> vectorDim;
-    QByteArray vectorsStamp;             // that file's size, time and inode then
+    QByteArray vectorsStamp;             // that file's size, time and inode then (empty: none)
     QByteArray encoded() const;
     static std::optional<Info> decoded(const QByteArray& bytes);
 };
@@ -50,8 +49,14 @@ struct Written {
     const std::vector<TermCounts>* counts = nullptr;  // for passages held in memory; stored ones keep theirs
     QString vectorModel;
 };
-// A new file of the given recordings (an entry's passages stored in `old` are copied
-// from there). False when it could not be written.
-bool write(const QString& path, const std::shared_ptr<const SearchIndex>& old, const std::vector<Written>& recordings);
+// A new file of the given recordings: an entry's passages stored in an index file (an
+// earlier stored index, a part) are copied from there, held ones written with their
+// counts. False when it could not be written.
+bool write(const QString& path, const std::vector<Written>& recordings);
+
+// A part: records written to a file of their own in `folder` and mapped, the file
+// unlinked at once (it lasts while mapped); passages taken from a part are stored as
+// any others. None when it could not be written.
+std::shared_ptr<const SearchIndex> writePart(const QString& folder, const std::vector<IndexRecord>& records);
 
 }  // namespace AskStore

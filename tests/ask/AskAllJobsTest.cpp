@@ -29,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include <atomic>
 #include <iostream>
@@ -151,6 +152,7 @@ protected:
     {
         ModelFixture::TearDown();
         peer.reset();
+        QThreadPool::globalInstance()->waitForDone();  // a store write outlives its model
     }
 
     ModelPeer& connect(ModelPeer::Script script, qint64 contextTokens = 100000)
@@ -381,6 +383,7 @@ TEST_F(AskAllJobsTest, TheIndexIsBuiltOnceAndRebuiltOnlyForAChangedRecording)
     EXPECT_TRUE(again.askAllState()->cache.value(ids[5]).vectors);
     EXPECT_TRUE(again.askAllState()->cache.value(ids[5]).passages.index());
     EXPECT_TRUE(again.askAllState()->counts.isEmpty());
+    EXPECT_FALSE(again.askAllState()->storeWriting) << "everything was stored: nothing to write";
 }
 
 TEST_F(AskAllJobsTest, VectorsPauseAfterAFailureAndWhileRecording)

@@ -51,10 +51,20 @@ struct Library {
         }
     }
     AskIndexRefresh::Prepared prepare(const AskCache& cache, std::shared_ptr<const SearchIndex> stored = nullptr,
-                                      const std::vector<ReplacementRule>& rules = {}, bool openStore = true) const
+                                      const std::vector<ReplacementRule>& rules = {}, bool openStore = true,
+                                      const QString& partFolder = {}, size_t partDocs = 4000) const
     {
         return AskIndexRefresh::prepare(sources, cache, std::move(stored), openStore ? storePath : QString(), store,
-                                        rules, u"search.gguf"_s);
+                                        rules, u"search.gguf"_s, partFolder, partDocs);
+    }
+    // Vectors for a recording in its files, as the vector step writes them.
+    static void writeVectors(const AskIndexRefresh::Source& s, const AskCached& entry,
+                             const std::vector<std::vector<float>>& rows)
+    {
+        AskIndexFiles::writeVectors(rows, s.folder);
+        AskIndexFiles::write({AskIndexFile::currentVersion, entry.fingerprint, entry.passages, u"search.gguf"_s,
+                              int(rows.front().size())},
+                             s.folder);
     }
     static void apply(AskCache& cache, const AskIndexRefresh::Prepared& p)
     {
@@ -63,14 +73,13 @@ struct Library {
     }
     // The stored index written from the cache and the counts a preparation made.
     std::shared_ptr<const SearchIndex> writeStore(const AskCache& cache,
-                                                  const QHash<QString, std::vector<TermCounts>>& counts,
-                                                  const std::shared_ptr<const SearchIndex>& old = nullptr) const
+                                                  const QHash<QString, std::vector<TermCounts>>& counts) const
     {
         std::vector<AskStore::Written> list;
         for (const auto& s : sources)
             list.push_back({s.id, s.folder, cache.value(s.id), counts.contains(s.id) ? &counts.find(s.id).value() : nullptr,
                             u"search.gguf"_s});
-        EXPECT_TRUE(AskStore::write(storePath, old, list));
+        EXPECT_TRUE(AskStore::write(storePath, list));
         return AskStore::open(storePath);
     }
 };
@@ -148,13 +157,10 @@ TEST(AskStoreTest, AStartTakesThePassagesCountsAndVectorsFromTheStoredIndex)
     AskCache cache;
     const AskIndexRefresh::Prepared first = lib.prepare(cache);
     Library::apply(cache, first);
-    // Vectors for one recording, in its files as the vector step writes them.
+    // Vectors for one recording.
     const auto& withVectors = lib.sources[1];
     const std::vector<std::vector<float>> rows = randomRows(cache.value(withVectors.id).passages.size(), 16, 5);
-    AskIndexFiles::writeVectors(rows, withVectors.folder);
-    AskIndexFiles::write({AskIndexFile::currentVersion, cache.value(withVectors.id).fingerprint,
-                          cache.value(withVectors.id).passages, u"search.gguf"_s, 16},
-                         withVectors.folder);
+    Library::writeVectors(withVectors, cache.value(withVectors.id), rows);
     cache[withVectors.id].vectors = AskVectors(rows);
     const auto stored = lib.writeStore(cache, first.counts);
     ASSERT_TRUE(stored);
@@ -182,6 +188,15 @@ TEST(AskStoreTest, AStartTakesThePassagesCountsAndVectorsFromTheStoredIndex)
     EXPECT_EQ(later.read, 2);
     EXPECT_TRUE(later.entries.value(lib.sources[2].id).passages.index());
     EXPECT_EQ(*later.entries.value(withVectors.id).vectors, randomRows(rows.size(), 16, 6));
+    // Vectors made after the index was written (by a run that ended before writing it
+    // again) are taken from the recording's files, not missed.
+    const auto& vectorsLater = lib.sources[2];
+    const std::vector<std::vector<float>> laterRows = randomRows(cache.value(vectorsLater.id).passages.size(), 16, 7);
+    Library::writeVectors(vectorsLater, cache.value(vectorsLater.id), laterRows);
+    const AskIndexRefresh::Prepared withLater = lib.prepare({});
+    EXPECT_EQ(withLater.read, 3);
+    ASSERT_TRUE(withLater.entries.value(vectorsLater.id).vectors);
+    EXPECT_EQ(*withLater.entries.value(vectorsLater.id).vectors, laterRows);
 
     // A damaged file is as good as none.
     QFile f(lib.storePath);
@@ -206,10 +221,7 @@ TEST(AskStoreTest, StoredAndMappedRankAsThePlainWay)
         std::vector<std::vector<float>> rows = randomRows(held.value(s.id).passages.size(), 24, quint32(r));
         if (r == 3)
             rows = all.empty() ? rows : std::vector<std::vector<float>>(rows.size(), all.front());  // exact ties
-        AskIndexFiles::writeVectors(rows, s.folder);
-        AskIndexFiles::write({AskIndexFile::currentVersion, held.value(s.id).fingerprint, held.value(s.id).passages,
-                              u"search.gguf"_s, 24},
-                             s.folder);
+        Library::writeVectors(s, held.value(s.id), rows);
         held[s.id].vectors = AskVectors(rows);
         all.insert(all.end(), rows.begin(), rows.end());
         rowsOf.insert(s.id, rows);
@@ -238,12 +250,37 @@ TEST(AskStoreTest, StoredAndMappedRankAsThePlainWay)
     const AskAll::Docs fromStore = AskAll::docs(indexed, ids, stored);
     ASSERT_EQ(fromStore.docs.size(), plain.docs.size());
     EXPECT_TRUE(fromStore.docs.front().text.isEmpty());
+
+    // Read afresh into parts of a few recordings each (a start without the stored index):
+    // each file unlinked once mapped, nothing counted held; a stored index written from
+    // the parts serves the next start whole.
+    const QString partFolder = lib.home.path(u"parts"_s);
+    const AskIndexRefresh::Prepared parted = lib.prepare({}, nullptr, {}, false, partFolder, 20);
+    EXPECT_EQ(parted.read, 8);
+    EXPECT_TRUE(parted.counts.isEmpty());
+    EXPECT_TRUE(QDir(partFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    AskCache fromParts;
+    Library::apply(fromParts, parted);
+    QSet<const SearchIndex*> parts;
+    for (const auto& s : lib.sources) {
+        EXPECT_EQ(fromParts.value(s.id), held.value(s.id)) << s.id.toStdString();
+        parts.insert(fromParts.value(s.id).passages.index().get());
+    }
+    EXPECT_FALSE(parts.contains(nullptr));
+    EXPECT_GT(parts.size(), 2);
+    const AskAll::Docs partDocs = AskAll::docs(indexed, ids, fromParts);
     for (const QString& question : {u"预算 budget"_s, u"招聘 pricing 预算 预算"_s, u"会员 第3段"_s, u"nothing"_s}) {
         const QStringList query = Tokens::tokens(question);
         const std::vector<int> expected = AskAll::keywordRanking(plain.docs, query);
         EXPECT_EQ(AskAll::keywordRanking(withCounts, query).ranking, expected) << question.toStdString();
         EXPECT_EQ(AskAll::keywordRanking(fromStore, query).ranking, expected) << question.toStdString();
+        EXPECT_EQ(AskAll::keywordRanking(partDocs, query).ranking, expected) << question.toStdString();
     }
+    lib.writeStore(fromParts, {});
+    const AskIndexRefresh::Prepared afterParts = lib.prepare({});
+    EXPECT_EQ(afterParts.read, 0);
+    for (const auto& s : lib.sources)
+        EXPECT_EQ(afterParts.entries.value(s.id), held.value(s.id)) << s.id.toStdString();
     for (const quint32 seed : {11u, 12u}) {
         const std::vector<float> q = randomRows(1, 24, seed).front();
         std::vector<double> cosines;  // in the docs' order: newest recording first
