@@ -24,6 +24,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -153,7 +154,10 @@ Run runServer(const Corpus& c, const QString& program = QString::fromUtf8(ORLATC
         while (!server.canReadLine())
             if (!server.waitForReadyRead(120'000))
                 std::abort();
-        if (!server.readLine().contains("\"result\""))
+        // Hits, not an error or nothing found.
+        const QJsonObject reply = QJsonDocument::fromJson(server.readLine()).object();
+        const QJsonArray content = reply.value(u"result"_s).toObject().value(u"content"_s).toArray();
+        if (content.isEmpty() || !content.first().toObject().value(u"text"_s).toString().startsWith(u"1. "_s))
             std::abort();
         if (i == 0)
             run.firstReply = double(clock.nsecsElapsed()) / 1e9;
@@ -320,6 +324,7 @@ void BM_ListWarm(benchmark::State& state)
 {
     Corpus& c = corpus();
     Tools tools(std::make_shared<Library>(c.root));
+    tools.call(u"list_recordings"_s, QJsonObject{});  // warm
     for (auto _ : state) {
         const Tools::Reply reply = tools.call(u"list_recordings"_s, QJsonObject{});
         benchmark::DoNotOptimize(reply);
