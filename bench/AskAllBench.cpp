@@ -9,8 +9,11 @@
 //   its call to its answer; "evicted" drops the library's files and the index from the
 //   page cache first, as after a reboot;
 // - BM_AskAllWarm: the questions after it in the same process;
-// each with the main thread's longest stall while a question runs (a 1 ms timer's
-// longest gap) and the memory the index adds (anonymous, and mapped from files).
+// each with its wall and CPU time (every thread of the process), the main thread's
+// longest stall while a question runs (a 1 ms timer's longest gap) and the memory the
+// index adds (anonymous, and mapped from files). The model's own first look over every
+// recording's files, which is not the asking's, runs before the first question and is
+// given apart (model_settled_ms).
 // - BM_AskAllBefore: the anchor, in this process: what each question did before the
 //   index knew what changed (every transcript read and fingerprinted), the first
 //   question's counting of every passage, and the warm ranking with everything in memory
@@ -209,17 +212,19 @@ int child(const QStringList& questions)
     std::printf("model_ms=%.1f settle_ms=%.1f\n", made, double(clock.nsecsElapsed()) / 1e6);
     for (int i = 0; i < questions.size(); ++i) {
         clock.restart();
+        const double cpuStart = processCpuSeconds();
         const size_t entries = state->entries().size();
         AskAllJobs::askAll(model, questions[i]);
         const double stall = runUntil([&] { return !state->job(); });
         const double ms = double(clock.nsecsElapsed()) / 1e6;
+        const double cpuMs = (processCpuSeconds() - cpuStart) * 1000;
         if (state->error() || state->entries().size() != entries + 1) {
             std::fprintf(stderr, "the question failed: %s\n", qPrintable(state->error().value_or(u"no entry"_s)));
             return 1;
         }
         malloc_trim(0);
         const Memory after = memory();
-        std::printf("question=%d ms=%.2f stall_ms=%.2f anon_mb=%.1f file_mb=%.1f\n", i, ms, stall,
+        std::printf("question=%d ms=%.2f cpu_ms=%.2f stall_ms=%.2f anon_mb=%.1f file_mb=%.1f\n", i, ms, cpuMs, stall,
                     double(after.anonKb - before.anonKb) / 1024, double(after.fileKb - before.fileKb) / 1024);
         std::printf("hits=%d %s\n", i, qPrintable(hitsText(state->entries().back().hits)));
     }
@@ -404,6 +409,7 @@ void BM_AskAllFirstStart(benchmark::State& state)
         const auto f = fields(line);
         if (line.startsWith(u"question="_s)) {
             state.counters["question_ms"] = f.at(u"ms"_s);
+            state.counters["question_cpu_ms"] = f.at(u"cpu_ms"_s);
             state.counters["stall_ms"] = f.at(u"stall_ms"_s);
             state.counters["anon_mb"] = f.at(u"anon_mb"_s);
             state.counters["file_mb"] = f.at(u"file_mb"_s);
@@ -421,7 +427,7 @@ void BM_AskAllStart(benchmark::State& state)
 {
     Library& l = *made;
     const bool evicted = state.range(0) == 1;
-    double worst = 0, stall = 0, anon = 0, file = 0, model = 0, settle = 0;
+    double worst = 0, worstCpu = 0, stall = 0, anon = 0, file = 0, model = 0, settle = 0;
     int same = 0, runs = 0;
     for (auto _ : state) {
         if (evicted)
@@ -432,6 +438,7 @@ void BM_AskAllStart(benchmark::State& state)
             const auto f = fields(line);
             if (line.startsWith(u"question="_s)) {
                 worst = std::max(worst, f.at(u"ms"_s));
+                worstCpu = std::max(worstCpu, f.at(u"cpu_ms"_s));
                 stall = std::max(stall, f.at(u"stall_ms"_s));
                 anon = std::max(anon, f.at(u"anon_mb"_s));
                 file = std::max(file, f.at(u"file_mb"_s));
@@ -444,6 +451,7 @@ void BM_AskAllStart(benchmark::State& state)
         ++runs;
     }
     state.counters["question_ms_max"] = worst;
+    state.counters["question_cpu_ms_max"] = worstCpu;
     state.counters["stall_ms_max"] = stall;
     state.counters["anon_mb"] = anon;
     state.counters["file_mb"] = file;
@@ -457,7 +465,7 @@ BENCHMARK(BM_AskAllStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterat
 void BM_AskAllWarm(benchmark::State& state)
 {
     Library& l = *made;
-    std::vector<double> times;
+    std::vector<double> times, cpus;
     double stall = 0, anon = 0, file = 0;
     int same = 0;
     for (auto _ : state) {
@@ -467,6 +475,7 @@ void BM_AskAllWarm(benchmark::State& state)
             const auto f = fields(line);
             if (line.startsWith(u"question="_s) && f.at(u"question"_s) > 0) {
                 times.push_back(f.at(u"ms"_s));
+                cpus.push_back(f.at(u"cpu_ms"_s));
                 stall = std::max(stall, f.at(u"stall_ms"_s));
                 anon = std::max(anon, f.at(u"anon_mb"_s));
                 file = std::max(file, f.at(u"file_mb"_s));
@@ -475,7 +484,9 @@ void BM_AskAllWarm(benchmark::State& state)
         same = sameHits(lines, 0);
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpus.begin(), cpus.end());
     state.counters["question_ms_median"] = times[times.size() / 2];
+    state.counters["question_cpu_ms_median"] = cpus[cpus.size() / 2];
     state.counters["question_ms_max"] = times.back();
     state.counters["stall_ms_max"] = stall;
     state.counters["anon_mb"] = anon;
