@@ -10,8 +10,9 @@
 //   page cache first, as after a reboot;
 // - BM_AskAllWarm: the questions after it in the same process;
 // each with its wall and CPU time (every thread of the process), the main thread's
-// longest stall while a question runs (a 1 ms timer's longest gap) and the memory the
-// index adds (anonymous, and mapped from files). The model's own first look over every
+// longest stall while a question runs (a 1 ms timer's longest gap; with the main
+// thread's own CPU time within it, as on one core a stall may be only a wait for the
+// core the work holds) and the memory the index adds (anonymous, and mapped from files). The model's own first look over every
 // recording's files, which is not the asking's, runs before the first question and is
 // given apart (model_settled_ms).
 // - BM_AskAllBefore: the anchor, in this process: what each question did before the
@@ -156,27 +157,48 @@ Memory memory()
     return m;
 }
 
-// Runs the event loop until `done`, and tells the longest gap between two ticks of a 1 ms timer.
-double runUntil(const std::function<bool()>& done)
+// The main thread's own CPU time.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Runs the event loop until `done`, and tells the longest gap between two ticks of a 1 ms
+// timer, with the main thread's CPU time within it (work of its own, not waiting for the core).
+struct Stall {
+    double ms = 0;
+    double cpuMs = 0;
+};
+Stall runUntil(const std::function<bool()>& done)
 {
     QEventLoop loop;
     QTimer tick;
     tick.setInterval(1);
     QElapsedTimer clock;
     clock.start();
-    qint64 last = 0, longest = 0;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    qint64 last = 0;
+    double lastCpu = threadCpuMs();
+    Stall longest;
+    const auto look = [&] {
         const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
+        const double cpu = threadCpuMs();
+        if (double(now - last) / 1e6 > longest.ms)
+            longest = {double(now - last) / 1e6, cpu - lastCpu};
         last = now;
+        lastCpu = cpu;
+    };
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        look();
         if (done())
             loop.quit();
     });
     tick.start();
     if (!done())
         loop.exec();
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    return double(longest) / 1e6;
+    look();
+    return longest;
 }
 
 QString hitsText(const std::vector<AskAllHit>& hits)
@@ -215,7 +237,7 @@ int child(const QStringList& questions)
         const double cpuStart = processCpuSeconds();
         const size_t entries = state->entries().size();
         AskAllJobs::askAll(model, questions[i]);
-        const double stall = runUntil([&] { return !state->job(); });
+        const Stall stall = runUntil([&] { return !state->job(); });
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         const double cpuMs = (processCpuSeconds() - cpuStart) * 1000;
         if (state->error() || state->entries().size() != entries + 1) {
@@ -224,7 +246,8 @@ int child(const QStringList& questions)
         }
         malloc_trim(0);
         const Memory after = memory();
-        std::printf("question=%d ms=%.2f cpu_ms=%.2f stall_ms=%.2f anon_mb=%.1f file_mb=%.1f\n", i, ms, cpuMs, stall,
+        std::printf("question=%d ms=%.2f cpu_ms=%.2f stall_ms=%.2f stall_cpu_ms=%.2f anon_mb=%.1f file_mb=%.1f\n", i, ms,
+                    cpuMs, stall.ms, stall.cpuMs,
                     double(after.anonKb - before.anonKb) / 1024, double(after.fileKb - before.fileKb) / 1024);
         std::printf("hits=%d %s\n", i, qPrintable(hitsText(state->entries().back().hits)));
     }
@@ -411,6 +434,7 @@ void BM_AskAllFirstStart(benchmark::State& state)
             state.counters["question_ms"] = f.at(u"ms"_s);
             state.counters["question_cpu_ms"] = f.at(u"cpu_ms"_s);
             state.counters["stall_ms"] = f.at(u"stall_ms"_s);
+            state.counters["stall_cpu_ms"] = f.at(u"stall_cpu_ms"_s);
             state.counters["anon_mb"] = f.at(u"anon_mb"_s);
             state.counters["file_mb"] = f.at(u"file_mb"_s);
         } else if (line.startsWith(u"store_ms="_s)) {
@@ -427,7 +451,7 @@ void BM_AskAllStart(benchmark::State& state)
 {
     Library& l = *made;
     const bool evicted = state.range(0) == 1;
-    double worst = 0, worstCpu = 0, stall = 0, anon = 0, file = 0, model = 0, settle = 0;
+    double worst = 0, worstCpu = 0, stall = 0, stallCpu = 0, anon = 0, file = 0, model = 0, settle = 0;
     int same = 0, runs = 0;
     for (auto _ : state) {
         if (evicted)
@@ -439,6 +463,8 @@ void BM_AskAllStart(benchmark::State& state)
             if (line.startsWith(u"question="_s)) {
                 worst = std::max(worst, f.at(u"ms"_s));
                 worstCpu = std::max(worstCpu, f.at(u"cpu_ms"_s));
+                if (f.at(u"stall_ms"_s) > stall)
+                    stallCpu = f.at(u"stall_cpu_ms"_s);
                 stall = std::max(stall, f.at(u"stall_ms"_s));
                 anon = std::max(anon, f.at(u"anon_mb"_s));
                 file = std::max(file, f.at(u"file_mb"_s));
@@ -453,6 +479,7 @@ void BM_AskAllStart(benchmark::State& state)
     state.counters["question_ms_max"] = worst;
     state.counters["question_cpu_ms_max"] = worstCpu;
     state.counters["stall_ms_max"] = stall;
+    state.counters["stall_cpu_ms"] = stallCpu;  // the main thread's own CPU time within that stall
     state.counters["anon_mb"] = anon;
     state.counters["file_mb"] = file;
     state.counters["model_made_ms"] = model;
@@ -466,7 +493,7 @@ void BM_AskAllWarm(benchmark::State& state)
 {
     Library& l = *made;
     std::vector<double> times, cpus;
-    double stall = 0, anon = 0, file = 0;
+    double stall = 0, stallCpu = 0, anon = 0, file = 0;
     int same = 0;
     for (auto _ : state) {
         QStringList lines;
@@ -476,6 +503,8 @@ void BM_AskAllWarm(benchmark::State& state)
             if (line.startsWith(u"question="_s) && f.at(u"question"_s) > 0) {
                 times.push_back(f.at(u"ms"_s));
                 cpus.push_back(f.at(u"cpu_ms"_s));
+                if (f.at(u"stall_ms"_s) > stall)
+                    stallCpu = f.at(u"stall_cpu_ms"_s);
                 stall = std::max(stall, f.at(u"stall_ms"_s));
                 anon = std::max(anon, f.at(u"anon_mb"_s));
                 file = std::max(file, f.at(u"file_mb"_s));
@@ -489,6 +518,7 @@ void BM_AskAllWarm(benchmark::State& state)
     state.counters["question_cpu_ms_median"] = cpus[cpus.size() / 2];
     state.counters["question_ms_max"] = times.back();
     state.counters["stall_ms_max"] = stall;
+    state.counters["stall_cpu_ms"] = stallCpu;  // the main thread's own CPU time within that stall
     state.counters["anon_mb"] = anon;
     state.counters["file_mb"] = file;
     state.counters["same_hits"] = same;

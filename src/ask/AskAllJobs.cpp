@@ -441,7 +441,7 @@ QCoro::Task<> AskAllJobs::runAskAll(QPointer<AppModel> model, QString question)
     // since replaced.
     const LetGoInBackground<AskCache> held(state->cache);
     const AskCache& snapshot = held.value;
-    const std::vector<SessionMeta> indexed = indexedRecordings(*model, snapshot);
+    std::vector<SessionMeta> indexed = indexedRecordings(*model, snapshot);
     const AskAll::ResolvedScope scope = AskAll::resolveScope(state->scope(), understanding, indexed);
     const QString label = askAllScopeLabel(scope.scope);
     state->updateJob([](AskAllState::Job& j) { j.status = searchingText(); });
@@ -475,8 +475,9 @@ QCoro::Task<> AskAllJobs::runAskAll(QPointer<AppModel> model, QString question)
         std::vector<AskSource> sources;
         AskAll::CountCache counted;
     };
-    auto ranking = inBackground([indexed, ids = scope.ids, snapshot, counts = state->counts, query, queryVector,
-                                 limit, metas] {
+    // Moved in, not copied: what the work holds goes with it on its thread.
+    auto ranking = inBackground([indexed = std::move(indexed), ids = scope.ids, snapshot = AskCache(snapshot),
+                                 counts = state->counts, query, queryVector, limit, metas] {
         const AskAll::Docs found = AskAll::docs(indexed, ids, snapshot, counts);
         AskAll::KeywordResult keyword = AskAll::keywordRanking(found, query);
         std::vector<int> ranked = std::move(keyword.ranking);
