@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numeric>
 #include <random>
@@ -201,6 +202,16 @@ std::vector<int> grid(const std::vector<ReferenceTurn>& turns, std::size_t n)
     return g;
 }
 
+// Who speaks in each step, a bit a speaker: overlapping turns set two.
+std::vector<std::uint32_t> speakersAt(const std::vector<ReferenceTurn>& turns, std::size_t n)
+{
+    std::vector<std::uint32_t> g(n, 0);
+    for (const ReferenceTurn& t : turns)
+        for (auto i = std::size_t(std::max(0.0, t.start / step)); i < std::min(n, std::size_t(t.end / step)); ++i)
+            g[i] |= std::uint32_t(1) << (t.speaker & 31);
+    return g;
+}
+
 std::vector<int> grid(const std::vector<SpeakerSeparator::Segment>& found, std::size_t n, std::map<QString, int>& ids)
 {
     std::vector<int> g(n, -1);
@@ -249,7 +260,7 @@ std::map<int, int> bestMapping(const std::map<std::pair<int, int>, double>& over
 ErrorRates errorRates(const Conversation& reference, const std::vector<SpeakerSeparator::Segment>& found, double collar)
 {
     const auto n = std::size_t(reference.seconds() / step) + 1;
-    const std::vector<int> ref = grid(reference.turns, n);
+    const std::vector<std::uint32_t> ref = speakersAt(reference.turns, n);
     std::map<QString, int> ids;
     const std::vector<int> hyp = grid(found, n, ids);
     std::vector<bool> scored(n, true);
@@ -260,24 +271,27 @@ ErrorRates errorRates(const Conversation& reference, const std::vector<SpeakerSe
                 scored[i] = false;
     std::map<std::pair<int, int>, double> overlap;
     for (std::size_t i = 0; i < n; ++i)
-        if (scored[i] && ref[i] >= 0 && hyp[i] >= 0)
-            overlap[{hyp[i], ref[i]}] += step;
+        if (scored[i] && ref[i] != 0 && hyp[i] >= 0)
+            for (int r = 0; r < reference.speakers; ++r)
+                if (ref[i] & (std::uint32_t(1) << r))
+                    overlap[{hyp[i], r}] += step;
     // More found speakers than the search can walk would be a failure anyway.
-    const int foundCount = std::min(int(ids.size()), 7);
+    const int foundCount = std::min(int(ids.size()), 8);
     const std::map<int, int> mapping = bestMapping(overlap, foundCount, reference.speakers);
     ErrorRates r;
+    // A step where two speak is right when either is found.
     for (std::size_t i = 0; i < n; ++i) {
         if (!scored[i])
             continue;
-        if (ref[i] >= 0)
+        if (ref[i] != 0)
             r.scored += step;
-        if (ref[i] >= 0 && hyp[i] < 0)
+        if (ref[i] != 0 && hyp[i] < 0)
             r.missed += step;
-        else if (ref[i] < 0 && hyp[i] >= 0)
+        else if (ref[i] == 0 && hyp[i] >= 0)
             r.falseAlarm += step;
-        else if (ref[i] >= 0) {
+        else if (ref[i] != 0) {
             const auto it = mapping.find(hyp[i]);
-            if (it == mapping.end() || it->second != ref[i])
+            if (it == mapping.end() || !(ref[i] & (std::uint32_t(1) << it->second)))
                 r.confusion += step;
         }
     }
