@@ -115,6 +115,67 @@ void addNoise(Conversation& c, unsigned seed)
         x += gauss(random);
 }
 
+// Speech of about `seconds` in one flite voice, each sentence brought to an
+// active speech level of −20 dBFS.
+std::vector<float> fliteSpeech(const QString& voice, double seconds, std::mt19937& random, const QString& folder,
+                               int& serial)
+{
+    std::vector<float> out;
+    std::uniform_int_distribution<int> pick(0, int(sentences.size()) - 1);
+    std::uniform_real_distribution<double> pause(0.15, 0.4);
+    while (double(out.size()) / rate < seconds) {
+        const QString path = folder + u"/clip-"_s + QString::number(serial++) + u".wav"_s;
+        run(u"flite"_s, {u"-voice"_s, voice, u"-t"_s, sentences[pick(random)], u"-o"_s, path});
+        std::vector<float> clip = trimmed(readFile(path));
+        QFile::remove(path);
+        double power = 0;
+        std::size_t loud = 0;
+        for (float x : clip)
+            if (std::abs(x) > 0.02f) {
+                power += double(x) * x;
+                ++loud;
+            }
+        const float gain = loud > 0 ? float(0.1 / std::sqrt(power / double(loud))) : 1.0f;
+        for (float& x : clip)
+            x *= gain;
+        if (!out.empty())
+            out.insert(out.end(), std::size_t(pause(random) * rate), 0.0f);
+        out.insert(out.end(), clip.begin(), clip.end());
+    }
+    return out;
+}
+
+// White or pink noise of the given level (dBFS, rms) over the whole conversation.
+void addNoise(Conversation& c, Noise noise, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0, 1);
+    std::vector<double> n(c.samples.size());
+    // Pink through Paul Kellet's filter of white noise.
+    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+    for (double& x : n) {
+        const double w = gauss(random);
+        if (noise.pink) {
+            b0 = 0.99886 * b0 + w * 0.0555179;
+            b1 = 0.99332 * b1 + w * 0.0750759;
+            b2 = 0.96900 * b2 + w * 0.1538520;
+            b3 = 0.86650 * b3 + w * 0.3104856;
+            b4 = 0.55000 * b4 + w * 0.5329522;
+            b5 = -0.7616 * b5 - w * 0.0168980;
+            x = b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362;
+            b6 = w * 0.115926;
+        } else {
+            x = w;
+        }
+    }
+    double power = 0;
+    for (double x : n)
+        power += x * x;
+    const double gain = std::pow(10.0, noise.dbfs / 20) / std::sqrt(power / double(std::max<std::size_t>(1, n.size())));
+    for (std::size_t i = 0; i < n.size(); ++i)
+        c.samples[i] += float(n[i] * gain);
+}
+
 } // namespace
 
 bool espeakAvailable()
@@ -149,6 +210,28 @@ Conversation espeakMonologue(int voice, double seconds, unsigned seed, const QSt
     append(c, speak(voice, seconds, random, folder, serial), 0, 0.5);
     c.samples.insert(c.samples.end(), std::size_t(0.5 * rate), 0.0f);
     addNoise(c, seed);
+    return c;
+}
+
+bool fliteAvailable()
+{
+    return !QStandardPaths::findExecutable(u"flite"_s).isEmpty();
+}
+
+Conversation fliteConversation(const QStringList& voices, double seconds, Noise noise, unsigned seed,
+                               const QString& folder)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> length(3, 10), gap(0.3, 0.8);
+    Conversation c;
+    c.speakers = int(voices.size());
+    int serial = 0, speaker = 0;
+    while (c.seconds() < seconds) {
+        append(c, fliteSpeech(voices[speaker], length(random), random, folder, serial), speaker, gap(random));
+        speaker = (speaker + 1) % c.speakers;
+    }
+    c.samples.insert(c.samples.end(), std::size_t(0.5 * rate), 0.0f);
+    addNoise(c, noise, seed);
     return c;
 }
 

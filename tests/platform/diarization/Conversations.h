@@ -3,6 +3,7 @@
 #include "platform/diarization/SpeakerSeparator.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -25,6 +26,18 @@ struct Conversation {
 // between turns, until `seconds` are filled. The same seed gives the same talk.
 Conversation espeakConversation(double seconds, unsigned seed, const QString& folder);
 bool espeakAvailable();
+
+// Steady noise over a whole conversation: its level in dB below full scale (rms).
+struct Noise {
+    bool pink = false; // else white
+    double dbfs = -70;
+};
+
+// flite voices (say {"awb", "rms"}) taking turns of 3 to 10 s, each at −20 dBFS,
+// under the noise, until `seconds` are filled. The same seed gives the same talk.
+Conversation fliteConversation(const QStringList& voices, double seconds, Noise noise, unsigned seed,
+                               const QString& folder);
+bool fliteAvailable();
 
 // Utterances of different people from pocketsphinx-testdata, joined into turns
 // of one person each; empty when the package is missing.
