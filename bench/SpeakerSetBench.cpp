@@ -83,7 +83,7 @@ bool tune(SpeakerSeparator::Tuning& t, const QString& setting)
         {u"speechShare"_s, &t.speechShare},       {u"leastAboveFloor"_s, &t.leastAboveFloor},
         {u"mostAboveFloor"_s, &t.mostAboveFloor}, {u"bridge"_s, &t.bridge},
         {u"windowSeconds"_s, &t.windowSeconds},   {u"penalty"_s, &t.penalty}, {u"separation"_s, &t.separation},
-        {u"shortestSpeaker"_s, &t.shortestSpeaker}, {u"switchInside"_s, &t.switchInside},
+        {u"shortestSpeaker"_s, &t.shortestSpeaker}, {u"speakerShare"_s, &t.speakerShare}, {u"switchInside"_s, &t.switchInside},
         {u"switchAtPause"_s, &t.switchAtPause},
     };
     if (name == u"components"_s) {
@@ -195,9 +195,10 @@ int main(int argc, char** argv)
     std::vector<QString> order;
     std::map<QString, Sum> halves;
     for (const Entry& e : entries) {
-        if (!conditions.count(e.condition))
-            order.push_back(e.condition);
-        for (Sum* s : {&conditions[e.condition], &halves[e.half]}) {
+        const QString key = e.half + u" "_s + e.condition;
+        if (!conditions.count(key))
+            order.push_back(key);
+        for (Sum* s : {&conditions[key], &halves[e.half]}) {
             s->half = e.half;
             s->n += 1;
             s->right += e.found == e.speakers ? 1 : 0;
@@ -214,7 +215,7 @@ int main(int argc, char** argv)
     out << "| --- | --- | --- | --- | --- | --- | --- | --- |\n";
     for (const QString& c : order) {
         const Sum& s = conditions[c];
-        out << "| " << c << " | " << s.half << " | " << s.n << " | " << s.speakers << " | " << s.found.join(u", "_s)
+        out << "| " << c.section(u' ', 1) << " | " << s.half << " | " << s.n << " | " << s.speakers << " | " << s.found.join(u", "_s)
             << " | " << s.right << " of " << s.n << " | "
             << QString::number(s.scored > 0 ? 100 * s.errors / s.scored : 0, 'f', 1) << " % | "
             << QString::number(100 * s.worst, 'f', 1) << " % |\n";

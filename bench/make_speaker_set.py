@@ -161,8 +161,9 @@ VOICES = {
     "fest-ca-ona": ("f", "festival", "upc_ca_ona_hts"),
     "espeak-f2": ("f", "espeak", "en-us+f2"),
     "espeak-f4": ("f", "espeak", "en-gb+f4"),
-    # real men: spoken words (ktuberling-data), read sentences (pocketsphinx-testdata)
-    "real-lt": ("m", "words", ["lt"]),
+    # real men: spoken words (ktuberling-data), read sentences (pocketsphinx-testdata); a
+    # language's words of one pitch only, since some were recorded by more than one person
+    "real-lt": ("m", "words", ["lt/misc", "lt/egypt", "lt/moon", "lt/pizzeria"]),
     "real-de": ("m", "words", ["de"]),
     "real-el": ("m", "words", ["el"]),
     "real-wa": ("m", "words", ["wa"]),

@@ -637,7 +637,9 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
         s = e;
     }
     const std::size_t steps = stepStart.size();
-    for (int pass = 0; pass < 4 && !speakers.empty(); ++pass) {
+    const double speakerFloor = std::max(tuning_.shortestSpeaker, tuning_.speakerShare * speechSeconds);
+    const auto resegment = [&](int first) {
+    for (int pass = first; pass < 4 && !speakers.empty(); ++pass) {
         const std::size_t k = speakers.size();
         std::vector<Mixture> models(k);
         for (std::size_t s = 0; s < k; ++s) {
@@ -691,7 +693,7 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
         std::vector<int> renumber(k, -1);
         std::vector<int> kept;
         for (std::size_t s = 0; s < k; ++s)
-            if (time[s] >= tuning_.shortestSpeaker || k == 1) {
+            if (time[s] >= speakerFloor || k == 1) {
                 renumber[s] = int(kept.size());
                 kept.push_back(speakers[s]);
             }
@@ -706,6 +708,45 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
         report(frameUnits + 15 + (pass + 1) * 6);
         if (settled)
             break;
+    }
+    };
+    resegment(0);
+
+    // The labels are now surer than the clustering's: two speakers whose
+    // windows, labelled so, are not far enough apart are one, and the
+    // labelling runs again.
+    if (speakers.size() > 1 && !windows.empty()) {
+        std::vector<Window> labelled;
+        std::vector<int> by;
+        for (const Window& w : windows) {
+            std::map<int, std::size_t> votes;
+            for (std::size_t i = w.frames.first; i < w.frames.second; ++i)
+                if (label[i] >= 0)
+                    ++votes[label[i]];
+            if (votes.empty())
+                continue;
+            labelled.push_back(w);
+            by.push_back(std::max_element(votes.begin(), votes.end(), [](const auto& x, const auto& y) {
+                             return x.second < y.second;
+                         })->first);
+        }
+        std::vector<int> merged = by;
+        mergeBySeparation(labelled, merged, tuning_.separation);
+        std::map<int, int> into;
+        for (std::size_t w = 0; w < by.size(); ++w)
+            into[by[w]] = merged[w];
+        std::map<int, int> renumber;
+        for (std::size_t s = 0; s < speakers.size(); ++s) {
+            const int target = into.count(int(s)) ? into[int(s)] : int(s);
+            renumber.try_emplace(target, int(renumber.size()));
+        }
+        if (renumber.size() < speakers.size()) {
+            for (std::size_t i : speech)
+                if (label[i] >= 0)
+                    label[i] = renumber[into.count(label[i]) ? into[label[i]] : label[i]];
+            speakers.resize(renumber.size());
+            resegment(2);
+        }
     }
 
     // Turns: runs of one speaker inside a speech region; names by first speech.

@@ -32,15 +32,16 @@ public:
     struct Tuning {
         // Speech: frames this far above the noise floor, as a share of the way from the
         // floor to the loud speech, held within the two bounds (dB).
-        double speechShare = 0.25;
-        double leastAboveFloor = 6;
+        double speechShare = 0.2;
+        double leastAboveFloor = 4;
         double mostAboveFloor = 20;
         double bridge = 0.2; // seconds; shorter gaps inside speech are closed
         // Clustering.
         double windowSeconds = 2.0;
-        double penalty = 2.0;         // price of a cluster, × dimensions × log(windows)
+        double penalty = 3.0;         // price of a cluster, × dimensions × log(windows)
         double separation = 9.0;      // clusters less apart than this (Fisher's ratio) are one speaker
         double shortestSpeaker = 2.0; // seconds; a cluster with less speech is no speaker
+        double speakerShare = 0.03;   // … nor one with a smaller share of the speech
         // Labelling: the log-likelihood a change of speaker must win.
         double switchInside = 40;
         double switchAtPause = 8;
