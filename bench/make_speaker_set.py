@@ -453,8 +453,8 @@ def conditions():
     """(condition, half, spec) for every condition; specs name people from the half's pool."""
     m_a = ["flite-awb", "fest-ked", "fest-cs-machac", "espeak-m3", "real-lt", "real-de", "real-wa"]
     f_a = ["flite-slt", "fest-cs-dita", "fest-ca-ona", "espeak-f4", "real-uk", "real-gl"]
-    m_b = ["flite-rms", "flite-kal16", "fest-it-pc", "fest-fi-mv", "espeak-m7", "real-el", "real-sl",
-           "real-en", "real-librivox"]
+    # (The LibriVox reader is left out: his five utterances, repeated, would be a voice no one has.)
+    m_b = ["flite-rms", "flite-kal16", "fest-it-pc", "fest-fi-mv", "espeak-m7", "real-el", "real-sl", "real-en"]
     f_b = ["fest-it-lp", "fest-fi-lj", "espeak-f2", "real-ca", "real-ru"]
     out = []
 

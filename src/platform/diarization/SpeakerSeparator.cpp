@@ -487,9 +487,36 @@ double separation(const std::vector<Window>& windows, const std::vector<std::siz
     return norm * norm / std::max(spread(a, ca) + spread(b, cb), 1e-9);
 }
 
+// Ward's cost of merging two clusters, as in the first stage.
+double mergeCost(const std::vector<Window>& windows, const std::vector<std::size_t>& a,
+                 const std::vector<std::size_t>& b)
+{
+    const std::size_t n = windows.front().x.size();
+    std::vector<double> ca(n, 0.0), cb(n, 0.0);
+    double wa = 0, wb = 0;
+    for (std::size_t i : a) {
+        for (std::size_t k = 0; k < n; ++k)
+            ca[k] += windows[i].weight * windows[i].x[k];
+        wa += windows[i].weight;
+    }
+    for (std::size_t i : b) {
+        for (std::size_t k = 0; k < n; ++k)
+            cb[k] += windows[i].weight * windows[i].x[k];
+        wb += windows[i].weight;
+    }
+    double q = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double e = ca[k] / wa - cb[k] / wb;
+        q += e * e;
+    }
+    return wa * wb / (wa + wb) * q;
+}
+
 // The second stage of the clustering: the two clusters least apart merge
-// while they are less apart than `least`.
-void mergeBySeparation(const std::vector<Window>& windows, std::vector<int>& owner, double least)
+// while they are less apart than `least`, unless so much speech shows them
+// apart that Ward's cost is past `sure`: two close voices that talk long are
+// still two.
+void mergeBySeparation(const std::vector<Window>& windows, std::vector<int>& owner, double least, double sure)
 {
     for (;;) {
         std::map<int, std::vector<std::size_t>> members;
@@ -497,19 +524,21 @@ void mergeBySeparation(const std::vector<Window>& windows, std::vector<int>& own
             members[owner[i]].push_back(i);
         if (members.size() < 2)
             return;
-        double lowest = std::numeric_limits<double>::infinity();
+        double lowest = std::numeric_limits<double>::infinity(), lowestCost = 0;
         int keep = -1, fold = -1;
         for (auto a = members.begin(); a != members.end(); ++a)
             for (auto b = std::next(a); b != members.end(); ++b) {
                 const double v = separation(windows, a->second, b->second);
-                if (v < lowest) {
+                const double c = mergeCost(windows, a->second, b->second);
+                if (v < lowest && c < sure) {
                     lowest = v;
+                    lowestCost = c;
                     keep = a->first;
                     fold = b->first;
                 }
             }
         if (std::getenv("ORLATCH_WARD_DEBUG"))
-            std::fprintf(stderr, "clusters %zu separation %.2f\n", members.size(), lowest);
+            std::fprintf(stderr, "clusters %zu separation %.2f cost %.1f\n", members.size(), lowest, lowestCost);
         if (!(lowest < least))
             return;
         for (int& o : owner)
@@ -583,14 +612,15 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
     // The number of speakers: merge while a merge costs less than the price of
     // one more speaker, in units of one voice's own variation.
     std::vector<int> owner;
+    double price = 0;
     if (!windows.empty()) {
         whiten(windows, frames(0.5));
         double total = 0;
         for (const Window& w : windows)
             total += w.weight;
-        const double price = tuning_.penalty * windowDims * std::log(std::max(total, 2.0));
+        price = tuning_.penalty * windowDims * std::log(std::max(total, 2.0));
         owner = ward(windows, price, [&](double share) { report(frameUnits + 2 + int(13 * share)); });
-        mergeBySeparation(windows, owner, tuning_.separation);
+        mergeBySeparation(windows, owner, tuning_.separation, tuning_.sure * price);
     }
     report(frameUnits + 15);
 
@@ -731,7 +761,7 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
                          })->first);
         }
         std::vector<int> merged = by;
-        mergeBySeparation(labelled, merged, tuning_.separation);
+        mergeBySeparation(labelled, merged, tuning_.separation, tuning_.sure * price);
         std::map<int, int> into;
         for (std::size_t w = 0; w < by.size(); ++w)
             into[by[w]] = merged[w];
