@@ -421,11 +421,12 @@ def conversation(spec, seed, cache):
 
 
 def stretches(x, start, who):
-    """The speech of a clip as (start, end, speaker) in seconds, pauses of 0.25 s and more left out."""
+    """The speech of a clip as (start, end, speaker) in seconds: its 10 ms frames within 40 dB of
+    the speaker's speech level (the clips are at a level of 1), pauses of 0.25 s and more left out."""
     frame = 160
     n = len(x) // frame
     e = np.sqrt(np.mean(x[: n * frame].reshape(n, frame) ** 2, axis=1)) if n else np.zeros(0)
-    loud = e > 1e-4
+    loud = e > 1e-2
     out = []
     i = 0
     while i < n:

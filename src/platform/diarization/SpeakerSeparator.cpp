@@ -38,7 +38,8 @@ float percentile(std::vector<float> values, double share)
 }
 
 // Speech is louder than the noise floor by a share of the way up to the loud
-// speech, within bounds; a run of speech ends a little lower than it starts.
+// speech, within bounds; a run of speech, once started, lasts while it stays
+// above a lower threshold, so that soft word endings stay speech.
 // Gaps shorter than `bridge` are closed and specks dropped; every longer pause
 // stays a boundary, since that is where one speaker gives way to the next.
 std::vector<Range> speechRegions(const std::vector<float>& energy, float floor, const SpeakerSeparator::Tuning& t)
@@ -48,7 +49,8 @@ std::vector<Range> speechRegions(const std::vector<float>& energy, float floor, 
         return regions;
     const float loud = percentile(energy, 0.95);
     const float above = float(std::clamp(t.speechShare * double(loud - floor), t.leastAboveFloor, t.mostAboveFloor));
-    const float on = std::max(-62.0f, floor + above), off = on - 3.0f;
+    const float on = std::max(-62.0f, floor + above);
+    const float off = std::max(-65.0f, floor + float(std::max(2.0, t.holdShare * double(above))));
     const std::size_t gap = frames(t.bridge), speck = frames(0.12), pad = frames(0.05);
     std::vector<Range> runs;
     for (std::size_t i = 0; i < energy.size();) {

@@ -35,7 +35,8 @@ public:
         double speechShare = 0.2;
         double leastAboveFloor = 4;
         double mostAboveFloor = 20;
-        double bridge = 0.2; // seconds; shorter gaps inside speech are closed
+        double holdShare = 0.35; // speech goes on while above this share of the threshold over the floor
+        double bridge = 0.2;     // seconds; shorter gaps inside speech are closed
         // Clustering.
         double windowSeconds = 2.0;
         double penalty = 3.0;         // price of a cluster, × dimensions × log(windows)
