@@ -187,7 +187,7 @@ int main(int argc, char** argv)
 
     struct Sum {
         QString half;
-        int n = 0, right = 0, speakers = 0;
+        int n = 0, right = 0, speakers = 0, replies = 0, heard = 0;
         double scored = 0, errors = 0, worst = 0, seconds = 0, cpu = 0;
         QStringList found;
     };
@@ -209,25 +209,33 @@ int main(int argc, char** argv)
             s->seconds += e.seconds;
             s->cpu += e.cpu;
             s->found << QString::number(e.found);
+            s->replies += e.rates.replies;
+            s->heard += e.rates.repliesHeard;
         }
     }
-    out << "\n| condition | half | conversations | speakers | found | number right | error rate (all) | worst |\n";
-    out << "| --- | --- | --- | --- | --- | --- | --- | --- |\n";
+    const auto replies = [](const Sum& s) {
+        return s.replies > 0 ? QString::number(s.heard) + u" of "_s + QString::number(s.replies) : u"–"_s;
+    };
+    out << "\n| condition | half | conversations | speakers | found | number right | error rate (all) | worst | "
+           "short replies heard |\n";
+    out << "| --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
     for (const QString& c : order) {
         const Sum& s = conditions[c];
         out << "| " << c.section(u' ', 1) << " | " << s.half << " | " << s.n << " | " << s.speakers << " | " << s.found.join(u", "_s)
             << " | " << s.right << " of " << s.n << " | "
             << QString::number(s.scored > 0 ? 100 * s.errors / s.scored : 0, 'f', 1) << " % | "
-            << QString::number(100 * s.worst, 'f', 1) << " % |\n";
+            << QString::number(100 * s.worst, 'f', 1) << " % | " << replies(s) << " |\n";
     }
-    out << "\n| half | conversations | audio | number right | error rate (all) | worst | real-time factor (thread CPU) |\n";
-    out << "| --- | --- | --- | --- | --- | --- | --- |\n";
+    out << "\n| half | conversations | audio | number right | error rate (all) | worst | short replies heard | "
+           "real-time factor (thread CPU) |\n";
+    out << "| --- | --- | --- | --- | --- | --- | --- | --- |\n";
     double cpu = 0, seconds = 0;
     for (const auto& [half, s] : halves) {
         out << "| " << half << " | " << s.n << " | " << QString::number(s.seconds / 60, 'f', 0) << " min | "
             << s.right << " of " << s.n << " | "
             << QString::number(s.scored > 0 ? 100 * s.errors / s.scored : 0, 'f', 1) << " % | "
-            << QString::number(100 * s.worst, 'f', 1) << " % | " << QString::number(s.cpu / s.seconds, 'f', 4)
+            << QString::number(100 * s.worst, 'f', 1) << " % | " << replies(s) << " | "
+            << QString::number(s.cpu / s.seconds, 'f', 4)
             << " |\n";
         cpu += s.cpu;
         seconds += s.seconds;

@@ -219,16 +219,33 @@ bool fliteAvailable()
 }
 
 Conversation fliteConversation(const QStringList& voices, double seconds, Noise noise, unsigned seed,
-                               const QString& folder)
+                               const QString& folder, bool replies)
 {
+    static const QStringList answers = {u"Yes."_s, u"Right."_s, u"Okay."_s, u"Exactly."_s, u"Sure."_s, u"I see."_s};
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> length(3, 10), gap(0.3, 0.8);
+    std::uniform_int_distribution<int> pick(0, int(answers.size()) - 1);
     Conversation c;
     c.speakers = int(voices.size());
     int serial = 0, speaker = 0;
     while (c.seconds() < seconds) {
         append(c, fliteSpeech(voices[speaker], length(random), random, folder, serial), speaker, gap(random));
-        speaker = (speaker + 1) % c.speakers;
+        const int other = (speaker + 1) % c.speakers;
+        if (replies && other != speaker) {
+            // The other answers briefly, and the speaker goes on.
+            const QString path = folder + u"/clip-"_s + QString::number(serial++) + u".wav"_s;
+            run(u"flite"_s, {u"-voice"_s, voices[other], u"-t"_s, answers[pick(random)], u"-o"_s, path});
+            std::vector<float> answer = trimmed(readFile(path));
+            QFile::remove(path);
+            float peak = 0;
+            for (float x : answer)
+                peak = std::max(peak, std::abs(x));
+            for (float& x : answer)
+                x *= peak > 0 ? 0.3f / peak : 1.0f;
+            append(c, answer, other, gap(random));
+            append(c, fliteSpeech(voices[speaker], length(random), random, folder, serial), speaker, gap(random));
+        }
+        speaker = other;
     }
     c.samples.insert(c.samples.end(), std::size_t(0.5 * rate), 0.0f);
     addNoise(c, noise, seed);
@@ -377,6 +394,24 @@ ErrorRates errorRates(const Conversation& reference, const std::vector<SpeakerSe
             if (it == mapping.end() || !(ref[i] & (std::uint32_t(1) << it->second)))
                 r.confusion += step;
         }
+    }
+    std::vector<ReferenceTurn> turns = reference.turns;
+    std::sort(turns.begin(), turns.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    for (std::size_t t = 1; t + 1 < turns.size(); ++t) {
+        const ReferenceTurn& turn = turns[t];
+        if (turn.end - turn.start >= 1.5 || turns[t - 1].speaker == turn.speaker ||
+            turns[t + 1].speaker == turn.speaker)
+            continue;
+        ++r.replies;
+        std::map<int, int> votes;
+        for (auto i = std::size_t(turn.start / step); i < std::min(n, std::size_t(turn.end / step)); ++i) {
+            const auto it = hyp[i] >= 0 ? mapping.find(hyp[i]) : mapping.end();
+            ++votes[it == mapping.end() ? -1 : it->second];
+        }
+        const auto most = std::max_element(votes.begin(), votes.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (most != votes.end() && most->first == turn.speaker)
+            ++r.repliesHeard;
     }
     if (r.scored > 0) {
         r.missed /= r.scored;

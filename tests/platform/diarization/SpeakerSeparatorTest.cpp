@@ -82,3 +82,17 @@ TEST(SpeakerSeparatorTest, NoiseNeitherMergesNorSplitsVoices)
         EXPECT_LT(errorRates(talk, result.segments).total(), 0.15) << what.toStdString();
     }
 }
+
+// A short answer of the other voice between two stretches of one speaker gets
+// the other's label: a change of speaker at a pause is cheap.
+TEST(SpeakerSeparatorTest, ShortRepliesKeepTheirOwnSpeaker)
+{
+    ORLATCH_NEED(fliteAvailable(), "flite");
+    QTemporaryDir folder;
+    const Conversation talk = fliteConversation({u"rms"_s, u"awb"_s}, 120, {true, -55}, 3, folder.path(), true);
+    const SpeakerSeparator::Result result = SpeakerSeparator().separate(talk.samples);
+    const ErrorRates r = errorRates(talk, result.segments);
+    ASSERT_GE(r.replies, 6);
+    EXPECT_GE(r.repliesHeard, r.replies - 1) << r.repliesHeard << " of " << r.replies;
+    EXPECT_LT(r.total(), 0.1);
+}
