@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <set>
@@ -160,8 +159,6 @@ int main(int argc, char** argv)
             for (std::size_t i = next++; i < entries.size(); i = next++) {
                 Entry& e = entries[i];
                 const Conversation talk = load(folder, e.name);
-                if (std::getenv("ORLATCH_WARD_DEBUG"))
-                    std::fprintf(stderr, "conversation %s %d\n", qPrintable(e.name), e.speakers);
                 const double before = threadCpuSeconds();
                 const SpeakerSeparator::Result result = separator.separate(talk.samples);
                 e.cpu = threadCpuSeconds() - before;

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <numeric>
 
@@ -409,8 +407,6 @@ std::vector<int> ward(const std::vector<Window>& windows, double price, const st
         for (std::size_t i = 0; i < n; ++i)
             if (live[i] && (a == n || nearestCost[i] < nearestCost[a]))
                 a = i;
-        if (std::getenv("ORLATCH_WARD_DEBUG") && alive <= 10)
-            std::fprintf(stderr, "alive %zu cost %.1f price %.1f\n", alive, nearestCost[a], price);
         if (a == n || !(nearestCost[a] < price))
             break;
         const std::size_t b = nearest[a];
@@ -526,21 +522,17 @@ void mergeBySeparation(const std::vector<Window>& windows, std::vector<int>& own
             members[owner[i]].push_back(i);
         if (members.size() < 2)
             return;
-        double lowest = std::numeric_limits<double>::infinity(), lowestCost = 0;
+        double lowest = std::numeric_limits<double>::infinity();
         int keep = -1, fold = -1;
         for (auto a = members.begin(); a != members.end(); ++a)
             for (auto b = std::next(a); b != members.end(); ++b) {
                 const double v = separation(windows, a->second, b->second);
-                const double c = mergeCost(windows, a->second, b->second);
-                if (v < lowest && c < sure) {
+                if (v < lowest && mergeCost(windows, a->second, b->second) < sure) {
                     lowest = v;
-                    lowestCost = c;
                     keep = a->first;
                     fold = b->first;
                 }
             }
-        if (std::getenv("ORLATCH_WARD_DEBUG"))
-            std::fprintf(stderr, "clusters %zu separation %.2f cost %.1f\n", members.size(), lowest, lowestCost);
         if (!(lowest < least))
             return;
         for (int& o : owner)

@@ -8,16 +8,21 @@
 #include <vector>
 
 // A classical speaker separation of 16 kHz mono sound. Speech is found on the
-// frames' energy against the recording's own noise floor, each pause its own
-// boundary. The speech is cut into windows of about 2 s, each described by the
-// mean of its mel cepstrum (normalised over the recording) and its pitch; the
-// windows are whitened by how much one voice varies from one window to the next
-// (measured on neighbouring windows), and merged bottom-up (Ward) while a merge
-// costs less than the information criterion's price of one more speaker, which
-// sets the number of speakers whatever the loudness, noise or length. A model
-// of each speaker's frames (a small Gaussian mixture) then labels every tenth
-// of a second (Viterbi), a change of speaker costing less at a pause than
-// inside speech, so that short replies keep their own label. Needs no model files.
+// frames' energy against the recording's own noise floor, each pause longer
+// than a breath its own boundary. The speech is cut into windows of about 2 s,
+// each described by the mean of its mel cepstrum (the steady noise taken off
+// the spectrum first, then normalised over the recording) and its pitch; the
+// windows are whitened by how much one voice varies from one window to the
+// next (measured on neighbouring windows). The number of speakers comes from
+// two rules that hold whatever the loudness, the noise or the length: windows
+// merge bottom-up (Ward) while a merge costs less than an information
+// criterion's price of one more cluster, then clusters merge while their
+// windows are less apart than one voice's windows cut in two would be
+// (Fisher's ratio), unless the speech shows them apart for sure. A model of
+// each speaker's frames (a Gaussian mixture) then labels every tenth of a
+// second (Viterbi), a change of speaker costing far less at a pause than
+// inside speech, so that short replies keep their own label; the speakers are
+// checked once more on those labels. Needs no model files.
 class SpeakerSeparator {
 public:
     struct Segment {
@@ -41,13 +46,13 @@ public:
         double windowSeconds = 2.0;
         double penalty = 3.0;         // price of a cluster, × dimensions × log(windows)
         double separation = 6.0;      // clusters less apart than this (Fisher's ratio) are one speaker
-        double sure = 3.0;           // … unless their merge costs this many prices of a cluster
+        double sure = 3.0;            // … unless their merge costs this many prices of a cluster
         double shortestSpeaker = 2.0; // seconds; a cluster with less speech is no speaker
         double speakerShare = 0.03;   // … nor one with a smaller share of the speech
         // Labelling: the log-likelihood a change of speaker must win.
-        double switchInside = 40;
+        double switchInside = 80;
         double switchAtPause = 8;
-        int components = 8; // of each speaker's mixture
+        int components = 16; // of each speaker's mixture
     };
 
     static constexpr int sampleRate = 16000;
