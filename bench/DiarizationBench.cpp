@@ -63,7 +63,9 @@ static void BM_ThreeVoicesTenMinutes(benchmark::State& state)
 }
 BENCHMARK(BM_ThreeVoicesTenMinutes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The same talk six times over: how the clustering holds up over an hour.
+// An hour of the same three voices: how the clustering holds up over an hour.
+// (The talk is made afresh for the hour: six copies of ten minutes would repeat
+// every window exactly, which no recording does.)
 static void BM_ThreeVoicesAnHour(benchmark::State& state)
 {
     if (!espeakAvailable()) {
@@ -71,21 +73,7 @@ static void BM_ThreeVoicesAnHour(benchmark::State& state)
         return;
     }
     QTemporaryDir folder;
-    static const Conversation hour = [&] {
-        const Conversation once = espeakConversation(600, 20261217, folder.path());
-        Conversation all;
-        all.speakers = once.speakers;
-        for (int i = 0; i < 6; ++i) {
-            const double shift = all.seconds();
-            all.samples.insert(all.samples.end(), once.samples.begin(), once.samples.end());
-            for (ReferenceTurn t : once.turns) {
-                t.start += shift;
-                t.end += shift;
-                all.turns.push_back(t);
-            }
-        }
-        return all;
-    }();
+    static const Conversation hour = espeakConversation(3600, 20261218, folder.path());
     measure(state, hour);
 }
 BENCHMARK(BM_ThreeVoicesAnHour)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -81,7 +81,7 @@ bool tune(SpeakerSeparator::Tuning& t, const QString& setting)
     const std::map<QString, double*> fields = {
         {u"speechShare"_s, &t.speechShare},       {u"leastAboveFloor"_s, &t.leastAboveFloor},
         {u"mostAboveFloor"_s, &t.mostAboveFloor}, {u"bridge"_s, &t.bridge}, {u"holdShare"_s, &t.holdShare},
-        {u"windowSeconds"_s, &t.windowSeconds},   {u"penalty"_s, &t.penalty}, {u"separation"_s, &t.separation}, {u"sure"_s, &t.sure},
+        {u"windowSeconds"_s, &t.windowSeconds},   {u"penalty"_s, &t.penalty}, {u"separation"_s, &t.separation}, {u"sure"_s, &t.sure}, {u"evidence"_s, &t.evidence},
         {u"shortestSpeaker"_s, &t.shortestSpeaker}, {u"speakerShare"_s, &t.speakerShare}, {u"switchInside"_s, &t.switchInside},
         {u"switchAtPause"_s, &t.switchAtPause},
     };

@@ -483,6 +483,8 @@ def conditions():
             add("four-men-replies-white-50", half, men, women, 2, 300, "mmmm", noise=("white", -50),
                 replies=0.35, turns=(1.0, 20.0))
             add("five-mixed-pink-55", half, men, women, 2, 420, "mmmff", noise=("pink", -55))
+            add("half-hour-three-men-white-50", half, men, women, 1, 1800, "mmm", noise=("white", -50),
+                replies=0.2)
         else:
             add("men2-pink-45", half, men, women, 3, 300, "mm", noise=("pink", -45))
             add("women2-white-45", half, men, women, 3, 300, "ff", noise=("white", -45))
@@ -491,6 +493,8 @@ def conditions():
                 levels={0: -8.0}, tempo={1: 0.87}, overlaps=0.25)
             add("men2-white-40", half, men, women, 2, 300, "mm", noise=("white", -40))
             add("six-mixed-white-50", half, men, women, 2, 480, "mmmfff", noise=("white", -50),
+                replies=0.2)
+            add("hour-four-mixed-pink-55", half, men, women, 1, 3600, "mmff", noise=("pink", -55),
                 replies=0.2)
     return out
 

@@ -485,9 +485,12 @@ double separation(const std::vector<Window>& windows, const std::vector<std::siz
     return norm * norm / std::max(spread(a, ca) + spread(b, cb), 1e-9);
 }
 
-// Ward's cost of merging two clusters, as in the first stage.
+// Ward's cost of merging two clusters, as in the first stage, but with each
+// cluster's weight counted up to `most` windows only: a voice drifts over a
+// long recording (topics, mood, the room), so more of its speech is not ever
+// more evidence.
 double mergeCost(const std::vector<Window>& windows, const std::vector<std::size_t>& a,
-                 const std::vector<std::size_t>& b)
+                 const std::vector<std::size_t>& b, double most)
 {
     const std::size_t n = windows.front().x.size();
     std::vector<double> ca(n, 0.0), cb(n, 0.0);
@@ -507,6 +510,8 @@ double mergeCost(const std::vector<Window>& windows, const std::vector<std::size
         const double e = ca[k] / wa - cb[k] / wb;
         q += e * e;
     }
+    wa = std::min(wa, most);
+    wb = std::min(wb, most);
     return wa * wb / (wa + wb) * q;
 }
 
@@ -514,7 +519,8 @@ double mergeCost(const std::vector<Window>& windows, const std::vector<std::size
 // while they are less apart than `least`, unless so much speech shows them
 // apart that Ward's cost is past `sure`: two close voices that talk long are
 // still two.
-void mergeBySeparation(const std::vector<Window>& windows, std::vector<int>& owner, double least, double sure)
+void mergeBySeparation(const std::vector<Window>& windows, std::vector<int>& owner, double least, double sure,
+                       double evidence)
 {
     for (;;) {
         std::map<int, std::vector<std::size_t>> members;
@@ -527,7 +533,7 @@ void mergeBySeparation(const std::vector<Window>& windows, std::vector<int>& own
         for (auto a = members.begin(); a != members.end(); ++a)
             for (auto b = std::next(a); b != members.end(); ++b) {
                 const double v = separation(windows, a->second, b->second);
-                if (v < lowest && mergeCost(windows, a->second, b->second) < sure) {
+                if (v < lowest && mergeCost(windows, a->second, b->second, evidence) < sure) {
                     lowest = v;
                     keep = a->first;
                     fold = b->first;
@@ -614,7 +620,7 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
             total += w.weight;
         price = tuning_.penalty * windowDims * std::log(std::max(total, 2.0));
         owner = ward(windows, price, [&](double share) { report(frameUnits + 2 + int(13 * share)); });
-        mergeBySeparation(windows, owner, tuning_.separation, tuning_.sure * price);
+        mergeBySeparation(windows, owner, tuning_.separation, tuning_.sure * price, tuning_.evidence);
     }
     report(frameUnits + 15);
 
@@ -755,7 +761,7 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
                          })->first);
         }
         std::vector<int> merged = by;
-        mergeBySeparation(labelled, merged, tuning_.separation, tuning_.sure * price);
+        mergeBySeparation(labelled, merged, tuning_.separation, tuning_.sure * price, tuning_.evidence);
         std::map<int, int> into;
         for (std::size_t w = 0; w < by.size(); ++w)
             into[by[w]] = merged[w];
