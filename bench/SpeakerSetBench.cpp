@@ -9,6 +9,7 @@
 //
 // --tune sets a field of SpeakerSeparator::Tuning (calibration sweeps).
 
+#include "BenchSupport.h"
 #include "Conversations.h"
 
 #include "platform/media/AudioFileReader.h"
@@ -79,10 +80,19 @@ bool tune(SpeakerSeparator::Tuning& t, const QString& setting)
     if (!ok)
         return false;
     const std::map<QString, double*> fields = {
-        {u"speechShare"_s, &t.speechShare},       {u"leastAboveFloor"_s, &t.leastAboveFloor},
-        {u"mostAboveFloor"_s, &t.mostAboveFloor}, {u"bridge"_s, &t.bridge}, {u"holdShare"_s, &t.holdShare},
-        {u"windowSeconds"_s, &t.windowSeconds},   {u"penalty"_s, &t.penalty}, {u"separation"_s, &t.separation}, {u"sure"_s, &t.sure}, {u"evidence"_s, &t.evidence},
-        {u"shortestSpeaker"_s, &t.shortestSpeaker}, {u"speakerShare"_s, &t.speakerShare}, {u"switchInside"_s, &t.switchInside},
+        {u"speechShare"_s, &t.speechShare},
+        {u"leastAboveFloor"_s, &t.leastAboveFloor},
+        {u"mostAboveFloor"_s, &t.mostAboveFloor},
+        {u"bridge"_s, &t.bridge},
+        {u"holdShare"_s, &t.holdShare},
+        {u"windowSeconds"_s, &t.windowSeconds},
+        {u"penalty"_s, &t.penalty},
+        {u"separation"_s, &t.separation},
+        {u"sure"_s, &t.sure},
+        {u"evidence"_s, &t.evidence},
+        {u"shortestSpeaker"_s, &t.shortestSpeaker},
+        {u"speakerShare"_s, &t.speakerShare},
+        {u"switchInside"_s, &t.switchInside},
         {u"switchAtPause"_s, &t.switchAtPause},
     };
     if (name == u"components"_s) {
@@ -96,17 +106,6 @@ bool tune(SpeakerSeparator::Tuning& t, const QString& setting)
     return true;
 }
 
-double loadAverage()
-{
-    double load = -1;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1)
-            load = -1;
-        std::fclose(f);
-    }
-    return load;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -114,7 +113,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: orlatch_speaker_set_bench SET_FOLDER [--only TEXT] [--jobs N] [--tune name=value]\n");
+        std::fprintf(stderr,
+                     "usage: orlatch_speaker_set_bench SET_FOLDER [--only TEXT] [--jobs N] [--tune name=value]\n");
         return 2;
     }
     const QString folder = args.takeFirst();
@@ -218,8 +218,8 @@ int main(int argc, char** argv)
     out << "| --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
     for (const QString& c : order) {
         const Sum& s = conditions[c];
-        out << "| " << c.section(u' ', 1) << " | " << s.half << " | " << s.n << " | " << s.speakers << " | " << s.found.join(u", "_s)
-            << " | " << s.right << " of " << s.n << " | "
+        out << "| " << c.section(u' ', 1) << " | " << s.half << " | " << s.n << " | " << s.speakers << " | "
+            << s.found.join(u", "_s) << " | " << s.right << " of " << s.n << " | "
             << QString::number(s.scored > 0 ? 100 * s.errors / s.scored : 0, 'f', 1) << " % | "
             << QString::number(100 * s.worst, 'f', 1) << " % | " << replies(s) << " |\n";
     }
@@ -228,12 +228,10 @@ int main(int argc, char** argv)
     out << "| --- | --- | --- | --- | --- | --- | --- | --- |\n";
     double cpu = 0, seconds = 0;
     for (const auto& [half, s] : halves) {
-        out << "| " << half << " | " << s.n << " | " << QString::number(s.seconds / 60, 'f', 0) << " min | "
-            << s.right << " of " << s.n << " | "
-            << QString::number(s.scored > 0 ? 100 * s.errors / s.scored : 0, 'f', 1) << " % | "
-            << QString::number(100 * s.worst, 'f', 1) << " % | " << replies(s) << " | "
-            << QString::number(s.cpu / s.seconds, 'f', 4)
-            << " |\n";
+        out << "| " << half << " | " << s.n << " | " << QString::number(s.seconds / 60, 'f', 0) << " min | " << s.right
+            << " of " << s.n << " | " << QString::number(s.scored > 0 ? 100 * s.errors / s.scored : 0, 'f', 1)
+            << " % | " << QString::number(100 * s.worst, 'f', 1) << " % | " << replies(s) << " | "
+            << QString::number(s.cpu / s.seconds, 'f', 4) << " |\n";
         cpu += s.cpu;
         seconds += s.seconds;
     }

@@ -26,14 +26,7 @@ std::size_t frames(double seconds)
     return std::size_t(std::lround(seconds / VoiceFeatures::frameSeconds));
 }
 
-float percentile(std::vector<float> values, double share)
-{
-    if (values.empty())
-        return 0;
-    const auto k = std::size_t(share * double(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(k), values.end());
-    return values[k];
-}
+using VoiceFeatures::percentile;
 
 // Speech is louder than the noise floor by a share of the way up to the loud
 // speech, within bounds; a run of speech, once started, lasts while it stays
@@ -125,13 +118,15 @@ void symmetricEigen(std::vector<double> a, int n, std::vector<double>& values, s
         values[std::size_t(i)] = a[std::size_t(i * n + i)];
 }
 
+constexpr int mostComponents = 64;
+
 // A mixture of diagonal Gaussians over the normalised cepstra of one speaker's frames.
 class Mixture {
 public:
     void train(const std::vector<const float*>& data, int components)
     {
         const std::size_t n = data.size();
-        const int k = int(std::clamp<std::size_t>(n / 200, 1, std::size_t(components)));
+        const int k = int(std::clamp<std::size_t>(n / 200, 1, std::size_t(std::clamp(components, 1, mostComponents))));
         means_.assign(std::size_t(k * d), 0.0);
         precisions_.assign(std::size_t(k * d), 1.0);
         weights_.assign(std::size_t(k), 1.0 / k);
@@ -178,7 +173,7 @@ public:
     double logLikelihood(const float* x) const
     {
         double best = -std::numeric_limits<double>::infinity();
-        std::array<double, 64> parts{};
+        std::array<double, mostComponents> parts{};
         const std::size_t k = weights_.size();
         for (std::size_t c = 0; c < k; ++c) {
             parts[c] = component(c, x);
@@ -333,8 +328,9 @@ void whiten(std::vector<Window>& windows, std::size_t gap)
         for (int a = 0; a < n; ++a)
             for (int b = 0; b < n; ++b)
                 if (a != b) {
-                    const double r = product[std::size_t(a * n + b)] /
-                                     std::sqrt(std::max(product[std::size_t(a * n + a)] * product[std::size_t(b * n + b)], 1e-300));
+                    const double r =
+                        product[std::size_t(a * n + b)] /
+                        std::sqrt(std::max(product[std::size_t(a * n + a)] * product[std::size_t(b * n + b)], 1e-300));
                     cov[std::size_t(a * n + b)] =
                         0.7 * r * std::sqrt(cov[std::size_t(a * n + a)] * cov[std::size_t(b * n + b)]);
                 }
@@ -552,9 +548,13 @@ void mergeBySeparation(const std::vector<Window>& windows, std::vector<int>& own
 SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& samples,
                                                     const std::function<void(int, int)>& progress) const
 {
+    // Never backwards: the labelling may run a second time.
+    int reported = -1;
     const auto report = [&](int done) {
-        if (progress)
+        if (progress && done > reported) {
+            reported = done;
             progress(done, 100);
+        }
     };
     const VoiceFeatures::Frames f =
         VoiceFeatures::compute(samples, [&](double share) { report(int(share * frameUnits)); });
@@ -669,76 +669,76 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
     const std::size_t steps = stepStart.size();
     const double speakerFloor = std::max(tuning_.shortestSpeaker, tuning_.speakerShare * speechSeconds);
     const auto resegment = [&](int first) {
-    for (int pass = first; pass < 4 && !speakers.empty(); ++pass) {
-        const std::size_t k = speakers.size();
-        std::vector<Mixture> models(k);
-        for (std::size_t s = 0; s < k; ++s) {
-            std::vector<const float*> data;
-            for (std::size_t i : speech)
-                if (label[i] == int(s))
-                    data.push_back(z.data() + i * d);
-            if (data.size() > mostTrainingFrames) {
-                std::vector<const float*> fewer;
-                for (std::size_t j = 0; j < mostTrainingFrames; ++j)
-                    fewer.push_back(data[j * data.size() / mostTrainingFrames]);
-                data = std::move(fewer);
-            }
-            if (!data.empty())
-                models[s].train(data, tuning_.components);
-        }
-        std::vector<double> like(steps * k, 0.0);
-        for (std::size_t t = 0; t < steps; ++t) {
-            const std::size_t end = t + 1 < steps ? stepStart[t + 1] : speech.size();
-            for (std::size_t j = stepStart[t]; j < end; ++j)
-                for (std::size_t s = 0; s < k; ++s)
-                    like[t * k + s] += models[s].logLikelihood(z.data() + speech[j] * d);
-        }
-        std::vector<double> score(k, 0.0), next(k);
-        std::vector<std::uint8_t> from(steps * k);
-        for (std::size_t t = 0; t < steps; ++t) {
-            const double cost = pauseBefore[stepStart[t]] ? tuning_.switchAtPause : tuning_.switchInside;
-            const std::size_t leader = std::size_t(std::max_element(score.begin(), score.end()) - score.begin());
+        for (int pass = first; pass < 4 && !speakers.empty(); ++pass) {
+            const std::size_t k = speakers.size();
+            std::vector<Mixture> models(k);
             for (std::size_t s = 0; s < k; ++s) {
-                const double change = score[leader] - (t == 0 ? 0 : cost);
-                const bool stays = score[s] >= change;
-                next[s] = (stays ? score[s] : change) + like[t * k + s];
-                from[t * k + s] = std::uint8_t(stays ? s : leader);
+                std::vector<const float*> data;
+                for (std::size_t i : speech)
+                    if (label[i] == int(s))
+                        data.push_back(z.data() + i * d);
+                if (data.size() > mostTrainingFrames) {
+                    std::vector<const float*> fewer;
+                    for (std::size_t j = 0; j < mostTrainingFrames; ++j)
+                        fewer.push_back(data[j * data.size() / mostTrainingFrames]);
+                    data = std::move(fewer);
+                }
+                if (!data.empty())
+                    models[s].train(data, tuning_.components);
             }
-            std::swap(score, next);
-        }
-        stepLabel.assign(steps, 0);
-        std::size_t state = std::size_t(std::max_element(score.begin(), score.end()) - score.begin());
-        for (std::size_t t = steps; t-- > 0;) {
-            stepLabel[t] = int(state);
-            state = from[t * k + state];
-        }
-        std::vector<double> time(k, 0.0);
-        for (std::size_t t = 0; t < steps; ++t) {
-            const std::size_t end = t + 1 < steps ? stepStart[t + 1] : speech.size();
-            for (std::size_t j = stepStart[t]; j < end; ++j)
-                label[speech[j]] = stepLabel[t];
-            time[std::size_t(stepLabel[t])] += double(end - stepStart[t]) * VoiceFeatures::frameSeconds;
-        }
-        // Speakers that kept too little speech go; the others keep their order.
-        std::vector<int> renumber(k, -1);
-        std::vector<int> kept;
-        for (std::size_t s = 0; s < k; ++s)
-            if (time[s] >= speakerFloor || k == 1) {
-                renumber[s] = int(kept.size());
-                kept.push_back(speakers[s]);
+            std::vector<double> like(steps * k, 0.0);
+            for (std::size_t t = 0; t < steps; ++t) {
+                const std::size_t end = t + 1 < steps ? stepStart[t + 1] : speech.size();
+                for (std::size_t j = stepStart[t]; j < end; ++j)
+                    for (std::size_t s = 0; s < k; ++s)
+                        like[t * k + s] += models[s].logLikelihood(z.data() + speech[j] * d);
             }
-        if (kept.empty()) {
-            renumber[0] = 0;
-            kept.push_back(speakers[0]);
+            std::vector<double> score(k, 0.0), next(k);
+            std::vector<std::uint8_t> from(steps * k);
+            for (std::size_t t = 0; t < steps; ++t) {
+                const double cost = pauseBefore[stepStart[t]] ? tuning_.switchAtPause : tuning_.switchInside;
+                const std::size_t leader = std::size_t(std::max_element(score.begin(), score.end()) - score.begin());
+                for (std::size_t s = 0; s < k; ++s) {
+                    const double change = score[leader] - (t == 0 ? 0 : cost);
+                    const bool stays = score[s] >= change;
+                    next[s] = (stays ? score[s] : change) + like[t * k + s];
+                    from[t * k + s] = std::uint8_t(stays ? s : leader);
+                }
+                std::swap(score, next);
+            }
+            stepLabel.assign(steps, 0);
+            std::size_t state = std::size_t(std::max_element(score.begin(), score.end()) - score.begin());
+            for (std::size_t t = steps; t-- > 0;) {
+                stepLabel[t] = int(state);
+                state = from[t * k + state];
+            }
+            std::vector<double> time(k, 0.0);
+            for (std::size_t t = 0; t < steps; ++t) {
+                const std::size_t end = t + 1 < steps ? stepStart[t + 1] : speech.size();
+                for (std::size_t j = stepStart[t]; j < end; ++j)
+                    label[speech[j]] = stepLabel[t];
+                time[std::size_t(stepLabel[t])] += double(end - stepStart[t]) * VoiceFeatures::frameSeconds;
+            }
+            // Speakers that kept too little speech go; the others keep their order.
+            std::vector<int> renumber(k, -1);
+            std::vector<int> kept;
+            for (std::size_t s = 0; s < k; ++s)
+                if (time[s] >= speakerFloor || k == 1) {
+                    renumber[s] = int(kept.size());
+                    kept.push_back(speakers[s]);
+                }
+            if (kept.empty()) {
+                renumber[0] = 0;
+                kept.push_back(speakers[0]);
+            }
+            const bool settled = kept.size() == k && pass >= 1;
+            for (std::size_t i : speech)
+                label[i] = label[i] >= 0 ? renumber[std::size_t(label[i])] : -1;
+            speakers = std::move(kept);
+            report(frameUnits + 15 + (pass + 1) * 6);
+            if (settled)
+                break;
         }
-        const bool settled = kept.size() == k && pass >= 1;
-        for (std::size_t i : speech)
-            label[i] = label[i] >= 0 ? renumber[std::size_t(label[i])] : -1;
-        speakers = std::move(kept);
-        report(frameUnits + 15 + (pass + 1) * 6);
-        if (settled)
-            break;
-    }
     };
     resegment(0);
 

@@ -187,15 +187,6 @@ void melOf(const float* x, Plan& plan, const Tables& t, std::array<double, melBa
     }
 }
 
-float percentile(std::vector<float> values, double share)
-{
-    if (values.empty())
-        return 0;
-    const auto k = std::size_t(share * double(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(k), values.end());
-    return values[k];
-}
-
 // Steady noise is taken off each band down to a tenth of itself: where the
 // noise fills a band, every frame then reads the same there, whoever speaks.
 constexpr double overSubtraction = 1.5;
@@ -204,6 +195,15 @@ constexpr double quietShare = 0.1;        // the quietest tenth of the frames ho
 constexpr std::size_t noiseFrames = 2000; // of which this many at most are measured
 
 } // namespace
+
+float percentile(std::vector<float> values, double share)
+{
+    if (values.empty())
+        return 0;
+    const auto k = std::size_t(share * double(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(k), values.end());
+    return values[k];
+}
 
 Frames compute(const std::vector<float>& samples, const std::function<void(double)>& progress,
                const std::vector<Range>* wanted)
@@ -258,8 +258,8 @@ Frames compute(const std::vector<float>& samples, const std::function<void(doubl
             melOf(samples.data() + f * hop, plan, t, mel);
             for (int m = 0; m < melBands; ++m) {
                 logMel[m] = float(std::log(mel[m] + 1e-8));
-                logClean[m] = float(std::log(
-                    std::max(mel[m] - overSubtraction * noise[m], noiseFloorShare * noise[m]) + 1e-8));
+                logClean[m] =
+                    float(std::log(std::max(mel[m] - overSubtraction * noise[m], noiseFloorShare * noise[m]) + 1e-8));
             }
             float* out = frames.cepstrum.data() + f * dimensions;
             float* clean = frames.clean.data() + f * dimensions;

@@ -35,6 +35,9 @@ struct Frames {
 // With `wanted` (frame ranges [first, last)), only those frames get a cepstrum
 // and a pitch; the others keep zeros. Every frame gets its energy.
 using Range = std::pair<std::size_t, std::size_t>;
+
+// The value `share` (0 … 1) of the way up the sorted values; 0 when there are none.
+float percentile(std::vector<float> values, double share);
 Frames compute(const std::vector<float>& samples, const std::function<void(double)>& progress = {},
                const std::vector<Range>* wanted = nullptr);
 
