@@ -23,8 +23,11 @@ packages=(
     xdg-utils
     # sound: PulseAudio client (also served by PipeWire); a real daemon and speech for tests
     libpulse-dev pulseaudio pulseaudio-utils espeak-ng sox
-    # speaker separation: the spectra of its voice features
-    libfftw3-dev
+    # speaker separation: the spectra of its voice features; voices for its tests (flite) and for
+    # its benchmark set (Festival's voices, ktuberling's spoken words, numpy to mix them)
+    libfftw3-dev flite festival festvox-kdlpc16k festvox-italp16k
+    festvox-itapc16k festvox-czech-dita festvox-czech-machac festvox-suopuhe-lj festvox-suopuhe-mv
+    festvox-ca-ona-hts ktuberling-data python3-numpy
     # audio and video files
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
     # X11: global hot keys and windows; a virtual display with a window manager and a tray for tests
