@@ -174,37 +174,14 @@ FormSection {
                 Keys.onReturnPressed: form.editor.makeActive()
                 onClicked: form.editor.makeActive()
             }
-            SymbolIcon {
-                visible: form.editor.hasTestResult
-                Layout.preferredWidth: 13
-                Layout.preferredHeight: 13
-                Layout.alignment: Qt.AlignVCenter
-                name: form.editor.testOk ? "checkmark.circle.fill" : "xmark.circle.fill"
-                color: form.editor.testOk ? Theme.success : Theme.danger
-            }
-            TextEdit {
-                objectName: "editor.testResult"
-                Layout.fillWidth: true
-                Layout.maximumHeight: 3 * 15
-                visible: form.editor.hasTestResult
-                text: form.editor.testMessage
-                textFormat: TextEdit.PlainText
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.Wrap
-                clip: true
-                font: Theme.caption
-                color: Theme.secondaryLabel
-                selectionColor: Theme.selection
-                selectedTextColor: Theme.ink
-                activeFocusOnPress: false
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-            Item { Layout.fillWidth: !form.editor.hasTestResult }
+            // The save state takes the room left over and gives way first when it is short.
             Text {
                 objectName: "editor.state"
-                visible: text.length > 0
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                horizontalAlignment: Text.AlignRight
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 text: form.editor.saving ? qsTr("正在保存…")
                     : form.editor.justSaved ? qsTr("已保存")
                     : form.editor.dirty ? qsTr("有改动还没保存") : ""
@@ -239,6 +216,43 @@ FormSection {
                 Keys.onReturnPressed: form.editor.remove()
                 onClicked: form.editor.remove()
             }
+        }
+    }
+    // The last test's outcome, under the buttons across the whole width.
+    RowLayout {
+        visible: form.editor.hasTestResult
+        x: Theme.space.m
+        width: parent ? parent.width - 2 * Theme.space.m : 0
+        spacing: Theme.space.s
+
+        SymbolIcon {
+            Layout.preferredWidth: 13
+            Layout.preferredHeight: 13
+            Layout.alignment: Qt.AlignTop
+            Layout.topMargin: 1
+            name: form.editor.testOk ? "checkmark.circle.fill" : "xmark.circle.fill"
+            color: form.editor.testOk ? Theme.success : Theme.danger
+        }
+        TextEdit {
+            objectName: "editor.testResult"
+            Layout.fillWidth: true
+            Layout.maximumHeight: 3 * Math.ceil(fontMetrics.lineSpacing)
+            Layout.bottomMargin: 10
+            text: form.editor.testMessage
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            clip: true
+            font: Theme.caption
+            color: Theme.secondaryLabel
+            selectionColor: Theme.selection
+            selectedTextColor: Theme.ink
+            activeFocusOnPress: false
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+
+            FontMetrics { id: fontMetrics; font: Theme.caption }
         }
     }
     Text {

@@ -51,7 +51,7 @@ Item {
         contentWidth: width
         contentHeight: content.y + content.height + Theme.space.xl
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
 
         Item {
             id: content
