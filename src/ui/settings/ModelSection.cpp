@@ -6,7 +6,7 @@
 #include "ui/settings/SettingsServices.h"
 
 using namespace Qt::StringLiterals;
-using Kind = LocalAIModel::State::Kind;
+using StateKind = LocalAIModel::State::Kind;
 
 ModelSection::ModelSection(LocalAIModel& model, const SettingsServices& services, QObject* parent)
     : QObject(parent), model_(model)
@@ -21,15 +21,15 @@ QString ModelSection::status() const
 {
     const auto& state = model_.state();
     switch (state.kind) {
-    case Kind::absent:
+    case StateKind::absent:
         if (!model_.unavailableText().isEmpty())
             return model_.unavailableText();
         return hasPartial() ? tr("已下载 %1，可以继续").arg(DiskSpace::sizeText(model_.partialBytes())) : tr("未下载");
-    case Kind::downloading:
+    case StateKind::downloading:
         return tr("%1 / %2").arg(DiskSpace::sizeText(state.bytes), DiskSpace::sizeText(model_.spec().fileBytes));
-    case Kind::verifying: return tr("正在检查文件…");
-    case Kind::ready: return isInUse() ? tr("已下载 · 使用中") : tr("已下载");
-    case Kind::failed: return state.text;
+    case StateKind::verifying: return tr("正在检查文件…");
+    case StateKind::ready: return isInUse() ? tr("已下载 · 使用中") : tr("已下载");
+    case StateKind::failed: return state.text;
     }
     return {};
 }
@@ -37,27 +37,27 @@ QString ModelSection::status() const
 QString ModelSection::statusTone() const
 {
     switch (model_.state().kind) {
-    case Kind::ready: return u"brand"_s;
-    case Kind::failed: return u"danger"_s;
+    case StateKind::ready: return u"brand"_s;
+    case StateKind::failed: return u"danger"_s;
     default: return u"secondary"_s;
     }
 }
 
-bool ModelSection::downloading() const { return model_.state().kind == Kind::downloading; }
+bool ModelSection::downloading() const { return model_.state().kind == StateKind::downloading; }
 double ModelSection::fraction() const { return downloading() ? model_.state().fraction : 0; }
-bool ModelSection::verifying() const { return model_.state().kind == Kind::verifying; }
+bool ModelSection::verifying() const { return model_.state().kind == StateKind::verifying; }
 
 QString ModelSection::action() const
 {
     switch (model_.state().kind) {
-    case Kind::absent:
+    case StateKind::absent:
         if (!model_.unavailableText().isEmpty())
             return {};
         return hasPartial() ? u"resume"_s : u"download"_s;
-    case Kind::downloading: return u"pause"_s;
-    case Kind::verifying: return {};
-    case Kind::ready: return canActivate() && !isInUse() ? u"activate"_s : QString();
-    case Kind::failed:
+    case StateKind::downloading: return u"pause"_s;
+    case StateKind::verifying: return {};
+    case StateKind::ready: return canActivate() && !isInUse() ? u"activate"_s : QString();
+    case StateKind::failed:
         if (retriesAfterFailure())
             return u"retry"_s;
         return hasPartial() ? u"resume"_s : u"download"_s;
@@ -83,7 +83,7 @@ QString ModelSection::actionLabel() const
 
 QString ModelSection::actionKind() const { return action() == u"pause" ? u"secondary"_s : u"primary"_s; }
 
-bool ModelSection::deletable() const { return model_.state().kind == Kind::ready; }
+bool ModelSection::deletable() const { return model_.state().kind == StateKind::ready; }
 
 QString ModelSection::note() const
 {

@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace settingstest;
-using Kind = LocalAIModel::State::Kind;
+using StateKind = LocalAIModel::State::Kind;
 
 namespace {
 
@@ -26,7 +26,7 @@ protected:
     {
         return {s.status(), s.statusTone(), s.action(), s.actionLabel(), s.deletable()};
     }
-    static bool is(const LocalAIModel& m, Kind kind) { return m.state().kind == kind; }
+    static bool is(const LocalAIModel& m, StateKind kind) { return m.state().kind == kind; }
 };
 
 void PrintTo(const Shown& s, std::ostream* os)
@@ -49,7 +49,7 @@ TEST_F(ModelSectionsTest, TheLocalAIFromDownloadToDeletion)
     EXPECT_EQ(shown(s), (Shown{u"未下载"_s, u"secondary"_s, u"download"_s, u"下载（约 2.7 GB）"_s, false}));
 
     s.act();
-    ASSERT_TRUE(waitFor([&] { return is(chat, Kind::downloading) && chat.state().bytes > 0; }));
+    ASSERT_TRUE(waitFor([&] { return is(chat, StateKind::downloading) && chat.state().bytes > 0; }));
     EXPECT_TRUE(s.downloading());
     EXPECT_EQ(s.action(), u"pause"_s);
     EXPECT_EQ(s.actionLabel(), u"暂停"_s);
@@ -57,7 +57,7 @@ TEST_F(ModelSectionsTest, TheLocalAIFromDownloadToDeletion)
     EXPECT_TRUE(s.status().endsWith(u" / 2 MB"_s)) << s.status().toStdString();
 
     s.act();  // pause: the part stays for later
-    ASSERT_TRUE(waitFor([&] { return is(chat, Kind::absent); }));
+    ASSERT_TRUE(waitFor([&] { return is(chat, StateKind::absent); }));
     ASSERT_GE(chat.partialBytes(), 1);
     EXPECT_EQ(s.status(), u"已下载 "_s + DiskSpace::sizeText(chat.partialBytes()) + u"，可以继续"_s);
     EXPECT_EQ(s.action(), u"resume"_s);
@@ -65,7 +65,7 @@ TEST_F(ModelSectionsTest, TheLocalAIFromDownloadToDeletion)
 
     files.pieceDelayMs = 0;
     s.act();
-    ASSERT_TRUE(waitFor([&] { return is(chat, Kind::ready); }));
+    ASSERT_TRUE(waitFor([&] { return is(chat, StateKind::ready); }));
     // Another service was in use: it stays so, and the local one is offered.
     EXPECT_EQ(shown(s), (Shown{u"已下载"_s, u"brand"_s, u"activate"_s, u"设为使用中"_s, true}));
     s.act();
@@ -76,10 +76,10 @@ TEST_F(ModelSectionsTest, TheLocalAIFromDownloadToDeletion)
     EXPECT_TRUE(s.confirmDelete());
     EXPECT_EQ(s.deleteTitle(), u"删除本机 AI 的模型？"_s);
     s.answerDelete(false);
-    EXPECT_TRUE(is(chat, Kind::ready));
+    EXPECT_TRUE(is(chat, StateKind::ready));
     s.askDelete();
     s.answerDelete(true);
-    EXPECT_TRUE(is(chat, Kind::absent));
+    EXPECT_TRUE(is(chat, StateKind::absent));
     EXPECT_FALSE(QFile::exists(chatSpec.modelFile()));
     EXPECT_EQ(store.active(), other);
     EXPECT_EQ(store.profiles(), QList{other});
@@ -92,14 +92,14 @@ TEST_F(ModelSectionsTest, AFailureOffersTheRightWayBack)
     LocalAISection localSection(services());
     searchSection.act();
     localSection.act();
-    ASSERT_TRUE(waitFor([&] { return is(search, Kind::failed) && is(chat, Kind::failed); }));
+    ASSERT_TRUE(waitFor([&] { return is(search, StateKind::failed) && is(chat, StateKind::failed); }));
     const QString text = u"下载的模型文件不完整或被改动过，已删掉。请重新下载。"_s;
     EXPECT_EQ(shown(searchSection), (Shown{text, u"danger"_s, u"retry"_s, u"重新下载"_s, false}));
     EXPECT_EQ(shown(localSection), (Shown{text, u"danger"_s, u"download"_s, u"下载（约 2.7 GB）"_s, false}));
 
     files.corrupt = false;
     searchSection.act();
-    ASSERT_TRUE(waitFor([&] { return is(search, Kind::ready); }));
+    ASSERT_TRUE(waitFor([&] { return is(search, StateKind::ready); }));
     EXPECT_EQ(shown(searchSection), (Shown{u"已下载"_s, u"brand"_s, QString(), QString(), true}));
     EXPECT_EQ(searchSection.deleteMessage(), u"会腾出约 640 MB 空间。「问所有录音」会改回只按字词找。"_s);
     EXPECT_FALSE(store.active()) << "the search model is no service";
