@@ -65,6 +65,92 @@
     </message>
 </context>
 <context>
+    <name>AIToolsSection</name>
+    <message>
+        <source>在终端里运行这条命令就能连上</source>
+        <translation>Run this command in a terminal to connect</translation>
+    </message>
+    <message>
+        <source>Claude 桌面版目前没有官方的 Linux 版。装了非官方的版本（有 ~/.config/Claude 文件夹）后，这里就能连接；别的工具可以用下面的「复制配置」。</source>
+        <translation>There is no official Claude desktop app for Linux yet. Once an unofficial build is installed (with a ~/.config/Claude folder), you can connect it here; for other tools, use “Copy Configuration” below.</translation>
+    </message>
+    <message>
+        <source>没有官方的 Linux 版</source>
+        <translation>No official Linux version</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>重新连接</source>
+        <translation>Reconnect</translation>
+    </message>
+    <message>
+        <source>下载 Codex</source>
+        <translation>Download Codex</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>复制命令</source>
+        <translation>Copy Command</translation>
+    </message>
+</context>
+<context>
+    <name>AIToolsSectionView</name>
+    <message>
+        <source>连接 AI 工具</source>
+        <translation>Connect AI Tools</translation>
+    </message>
+    <message>
+        <source>连上以后，直接在 Claude 或 Codex 里问你的录音，比如「上周三的会答应了客户什么」。它会自己搜、自己读，回答带录音名和时间点，点链接回到 Orlatch 从那一刻播放。Orlatch 关着也能用；工具只读录音，不会改动任何内容。</source>
+        <translation>Once connected, ask Claude or Codex about your recordings directly, for example “What did we promise the client in last Wednesday’s meeting?”. It searches and reads on its own, and its answers name the recording and the moment; a link takes you back to Orlatch to play from there. This works even while Orlatch is closed; the tools only read recordings and never change anything. </translation>
+    </message>
+    <message>
+        <source>AI 读到的内容会发给对应的公司处理（Claude 是 Anthropic，Codex 是 OpenAI）；Orlatch 自己不上传任何东西。</source>
+        <translation>What the AI reads is sent to the company behind it (Anthropic for Claude, OpenAI for Codex); Orlatch itself uploads nothing.</translation>
+    </message>
+    <message>
+        <source>其他工具（Cursor 等）</source>
+        <translation>Other tools (Cursor and others)</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>复制配置</source>
+        <translation>Copy Configuration</translation>
+    </message>
+    <message>
+        <source>复制一段标准的 MCP 设置，粘贴到工具的 MCP 设置文件里</source>
+        <translation>Copies a standard MCP configuration to paste into the tool’s MCP settings file</translation>
+    </message>
+    <message>
+        <source>Codex 用 Orlatch 的工具前，要先问你吗？</source>
+        <translation>Should Codex ask you before it uses Orlatch’s tools?</translation>
+    </message>
+    <message>
+        <source>Orlatch 的工具只读录音，不会改动任何内容。选「不用问」，Codex 会直接用它们查你的录音；选「每次都问」，Codex 每次用之前先问你。</source>
+        <translation>Orlatch’s tools only read recordings and never change anything. With “Don’t Ask”, Codex uses them to look through your recordings right away; with “Ask Every Time”, Codex asks you before each use.</translation>
+    </message>
+    <message>
+        <source>不用问</source>
+        <translation>Don’t Ask</translation>
+    </message>
+    <message>
+        <source>每次都问</source>
+        <translation>Ask Every Time</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>AppChooser</name>
     <message>
         <source>选一个 App，只录它的声音</source>
@@ -1242,6 +1328,33 @@
     </message>
 </context>
 <context>
+    <name>LocalAISection</name>
+    <message>
+        <source>本机 AI</source>
+        <translation>Local AI</translation>
+    </message>
+    <message>
+        <source>在这台电脑上运行的小模型（%1），不用 API Key、不花钱、断网也能用，录音内容不会离开这台电脑。写总结、网页报告和问答都行；比大模型慢一些，细节和数字也不如大模型准，不做转写校对。下载约 2.7 GB，用的时候占用约 3 GB 内存，空闲 5 分钟自动释放；录音时会先暂停，录完再继续。</source>
+        <translation>A small model (%1) that runs on this computer: no API key, no cost, works offline, and your recordings never leave this computer. It writes summaries, web reports and answers; it is slower than large models and less exact with details and numbers, and it doesn’t clean up transcripts. About 2.7 GB to download; it uses about 3 GB of memory while working and frees it after 5 idle minutes; during a recording it waits and continues afterwards.</translation>
+    </message>
+    <message>
+        <source>删除本机 AI 的模型？</source>
+        <translation>Delete the Local AI model?</translation>
+    </message>
+    <message>
+        <source>会腾出约 2.7 GB 空间。以后想用再下载。</source>
+        <translation>This frees about 2.7 GB. You can download it again whenever you want.</translation>
+    </message>
+    <message>
+        <source>下载（约 2.7 GB）</source>
+        <translation>Download (about 2.7 GB)</translation>
+    </message>
+    <message>
+        <source>这台电脑的内存是 8 GB 或更少：本机 AI 可以用，但会比较慢，写总结时其他程序也可能变卡。</source>
+        <translation>This computer has 8 GB of memory or less: Local AI works, but slowly, and other programs may lag while it writes a summary.</translation>
+    </message>
+</context>
+<context>
     <name>LocalAIServer</name>
     <message>
         <source>两分钟内没有准备好。</source>
@@ -1268,10 +1381,6 @@
     <message>
         <source>这里会显示这条录音：播放、转写稿、总结和问答。</source>
         <translation>This recording will show here: playback, transcript, summary and questions.</translation>
-    </message>
-    <message>
-        <source>这里会显示设置。</source>
-        <translation>Settings will appear here.</translation>
     </message>
     <message>
         <source>这里会显示使用说明。</source>
@@ -1617,6 +1726,64 @@
     </message>
 </context>
 <context>
+    <name>ModelSection</name>
+    <message>
+        <source>已下载 %1，可以继续</source>
+        <translation>%1 downloaded, can resume</translation>
+    </message>
+    <message>
+        <source>未下载</source>
+        <translation>Not downloaded</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+    <message>
+        <source>正在检查文件…</source>
+        <translation>Checking the file…</translation>
+    </message>
+    <message>
+        <source>已下载 · 使用中</source>
+        <translation>Downloaded · Active</translation>
+    </message>
+    <message>
+        <source>已下载</source>
+        <translation>Downloaded</translation>
+    </message>
+    <message>
+        <source>继续下载</source>
+        <translation>Resume Download</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>重新下载</source>
+        <translation>Download Again</translation>
+    </message>
+    <message>
+        <source>设为使用中</source>
+        <translation>Make Active</translation>
+    </message>
+</context>
+<context>
+    <name>ModelSectionView</name>
+    <message>
+        <source>模型</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>NetworkError</name>
     <message>
         <source>连不上 AI 接口。检查网络，以及设置 › AI 接口里的接口地址对不对，然后点「重试」。</source>
@@ -1824,6 +1991,147 @@
     </message>
 </context>
 <context>
+    <name>ProfileEditor</name>
+    <message>
+        <source>编辑「%1」</source>
+        <translation>Edit “%1”</translation>
+    </message>
+    <message>
+        <source>深度思考：写总结前让模型先想一遍，慢一些（14 分钟的录音约 1～2 分钟），但总结明显更准、更全；校对始终不开思考。转写稿超过模型上下文的约六成时，会先分段整理再合并；2 小时中文录音大约 2～3 万 token。</source>
+        <translation>Deep thinking: the model thinks the summary through before writing it. It is slower (about 1–2 minutes for a 14-minute recording), but the summary is clearly more accurate and complete; cleanup never uses thinking. When a transcript is longer than about 60 % of the model’s context, it is summarized part by part and then merged; a 2-hour Chinese recording is about 20,000–30,000 tokens.</translation>
+    </message>
+    <message>
+        <source>保存后会删掉已存的 Key</source>
+        <translation>The stored key will be deleted when you save</translation>
+    </message>
+    <message>
+        <source>已保存 · 输入新的 Key 会替换它</source>
+        <translation>Saved · Type a new key to replace it</translation>
+    </message>
+    <message>
+        <source>粘贴 API Key</source>
+        <translation>Paste API Key</translation>
+    </message>
+    <message>
+        <source>没能保存：设置文件写不进去。你填的内容还在这里，可以再点一次「保存」。</source>
+        <translation>Couldn’t save: the settings file can’t be written. What you entered is still here; you can click “Save” again.</translation>
+    </message>
+    <message>
+        <source>没能保存：这个接口已经删掉了。</source>
+        <translation>Couldn’t save: this provider has been deleted.</translation>
+    </message>
+    <message>
+        <source>API Key 没能保存：钥匙串和 Key 文件都写不进去。Key 还在输入框里，可以再点一次「保存」。</source>
+        <translation>Couldn’t save the API key: neither the keyring nor the key file can be written. The key is still in the field; you can click “Save” again.</translation>
+    </message>
+    <message>
+        <source>连接成功，模型回复：%1</source>
+        <translation>Connected. The model replied: %1</translation>
+    </message>
+    <message>
+        <source>只回复两个字：可以</source>
+        <translation>Reply with one word only: OK</translation>
+    </message>
+    <message>
+        <source>已删除「%1」。</source>
+        <translation>Deleted “%1”.</translation>
+    </message>
+    <message>
+        <source>已删除「%1」。现在用「%2」写总结。</source>
+        <translation>Deleted “%1”. Summaries are now written with “%2”.</translation>
+    </message>
+    <message>
+        <source>已删除「%1」。现在没有可用的接口，录音后不会写总结：在上面添加一个接口，或下载本机 AI。</source>
+        <translation>Deleted “%1”. No provider is left, so no summaries will be written after recordings: add a provider above, or download Local AI.</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileEditorView</name>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>接口类型</source>
+        <translation>API Type</translation>
+    </message>
+    <message>
+        <source>接口地址</source>
+        <translation>API Address</translation>
+    </message>
+    <message>
+        <source>模型</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>看服务商的文档，如 deepseek-chat</source>
+        <translation>See your provider’s docs, e.g. deepseek-chat</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>保存后删掉已存的 Key</source>
+        <translation>Delete the stored key when saving</translation>
+    </message>
+    <message>
+        <source>获取 Key</source>
+        <translation>Get a Key</translation>
+    </message>
+    <message>
+        <source>模型上下文（token）</source>
+        <translation>Model Context (tokens)</translation>
+    </message>
+    <message>
+        <source>总结时深度思考</source>
+        <translation>Think Deeply for Summaries</translation>
+    </message>
+    <message>
+        <source>测试中…</source>
+        <translation>Testing…</translation>
+    </message>
+    <message>
+        <source>测试连接</source>
+        <translation>Test Connection</translation>
+    </message>
+    <message>
+        <source>设为使用中</source>
+        <translation>Make Active</translation>
+    </message>
+    <message>
+        <source>正在保存…</source>
+        <translation>Saving…</translation>
+    </message>
+    <message>
+        <source>已保存</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>有改动还没保存</source>
+        <translation>Not saved</translation>
+    </message>
+    <message>
+        <source>放弃修改</source>
+        <translation>Discard Changes</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>ProviderList</name>
+    <message>
+        <source>还没填模型</source>
+        <translation>No model yet</translation>
+    </message>
+</context>
+<context>
     <name>ProviderProfile</name>
     <message>
         <source>本机 AI</source>
@@ -1848,6 +2156,45 @@
     <message>
         <source>Ollama（本机）</source>
         <translation>Ollama (local)</translation>
+    </message>
+    <message>
+        <source>接口地址要以 https:// 开头。</source>
+        <translation>The API address must start with https://.</translation>
+    </message>
+    <message>
+        <source>接口地址格式不对。</source>
+        <translation>The API address isn’t valid.</translation>
+    </message>
+    <message>
+        <source>接口地址用的是不加密的 http://，API Key 会被别人看到。请改用 https://；只有这台电脑上的服务（localhost、127.0.0.1）可以用 http://。</source>
+        <translation>The API address uses unencrypted http://, so others could see your API key. Use https:// instead; only services on this computer (localhost, 127.0.0.1) may use http://.</translation>
+    </message>
+</context>
+<context>
+    <name>ProviderSection</name>
+    <message>
+        <source>总结接口</source>
+        <translation>Summary Providers</translation>
+    </message>
+    <message>
+        <source>转写稿会发给「使用中」的接口来写总结。支持 OpenAI 兼容接口（new-api、OpenRouter、DeepSeek、智谱、通义、Kimi、Gemini、Ollama 等）和 Anthropic。</source>
+        <translation>Transcripts are sent to the active provider to write summaries. OpenAI-compatible APIs (new-api, OpenRouter, DeepSeek, Zhipu, Qwen, Kimi, Gemini, Ollama and more) and Anthropic are supported.</translation>
+    </message>
+    <message>
+        <source>使用中</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>还没有接口。从下面选你用的 AI 服务商，再粘贴它给的 API Key。</source>
+        <translation>No provider yet. Choose your AI provider below, then paste the API key it gave you.</translation>
+    </message>
+    <message>
+        <source>添加接口</source>
+        <translation>Add Provider</translation>
+    </message>
+    <message>
+        <source>自定义…</source>
+        <translation>Custom…</translation>
     </message>
 </context>
 <context>
@@ -2505,6 +2852,29 @@
     </message>
 </context>
 <context>
+    <name>SearchModelSection</name>
+    <message>
+        <source>查找模型</source>
+        <translation>Search Model</translation>
+    </message>
+    <message>
+        <source>「问所有录音」用它按意思找原话：换个说法问、用中文问英文录音也能找到。在这台电脑上运行，录音内容不会发出去。下载约 640 MB；不下载也能用，只按字词找。</source>
+        <translation>“Ask All Recordings” uses it to find passages by meaning: rephrased questions, or questions in Chinese about English recordings, still find them. It runs on this computer, and your recordings are never sent anywhere. About 640 MB to download; without it, search still works, by words only.</translation>
+    </message>
+    <message>
+        <source>删除查找模型？</source>
+        <translation>Delete the search model?</translation>
+    </message>
+    <message>
+        <source>会腾出约 640 MB 空间。「问所有录音」会改回只按字词找。</source>
+        <translation>This frees about 640 MB. “Ask All Recordings” goes back to searching by words only.</translation>
+    </message>
+    <message>
+        <source>下载（约 640 MB）</source>
+        <translation>Download (about 640 MB)</translation>
+    </message>
+</context>
+<context>
     <name>SeriesMenu</name>
     <message>
         <source>系列：%1</source>
@@ -2707,6 +3077,46 @@
     <message>
         <source>没能把录音移到回收站：%1</source>
         <translation>Couldn’t move the recording to the Trash: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPane</name>
+    <message>
+        <source>通用</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>录制</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>AI 接口</source>
+        <translation>AI Providers</translation>
+    </message>
+    <message>
+        <source>模板</source>
+        <comment>settings.tab.templates</comment>
+        <translation>Templates</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>这里会放开机自启、界面语言、快捷键和权限。</source>
+        <translation>Start at login, interface language, shortcuts and permissions will be here.</translation>
+    </message>
+    <message>
+        <source>这里会放识别语言、录完以后做什么、会议和笔记文件夹。</source>
+        <translation>Recognition language, what happens after a recording, and the meeting and notes folders will be here.</translation>
+    </message>
+    <message>
+        <source>这里会放总结模板。</source>
+        <translation>Summary templates will be here.</translation>
+    </message>
+    <message>
+        <source>这里会放版本、检查更新和导出日志。</source>
+        <translation>Version, update check and log export will be here.</translation>
     </message>
 </context>
 <context>

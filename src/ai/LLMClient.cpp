@@ -72,6 +72,8 @@ LLMClient::Request LLMClient::request(const QString& system, const QString& user
         throw LLMError::notConfigured(LLMError::tr("请先在设置里填写接口地址。"));
     if (trimBlanks(profile_.model).isEmpty())
         throw LLMError::notConfigured(LLMError::tr("请先在设置里填写模型名称。"));
+    if (const auto problem = ProviderProfile::addressProblem(base))
+        throw LLMError::notConfigured(*problem);
 
     const bool anthropic = profile_.kind == ProviderProfile::Kind::anthropic;
     QString address = base + u"/chat/completions"_s;

@@ -1,6 +1,7 @@
 #include "ui/main/MainCommands.h"
 
 #include "app/model/AppModel.h"
+#include "base/Settings.h"
 #include "services/UpdateChecker.h"
 #include "ui/main/MainWindowRouter.h"
 
@@ -18,7 +19,13 @@ void MainCommands::importFiles(const QList<QUrl>& files)
 
 void MainCommands::showHelp() { MainWindowRouter::shared().show(Route::help()); }
 
-void MainCommands::showSettings() { MainWindowRouter::shared().show(Route::settings()); }
+void MainCommands::showSettings(const QString& page)
+{
+    // The settings pane follows "settingsPage", also while it is on screen.
+    if (!page.isEmpty())
+        Settings::standard().set(QStringLiteral("settingsPage"), page);
+    MainWindowRouter::shared().show(Route::settings());
+}
 
 void MainCommands::contactSupport() { UpdateChecker::shared().contactSupport(); }
 

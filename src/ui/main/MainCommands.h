@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QObject>
 #include <QUrl>
 
@@ -16,7 +17,8 @@ public:
     Q_INVOKABLE void newRecording();  // switches the page only; the window is not raised
     Q_INVOKABLE void importFiles(const QList<QUrl>& files);
     Q_INVOKABLE void showHelp();
-    Q_INVOKABLE void showSettings();
+    // At `page` ("general", "recording", "ai", "templates", "about"); empty: the page shown last.
+    Q_INVOKABLE void showSettings(const QString& page = {});
     Q_INVOKABLE void contactSupport();
     Q_INVOKABLE void openReleaseNotes();
     Q_INVOKABLE void checkForUpdates();

@@ -105,8 +105,6 @@ QString MainViewModel::placeholder() const
 {
     if (page_ == u"session"_s)
         return tr("这里会显示这条录音：播放、转写稿、总结和问答。");
-    if (page_ == u"settings"_s)
-        return tr("这里会显示设置。");
     if (page_ == u"help"_s)
         return tr("这里会显示使用说明。");
     if (page_ == u"askAll"_s)

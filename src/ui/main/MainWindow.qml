@@ -4,6 +4,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import Orlatch.Kit
 import Orlatch.Record
+import Orlatch.Settings
 import Orlatch.Vocabulary
 
 // The app's one window: the sidebar, a hairline and the page the route
@@ -70,13 +71,15 @@ ApplicationWindow {
                 onKeyChanged: { active = false; active = true }
                 sourceComponent: window.view.page === "record" ? recordPage
                                : window.view.page === "series" ? seriesPage
-                               : window.view.page === "vocabulary" ? vocabularyPage : placeholderPage
+                               : window.view.page === "vocabulary" ? vocabularyPage
+                               : window.view.page === "settings" ? settingsPage : placeholderPage
             }
         }
     }
     Component { id: recordPage; RecordPane { model: window.view.recordPane; live: window.view.liveRecording } }
     Component { id: seriesPage; SeriesPane { model: window.view.seriesPane } }
     Component { id: vocabularyPage; VocabularyHost { objectName: "main.vocabulary" } }
+    Component { id: settingsPage; SettingsHost { objectName: "main.settings" } }
     Component {
         id: placeholderPage
         PlaceholderPage { objectName: "page." + window.view.page; text: window.view.placeholder }

@@ -56,7 +56,9 @@ TEST_F(MainViewModelTest, EveryRouteHasItsPage)
         m.setRoute(c.route);
         EXPECT_EQ(view().page(), c.page) << c.route.payload().toStdString();
         EXPECT_EQ(m.route(), c.route) << "the route itself stays";
-        EXPECT_EQ(view().page() == u"record"_s || view().page() == u"series"_s || view().page() == u"vocabulary"_s, view().placeholder().isEmpty());
+        const bool built = view().page() == u"record"_s || view().page() == u"series"_s ||
+                           view().page() == u"vocabulary"_s || view().page() == u"settings"_s;
+        EXPECT_EQ(built, view().placeholder().isEmpty()) << view().page().toStdString();
     }
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ai/LLMClient.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class AIConnect;
+class LocalAIModel;
+class ProviderStore;
+class Settings;
+
+// What the settings pages stand on: the owners of the settings they show (the
+// app's shared ones, or a test's own) and the few ways out of the app they use.
+struct SettingsServices {
+    Settings* settings = nullptr;  // "settingsPage" and the pages' plain settings
+    ProviderStore* providers = nullptr;
+    LocalAIModel* chatModel = nullptr;
+    LocalAIModel* searchModel = nullptr;
+    AIConnect* tools = nullptr;
+    // How long the connection test waits for a reply: the client's own rule.
+    StallLimits testLimits;
+    std::function<qint64()> physicalMemory;  // bytes; 0 when unknown
+    std::function<bool()> localServerFound;   // llama-server is there to run the local models
+    // Where web pages (http and https only) and copied texts go.
+    std::function<void(const QUrl&)> openUrl;
+    std::function<void(const QString&)> copyText;
+
+    static SettingsServices standard();
+};
