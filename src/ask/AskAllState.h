@@ -67,6 +67,13 @@ public:
         QString status;
         bool operator==(const DeepJob&) const = default;
     };
+    // Whose the last error is: the question that failed (before it became an
+    // entry), or the entry whose deep read failed.
+    struct ErrorOwner {
+        QString question;
+        std::optional<QDateTime> entry;  // askedAt of the entry
+        bool operator==(const ErrorOwner&) const = default;
+    };
     using Cached = AskCached;
 
     // Loads the history from ask-all.json.
@@ -79,7 +86,15 @@ public:
     const std::optional<Job>& job() const { return job_; }
     void setJob(std::optional<Job> job) { publish(job_, std::move(job)); }
     const std::optional<QString>& error() const { return error_; }
-    void setError(std::optional<QString> error) { publish(error_, std::move(error)); }
+    // None when the error names no question or entry (and always when there is no error).
+    const std::optional<ErrorOwner>& errorOwner() const { return errorOwner_; }
+    void setError(std::optional<QString> error, std::optional<ErrorOwner> owner = std::nullopt)
+    {
+        emit willChange();
+        errorOwner_ = error ? std::move(owner) : std::nullopt;
+        error_ = std::move(error);
+        emit changed();
+    }
     const std::optional<Progress>& indexing() const { return indexing_; }
     void setIndexing(std::optional<Progress> progress) { publish(indexing_, progress); }
     const AskScope& scope() const { return scope_; }
@@ -119,6 +134,7 @@ private:
     std::vector<AskAllEntry> entries_;
     std::optional<Job> job_;
     std::optional<QString> error_;
+    std::optional<ErrorOwner> errorOwner_;
     std::optional<Progress> indexing_;
     AskScope scope_;
     std::optional<DeepJob> deepJob_;

@@ -487,6 +487,7 @@ TEST_F(AskAllJobsTest, WithoutAModelTheFoundPassagesAreStored)
     AskAllJobs::askAll(m, u"估值"_s);
     ASSERT_TRUE(waitFor([&] { return !state->job(); }));
     EXPECT_EQ(state->error(), u"这个范围里没有录音。换一个范围再问。"_s);
+    EXPECT_EQ(state->errorOwner(), (AskAllState::ErrorOwner{u"估值"_s, std::nullopt})) << "the failed question";
     EXPECT_EQ(state->entries().size(), 1u);
 
     // History operations: delete by askedAt (both twins), then clear.
@@ -497,9 +498,10 @@ TEST_F(AskAllJobsTest, WithoutAModelTheFoundPassagesAreStored)
     m.deleteAskAllEntry(entries[0]);
     EXPECT_TRUE(state->entries().empty());
     EXPECT_EQ(readFile(AskAllStore::url(m.dataRoot())), "[]");
-    state->setError(u"旧错误"_s);
+    state->setError(u"旧错误"_s, AskAllState::ErrorOwner{u"旧问题"_s, std::nullopt});
     m.clearAskAll();
     EXPECT_FALSE(state->error());
+    EXPECT_FALSE(state->errorOwner());
 }
 
 TEST_F(AskAllJobsTest, AnEmptyLibraryHasNothingToSearch)
@@ -708,6 +710,7 @@ TEST_F(AskAllJobsTest, TheDeepReadReadsTheMostNamedRecordingsInBatches)
     ASSERT_TRUE(state->deepJob());
     ASSERT_TRUE(waitFor([&] { return !state->deepJob(); }));
     ASSERT_TRUE(state->error());
+    EXPECT_EQ(state->errorOwner(), (AskAllState::ErrorOwner{entry.question, entry.askedAt})) << "the entry read";
     EXPECT_EQ(state->entries(), std::vector<AskAllEntry>{entry});
     EXPECT_LE(p.maxInFlight(), 3);
 
