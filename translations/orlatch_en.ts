@@ -4080,6 +4080,10 @@ Finished ones appear here.</translation>
         <source>好</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
 </context>
 <context>
     <name>AskAllPane</name>

@@ -300,6 +300,48 @@ Item {
                             }
                         }
                     }
+
+                    // The question whose ask failed, its error under it.
+                    Item {
+                        objectName: "ask.failed"
+                        Layout.fillWidth: true
+                        visible: page.pane.failedShown
+                        implicitHeight: visible ? failedColumn.implicitHeight + 16 : 0
+                        Rectangle { width: parent.width; height: 1; color: Theme.lineSoft }
+                        ColumnLayout {
+                            id: failedColumn
+                            y: 16
+                            width: parent.width
+                            spacing: 10
+                            TextEdit {
+                                objectName: "ask.failed.question"
+                                Layout.fillWidth: true
+                                text: page.pane.failedQuestion
+                                textFormat: TextEdit.PlainText
+                                readOnly: true
+                                selectByMouse: true
+                                wrapMode: TextEdit.Wrap
+                                font: Theme.system(14, Theme.Semibold)
+                                color: Theme.ink
+                                selectionColor: Theme.alpha(Theme.brand, 0.25)
+                                selectedTextColor: Theme.ink
+                                activeFocusOnPress: false
+                            }
+                            ErrorCard {
+                                objectName: "ask.failed.error"
+                                Layout.fillWidth: true
+                                message: page.pane.failedError
+                            }
+                            KestButton {
+                                objectName: "ask.failed.retry"
+                                text: qsTr("重试")
+                                kind: "secondary"
+                                size: "small"
+                                Accessible.name: text
+                                onClicked: page.pane.retryFailed()
+                            }
+                        }
+                    }
                 }
             }
 

@@ -76,6 +76,7 @@ AskAllPane::Snapshot AskAllPane::snapshot() const
     if (!state_)
         return s;
     s.error = state_->error();
+    s.errorOwner = state_->errorOwner();
     s.indexing = state_->indexing();
     s.deepJob = state_->deepJob();
     s.scope = state_->scope();
@@ -89,7 +90,8 @@ void AskAllPane::stateChanged()
     followJob();
     const Snapshot now = snapshot();
     const bool rowsMoved = (state_ && state_->entries() != rowsFrom_) || now.jobRunning != shown_.jobRunning
-                           || now.deepJob != shown_.deepJob;
+                           || now.deepJob != shown_.deepJob || now.error != shown_.error
+                           || now.errorOwner != shown_.errorOwner;
     const bool scopeMoved = now.scope != shown_.scope;
     const bool moved = !(now == shown_);
     const bool jobMoved = now.jobRunning != shown_.jobRunning;
@@ -114,6 +116,12 @@ void AskAllPane::followJob()
     if (job == job_)
         return;
     job_ = std::move(job);
+    // The box's question is taken: it leaves the box (unless the user typed on meanwhile).
+    if (job_ && sent_ && job_->question == *sent_) {
+        if (question_.trimmed() == *sent_)
+            setQuestion({});
+        sent_.reset();
+    }
     std::vector<AskAllHit> hits;
     if (job_)
         hits.assign(job_->hits.begin(), job_->hits.begin() + std::min<qsizetype>(qsizetype(job_->hits.size()), runningHitLimit));
@@ -191,10 +199,13 @@ void AskAllPane::submit()
     const QString text = question_.trimmed();
     if (text.isEmpty())
         return;
-    if (state_ && state_->job())
+    if (!state_ || state_->job())
         return;  // the text stays in the box
-    setQuestion({});
+    // The box keeps the text until a job takes it (followJob); an ask the model refuses leaves it there.
+    sent_ = text;
     model_.askAll(text);
+    if (!state_->job() || state_->job()->question != text)
+        sent_.reset();
 }
 
 QString AskAllPane::suggestionLabel(int which) const
@@ -372,9 +383,33 @@ QString AskAllPane::noteText() const
 
 QString AskAllPane::errorText() const
 {
-    if (!state_ || state_->job() || !state_->error())
+    if (!state_ || state_->job() || !state_->error() || failedShown() || errorOnEntry())
         return {};
     return *state_->error();
+}
+
+bool AskAllPane::errorOnEntry() const
+{
+    if (!state_ || !state_->error() || !state_->errorOwner() || !state_->errorOwner()->entry)
+        return false;
+    const QDateTime at = *state_->errorOwner()->entry;
+    return std::any_of(state_->entries().begin(), state_->entries().end(),
+                       [&](const AskAllEntry& e) { return e.askedAt == at; });
+}
+
+bool AskAllPane::failedShown() const
+{
+    return state_ && !state_->job() && state_->error() && state_->errorOwner() && !state_->errorOwner()->entry;
+}
+
+QString AskAllPane::failedQuestion() const { return failedShown() ? state_->errorOwner()->question : QString(); }
+
+QString AskAllPane::failedError() const { return failedShown() ? *state_->error() : QString(); }
+
+void AskAllPane::retryFailed()
+{
+    if (failedShown())
+        model_.askAll(state_->errorOwner()->question);
 }
 
 QString AskAllPane::jobHitsHeader() const
@@ -400,6 +435,8 @@ AskEntryRow AskAllPane::rowFor(const AskAllEntry& entry) const
     const auto& deepJob = state_ ? state_->deepJob() : std::nullopt;
     if (deepJob && deepJob->entry == entry.askedAt)
         r.deepStatus = deepJob->status;
+    if (state_ && state_->error() && state_->errorOwner() && state_->errorOwner()->entry == entry.askedAt)
+        r.error = *state_->error();
     // How many of the recordings the quotes come from still exist, as the deep read counts them.
     QSet<QString> present;
     for (const AskAllHit& h : entry.hits)

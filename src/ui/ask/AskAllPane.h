@@ -46,6 +46,9 @@ class AskAllPane : public QObject {
     Q_PROPERTY(QString noteText READ noteText NOTIFY changed)
     // The answers.
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool failedShown READ failedShown NOTIFY changed)
+    Q_PROPERTY(QString failedQuestion READ failedQuestion NOTIFY changed)
+    Q_PROPERTY(QString failedError READ failedError NOTIFY changed)
     Q_PROPERTY(bool jobShown READ jobShown NOTIFY jobChanged)
     Q_PROPERTY(QString jobQuestion READ jobQuestion NOTIFY jobChanged)
     Q_PROPERTY(QString jobStatus READ jobStatus NOTIFY jobChanged)
@@ -112,6 +115,11 @@ public:
 
     // --- The answers ---------------------------------------------------------------------
     QString errorText() const;  // shown while no question runs
+    // The question whose ask failed, with its error, while no question runs.
+    bool failedShown() const;
+    QString failedQuestion() const;
+    QString failedError() const;
+    Q_INVOKABLE void retryFailed();  // asks the failed question again, in the scope chosen now
     bool jobShown() const { return job_.has_value(); }
     QString jobQuestion() const { return job_ ? job_->question : QString(); }
     QString jobStatus() const { return job_ ? job_->status : QString(); }
@@ -162,6 +170,7 @@ private:
     // What the page's derived values read; a change of any redraws them.
     struct Snapshot {
         std::optional<QString> error;
+        std::optional<AskAllState::ErrorOwner> errorOwner;
         std::optional<AskAllState::Progress> indexing;
         std::optional<AskAllState::DeepJob> deepJob;
         AskScope scope;
@@ -182,6 +191,8 @@ private:
     void prepareIndex();
     Snapshot snapshot() const;
     std::optional<AskAllEntry> entryAt(int row) const;
+    // The entry of the history that the error names; none when it names no present entry.
+    bool errorOnEntry() const;
     AskEntryRow rowFor(const AskAllEntry& entry) const;
     QString chipLabel(const AskRange& range) const;
 
@@ -201,6 +212,7 @@ private:
     QDate customTo_;
     bool pickingDates_ = false;
     QSet<qint64> openHits_;  // askedAt of the entries whose found quotes are open
+    std::optional<QString> sent_;  // the question sent from the box, until a job takes it
     bool onScreen_ = false;
 
     std::optional<AskAllState::Job> job_;

@@ -304,7 +304,10 @@ TEST_F(AskDesktop, AsksEveryScopeAndOpensTheMomentsItCites)
     ASSERT_TRUE(waitFor([&] { return !state->job(); }, 30'000));
     ASSERT_TRUE(state->error());
     EXPECT_EQ(state->entries().size(), before - 1) << "a broken answer is not kept";
-    EXPECT_TRUE(shown(u"ask.error"_s));
+    // The error under its own question, above the older answers.
+    EXPECT_EQ(shown(u"ask.failed.question"_s)->property("text").toString(), u"咖啡怎么烘最平衡？"_s);
+    EXPECT_TRUE(shown(u"ask.failed.error"_s));
+    EXPECT_FALSE(find(u"ask.error"_s)->isVisible());
     shoot(u"ask-error"_s);
 }
 

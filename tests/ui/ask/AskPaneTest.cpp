@@ -182,6 +182,71 @@ TEST_F(AskPaneTest, TheQuestionIsSentTrimmedAndWaitsWhileAnotherRuns)
     EXPECT_TRUE(p.canAsk());
 }
 
+// A question is never lost: the box keeps it until the ask is taken.
+TEST_F(AskPaneTest, TheBoxKeepsTheQuestionUntilTheAskIsTaken)
+{
+    seedLibrary(2);
+    // Ask jobs that take no question.
+    struct Refusing : AskJobs {
+        void askAll(AppModel&, const QString&) override {}
+    };
+    services.ask = std::make_shared<Refusing>();
+    AppModel& m = make();
+    AskAllPane& p = pane(m);
+    p.appear();
+    p.setQuestion(u"专业版每月多少钱？"_s);
+    ASSERT_TRUE(p.canAsk());
+    p.submit();
+    EXPECT_FALSE(m.askAllState()->job());
+    EXPECT_EQ(p.question(), u"专业版每月多少钱？"_s);
+}
+
+// A refused or failed ask shows its error under its own question, never under an
+// older answer; a failed deep read shows it under its entry.
+TEST_F(AskPaneTest, AFailureIsShownUnderItsOwnQuestion)
+{
+    seedLibrary(4);
+    AppModel& m = makeModel();
+    const auto state = m.askAllState();
+    const AskAllEntry older = entry(u"旧问题"_s, u"旧答案"_s, 5);
+    state->setEntries({older});
+    AskAllPane& p = pane(m);
+    p.appear();
+
+    // Asked in a scope that holds no recording.
+    state->setScope(AskScope{std::nullopt, std::nullopt, u"没有的系列"_s});
+    p.setQuestion(u"专业版每月多少钱？"_s);
+    p.submit();
+    EXPECT_EQ(p.question(), QString()) << "taken";
+    ASSERT_TRUE(waitFor([&] { return !state->job(); }));
+    EXPECT_TRUE(p.failedShown());
+    EXPECT_EQ(p.failedQuestion(), u"专业版每月多少钱？"_s);
+    EXPECT_EQ(p.failedError(), u"这个范围里没有录音。换一个范围再问。"_s);
+    EXPECT_EQ(p.errorText(), QString()) << "not above the older answer";
+    EXPECT_EQ(at(*p.history(), 0, "error").toString(), QString());
+
+    // Asked again in a scope with recordings: the failure goes, the question is answered.
+    state->setScope(AskScope::all());
+    p.retryFailed();
+    EXPECT_FALSE(p.failedShown());
+    ASSERT_TRUE(waitFor([&] { return !state->job(); }));
+    EXPECT_FALSE(p.failedShown());
+    ASSERT_EQ(state->entries().size(), 2u);
+    EXPECT_EQ(state->entries().back().question, u"专业版每月多少钱？"_s);
+
+    // A deep read's failure belongs to its entry.
+    state->setError(u"连不上 AI 接口。"_s, AskAllState::ErrorOwner{older.question, older.askedAt});
+    EXPECT_FALSE(p.failedShown());
+    EXPECT_EQ(p.errorText(), QString());
+    EXPECT_EQ(at(*p.history(), 1, "error").toString(), u"连不上 AI 接口。"_s);
+    EXPECT_EQ(at(*p.history(), 0, "error").toString(), QString());
+
+    // An error that names no question stays above the answers.
+    state->setError(u"别的错误"_s);
+    EXPECT_EQ(p.errorText(), u"别的错误"_s);
+    EXPECT_EQ(at(*p.history(), 1, "error").toString(), QString());
+}
+
 TEST_F(AskPaneTest, AHandedOverQuestionIsAskedAtOnceOrWaitsInTheBox)
 {
     seedLibrary(6);
