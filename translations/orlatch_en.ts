@@ -4181,6 +4181,30 @@ Finished ones appear here.</translation>
         <source>已删除的录音</source>
         <translation>Deleted recording</translation>
     </message>
+    <message>
+        <source>删除这条问答？</source>
+        <translation>Delete this answer?</translation>
+    </message>
+    <message>
+        <source>问题和它的回答都会删掉，不能恢复。</source>
+        <translation>The question and its answer are deleted. This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>清空所有问答记录？</source>
+        <translation>Clear all questions and answers?</translation>
+    </message>
+    <message>
+        <source>所有问题和回答都会删掉，不能恢复。</source>
+        <translation>Every question and answer is deleted. This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
 </context>
 <context>
     <name>AskEntryBlock</name>

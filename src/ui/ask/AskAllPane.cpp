@@ -483,11 +483,26 @@ void AskAllPane::openSource(const QString& id) { model_.openSession(id, 0); }
 
 void AskAllPane::deleteEntry(int row)
 {
-    if (const auto entry = entryAt(row))
-        model_.deleteAskAllEntry(*entry);
+    const auto entry = entryAt(row);
+    if (!entry)
+        return;
+    QPointer<AppModel> model(&model_);
+    confirm_(tr("删除这条问答？"), tr("问题和它的回答都会删掉，不能恢复。"), {tr("删除"), tr("取消")},
+             [model, entry = *entry](int answer) {
+                 if (answer == 0 && model)
+                     model->deleteAskAllEntry(entry);
+             });
 }
 
-void AskAllPane::clearHistory() { model_.clearAskAll(); }
+void AskAllPane::clearHistory()
+{
+    QPointer<AppModel> model(&model_);
+    confirm_(tr("清空所有问答记录？"), tr("所有问题和回答都会删掉，不能恢复。"), {tr("清空"), tr("取消")},
+             [model](int answer) {
+                 if (answer == 0 && model)
+                     model->clearAskAll();
+             });
+}
 
 AskAllPane::DeepReadQuestion AskAllPane::deepReadQuestion(int recordings, int calls) const
 {

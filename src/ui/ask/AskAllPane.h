@@ -132,6 +132,7 @@ public:
     Q_INVOKABLE void toggleHits(int row);
     Q_INVOKABLE void openHit(const QString& id, double start);
     Q_INVOKABLE void openSource(const QString& id);
+    // Both ask first; the answer acts on the entries as they were asked about.
     Q_INVOKABLE void deleteEntry(int row);
     Q_INVOKABLE void clearHistory();
     Q_INVOKABLE void deepRead(int row);

@@ -291,6 +291,9 @@ TEST_F(AskDesktop, AsksEveryScopeAndOpensTheMomentsItCites)
     QQuickItem* second = shown(u"ask.entry.1"_s);
     click(shown(u"ask.entry.more"_s, second));
     click(shown(u"ask.entry.delete"_s, second));
+    ASSERT_TRUE(waitFor([&] { return alert.showing(); }));
+    EXPECT_EQ(state->entries().size(), before) << "asked first";
+    click(u"alert.button0"_s);
     ASSERT_TRUE(waitFor([&] { return state->entries().size() == before - 1; }));
     for (const AskAllEntry& e : state->entries())
         EXPECT_NE(e.question, gone);

@@ -357,10 +357,62 @@ TEST_F(AskPaneTest, HistoryRowsAreNewestFirstAndChangeInPlace)
     EXPECT_EQ(at(rows, 2, "sources").toList().value(0).toMap().value(u"title"_s).toString(), u"改过的标题"_s);
 
     p.deleteEntry(0);
+    answer(0);
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(at(rows, 0, "question").toString(), u"第二问"_s);
     EXPECT_EQ(AskAllStore::load(state->historyPath()).size(), 2u);
     EXPECT_EQ(reset.count(), 0);
+}
+
+// Deleting an answer or the whole history asks first; the answer given acts on
+// the entry asked about, whatever the history became meanwhile.
+TEST_F(AskPaneTest, DeletingAnAnswerOrTheHistoryAsksFirst)
+{
+    seedLibrary(2);
+    AppModel& m = makeModel();
+    const auto state = m.askAllState();
+    const AskAllEntry first = entry(u"第一问"_s, u"答一"_s, 30), second = entry(u"第二问"_s, u"答二"_s, 20);
+    state->setEntries({first, second});
+    AskAllPane& p = pane(m);
+    const auto questions = [&] {
+        QStringList out;
+        for (const AskAllEntry& e : state->entries())
+            out.append(e.question);
+        return out;
+    };
+
+    const struct {
+        std::function<void()> act;
+        QString message;
+        QStringList buttons;
+    } asks[] = {
+        {[&] { p.deleteEntry(0); }, u"删除这条问答？"_s, {u"删除"_s, u"取消"_s}},
+        {[&] { p.clearHistory(); }, u"清空所有问答记录？"_s, {u"清空"_s, u"取消"_s}},
+    };
+    for (const auto& a : asks) {
+        for (const int refusal : {1, -1}) {  // "取消", or closed without a button
+            a.act();
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].message, a.message);
+            EXPECT_FALSE(asked[0].informative.isEmpty());
+            EXPECT_EQ(asked[0].buttons, a.buttons);
+            EXPECT_EQ(questions(), (QStringList{u"第一问"_s, u"第二问"_s})) << "nothing goes before the answer";
+            answer(refusal);
+            EXPECT_EQ(questions(), (QStringList{u"第一问"_s, u"第二问"_s}));
+        }
+    }
+
+    // The newest is asked about; another answer comes in before the yes.
+    p.deleteEntry(0);
+    state->setEntries({first, second, entry(u"第三问"_s, u"答三"_s, 1)});
+    answer(0);
+    EXPECT_EQ(questions(), (QStringList{u"第一问"_s, u"第三问"_s}));
+    EXPECT_EQ(AskAllStore::load(state->historyPath()).size(), 2u);
+
+    p.clearHistory();
+    answer(0);
+    EXPECT_TRUE(state->entries().empty());
+    EXPECT_TRUE(AskAllStore::load(state->historyPath()).empty());
 }
 
 TEST_F(AskPaneTest, FoundQuotesCountAllAndListTheFirstOnes)
