@@ -172,7 +172,9 @@ Item {
                                     border.width: questionField.activeFocus ? 2 : 1
                                     border.color: questionField.activeFocus ? Theme.alpha(Theme.brand, 0.6) : Theme.alpha(Theme.line, 0.8)
                                 }
-                                onAccepted: page.pane.submit()
+                                // Return while the input method composes is the input method's.
+                                Keys.onReturnPressed: (event) => { if (inputMethodComposing) event.accepted = false; else page.pane.submit() }
+                                Keys.onEnterPressed: (event) => { if (inputMethodComposing) event.accepted = false; else page.pane.submit() }
                             }
                             KestButton {
                                 objectName: "ask.submit"

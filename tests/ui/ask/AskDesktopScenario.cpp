@@ -372,7 +372,20 @@ TEST_F(AskDesktop, TheKeyboardReachesAndPressesEveryControl)
     ASSERT_TRUE(waitFor([&] { return !page().indexing() && page().aiAvailable(); }, 60'000));
     const auto state = m.askAllState();
     QQuickItem* box = shown(u"ask.question"_s);
-    type(box, u"专业版每月多少钱？"_s);
+    type(box, u"专业版每月"_s);
+    // Return while the input method composes belongs to the input method.
+    {
+        QInputMethodEvent composing(u"duoshao"_s, {});
+        QCoreApplication::sendEvent(window->activeFocusItem(), &composing);
+        ASSERT_TRUE(box->property("inputMethodComposing").toBool());
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(state->job()) << "nothing is asked while composing";
+        EXPECT_TRUE(state->entries().empty());
+    }
+    type(box, u"多少钱？"_s);
+    ASSERT_FALSE(box->property("inputMethodComposing").toBool());
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return state->entries().size() == 1 && !state->job(); }, 30'000));
     EXPECT_EQ(state->entries().back().question, u"专业版每月多少钱？"_s);
