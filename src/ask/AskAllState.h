@@ -82,7 +82,16 @@ public:
     const QString& historyPath() const { return historyPath_; }
 
     const std::vector<AskAllEntry>& entries() const { return entries_; }
-    void setEntries(std::vector<AskAllEntry> entries) { publish(entries_, std::move(entries)); }
+    void setEntries(std::vector<AskAllEntry> entries)
+    {
+        emit willChange();
+        entries_ = std::move(entries);
+        ++entriesRevision_;
+        emit changed();
+    }
+    // Grows with every setEntries: a view tells a change of the history from the
+    // other changes (the running answer growing) without comparing it.
+    quint64 entriesRevision() const { return entriesRevision_; }
     const std::optional<Job>& job() const { return job_; }
     void setJob(std::optional<Job> job) { publish(job_, std::move(job)); }
     const std::optional<QString>& error() const { return error_; }
@@ -132,6 +141,7 @@ private:
 
     QString historyPath_;
     std::vector<AskAllEntry> entries_;
+    quint64 entriesRevision_ = 0;
     std::optional<Job> job_;
     std::optional<QString> error_;
     std::optional<ErrorOwner> errorOwner_;
