@@ -13,18 +13,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QLocale& english()
+{
+    static const QLocale locale(u"en_US"_s);
+    return locale;
+}
+
+const QLocale& chinese()
+{
+    static const QLocale locale(u"zh_CN"_s);
+    return locale;
+}
+
 QString dayLabel(const QDate& day)
 {
-    return L10n::isEnglish() ? QLocale(u"en_US"_s).toString(day, u"MMM d"_s)
-                             : QLocale(u"zh_CN"_s).toString(day, u"M月d日"_s);
+    return L10n::isEnglish() ? english().toString(day, u"MMM d"_s) : chinese().toString(day, u"M月d日"_s);
 }
 
 // When an entry was asked: abbreviated month and day, hour and minute.
 QString askedText(const QDateTime& date)
 {
     const QDateTime local = date.toLocalTime();
-    return L10n::isEnglish() ? QLocale(u"en_US"_s).toString(local, u"MMM d, h:mm AP"_s)
-                             : QLocale(u"zh_CN"_s).toString(local, u"M月d日 HH:mm"_s);
+    return L10n::isEnglish() ? english().toString(local, u"MMM d, h:mm AP"_s)
+                             : chinese().toString(local, u"M月d日 HH:mm"_s);
 }
 
 }  // namespace
@@ -89,7 +100,7 @@ void AskAllPane::stateChanged()
 {
     followJob();
     const Snapshot now = snapshot();
-    const bool rowsMoved = (state_ && state_->entries() != rowsFrom_) || now.jobRunning != shown_.jobRunning
+    const bool rowsMoved = (state_ && state_->entriesRevision() != rowsRevision_) || now.jobRunning != shown_.jobRunning
                            || now.deepJob != shown_.deepJob || now.error != shown_.error
                            || now.errorOwner != shown_.errorOwner;
     const bool scopeMoved = now.scope != shown_.scope;
@@ -133,6 +144,7 @@ void AskAllPane::sessionsChanged()
 {
     lookup_.setRecordings(model_.sessions());
     sessionCount_ = int(model_.sessions().size());
+    ++recordingsRevision_;
     history_.refreshRecordings();
     jobHits_.refreshRecordings();
     refreshChips();
@@ -419,44 +431,67 @@ QString AskAllPane::jobHitsHeader() const
 
 bool AskAllPane::emptyHintShown() const { return !state_ || (state_->entries().empty() && !state_->job()); }
 
-AskEntryRow AskAllPane::rowFor(const AskAllEntry& entry) const
+AskAllPane::RowText AskAllPane::rowText(const AskAllEntry& entry) const
 {
-    AskEntryRow r;
-    r.entry = entry;
+    RowText t;
+    t.entry = entry;
+    t.recordings = recordingsRevision_;
     QStringList meta{entry.scope, askedText(entry.askedAt)};
     if (entry.deepRead.value_or(false))
         meta.append(tr("已逐条细读"));
-    r.meta = meta.join(u" · "_s);
+    t.meta = meta.join(u" · "_s);
     if (!entry.answer.isEmpty())
         for (const AskSource& s : entry.sources)
-            r.sources.append(QVariantMap{{u"id"_s, s.id}, {u"title"_s, lookup_.title(s.id, s.title)}});
-    r.hitsHeader = tr("找到的原话（%1 段）").arg(entry.hits.size());
-    r.hitsOpen = entry.answer.isEmpty() || openHits_.contains(entry.askedAt.toMSecsSinceEpoch());
-    const auto& deepJob = state_ ? state_->deepJob() : std::nullopt;
-    if (deepJob && deepJob->entry == entry.askedAt)
-        r.deepStatus = deepJob->status;
-    if (state_ && state_->error() && state_->errorOwner() && state_->errorOwner()->entry == entry.askedAt)
-        r.error = *state_->error();
+            t.sources.append(QVariantMap{{u"id"_s, s.id}, {u"title"_s, lookup_.title(s.id, s.title)}});
+    t.hitsHeader = tr("找到的原话（%1 段）").arg(entry.hits.size());
     // How many of the recordings the quotes come from still exist, as the deep read counts them.
     QSet<QString> present;
     for (const AskAllHit& h : entry.hits)
         if (lookup_.find(h.id))
             present.insert(h.id);
-    const int count = std::min(int(present.size()), AskAllJobs::deepReadLimit);
+    t.deepCount = std::min(int(present.size()), AskAllJobs::deepReadLimit);
+    t.deepButton = tr("逐条细读 %1 条录音").arg(t.deepCount);
+    return t;
+}
+
+AskEntryRow AskAllPane::rowFor(const AskAllEntry& entry, QHash<qint64, RowText>& texts) const
+{
+    const qint64 key = entry.askedAt.toMSecsSinceEpoch();
+    auto known = rowTexts_.constFind(key);
+    const RowText t = known != rowTexts_.constEnd() && known->recordings == recordingsRevision_ && known->entry == entry
+                          ? *known
+                          : rowText(entry);
+    texts.insert(key, t);
+    AskEntryRow r;
+    r.entry = entry;
+    r.meta = t.meta;
+    r.sources = t.sources;
+    r.hitsHeader = t.hitsHeader;
+    r.deepButton = t.deepButton;
+    r.hitsOpen = entry.answer.isEmpty() || openHits_.contains(key);
+    const auto& deepJob = state_ ? state_->deepJob() : std::nullopt;
+    if (deepJob && deepJob->entry == entry.askedAt)
+        r.deepStatus = deepJob->status;
+    if (state_ && state_->error() && state_->errorOwner() && state_->errorOwner()->entry == entry.askedAt)
+        r.error = *state_->error();
     r.deepOffered = !entry.answer.isEmpty() && !entry.deepRead.value_or(false) && !r.deepStatus
                     && !(state_ && state_->job()) && ai_.available;
-    r.deepEnabled = count > 0 && !deepJob;
-    r.deepButton = tr("逐条细读 %1 条录音").arg(count);
+    r.deepEnabled = t.deepCount > 0 && !deepJob;
     return r;
 }
 
 void AskAllPane::refreshRows()
 {
-    rowsFrom_ = state_ ? state_->entries() : std::vector<AskAllEntry>{};
+    rowsRevision_ = state_ ? state_->entriesRevision() : 0;
+    static const std::vector<AskAllEntry> none;
+    const std::vector<AskAllEntry>& entries = state_ ? state_->entries() : none;
     std::vector<AskEntryRow> rows;
-    rows.reserve(rowsFrom_.size());
-    for (auto it = rowsFrom_.rbegin(); it != rowsFrom_.rend(); ++it)
-        rows.push_back(rowFor(*it));
+    rows.reserve(entries.size());
+    QHash<qint64, RowText> texts;
+    texts.reserve(qsizetype(entries.size()));
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        rows.push_back(rowFor(*it, texts));
+    rowTexts_ = std::move(texts);
     history_.setRows(std::move(rows));
 }
 

@@ -5,6 +5,7 @@
 #include "ui/ask/SearchModelCard.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -181,6 +182,17 @@ private:
         bool operator==(const Snapshot&) const = default;
     };
 
+    // What a row shows of its entry alone, kept by askedAt while the entry and the recordings stay.
+    struct RowText {
+        AskAllEntry entry;
+        quint64 recordings = 0;
+        QString meta;
+        QVariantList sources;
+        QString hitsHeader;
+        int deepCount = 0;
+        QString deepButton;
+    };
+
     void stateChanged();
     void sessionsChanged();
     void followJob();
@@ -194,7 +206,8 @@ private:
     std::optional<AskAllEntry> entryAt(int row) const;
     // The entry of the history that the error names; none when it names no present entry.
     bool errorOnEntry() const;
-    AskEntryRow rowFor(const AskAllEntry& entry) const;
+    AskEntryRow rowFor(const AskAllEntry& entry, QHash<qint64, RowText>& texts) const;
+    RowText rowText(const AskAllEntry& entry) const;
     QString chipLabel(const AskRange& range) const;
 
     AppModel& model_;
@@ -223,7 +236,9 @@ private:
     int sessionCount_ = 0;
     int scopeCount_ = 0;
     std::optional<QString> pendingSeen_;
-    // What the history rows were made from, so a streamed stretch of text does not remake them.
-    std::vector<AskAllEntry> rowsFrom_;
+    // The history's revision the rows were made from, so the running answer's growth does not remake them.
+    quint64 rowsRevision_ = 0;
+    mutable QHash<qint64, RowText> rowTexts_;
+    quint64 recordingsRevision_ = 0;  // grows when the recordings change
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
