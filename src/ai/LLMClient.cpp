@@ -4,6 +4,7 @@
 #include "ai/LLMError.h"
 #include "ai/LLMStream.h"
 #include "ai/LocalAIPlan.h"
+#include "core/AppLog.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -62,6 +63,9 @@ Json::Object message(const QString& role, const QString& content)
 
 LLMClient::LLMClient(ProviderProfile profile, QString apiKey) : profile_(std::move(profile)), apiKey_(std::move(apiKey))
 {
+    // Also a key not read from the key store (one being tried out): masked wherever it is echoed.
+    if (!apiKey_.isEmpty())
+        AppLog::addSecret(apiKey_);
 }
 
 LLMClient::Request LLMClient::request(const QString& system, const QString& user, std::optional<bool> thinking,
