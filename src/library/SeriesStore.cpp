@@ -151,6 +151,12 @@ std::optional<QString> askHistoryPath(const QString& name, const QString& in)
     return base ? std::optional(pathOf(in, *base, askSuffix)) : std::nullopt;
 }
 
+std::optional<QString> askHistoryPathToWrite(const QString& name, const QString& in)
+{
+    const auto base = writeBase(name, in);
+    return base ? std::optional(pathOf(in, *base, askSuffix)) : std::nullopt;
+}
+
 std::optional<QString> summary(const QString& name, const QString& in)
 {
     const auto path = summaryPath(name, in);
