@@ -1,5 +1,7 @@
 #include "aitools/AIConnectFiles.h"
 
+#include "base/JsonReader.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringConverter>
@@ -167,7 +169,7 @@ QByteArray manifestBytes(const QString& server, const QStringList& arguments, co
 std::optional<QString> manifestCommand(const QByteArray& bytes)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument doc = Json::document(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     const QJsonValue server = doc.object().value(u"server"_s);
@@ -187,7 +189,7 @@ std::optional<QStringList> manifestArguments(const QByteArray& bytes)
     if (!manifestCommand(bytes))
         return std::nullopt;
     const QJsonValue args =
-        QJsonDocument::fromJson(bytes).object().value(u"server"_s).toObject().value(u"mcp_config"_s).toObject().value(u"args"_s);
+        Json::document(bytes).object().value(u"server"_s).toObject().value(u"mcp_config"_s).toObject().value(u"args"_s);
     if (args.isUndefined())
         return QStringList{};
     if (!args.isArray())

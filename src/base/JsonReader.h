@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
@@ -24,6 +25,11 @@ public:
 private:
     QString key_;
 };
+
+// QJsonDocument::fromJson, except that a U+FEFF opening a string or a key is kept
+// (Qt's reader drops it as if it were a byte-order mark); one before the document
+// is the file's mark and is skipped, as before. Every reader of JSON text uses it.
+QJsonDocument document(const QByteArray& bytes, QJsonParseError* error = nullptr);
 
 // Parses a whole document that must be one object.
 QJsonObject parseObject(const QByteArray& bytes);  // throws DecodeError
