@@ -88,9 +88,15 @@ QStringList load(const QString& path)
         }
     }
     cut(bytes.size());
-    if (lost)
+    const QStringList terms = merge({}, parts);
+    // A term the list rules drop on reading would be gone after the next save.
+    QSet<QString> keys;
+    for (const QString& part : std::as_const(parts))
+        if (const QString term = part.trimmed(); !term.isEmpty())
+            keys.insert(isValidTerm(term) ? term.toLower() : u'\n' + term);
+    if (lost || keys.size() > terms.size())
         UnreadBackup::keep(path);
-    return merge({}, parts);
+    return terms;
 }
 
 void save(const QStringList& terms, const QString& path)

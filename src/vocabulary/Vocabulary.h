@@ -24,7 +24,8 @@ bool isValidTerm(const QString& term);
 QStringList merge(const QStringList& current, const QStringList& added);
 
 // Empty when missing or unreadable; a part that is not UTF-8 loses only itself,
-// and the file is then kept in a backup (UnreadBackup) before a save rewrites it.
+// and the file is then kept in a backup (UnreadBackup) before a save rewrites it;
+// so is a file with terms the list rules drop (too long, with "@", past the 500th).
 QStringList load(const QString& path);
 void save(const QStringList& terms, const QString& path);  // atomically; failures are ignored
 
