@@ -3250,6 +3250,25 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>Vocabulary</name>
+    <message>
+        <source>正确写法不能是空的。</source>
+        <translation>The correct spelling cannot be empty.</translation>
+    </message>
+    <message>
+        <source>正确写法里不能有「@」。</source>
+        <translation>The correct spelling cannot contain “@”.</translation>
+    </message>
+    <message>
+        <source>正确写法里不能有逗号、顿号或分号：词库在这些地方把词分开。</source>
+        <translation>The correct spelling cannot contain commas or semicolons: the vocabulary splits words there.</translation>
+    </message>
+    <message>
+        <source>正确写法最多 40 个字。</source>
+        <translation>The correct spelling can be at most 40 characters long.</translation>
+    </message>
+</context>
+<context>
     <name>VocabularyBook</name>
     <message>
         <source>出现在：%1</source>

@@ -6,6 +6,7 @@
 #include "base/Graphemes.h"
 #include "core/AppPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,10 +28,18 @@ QStringList parse(const QString& text)
     return merge({}, text.split(separators, Qt::SkipEmptyParts));
 }
 
-bool isValidTerm(const QString& term)
+std::optional<QString> refusal(const QString& term)
 {
-    static const QRegularExpression unkept(u"[@\\n,，、;；]"_s);
-    return !term.isEmpty() && !term.contains(unkept) && Graphemes::count(term) <= maxTermLength;
+    static const QRegularExpression separators(u"[\\n,，、;；]"_s);
+    if (term.isEmpty())
+        return QCoreApplication::translate("Vocabulary", "正确写法不能是空的。");
+    if (term.contains(u'@'))
+        return QCoreApplication::translate("Vocabulary", "正确写法里不能有「@」。");
+    if (term.contains(separators))
+        return QCoreApplication::translate("Vocabulary", "正确写法里不能有逗号、顿号或分号：词库在这些地方把词分开。");
+    if (Graphemes::count(term) > maxTermLength)
+        return QCoreApplication::translate("Vocabulary", "正确写法最多 40 个字。");
+    return std::nullopt;
 }
 
 QStringList merge(const QStringList& current, const QStringList& added)

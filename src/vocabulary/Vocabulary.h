@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The user's terms, whose spelling proofreading and summaries must follow, kept
 // in vocabulary.txt at the data root: the terms joined by line feeds. A term's
 // key is its lower-cased form; the list holds each key once, in the order added.
@@ -16,9 +18,11 @@ QString fileURL(const QString& dataRoot);
 
 // The parts between line feeds, ",", "，", "、", ";" and "；", cleaned as merge() does.
 QStringList parse(const QString& text);
-// A trimmed term the word file keeps as it is: not empty, at most 40 characters,
-// no "@" and none of the separators the file is split at.
-bool isValidTerm(const QString& term);
+// Why the word file cannot keep a trimmed term as it is, in the user's words;
+// nothing when it can. A term is not empty, at most 40 characters, and has no "@"
+// and none of the separators the file is split at.
+std::optional<QString> refusal(const QString& term);
+inline bool isValidTerm(const QString& term) { return !refusal(term); }
 // `current` followed by `added`, each trimmed; terms that are not valid and later
 // spellings of a key already kept are dropped; at most 500.
 QStringList merge(const QStringList& current, const QStringList& added);

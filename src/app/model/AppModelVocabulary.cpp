@@ -117,16 +117,16 @@ void AppModel::removeVocabulary(const QSet<QString>& keys)
         setReplacementRules(rules);
 }
 
-void AppModel::updateWord(const QString& id, const QString& term, const QStringList& wrongs)
+bool AppModel::updateWord(const QString& id, const QString& term, const QStringList& wrongs)
 {
     const QString spelled = term.trimmed();
     // The same rules as adding: a spelling the word file would split or drop is refused.
     if (!Vocabulary::isValidTerm(spelled))
-        return;
+        return false;
     const auto at = std::find_if(vocabulary_.begin(), vocabulary_.end(),
                                  [&](const QString& t) { return t.toLower() == id; });
     if (at == vocabulary_.end())
-        return;
+        return false;
     const qsizetype index = at - vocabulary_.begin();
     const QString key = spelled.toLower();
     QStringList list = vocabulary_;
@@ -157,6 +157,7 @@ void AppModel::updateWord(const QString& id, const QString& term, const QStringL
         rules = ReplacementRules::adding(spellings.join(u"、"_s), spelled, rules);
     if (rules != replacementRules_)
         setReplacementRules(rules);
+    return true;
 }
 
 std::vector<VocabularyItem> AppModel::vocabularyItems() const

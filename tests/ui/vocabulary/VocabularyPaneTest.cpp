@@ -298,6 +298,42 @@ TEST_F(VocabularyPaneTest, EditSheet)
     EXPECT_EQ(storedTerms(), QStringList{u"Claude AI"_s});
 }
 
+TEST_F(VocabularyPaneTest, ATermTheListRefusesKeepsTheSheetOpenWithTheReason)
+{
+    make().addVocabulary({u"Claude"_s}, VocabularySource::manual);
+    VocabularyPane& p = pane();
+    struct Case {
+        QString term;
+        QString wrongs;
+        QString reason;
+    };
+    const Case cases[] = {
+        {u"a、b"_s, {}, u"正确写法里不能有逗号、顿号或分号：词库在这些地方把词分开。"_s},
+        {u"me@example.com"_s, {}, u"正确写法里不能有「@」。"_s},
+    };
+    for (const bool adding : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((adding ? "add " : "edit ") + c.term.toStdString());
+            if (adding)
+                p.openAdd();
+            else
+                p.openEdit(u"claude"_s);
+            ASSERT_TRUE(p.editor());
+            p.editor()->setTerm(c.term);
+            p.editor()->setWrongs(c.wrongs);
+            ASSERT_TRUE(p.editor()->canSave());
+            EXPECT_FALSE(p.editor()->save());
+            settle();
+            ASSERT_TRUE(p.editor());  // still open
+            EXPECT_EQ(p.editor()->refusal(), c.reason);
+            EXPECT_EQ(storedTerms(), QStringList{u"Claude"_s});
+            EXPECT_TRUE(storedRules().empty());
+            p.editor()->cancel();
+            settle();
+        }
+    }
+}
+
 TEST_F(VocabularyPaneTest, PasteSheet)
 {
     make().addVocabulary({u"Kafka"_s}, VocabularySource::starter);
