@@ -3267,6 +3267,26 @@ Finished ones appear here.</translation>
         <source>正确写法最多 40 个字。</source>
         <translation>The correct spelling can be at most 40 characters long.</translation>
     </message>
+    <message>
+        <source>正确写法里不能有换行或 Tab。</source>
+        <translation>The correct spelling cannot contain a line break or a tab.</translation>
+    </message>
+    <message>
+        <source>正确写法里有存不下来的字符。</source>
+        <translation>The correct spelling has a character that cannot be saved.</translation>
+    </message>
+    <message>
+        <source>认错的写法里不能有「|」：导入词表时会在这里分开。</source>
+        <translation>A misheard spelling cannot contain “|”: importing a word list splits spellings there.</translation>
+    </message>
+    <message>
+        <source>认错的写法里不能有换行。</source>
+        <translation>A misheard spelling cannot contain a line break.</translation>
+    </message>
+    <message>
+        <source>认错的写法里有存不下来的字符。</source>
+        <translation>A misheard spelling has a character that cannot be saved.</translation>
+    </message>
 </context>
 <context>
     <name>VocabularyBook</name>

@@ -18,12 +18,18 @@ QString fileURL(const QString& dataRoot);
 
 // The parts between line feeds, ",", "，", "、", ";" and "；", cleaned as merge() does.
 QStringList parse(const QString& text);
-// Why the word file cannot keep a trimmed term as it is, in the user's words;
-// nothing when it can. A term is not empty, at most 40 characters, and has no "@"
-// and none of the separators the file is split at.
+// A term as the list keeps it: white space trimmed at both ends.
+QString cleaned(const QString& term);
+// Why the word file and the word-list exports cannot keep a cleaned term as it is,
+// in the user's words; nothing when they can. A term is not empty, at most 40
+// characters, and has no "@", none of the separators the file is split at, no
+// line break or tab (which split the exported lists) and no broken UTF-16.
 std::optional<QString> refusal(const QString& term);
 inline bool isValidTerm(const QString& term) { return !refusal(term); }
-// `current` followed by `added`, each trimmed; terms that are not valid and later
+// The same for one misheard spelling: no "|" (the word-list reader splits spellings
+// there), no line break and no broken UTF-16.
+std::optional<QString> spellingRefusal(const QString& spelling);
+// `current` followed by `added`, each cleaned; terms that are not valid and later
 // spellings of a key already kept are dropped; at most 500.
 QStringList merge(const QStringList& current, const QStringList& added);
 

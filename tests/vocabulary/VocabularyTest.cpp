@@ -60,6 +60,7 @@ TEST(Vocabulary, TermsTheListRulesDropOnReadingAreKeptAside)
         {"a term over 40 characters", "ok\n" + QString(41, u'字').toUtf8(), true},
         {"a term with @", "ok\nme@example.com", true},
         {"the 501st term", many, true},
+        {"a term with a tab", "ok\na\tb", true},
         {"only repeats, blanks and marks", "ok\nOK\n \n\xEF\xBB\xBF", false},
     };
     int n = 0;

@@ -225,6 +225,7 @@ public:
     // Respells the term whose key is `id` and gives it exactly these misheard spellings.
     // A new spelling the word file could not keep (Vocabulary::refusal) changes nothing,
     // as it would not be added either; false then, or when no term has that key.
+    // Misheard spellings the word lists cannot carry (Vocabulary::spellingRefusal) are left out.
     bool updateWord(const QString& id, const QString& term, const QStringList& wrongs);
     void editVocabulary(const QString& key, const QString& term, const QStringList& wrongs)
     {

@@ -119,7 +119,7 @@ void AppModel::removeVocabulary(const QSet<QString>& keys)
 
 bool AppModel::updateWord(const QString& id, const QString& term, const QStringList& wrongs)
 {
-    const QString spelled = term.trimmed();
+    const QString spelled = Vocabulary::cleaned(term);
     // The same rules as adding: a spelling the word file would split or drop is refused.
     if (!Vocabulary::isValidTerm(spelled))
         return false;
@@ -151,7 +151,7 @@ bool AppModel::updateWord(const QString& id, const QString& term, const QStringL
     std::vector<ReplacementRule> rules = ReplacementRules::removing(id, replacementRules_);
     QStringList spellings;
     for (const QString& w : wrongs)
-        if (const QString s = trimSpacesAndTabs(w); !s.isEmpty())
+        if (const QString s = trimSpacesAndTabs(w); !s.isEmpty() && !Vocabulary::spellingRefusal(s))
             spellings.append(s);
     if (!spellings.isEmpty())
         rules = ReplacementRules::adding(spellings.join(u"、"_s), spelled, rules);

@@ -362,11 +362,22 @@ void VocabularyPane::openAdd()
                               [this](const QString& t, const QStringList& w) { return saveNew(t, w); }, this));
 }
 
-QString VocabularyPane::saveNew(const QString& term, const QStringList& wrongs)
+QString VocabularyPane::refusal(const QString& term, const QStringList& wrongs)
+{
+    if (const auto why = Vocabulary::refusal(Vocabulary::cleaned(term)))
+        return *why;
+    for (const QString& w : wrongs)
+        if (const auto why = Vocabulary::spellingRefusal(w))
+            return *why;
+    return {};
+}
+
+QString VocabularyPane::saveNew(const QString& typed, const QStringList& wrongs)
 {
     // What the list would drop is said in the sheet, which stays open.
-    if (const auto why = Vocabulary::refusal(term.trimmed()))
-        return *why;
+    if (const QString why = refusal(typed, wrongs); !why.isEmpty())
+        return why;
+    const QString term = Vocabulary::cleaned(typed);
     const int n = model_.addVocabulary({term}, VocabularySource::manual);
     if (!wrongs.isEmpty())
         model_.updateWord(term.toLower(), term, wrongs);
@@ -387,8 +398,8 @@ void VocabularyPane::openEdit(const QString& id)
         return;
     openEditor(new WordEditor(tr("编辑"), found->term, found->wrongs.join(u"、"_s),
                               [this, id](const QString& t, const QStringList& w) {
-                                  if (const auto why = Vocabulary::refusal(t.trimmed()))
-                                      return *why;
+                                  if (QString why = refusal(t, w); !why.isEmpty())
+                                      return why;
                                   model_.updateWord(id, t, w);
                                   return QString();
                               },
