@@ -49,7 +49,16 @@ bool hasBrokenUtf16(const QString& s)
 
 }  // namespace
 
-QString cleaned(const QString& term) { return term.trimmed(); }
+QString cleaned(const QString& term)
+{
+    qsizetype begin = 0, end = term.size();
+    const auto blank = [](QChar c) { return c.isSpace() || c == QChar(0xFEFF); };
+    while (begin < end && blank(term[begin]))
+        ++begin;
+    while (end > begin && blank(term[end - 1]))
+        --end;
+    return term.mid(begin, end - begin);
+}
 
 std::optional<QString> refusal(const QString& term)
 {

@@ -18,7 +18,8 @@ QString fileURL(const QString& dataRoot);
 
 // The parts between line feeds, ",", "，", "、", ";" and "；", cleaned as merge() does.
 QStringList parse(const QString& text);
-// A term as the list keeps it: white space trimmed at both ends.
+// A term as the list keeps it: white space and byte-order marks (invisible, and
+// taken for a file's mark at the start of a text) trimmed at both ends.
 QString cleaned(const QString& term);
 // Why the word file and the word-list exports cannot keep a cleaned term as it is,
 // in the user's words; nothing when they can. A term is not empty, at most 40

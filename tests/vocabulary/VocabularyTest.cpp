@@ -45,6 +45,18 @@ TEST(Vocabulary, TheWordFile)
     EXPECT_EQ(readFile(file), "");
 }
 
+TEST(Vocabulary, TermsWithAByteOrderMarkReadBackTheSame)
+{
+    // A text reader takes U+FEFF at the start of a text for the file's own mark.
+    TempHome home;
+    const QString file = home.path(u"root/vocabulary.txt"_s);
+    const QString bom(QChar(0xFEFF));
+    const QStringList terms = Vocabulary::merge({}, {bom + u"Claude"_s, bom, u"Kafka"_s + bom, u"Re"_s + bom + u"dis"_s});
+    EXPECT_EQ(terms, (QStringList{u"Claude"_s, u"Kafka"_s, u"Re"_s + bom + u"dis"_s}));
+    Vocabulary::save(terms, file);
+    EXPECT_EQ(Vocabulary::load(file), terms);
+}
+
 TEST(Vocabulary, TermsTheListRulesDropOnReadingAreKeptAside)
 {
     TempHome home;
