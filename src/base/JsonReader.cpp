@@ -76,6 +76,14 @@ double readNumber(const QJsonValue& v, const QString& what)
     return v.toDouble();
 }
 
+float readFloat(const QJsonValue& v, const QString& what)
+{
+    const float f = float(readNumber(v, what));
+    if (!std::isfinite(f))
+        throw DecodeError(what, QStringLiteral("beyond the range of a 32-bit number"));
+    return f;
+}
+
 qint64 readInteger(const QJsonValue& v, const QString& what)
 {
     if (!v.isDouble())

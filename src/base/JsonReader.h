@@ -39,6 +39,9 @@ QJsonArray parseArray(const QByteArray& bytes);    // throws DecodeError
 // Typed reads of single values; `what` names the value in the error.
 QString readString(const QJsonValue& v, const QString& what);
 double readNumber(const QJsonValue& v, const QString& what);
+// A number a 32-bit float holds finitely: beyond its range it would become infinite
+// and have no JSON form to be written back with.
+float readFloat(const QJsonValue& v, const QString& what);
 qint64 readInteger(const QJsonValue& v, const QString& what);  // a whole number only
 bool readBool(const QJsonValue& v, const QString& what);
 QDateTime readDate(const QJsonValue& v, const QString& what);  // ISO-8601, see parseIsoDate

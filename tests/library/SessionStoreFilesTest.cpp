@@ -187,6 +187,27 @@ TEST_F(SessionStoreFiles, TextsOpeningWithAByteOrderMarkReadBackTheSame)
     }
 }
 
+TEST_F(SessionStoreFiles, AVoiceBeyondFloatRangeIsLeftOutAndTheFileStaysWritable)
+{
+    SpeakerFile speakers({{0, 4, u"SPEAKER_00"_s}, {4, 9, u"SPEAKER_01"_s}});
+    speakers.voices = QMap<QString, std::vector<float>>{{u"SPEAKER_00"_s, {0.125f, 0.5f}},
+                                                        {u"SPEAKER_01"_s, {0.25f, 0.5f}}};
+    store.saveSpeakers(speakers, id);
+    for (const QByteArray& huge : {QByteArray("1e166"), QByteArray("-3.5e38")}) {
+        SCOPED_TRACE(huge.toStdString());
+        writeFile(store.speakersURL(id), readFile(store.speakersURL(id)).replace("0.125", huge));
+        auto read = store.speakers(id);
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(read->voices);
+        EXPECT_EQ(read->voices->keys(), QStringList{u"SPEAKER_01"_s});
+        // A rename is saved, not dropped.
+        read->names.insert(u"SPEAKER_00"_s, u"王老师"_s);
+        store.saveSpeakers(*read, id);
+        EXPECT_EQ(store.speakers(id)->names.value(u"SPEAKER_00"_s), u"王老师"_s);
+        store.saveSpeakers(speakers, id);
+    }
+}
+
 TEST_F(SessionStoreFiles, CleanedAndEdits)
 {
     EXPECT_FALSE(store.cleaned(id));
