@@ -82,9 +82,10 @@ std::vector<SubtitleCue> cues(const std::vector<TranscriptParagraph>& paragraphs
                               const TranscriptTranslation& translation)
 {
     std::vector<SubtitleCue> out;
-    for (const TranscriptParagraph& p : paragraphs) {
-        std::vector<SubtitleCue> own = Subtitles::cues({p});
-        if (const auto translated = translation.text(p)) {
+    std::vector<std::vector<SubtitleCue>> groups = Subtitles::cueGroups(paragraphs);
+    for (size_t k = 0; k < paragraphs.size(); ++k) {
+        std::vector<SubtitleCue>& own = groups[k];
+        if (const auto translated = translation.text(paragraphs[k])) {
             QList<int> weights;
             for (const SubtitleCue& c : own)
                 weights.append(int(characters(c.text).size()));

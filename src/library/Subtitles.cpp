@@ -182,11 +182,18 @@ QStringList lines(const QString& text, std::optional<int> maxLength)
     return out;
 }
 
-std::vector<SubtitleCue> cues(const std::vector<TranscriptParagraph>& paragraphs)
+std::vector<std::vector<SubtitleCue>> cueGroups(const std::vector<TranscriptParagraph>& paragraphs)
 {
-    std::vector<SubtitleCue> out;
-    for (const TranscriptParagraph& p : paragraphs) {
-        const QStringList ls = lines(p.text);
+    std::vector<QStringList> lineLists;
+    lineLists.reserve(paragraphs.size());
+    for (const TranscriptParagraph& p : paragraphs)
+        lineLists.push_back(lines(p.text));
+
+    std::vector<std::vector<SubtitleCue>> out(paragraphs.size());
+    std::optional<double> previousEnd;
+    for (size_t k = 0; k < paragraphs.size(); ++k) {
+        const TranscriptParagraph& p = paragraphs[k];
+        const QStringList& ls = lineLists[k];
         if (ls.isEmpty())
             continue;
         std::vector<qsizetype> counts;
@@ -195,17 +202,41 @@ std::vector<SubtitleCue> cues(const std::vector<TranscriptParagraph>& paragraphs
             counts.push_back(characters(line).size());
             total += counts.back();
         }
-        double span = p.end - p.start;
+        const double natural = p.end - p.start;
+        double span = natural;
         const double count = double(ls.size());
         if (!(span > count))
-            span = count;  // at least a second a line
-        double t = p.start;
+            span = count;  // at least a second a line …
+        for (size_t next = k + 1; next < paragraphs.size(); ++next) {
+            if (lineLists[next].isEmpty())
+                continue;
+            // … as far as the next paragraph's start, and never less than the paragraph's own time.
+            const double room = paragraphs[next].start - p.start;
+            if (span > room)
+                span = std::max(natural, room);
+            break;
+        }
+        // Paragraphs that overlap start where the one before ends.
+        const double from = previousEnd ? std::max(p.start, *previousEnd) : p.start;
+        span = std::max(p.start + span, from) - from;
+        if (!std::isfinite(span))
+            span = 0;
+        double t = from;
         for (qsizetype i = 0; i < ls.size(); ++i) {
             const double start = t;
             t += span * double(counts[size_t(i)]) / double(total);
-            out.push_back({start, t, ls[i]});
+            out[k].push_back({start, t, ls[i]});
         }
+        previousEnd = t;
     }
+    return out;
+}
+
+std::vector<SubtitleCue> cues(const std::vector<TranscriptParagraph>& paragraphs)
+{
+    std::vector<SubtitleCue> out;
+    for (std::vector<SubtitleCue>& group : cueGroups(paragraphs))
+        out.insert(out.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
     return out;
 }
 

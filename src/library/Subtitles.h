@@ -33,9 +33,13 @@ bool isSpaced(const QString& text);
 // runs without punctuation are cut at a space or in front of a word.
 QStringList lines(const QString& text, std::optional<int> maxLength = std::nullopt);
 
-// Each paragraph's lines, sharing its time in proportion to their lengths
-// (at least one second a line, so short paragraphs may overrun their end).
+// Each paragraph's lines, sharing its time in proportion to their lengths: at
+// least one second a line, so a short paragraph may overrun its end, but not
+// past the next paragraph's start. Cue times never go backwards: a paragraph
+// that overlaps the one before starts where that one's cues end.
 std::vector<SubtitleCue> cues(const std::vector<TranscriptParagraph>& paragraphs);
+// The same cues, one list for each paragraph (empty for one without text).
+std::vector<std::vector<SubtitleCue>> cueGroups(const std::vector<TranscriptParagraph>& paragraphs);
 
 // "HH:MM:SS" + separator + "mmm"; hours take more digits when needed.
 QString stamp(double seconds, const QString& separator);
