@@ -148,22 +148,7 @@ QStringList split(const QString& text, const QList<int>& weights)
 
 QString subtitleText(const std::vector<SubtitleCue>& cues, bool vtt, double offset)
 {
-    QStringList blocks;
-    if (vtt)
-        blocks.append(u"WEBVTT\n"_s);
-    const QString separator = vtt ? u"."_s : u","_s;
-    int number = 0;
-    for (const SubtitleCue& c : cues) {
-        if (!(c.end - offset > 0))
-            continue;
-        const QString line = Subtitles::stamp(std::max(c.start - offset, 0.0), separator) + u" --> "_s +
-                             Subtitles::stamp(c.end - offset, separator);
-        if (vtt)
-            blocks.append(line + u"\n"_s + c.text + u"\n"_s);
-        else
-            blocks.append(QString::number(++number) + u"\n"_s + line + u"\n"_s + c.text + u"\n"_s);
-    }
-    return blocks.join(u"\n"_s);
+    return vtt ? Subtitles::vttFromCues(cues, offset) : Subtitles::srtFromCues(cues, offset);
 }
 
 }  // namespace Bilingual

@@ -45,8 +45,15 @@ std::vector<std::vector<SubtitleCue>> cueGroups(const std::vector<TranscriptPara
 QString stamp(double seconds, const QString& separator);
 
 // `offset` is taken off every time; cues that end before it are left out.
+// Texts are written so that a reader shows them as they are: blank lines
+// inside a cue are dropped (one would end it), WebVTT escapes "&", "<" and
+// ">", and an invisible word joiner keeps what SRT readers take for a tag, a
+// timing or a player override text.
 QString srt(const std::vector<TranscriptParagraph>& paragraphs, double offset = 0);
 QString vtt(const std::vector<TranscriptParagraph>& paragraphs, double offset = 0);
+// The same for ready-made cues.
+QString srtFromCues(const std::vector<SubtitleCue>& cues, double offset = 0);
+QString vttFromCues(const std::vector<SubtitleCue>& cues, double offset = 0);
 
 // The cue on screen at `time` (ends exclusive); `cues` ordered by start.
 std::optional<SubtitleCue> cue(double time, const std::vector<SubtitleCue>& cues);

@@ -1,6 +1,7 @@
 #include "ModelFixture.h"
 
 #include "exchange/Exports.h"
+#include "support/SubtitleReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,12 @@ TEST_F(ExportsTest, EachExportMatchesItsPinnedFile)
         if (update)
             writeFile(QStringLiteral(ORLATCH_EXCHANGE_GOLDEN "/") + c.file, text->toUtf8());
         EXPECT_EQ(*text, golden(c.file)) << c.file.toStdString();
+        if (c.file.endsWith(u".srt"_s) || c.file.endsWith(u".vtt"_s)) {
+            // Every cue written is a cue read.
+            const auto read = testsupport::readSubtitles(QStringLiteral(ORLATCH_EXCHANGE_GOLDEN "/") + c.file);
+            ASSERT_TRUE(read) << c.file.toStdString();
+            EXPECT_EQ(qsizetype(read->size()), text->count(u" --> "_s)) << c.file.toStdString();
+        }
     }
 }
 

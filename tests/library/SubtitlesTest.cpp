@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "support/SubtitleReader.h"
 #include "support/Testing.h"
 
 #include <cmath>
@@ -209,7 +210,8 @@ TEST(Subtitles, TextsThatWouldBreakTheFileFormats)
     // An empty line ends a cue in both formats; in WebVTT "<" starts a tag and "-->" a timing.
     const std::vector<TranscriptParagraph> paragraphs{{0, 2, u"先说\n\n后说"_s}, {3, 4, u"a < b --> c & d"_s}};
     EXPECT_EQ(Subtitles::srt(paragraphs),
-              u"1\n00:00:00,000 --> 00:00:02,000\n先说\n后说\n\n2\n00:00:03,000 --> 00:00:04,000\na < b --> c & d\n"_s);
+              u"1\n00:00:00,000 --> 00:00:02,000\n先说\n后说\n\n2\n00:00:03,000 --> 00:00:04,000\n"
+              u"a <\u2060 b --\u2060> c & d\n"_s);
     EXPECT_EQ(Subtitles::vtt(paragraphs), u"WEBVTT\n\n00:00:00.000 --> 00:00:02.000\n先说\n后说\n\n"
                                           u"00:00:03.000 --> 00:00:04.000\na &lt; b --&gt; c &amp; d\n"_s);
     // A line of nothing but a line break is a cue on screen, but no cue in a file.
@@ -267,6 +269,9 @@ TEST(Subtitles, FilesReadBackByAnIndependentReader)
         {30, 31, u"好的👍，那就这样🎉！"_s},
         {40, 42, u"a < b --> c & d"_s},
         {3725.5, 3731.5, u"接下来 we talk about 预算 and the Q&A session after the break"_s},
+        {50, 52, u"{\\i1}not italic{\\i0}, <i>nor this</i>"_s},
+        {60, 62, u"00:01:00,000 --> 00:01:02,000"_s},
+        {360'000.25, 360'003, u"a hundred hours in"_s},
     };
     const auto paragraphs = Transcript::paragraphs(segments);
     const auto cues = Subtitles::cues(paragraphs);
@@ -287,15 +292,13 @@ TEST(Subtitles, FilesReadBackByAnIndependentReader)
 
         EXPECT_EQ(probe({u"-show_entries"_s, u"stream=codec_type,codec_name"_s, u"-of"_s, u"csv=p=0"_s, path}),
                   codec + u",subtitle"_s);
-        const QStringList starts =
-            probe({u"-show_entries"_s, u"packet=pts_time,duration_time"_s, u"-of"_s, u"csv=p=0"_s, path})
-                .split(u'\n');
-        ASSERT_EQ(starts.size(), qsizetype(cues.size())) << path.toStdString();
+        const auto read = testsupport::readSubtitles(path);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->size(), cues.size()) << path.toStdString();
         for (size_t i = 0; i < cues.size(); ++i) {
-            const QStringList fields = starts[qsizetype(i)].split(u',');
-            ASSERT_EQ(fields.size(), 2);
-            EXPECT_NEAR(fields[0].toDouble(), cues[i].start, 0.0011) << i;
-            EXPECT_NEAR(fields[0].toDouble() + fields[1].toDouble(), cues[i].end, 0.0021) << i;
+            EXPECT_NEAR((*read)[i].start, cues[i].start, 0.0011) << i;
+            EXPECT_NEAR((*read)[i].end, cues[i].end, 0.0011) << i;
+            EXPECT_EQ((*read)[i].text, cues[i].text) << i;
         }
     }
 }
