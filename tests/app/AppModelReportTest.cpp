@@ -152,3 +152,34 @@ TEST_F(ReportJobTest, NoSummaryNoReport)
     EXPECT_EQ(statuses, (QStringList{u"正在连接 测试模型…"_s, u"先生成总结…"_s, u"(none)"_s}));
     EXPECT_FALSE(library().report(meta.id));
 }
+
+TEST_F(ReportJobTest, ALongTitleGetsItsPageAndAPageNotWrittenIsReported)
+{
+    connect(Kind::openAICompatible, [](const ModelExchange& e) { return reportScript(e); });
+    RecordingPrefs::setAutoClean(false);
+    SessionMeta meta = seed(300, 6, false);
+    meta.title = QString(70, u'长');  // 210 bytes
+    library().save(meta);
+    AppModel& m = make();
+    m.generateReport(meta.id, false, false);
+    ASSERT_TRUE(ended(m, meta.id));
+    EXPECT_TRUE(m.reportErrors().isEmpty());
+    ASSERT_TRUE(notified(u"网页报告整理好了"_s));
+    const auto page = library().reportPageURL(meta.id);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(QFileInfo(*page).fileName().startsWith(QString(60, u'长'))) << page->toStdString();
+
+    // Where the page cannot be written the user hears that, and why, instead of "ready".
+    const auto ready = [&] {
+        return std::count_if(server->calls().begin(), server->calls().end(),
+                             [](const NotificationServer::Call& c) { return c.summary == u"网页报告整理好了"_s; });
+    };
+    QFile::remove(*page);
+    ASSERT_TRUE(QDir().mkpath(*page));
+    m.generateReport(meta.id, true, false);
+    ASSERT_TRUE(ended(m, meta.id));
+    ASSERT_TRUE(notified(u"网页报告没有整理成"_s));
+    EXPECT_EQ(ready(), 1);
+    EXPECT_TRUE(notice(u"网页报告没有整理成"_s).body.startsWith(meta.title + u"："_s));
+    EXPECT_FALSE(m.reportErrors().value(meta.id).isEmpty());
+}

@@ -325,6 +325,7 @@ public:
     void refreshAllOutputs();
     std::optional<QString> subtitles(const QString& id, bool vtt, bool bilingual);
     void updateNotesCopy(const SessionMeta& meta);
+    // The page written, or none (no report, or a failure, which is logged).
     std::optional<QString> writeReportPage(const QString& id);
     void refreshReportPage(const QString& id);
     // report.json, only while it was made from the current summary.md.
