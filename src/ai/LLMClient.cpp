@@ -193,6 +193,12 @@ QCoro::Task<QString> LLMClient::complete(QString system, QString user, std::opti
 QCoro::Task<QString> LLMClient::complete(QString system, QString user, std::optional<bool> thinking,
                                          CancelToken cancel) const
 {
+    co_return (co_await reply(std::move(system), std::move(user), thinking, std::move(cancel))).text;
+}
+
+QCoro::Task<LLMClient::Reply> LLMClient::reply(QString system, QString user, std::optional<bool> thinking,
+                                               CancelToken cancel) const
+{
     cancel.throwIfCancelled();
     // Everything of `this` is taken before the first suspension.
     std::unique_ptr<LLMStream> stream(this->stream(system, user, thinking));
@@ -211,5 +217,5 @@ QCoro::Task<QString> LLMClient::complete(QString system, QString user, std::opti
     // Blanks alone answer nothing: the caller asks again as for no text at all.
     if (answer.trimmed().isEmpty())
         throw LLMError::empty();
-    co_return answer;
+    co_return Reply{answer, stream->cutOff()};
 }
