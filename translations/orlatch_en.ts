@@ -801,6 +801,26 @@
         <source>」，在「新录制」页换好识别语言，删掉这条再导入一次。</source>
         <translation>”, choose the right speech language on the New Recording page, delete this one and import it again.</translation>
     </message>
+    <message>
+        <source>下载链接导入工具 yt-dlp？</source>
+        <translation>Download the link import tool yt-dlp?</translation>
+    </message>
+    <message>
+        <source>从网页链接导入要用开源的下载工具 yt-dlp，这台电脑上还没有。Orlatch 会从 yt-dlp 在 GitHub 的发布页下载它，核对校验码后放在自己的数据文件夹里，以后每次用前再核对一遍。</source>
+        <translation>Importing from a web link needs the open-source downloader yt-dlp, which this computer does not have yet. Orlatch downloads it from yt-dlp's release page on GitHub, checks its checksum, keeps it in its own data folder, and checks it again before every use.</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>没有下载链接导入要用的工具 yt-dlp，这个链接没有导入。</source>
+        <translation>The link import tool yt-dlp was not downloaded, so this link was not imported.</translation>
+    </message>
 </context>
 <context>
     <name>JobTexts</name>
