@@ -90,7 +90,7 @@ TEST_F(ReportJobTest, WritesTheSummaryFirstThenTheReport)
     EXPECT_EQ(QFileInfo(*page).fileName(), written.exportBaseName() + u".html"_s);
     EXPECT_TRUE(hasCurrentReportStyle(*page));
     const QString html = QString::fromUtf8(readFile(*page));
-    EXPECT_TRUE(html.contains(u"<b>记住这句</b>"_s));
+    EXPECT_TRUE(html.contains(u"<b><bdi>记住这句</bdi></b>"_s));
     EXPECT_TRUE(html.contains(u"href=\"orlatch://open/"_s + meta.id + u"?t=65\""_s));
 }
 
