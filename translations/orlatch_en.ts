@@ -807,7 +807,7 @@
     </message>
     <message>
         <source>从网页链接导入要用开源的下载工具 yt-dlp，这台电脑上还没有。Orlatch 会从 yt-dlp 在 GitHub 的发布页下载它，核对校验码后放在自己的数据文件夹里，以后每次用前再核对一遍。</source>
-        <translation>Importing from a web link needs the open-source downloader yt-dlp, which this computer does not have yet. Orlatch downloads it from yt-dlp's release page on GitHub, checks its checksum, keeps it in its own data folder, and checks it again before every use.</translation>
+        <translation>Importing from a web link needs the open-source downloader yt-dlp, which this computer does not have yet. Orlatch downloads it from yt-dlp&apos;s release page on GitHub, checks its checksum, keeps it in its own data folder, and checks it again before every use.</translation>
     </message>
     <message>
         <source>下载</source>
