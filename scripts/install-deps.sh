@@ -12,6 +12,8 @@ packages=(
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml
     qml6-module-qtqml-workerscript qml6-module-qtquick-dialogs
+    # Qt's own file dialogs (the desktop offers none) list folders through this module
+    qml6-module-qt-labs-folderlistmodel
     qcoro-qt6-dev
     # the UI kit: its symbols are SVG drawings; shadows through the compatibility effects
     qt6-svg-dev qml6-module-qt5compat-graphicaleffects

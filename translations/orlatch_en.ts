@@ -1089,6 +1089,26 @@
         <source>」，在「新录制」页换好识别语言，删掉这条再导入一次。</source>
         <translation>”, choose the right speech language on the New Recording page, delete this one and import it again.</translation>
     </message>
+    <message>
+        <source>下载链接导入工具 yt-dlp？</source>
+        <translation>Download the link import tool yt-dlp?</translation>
+    </message>
+    <message>
+        <source>从网页链接导入要用开源的下载工具 yt-dlp，这台电脑上还没有。Orlatch 会从 yt-dlp 在 GitHub 的发布页下载它，核对校验码后放在自己的数据文件夹里，以后每次用前再核对一遍。</source>
+        <translation>Importing from a web link needs the open-source downloader yt-dlp, which this computer does not have yet. Orlatch downloads it from yt-dlp&apos;s release page on GitHub, checks its checksum, keeps it in its own data folder, and checks it again before every use.</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>没有下载链接导入要用的工具 yt-dlp，这个链接没有导入。</source>
+        <translation>The link import tool yt-dlp was not downloaded, so this link was not imported.</translation>
+    </message>
 </context>
 <context>
     <name>JobTexts</name>
@@ -1615,6 +1635,14 @@
     <message>
         <source>只移到废纸篓，链接保留</source>
         <translation>Only move to Trash, keep the link</translation>
+    </message>
+    <message>
+        <source>这里会显示设置。</source>
+        <translation>Settings will appear here.</translation>
+    </message>
+    <message>
+        <source>这里可以问所有录音。</source>
+        <translation>Ask all your recordings here.</translation>
     </message>
 </context>
 <context>
@@ -4260,6 +4288,45 @@ Finished ones appear here.</translation>
     <message>
         <source>删除…</source>
         <translation>Delete…</translation>
+    </message>
+</context>
+<context>
+    <name>Vocabulary</name>
+    <message>
+        <source>正确写法不能是空的。</source>
+        <translation>The correct spelling cannot be empty.</translation>
+    </message>
+    <message>
+        <source>正确写法里不能有「@」。</source>
+        <translation>The correct spelling cannot contain “@”.</translation>
+    </message>
+    <message>
+        <source>正确写法里不能有逗号、顿号或分号：词库在这些地方把词分开。</source>
+        <translation>The correct spelling cannot contain commas or semicolons: the vocabulary splits words there.</translation>
+    </message>
+    <message>
+        <source>正确写法最多 40 个字。</source>
+        <translation>The correct spelling can be at most 40 characters long.</translation>
+    </message>
+    <message>
+        <source>正确写法里不能有换行或 Tab。</source>
+        <translation>The correct spelling cannot contain a line break or a tab.</translation>
+    </message>
+    <message>
+        <source>正确写法里有存不下来的字符。</source>
+        <translation>The correct spelling has a character that cannot be saved.</translation>
+    </message>
+    <message>
+        <source>认错的写法里不能有「|」：导入词表时会在这里分开。</source>
+        <translation>A misheard spelling cannot contain “|”: importing a word list splits spellings there.</translation>
+    </message>
+    <message>
+        <source>认错的写法里不能有换行。</source>
+        <translation>A misheard spelling cannot contain a line break.</translation>
+    </message>
+    <message>
+        <source>认错的写法里有存不下来的字符。</source>
+        <translation>A misheard spelling has a character that cannot be saved.</translation>
     </message>
 </context>
 </TS>

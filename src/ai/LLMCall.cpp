@@ -8,6 +8,7 @@
 #include "ai/OnDeviceRuntime.h"
 #include "ai/StreamParser.h"
 #include "base/Graphemes.h"
+#include "base/JsonReader.h"
 #include "core/AppLog.h"
 
 #include <QCoreApplication>
@@ -385,7 +386,7 @@ QCoro::Task<> LLMCall::readError(LLMAttempt* attempt, Transfer& transfer, const 
     }
     std::optional<QString> message;
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &parseError);
+    const QJsonDocument document = Json::document(body.toUtf8(), &parseError);
     if (parseError.error == QJsonParseError::NoError && document.isObject())
         message = LLMClient::errorText(document.object());
     const QString text = message.value_or(body);

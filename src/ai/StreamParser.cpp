@@ -2,6 +2,7 @@
 
 #include "ai/LLMClient.h"
 #include "ai/LLMError.h"
+#include "base/JsonReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,7 +26,7 @@ QString trimBlanks(const QString& s)
 std::optional<QJsonObject> objectOf(const QString& text)
 {
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = Json::document(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return document.object();

@@ -77,7 +77,8 @@ int main(int argc, char* argv[])
     LiveSlides::collectInto(*RecordingController::shared());
     AppServices::standard().recordPane = std::make_shared<MarkPanelService>();
     AppServices::standard().live = std::make_shared<CaptionLiveService>();
-    AppServices::standard().exchange = std::make_shared<ExchangeJobs>([] { return &ShareCenter::shared(); });
+    AppServices::standard().exchange = std::make_shared<ExchangeJobs>([] { return &ShareCenter::shared(); },
+                                                                      windowQuestion(Alert::shared()));
     ShareCenter::useDialogs(std::make_unique<AlertShareDialogs>(Alert::shared()));
     CaptionWindow::shared().showRecordPage = [] { MainWindowRouter::shared().show(Route::record()); };
     AppServices::standard().live = std::make_shared<MeetingLiveService>(AppServices::standard().live);

@@ -3,6 +3,7 @@
 #include "app/model/AppModel.h"
 #include "base/AtomicFile.h"
 #include "base/FileError.h"
+#include "base/FileNames.h"
 #include "base/Json.h"
 #include "base/JsonReader.h"
 #include "core/AppLog.h"
@@ -90,8 +91,8 @@ NotesAction action(const QString& folder, const QString& base, const QString& te
         own = previous->file;
     }
 
-    const QString plain = base + u".md"_s;
-    const QString second = base + u" (Orlatch).md"_s;
+    const QString plain = FileNames::fitted(base, u".md"_s);
+    const QString second = FileNames::fitted(base, u" (Orlatch).md"_s);
     QString name = plain;
     if (own != plain) {
         const NoteFile taken = read(plain);
