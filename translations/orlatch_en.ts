@@ -1636,14 +1636,6 @@
         <source>只移到废纸篓，链接保留</source>
         <translation>Only move to Trash, keep the link</translation>
     </message>
-    <message>
-        <source>这里会显示设置。</source>
-        <translation>Settings will appear here.</translation>
-    </message>
-    <message>
-        <source>这里可以问所有录音。</source>
-        <translation>Ask all your recordings here.</translation>
-    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -2018,6 +2010,10 @@
     <message>
         <source>网络出错：</source>
         <translation>Network error: </translation>
+    </message>
+    <message>
+        <source>回复还没传完，连接就断了</source>
+        <translation>the reply broke off before it was complete</translation>
     </message>
 </context>
 <context>
@@ -3920,6 +3916,45 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>Vocabulary</name>
+    <message>
+        <source>正确写法不能是空的。</source>
+        <translation>The correct spelling cannot be empty.</translation>
+    </message>
+    <message>
+        <source>正确写法里不能有「@」。</source>
+        <translation>The correct spelling cannot contain “@”.</translation>
+    </message>
+    <message>
+        <source>正确写法里不能有逗号、顿号或分号：词库在这些地方把词分开。</source>
+        <translation>The correct spelling cannot contain commas or semicolons: the vocabulary splits words there.</translation>
+    </message>
+    <message>
+        <source>正确写法最多 40 个字。</source>
+        <translation>The correct spelling can be at most 40 characters long.</translation>
+    </message>
+    <message>
+        <source>正确写法里不能有换行或 Tab。</source>
+        <translation>The correct spelling cannot contain a line break or a tab.</translation>
+    </message>
+    <message>
+        <source>正确写法里有存不下来的字符。</source>
+        <translation>The correct spelling has a character that cannot be saved.</translation>
+    </message>
+    <message>
+        <source>认错的写法里不能有「|」：导入词表时会在这里分开。</source>
+        <translation>A misheard spelling cannot contain “|”: importing a word list splits spellings there.</translation>
+    </message>
+    <message>
+        <source>认错的写法里不能有换行。</source>
+        <translation>A misheard spelling cannot contain a line break.</translation>
+    </message>
+    <message>
+        <source>认错的写法里有存不下来的字符。</source>
+        <translation>A misheard spelling has a character that cannot be saved.</translation>
+    </message>
+</context>
+<context>
     <name>VocabularyBook</name>
     <message>
         <source>出现在：%1</source>
@@ -4288,45 +4323,6 @@ Finished ones appear here.</translation>
     <message>
         <source>删除…</source>
         <translation>Delete…</translation>
-    </message>
-</context>
-<context>
-    <name>Vocabulary</name>
-    <message>
-        <source>正确写法不能是空的。</source>
-        <translation>The correct spelling cannot be empty.</translation>
-    </message>
-    <message>
-        <source>正确写法里不能有「@」。</source>
-        <translation>The correct spelling cannot contain “@”.</translation>
-    </message>
-    <message>
-        <source>正确写法里不能有逗号、顿号或分号：词库在这些地方把词分开。</source>
-        <translation>The correct spelling cannot contain commas or semicolons: the vocabulary splits words there.</translation>
-    </message>
-    <message>
-        <source>正确写法最多 40 个字。</source>
-        <translation>The correct spelling can be at most 40 characters long.</translation>
-    </message>
-    <message>
-        <source>正确写法里不能有换行或 Tab。</source>
-        <translation>The correct spelling cannot contain a line break or a tab.</translation>
-    </message>
-    <message>
-        <source>正确写法里有存不下来的字符。</source>
-        <translation>The correct spelling has a character that cannot be saved.</translation>
-    </message>
-    <message>
-        <source>认错的写法里不能有「|」：导入词表时会在这里分开。</source>
-        <translation>A misheard spelling cannot contain “|”: importing a word list splits spellings there.</translation>
-    </message>
-    <message>
-        <source>认错的写法里不能有换行。</source>
-        <translation>A misheard spelling cannot contain a line break.</translation>
-    </message>
-    <message>
-        <source>认错的写法里有存不下来的字符。</source>
-        <translation>A misheard spelling has a character that cannot be saved.</translation>
     </message>
 </context>
 </TS>
