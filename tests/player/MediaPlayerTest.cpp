@@ -138,48 +138,70 @@ TEST_F(MediaPlayerTest, LoadsWhatTheFilesHold)
 // read from the picture itself; outside the video there is none.
 TEST_F(MediaPlayerTest, SeeksShowTheFrameOnScreenAtThatTime)
 {
-    for (const double offset : {2.5, -2.5}) {
-        SCOPED_TRACE(offset);
+    struct Case {
+        const char* name;
+        bool audioFile;
+        double offset;
+        bool hasVideo;
+    };
+    const Case cases[] = {
+        {"video 2.5 s after the audio", true, 2.5, true},
+        {"video 2.5 s before the audio", true, -2.5, true},
+        {"video over before the audio starts", true, -10, false},
+        {"video only, with its sound, 1 s in", false, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         // The offset is the recording's: a player loads it with the files, once.
         QVideoSink sink;
         MediaPlayer player;
         player.attachVideoSink(&sink);
-        load(player, audio, video(), offset);
-        ASSERT_TRUE(player.hasVideo());
-        const double at = std::max(offset, 0.0);
-        const double skip = std::max(-offset, 0.0);
-        for (double t = 0; t <= 12; t += block) {
+        load(player, c.audioFile ? audio : home.path(u"none.m4a"_s), video(!c.audioFile), c.offset);
+        ASSERT_TRUE(player.available());
+        ASSERT_EQ(player.hasVideo(), c.hasVideo);
+        const double at = std::max(c.offset, 0.0);
+        const double skip = std::max(-c.offset, 0.0);
+        for (double t = 0; t <= player.duration(); t += block) {
             SCOPED_TRACE(t);
             ASSERT_TRUE(seekAndSettle(player, t));
             EXPECT_EQ(player.clock()->time(), t);
             const double inVideo = t - at + skip;
-            const int expected = t >= at && inVideo < 8 ? int(std::floor(inVideo * PlayerMedia::frameRate + 1e-6)) : -1;
+            const int expected = t >= at && inVideo >= 0 && inVideo < 8 ? int(std::floor(inVideo * PlayerMedia::frameRate + 1e-6)) : -1;
             EXPECT_EQ(PlayerMedia::frameNumber(sink.videoFrame()), expected);
         }
     }
 }
 
-// Seeks to the start of each 0.5 s tone block, at the normal speed and faster:
-// the first sound the sink plays is that block's tone, so the seek landed
-// within the block and not one audio frame early.
+// Seeks to the start of each 0.5 s tone block, at the normal speed and faster,
+// and in a video's own sound: the first sound the sink plays is that block's
+// tone, so the seek landed within the block and not one audio frame early.
 TEST_F(MediaPlayerTest, SeeksLandOnTheAskedSound)
 {
-    MediaPlayer player;
-    load(player, audio, std::nullopt, 0);
-    for (const double rate : {1.0, 1.5}) {
-        SCOPED_TRACE(rate);
-        player.setRate(rate);
+    struct Case {
+        const char* name;
+        bool videoOnly;
+        double rate;
+    };
+    const Case cases[] = {{"audio", false, 1.0}, {"audio, 1.5×", false, 1.5}, {"a video's sound, 1 s in", true, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MediaPlayer player;
+        const double at = c.videoOnly ? 1 : 0;
+        load(player, c.videoOnly ? home.path(u"none.m4a"_s) : audio,
+             c.videoOnly ? std::optional(video(true)) : std::nullopt, at);
+        ASSERT_TRUE(player.available());
+        player.setRate(c.rate);
         SoundCapture capture;
         ASSERT_TRUE(capture.running());
         std::vector<int> asked;
-        for (int n = 0; n < 24; n += 3) {
+        for (int n = 0; n < (c.videoOnly ? 16 : 24); n += 3) {
             QSignalSpy started(&player.engine(), &PlaybackEngine::soundStarted);
-            player.seek(n * block);
+            player.seek(at + n * block);
             player.play();
             ASSERT_TRUE(waitUntil([&] { return !started.isEmpty(); }));
             // Long enough for the sound to reach the monitor, short of the next block.
             const double from = player.engine().position();
-            ASSERT_TRUE(waitUntil([&] { return player.engine().position() >= from + 0.25 * rate; }));
+            ASSERT_TRUE(waitUntil([&] { return player.engine().position() >= from + 0.25 * c.rate; }));
             player.pause();
             asked.push_back(n);
             // Some silence before the next one.
