@@ -61,6 +61,16 @@ QString countingVideo(const QString& folder, const QString& name, double seconds
     return path;
 }
 
+QString sampleVideo(const QString& folder, const QString& name, double seconds, QSize size)
+{
+    const QString path = QDir(folder).filePath(name);
+    const QString picture = u"testsrc2=s=%1x%2:r=%3:d=%4"_s.arg(size.width()).arg(size.height()).arg(frameRate).arg(seconds);
+    if (!ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, picture, u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s,
+                 u"-g"_s, u"30"_s, u"-pix_fmt"_s, u"yuv420p"_s, path}))
+        return {};
+    return path;
+}
+
 int frameNumber(const QVideoFrame& frame)
 {
     if (!frame.isValid())

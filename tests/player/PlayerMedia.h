@@ -26,6 +26,8 @@ QString toneAudio(const QString& folder, const QString& name, double seconds);
 // H.264 in an MP4; with the tone blocks as its sound when asked.
 QString countingVideo(const QString& folder, const QString& name, double seconds, bool withSound,
                       QSize size = QSize(320, 180));
+// A test pattern of that size, 15 frames a second, H.264 in an MP4, for pictures people look at.
+QString sampleVideo(const QString& folder, const QString& name, double seconds, QSize size);
 // The frame number a counting picture shows; -1 for no picture.
 int frameNumber(const QVideoFrame& frame);
 // The block whose tone is strongest in these samples (48 kHz), among blocks 0 … count − 1.

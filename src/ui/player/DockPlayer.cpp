@@ -75,7 +75,7 @@ void DockPlayer::mark()
     onMark_();
     setJustMarked(true);
     // Each press waits on its own: the first wait to end clears the flag.
-    QTimer::singleShot(markFlagMs, this, [this] { setJustMarked(false); });
+    QTimer::singleShot(markFlagMs, Qt::PreciseTimer, this, [this] { setJustMarked(false); });
 }
 
 void DockPlayer::toggleVideo()

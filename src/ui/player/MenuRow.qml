@@ -6,6 +6,7 @@ import Orlatch.Kit
 T.AbstractButton {
     id: row
     property bool dark: false
+    signal step(int by)
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     implicitWidth: Math.max(150, text.length > 0 ? label.implicitWidth + 40 : 0)
@@ -16,6 +17,8 @@ T.AbstractButton {
     Accessible.checked: checked
     Keys.onReturnPressed: row.clicked()
     Keys.onEnterPressed: row.clicked()
+    Keys.onUpPressed: row.step(-1)
+    Keys.onDownPressed: row.step(1)
 
     background: Rectangle {
         radius: 5

@@ -68,8 +68,15 @@ PlayerWindow::PlayerWindow(QQmlEngine& engine, MediaPlayer& player, std::vector<
     window_->installEventFilter(this);
     connect(window_, &QWindow::windowStateChanged, this, &PlayerWindow::windowStateChanged);
     connect(window_, &QQuickWindow::frameSwapped, this, [this] {
-        if (!placed_ && window_ && window_->isExposed() && !state_->fullScreen())
-            placed_ = window_->geometry();
+        if (!window_ || !window_->isExposed())
+            return;
+        if (window_->windowStates() & Qt::WindowFullScreen)
+            fullOnScreen_ = true;
+        if (fullScreenOnceShown_) {
+            fullScreenOnceShown_ = false;
+            if (!(window_->windowStates() & Qt::WindowFullScreen))
+                toggleFullScreen();
+        }
     });
     QPointer<PlayerWindow> self(this);
     state_->onToggleFullScreen = [self] {
@@ -100,15 +107,14 @@ void PlayerWindow::show(bool fullScreen)
     if (!fullScreen)
         return;
     closesOnExitFullScreen_ = true;
-    // After this turn, so the window is on screen first; one already in full screen stays.
-    QPointer<PlayerWindow> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self && self->window_ && !(self->window_->windowStates() & Qt::WindowFullScreen))
-                self->toggleFullScreen();
-        },
-        Qt::QueuedConnection);
+    if (window_->windowStates() & Qt::WindowFullScreen)
+        return;  // already in full screen: it stays, now armed
+    // Once it is on screen: asked before, a window manager may map it in the
+    // normal state after all and report that as leaving full screen.
+    if (window_->isExposed())
+        toggleFullScreen();
+    else
+        fullScreenOnceShown_ = true;
 }
 
 void PlayerWindow::bringToFront()
@@ -153,7 +159,13 @@ void PlayerWindow::windowStateChanged(Qt::WindowStates states)
     if (full == state_->fullScreen())
         return;
     state_->setFullScreen(full);
-    if (!full && closesOnExitFullScreen_) {
+    if (full && window_->isExposed())
+        fullOnScreen_ = true;
+    // Only a full screen that was on screen counts as left.
+    const bool left = !full && fullOnScreen_;
+    if (!full)
+        fullOnScreen_ = false;
+    if (left && closesOnExitFullScreen_) {
         backInline_ = true;
         window_->close();
     }
@@ -161,6 +173,10 @@ void PlayerWindow::windowStateChanged(Qt::WindowStates states)
 
 bool PlayerWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Where the window manager put it, once it is on screen: a frame the user never moved is not kept.
+    if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed() && !placed_
+        && !(window_->windowStates() & Qt::WindowFullScreen))
+        placed_ = window_->geometry();
     if (watched == window_ && event->type() == QEvent::Close && !closed_) {
         const bool byUser = !closingByPage_ && !backInline_;
         finishClose(byUser);

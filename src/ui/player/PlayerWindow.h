@@ -75,5 +75,7 @@ private:
     bool backInline_ = false;
     bool closed_ = false;
     bool closingByPage_ = false;
+    bool fullOnScreen_ = false;         // it was on screen in full screen since it last went in
+    bool fullScreenOnceShown_ = false;  // full screen was asked before the window was on screen
     std::optional<QRect> placed_;  // the frame once it was on screen: a frame the user never moved is not kept
 };

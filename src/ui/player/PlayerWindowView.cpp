@@ -9,6 +9,7 @@ PlayerWindowView::PlayerWindowView(MediaPlayer& player, PlayerWindowState& state
     : QObject(parent), player_(player), state_(state)
 {
     hideTimer_.setSingleShot(true);
+    hideTimer_.setTimerType(Qt::PreciseTimer);
     connect(&hideTimer_, &QTimer::timeout, this, &PlayerWindowView::hide);
     connect(&player_, &MediaPlayer::playingChanged, this, &PlayerWindowView::showControls);
     connect(&player_, &MediaPlayer::durationChanged, this, &PlayerWindowView::durationChanged);

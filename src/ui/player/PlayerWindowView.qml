@@ -101,7 +101,8 @@ Window {
                     labelColor: Theme.onVideo
                     entries: window.view.speeds
                     tip: qsTr("播放速度")
-                    onChosen: (value) => { window.view.chooseSpeed(value); content.forceActiveFocus() }
+                    focusAfter: content
+                    onChosen: (value) => window.view.chooseSpeed(value)
                 }
                 BarButton {
                     id: pin

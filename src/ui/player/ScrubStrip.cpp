@@ -38,6 +38,11 @@ void ScrubStrip::setWidth(double width)
     if (width == width_)
         return;
     width_ = width;
+    if (demoHover_ && width_ > 0) {
+        const double demo = *demoHover_;
+        demoHover_.reset();
+        setHoverX(width_ * demo);
+    }
     emit geometryChanged();
     emit progressChanged();
     updateBubble();
@@ -157,8 +162,12 @@ void ScrubStrip::flushSeek()
 void ScrubStrip::appear()
 {
     const double demo = Settings::standard().doubleValue(u"KestScrubHover"_s, 0);
-    if (demo > 0)
+    if (!(demo > 0))
+        return;
+    if (width_ > 0)
         setHoverX(width_ * demo);
+    else
+        demoHover_ = demo;  // once the strip has its width
 }
 
 void ScrubStrip::updateBubble()

@@ -100,6 +100,7 @@ private:
     Said said_;
     double width_ = 0;
     std::optional<double> hoverX_;
+    std::optional<double> demoHover_;  // the demo key's fraction, until the strip has a width
     bool dragging_ = false;
     double bubbleWidth_ = 0;
     bool bubbleShown_ = false;

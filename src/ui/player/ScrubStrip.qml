@@ -101,7 +101,7 @@ Item {
         border.width: 1
         border.color: Theme.line
         layer.enabled: visible
-        layer.effect: DropShadow { color: Qt.rgba(0, 0, 0, 0.18); radius: 6; samples: 13; verticalOffset: 2 }
+        layer.effect: DropShadow { color: Qt.rgba(0, 0, 0, 0.12); radius: 6; samples: 13; verticalOffset: 2 }
         onWidthChanged: strip.model.bubbleWidth = width
         Component.onCompleted: strip.model.bubbleWidth = width
 

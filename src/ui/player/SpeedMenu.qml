@@ -14,6 +14,8 @@ T.AbstractButton {
     property bool skipSilence: false
     property bool dark: false
     property string tip
+    // Where the keyboard goes once the menu closes.
+    property Item focusAfter: button
     signal chosen(real speed)
     signal skipSilenceToggled(bool on)
 
@@ -23,11 +25,12 @@ T.AbstractButton {
     focusPolicy: Qt.TabFocus
     opacity: enabled ? 1 : 0.4
     QuickTip.text: tip
-    Accessible.role: Accessible.ButtonMenu
+    Accessible.role: Accessible.Button
+    Accessible.description: qsTr("打开菜单")
     Accessible.name: tip + " " + text
     Keys.onReturnPressed: button.clicked()
     Keys.onEnterPressed: button.clicked()
-    onClicked: { menu.open(); list.forceActiveFocus() }
+    onClicked: menu.open()
 
     background: Rectangle {
         radius: 6
@@ -48,9 +51,18 @@ T.AbstractButton {
     Popup {
         id: menu
         objectName: button.objectName + ".menu"
-        y: button.dark ? -implicitHeight - 6 : button.height + 4
+        // Below the button when the window has room, else above it (always above over a picture).
+        property bool above: button.dark
+        y: above ? -height - 6 : button.height + 4
+        onAboutToShow: {
+            const rows = button.entries.length + (button.withSkipSilence ? 1 : 0)
+            const tall = rows * 26 + (button.withSkipSilence ? 9 : 0) + 2 * padding
+            const below = button.mapToItem(null, 0, button.height + 4).y
+            above = button.dark || button.Window.height - below - 6 < tall
+        }
         padding: 5
         focus: true
+        onClosed: if (button.focusAfter) button.focusAfter.forceActiveFocus(Qt.TabFocusReason)
         background: Rectangle {
             radius: Theme.radius.large
             color: button.dark ? Theme.alpha(Theme.videoShade, 0.85) : Theme.surface
@@ -60,9 +72,22 @@ T.AbstractButton {
         contentItem: Column {
             id: list
             spacing: 0
+            // ↑ and ↓ go round the rows.
+            function step(from, by) {
+                const rows = []
+                for (let i = 0; i < list.children.length; ++i) {
+                    const c = list.children[i]
+                    if (c.visible && c.activeFocusOnTab)
+                        rows.push(c)
+                }
+                const at = rows.indexOf(from)
+                if (rows.length > 0)
+                    rows[(at + by + rows.length) % rows.length].forceActiveFocus(Qt.TabFocusReason)
+            }
             Repeater {
                 model: button.entries
                 delegate: MenuRow {
+                    id: speedRow
                     required property var modelData
                     required property int index
                     objectName: button.objectName + ".speed." + index
@@ -71,6 +96,7 @@ T.AbstractButton {
                     text: modelData.label
                     checked: modelData.checked
                     focus: modelData.checked
+                    onStep: (by) => list.step(speedRow, by)
                     onClicked: { menu.close(); button.chosen(modelData.value) }
                 }
             }
@@ -87,7 +113,9 @@ T.AbstractButton {
                 }
             }
             MenuRow {
+                id: skipRow
                 objectName: button.objectName + ".skipSilence"
+                onStep: (by) => list.step(skipRow, by)
                 visible: button.withSkipSilence
                 width: Math.max(list.width, implicitWidth)
                 dark: button.dark

@@ -8,8 +8,8 @@ Rectangle {
     required property SubtitleTrack track
     property real size: 17
     property real maximumWidth: 400
-    readonly property real sidePadding: SubtitleTrack.sidePadding(size)
-    readonly property real verticalPadding: SubtitleTrack.verticalPadding(size)
+    readonly property real sidePadding: track.sidePadding(size)
+    readonly property real verticalPadding: track.verticalPadding(size)
 
     visible: track.text.length > 0
     width: Math.min(label.implicitWidth + 2 * sidePadding, maximumWidth)
