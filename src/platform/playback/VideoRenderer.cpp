@@ -13,6 +13,8 @@ namespace {
 constexpr double sameTime = 1e-4;
 // The longest the thread sleeps before it looks at the clock again.
 constexpr auto longestNap = std::chrono::milliseconds(50);
+// Further behind the clock than this, the picture seeks rather than decode its way there.
+constexpr double catchUpLimit = 2.0;
 
 }  // namespace
 
@@ -104,19 +106,19 @@ void VideoRenderer::open(const Command& command)
     }
 }
 
-void VideoRenderer::seekTo(double time)
+void VideoRenderer::seekTo(double time, bool settled)
 {
     pending_.reset();
     waitingForStart_ = false;
     trackDone_ = false;
     if (!track_ || !reader_ || time >= track_->end()) {
         trackDone_ = true;
-        show({}, true);
+        show({}, settled);
         return;
     }
     if (time < track_->at) {
         waitingForStart_ = true;
-        show({}, true);
+        show({}, settled);
         return;
     }
     const double source = track_->sourceTime(time);
@@ -137,12 +139,12 @@ void VideoRenderer::seekTo(double time)
     }
     if (!best) {
         trackDone_ = true;
-        show({}, true);
+        show({}, settled);
         return;
     }
     if (!pending_)
         trackDone_ = true;
-    show(reader_->picture(*best, rotation_), true);
+    show(reader_->picture(*best, rotation_), settled);
     if (pending_ && pending_->decoded.time >= track_->to)
         pending_.reset(), trackDone_ = true;
 }
@@ -150,6 +152,8 @@ void VideoRenderer::seekTo(double time)
 void VideoRenderer::follow(std::unique_lock<std::mutex>& lock)
 {
     using namespace std::chrono;
+    if (hasCommand_)
+        return;  // the clock may already show a seek the command brings
     const double now = clock_->now();
     const bool running = clock_->running();
     const double rate = std::max(clock_->rate(), 0.01);
@@ -167,7 +171,7 @@ void VideoRenderer::follow(std::unique_lock<std::mutex>& lock)
     if (waitingForStart_) {
         if (now >= track_->at) {
             lock.unlock();
-            seekTo(now);
+            seekTo(now, false);
             lock.lock();
         } else {
             nap(track_->at - now);
@@ -189,6 +193,12 @@ void VideoRenderer::follow(std::unique_lock<std::mutex>& lock)
         return;
     }
     lock.unlock();
+    if (now - due > catchUpLimit) {
+        // Far behind (the clock jumped, or the decoder cannot keep up): start again at the clock.
+        seekTo(now, false);
+        lock.lock();
+        return;
+    }
     // Late by more than a frame: skip to the newest frame that is due without drawing the others.
     std::optional<VideoTrackReader::Decoded> next;
     try {
@@ -201,6 +211,8 @@ void VideoRenderer::follow(std::unique_lock<std::mutex>& lock)
                 break;
             pending_->decoded = std::move(*next);
             next.reset();
+            if (interrupted())
+                break;  // a seek came in: it decides what shows
         }
     } catch (const MediaError&) {
         next.reset();

@@ -45,7 +45,7 @@ private:
     void run();
     bool takeCommand(Command& into);  // with the lock held
     void open(const Command& command);
-    void seekTo(double time);
+    void seekTo(double time, bool settled = true);
     void follow(std::unique_lock<std::mutex>& lock);
     void show(const QVideoFrame& frame, bool settled);
     bool interrupted();

@@ -6,7 +6,20 @@ import Orlatch.Player
 VideoOutput {
     id: output
     required property MediaPlayer player
+    property MediaPlayer attachedTo: null
     fillMode: VideoOutput.PreserveAspectFit
-    Component.onCompleted: output.player.attachVideoSink(output.videoSink)
-    Component.onDestruction: output.player.detachVideoSink(output.videoSink)
+
+    // The sink goes to the player shown; a player that goes away drops it by itself.
+    function follow() {
+        if (attachedTo === player)
+            return
+        if (attachedTo)
+            attachedTo.detachVideoSink(output.videoSink)
+        attachedTo = player
+        if (player)
+            player.attachVideoSink(output.videoSink)
+    }
+    onPlayerChanged: follow()
+    Component.onCompleted: follow()
+    Component.onDestruction: if (attachedTo) attachedTo.detachVideoSink(output.videoSink)
 }
