@@ -59,7 +59,7 @@ VideoTrackReader::VideoTrackReader(const QString& path) : d(std::make_unique<Sta
         throw MediaError(u"open the picture"_s, code);
     d->codec->pkt_timebase = stream->time_base;
     // Slices and frames on a few cores: a seek decodes up to a key frame interval at once.
-    d->codec->thread_count = std::clamp(QThread::idealThreadCount(), 1, 4);
+    d->codec->thread_count = std::clamp(QThread::idealThreadCount(), 1, 8);
     d->codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (const int code = avcodec_open2(d->codec, decoder, nullptr); code < 0)
         throw MediaError(u"open the picture"_s, code);
