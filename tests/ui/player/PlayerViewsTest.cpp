@@ -305,14 +305,19 @@ TEST_F(PlayerViewsTest, DockDrivenByPointer)
     ASSERT_TRUE(menu);
     ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
     ASSERT_TRUE(waitUntil([&] { return w.find(u"dock.speed.speed.4"_s) != nullptr; }));
-    ASSERT_TRUE(nextFrame(w.window()));  // the menu laid out
+    // The menu laid out (under X the frame in flight may be one from before it opened).
+    ASSERT_TRUE(waitUntil([&] { return w.find(u"dock.speed.speed.4"_s)->y() > 0; }));
+    ASSERT_TRUE(nextFrame(w.window()));
     w.click(u"dock.speed.speed.4"_s);
     EXPECT_EQ(player.rate(), 2);
     EXPECT_EQ(speed->property("labelColor").value<QColor>(), Theme::instance()->brandText());
     EXPECT_EQ(speed->property("text").toString(), u"2×"_s);
     ASSERT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }));
     w.click(speed);
-    ASSERT_TRUE(waitUntil([&] { return w.find(u"dock.speed.skipSilence"_s) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* row = w.find(u"dock.speed.skipSilence"_s);
+        return row && row->y() > 0;
+    }));
     ASSERT_TRUE(nextFrame(w.window()));
     w.click(u"dock.speed.skipSilence"_s);
     EXPECT_TRUE(player.skipSilence());
