@@ -317,6 +317,25 @@ TEST_F(MediaPlayerTest, PlayFromStartsASecondEarly)
     player.pause();
 }
 
+// A pause and a play back to back, many times over: the sound stream of the
+// pause goes and the play's comes, and the sound keeps coming.
+TEST_F(MediaPlayerTest, PauseAndPlayBackToBack)
+{
+    MediaPlayer player;
+    load(player, audio, std::nullopt, 0);
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        QSignalSpy started(&player.engine(), &PlaybackEngine::soundStarted);
+        player.play();
+        ASSERT_TRUE(waitUntil([&] { return !started.isEmpty(); }));
+        player.pause();
+        player.play();
+        ASSERT_TRUE(waitUntil([&] { return started.size() == 2; }));
+        player.pause();
+        player.seek(i * 0.5);
+    }
+}
+
 // Skipping a quiet stretch the way the page's rule does: playing into it jumps
 // to half a second before its end; the rule waits 0.5 s after a jump and is
 // never asked while paused; a stop pauses where it is.

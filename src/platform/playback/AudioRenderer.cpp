@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -133,19 +135,22 @@ void AudioRenderer::stop()
     if (!started_)
         return;
     started_ = false;
-    if (timer_) {
-        timer_->stop();
-        delete timer_;
-        timer_ = nullptr;
+    // Everything of this stream is taken off the renderer first: taking the sound
+    // stream down may run other events of this thread, a queued start among them,
+    // which then builds its own stream.
+    std::unique_ptr<QTimer> timer(std::exchange(timer_, nullptr));
+    QAudioSink* sink = std::exchange(sink_, nullptr);
+    QObject* feed = std::exchange(feed_, nullptr);
+    const auto tempo = std::move(tempo_);
+    timer.reset();
+    if (sink) {
+        sink->stop();
+        // Its samples' source goes with it, after it.
+        feed->setParent(sink);
+        sink->deleteLater();
+    } else {
+        delete feed;
     }
-    if (sink_) {
-        sink_->stop();
-        delete sink_;
-        sink_ = nullptr;
-    }
-    delete feed_;
-    feed_ = nullptr;
-    tempo_.reset();
 }
 
 void AudioRenderer::tick()
