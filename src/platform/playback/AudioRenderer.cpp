@@ -137,20 +137,17 @@ void AudioRenderer::stop()
     started_ = false;
     // Everything of this stream is taken off the renderer first: taking the sound
     // stream down may run other events of this thread, a queued start among them,
-    // which then builds its own stream.
+    // which then builds its own stream. It goes at once, not later: what a thread
+    // leaves to delete at its end meets a sound stream's timers after their time.
     std::unique_ptr<QTimer> timer(std::exchange(timer_, nullptr));
-    QAudioSink* sink = std::exchange(sink_, nullptr);
-    QObject* feed = std::exchange(feed_, nullptr);
+    std::unique_ptr<QAudioSink> sink(std::exchange(sink_, nullptr));
+    std::unique_ptr<QObject> feed(std::exchange(feed_, nullptr));
     const auto tempo = std::move(tempo_);
     timer.reset();
-    if (sink) {
+    if (sink)
         sink->stop();
-        // Its samples' source goes with it, after it.
-        feed->setParent(sink);
-        sink->deleteLater();
-    } else {
-        delete feed;
-    }
+    sink.reset();  // before its samples' source
+    feed.reset();
 }
 
 void AudioRenderer::tick()
