@@ -935,6 +935,56 @@
     </message>
 </context>
 <context>
+    <name>DockPlayer</name>
+    <message>
+        <source>后退 15 秒</source>
+        <translation>Back 15 seconds</translation>
+    </message>
+    <message>
+        <source>暂停（空格）</source>
+        <translation>Pause (Space)</translation>
+    </message>
+    <message>
+        <source>播放（空格）</source>
+        <translation>Play (Space)</translation>
+    </message>
+    <message>
+        <source>前进 15 秒</source>
+        <translation>Forward 15 seconds</translation>
+    </message>
+    <message>
+        <source>播放速度；也可以跳过没人说话的地方</source>
+        <translation>Playback speed; can also skip where nobody speaks</translation>
+    </message>
+    <message>
+        <source>总长 %1</source>
+        <translation>Length %1</translation>
+    </message>
+    <message>
+        <source>标记正在播的地方（%1 也行）</source>
+        <translation>Mark what is playing now (or press %1)</translation>
+    </message>
+</context>
+<context>
+    <name>DockVideoButton</name>
+    <message>
+        <source>收起视频（V）</source>
+        <translation>Hide the video (V)</translation>
+    </message>
+    <message>
+        <source>在页面右下角显示视频小窗（V）</source>
+        <translation>Show the video small at the bottom right of the page (V)</translation>
+    </message>
+    <message>
+        <source>收起视频</source>
+        <translation>Hide video</translation>
+    </message>
+    <message>
+        <source>视频</source>
+        <translation>Video</translation>
+    </message>
+</context>
+<context>
     <name>ErrorCard</name>
     <message>
         <source>打开系统设置</source>
@@ -1764,6 +1814,29 @@
     </message>
 </context>
 <context>
+    <name>MediaPlayer</name>
+    <message>
+        <source>声音文件里没有声音。</source>
+        <translation>The audio file holds no sound.</translation>
+    </message>
+    <message>
+        <source>声音文件打不开：%1</source>
+        <translation>The audio file cannot be opened: %1</translation>
+    </message>
+    <message>
+        <source>视频文件打不开：%1</source>
+        <translation>The video file cannot be opened: %1</translation>
+    </message>
+    <message>
+        <source>找不到这场录音的声音文件。</source>
+        <translation>This recording&apos;s audio file cannot be found.</translation>
+    </message>
+    <message>
+        <source>这场录音里没有能播放的声音或画面。</source>
+        <translation>This recording has no sound or picture that can be played.</translation>
+    </message>
+</context>
+<context>
     <name>MeetingCardModel</name>
     <message>
         <source>%1 会议开始了</source>
@@ -2153,6 +2226,37 @@
     <message>
         <source>打开声音设置</source>
         <translation>Open sound settings</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerWindowView</name>
+    <message>
+        <source>暂停（空格）</source>
+        <translation>Pause (Space)</translation>
+    </message>
+    <message>
+        <source>播放（空格）</source>
+        <translation>Play (Space)</translation>
+    </message>
+    <message>
+        <source>播放速度</source>
+        <translation>Playback speed</translation>
+    </message>
+    <message>
+        <source>取消置顶</source>
+        <translation>Stop keeping on top</translation>
+    </message>
+    <message>
+        <source>置顶：一直浮在其他窗口上面</source>
+        <translation>Keep on top of other windows</translation>
+    </message>
+    <message>
+        <source>退出全屏（Esc）</source>
+        <translation>Exit full screen (Esc)</translation>
+    </message>
+    <message>
+        <source>全屏（F，或双击画面）</source>
+        <translation>Full screen (F, or double-click the picture)</translation>
     </message>
 </context>
 <context>
@@ -3074,6 +3178,13 @@
     </message>
 </context>
 <context>
+    <name>ScrubStrip</name>
+    <message>
+        <source>播放进度</source>
+        <translation>Playback position</translation>
+    </message>
+</context>
+<context>
     <name>SearchModelCard</name>
     <message>
         <source>让查找更准：下载查找模型（约 640 MB）</source>
@@ -3740,6 +3851,17 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>SpeedMenu</name>
+    <message>
+        <source>打开菜单</source>
+        <translation>Opens a menu</translation>
+    </message>
+    <message>
+        <source>跳过没人说话的地方</source>
+        <translation>Skip where nobody speaks</translation>
+    </message>
+</context>
+<context>
     <name>SummaryError</name>
     <message>
         <source>模型的回答写到长度上限被截断了，总结不完整，没有保存。请重试一次，或在设置 › AI 接口里换一个上下文更长的模型。</source>
@@ -3771,6 +3893,13 @@ Finished ones appear here.</translation>
     <message>
         <source>会议纪要</source>
         <translation>Meeting minutes</translation>
+    </message>
+</context>
+<context>
+    <name>TimeSlider</name>
+    <message>
+        <source>播放进度</source>
+        <translation>Playback position</translation>
     </message>
 </context>
 <context>
@@ -3913,6 +4042,25 @@ Finished ones appear here.</translation>
     <message>
         <source>框选区域 </source>
         <translation>Selected area </translation>
+    </message>
+</context>
+<context>
+    <name>VideoStage</name>
+    <message>
+        <source>录屏画面</source>
+        <translation>Screen recording</translation>
+    </message>
+    <message>
+        <source>在独立窗口里播放：可以挪开、调大小、置顶</source>
+        <translation>Play in a window of its own: move it, resize it, keep it on top</translation>
+    </message>
+    <message>
+        <source>全屏（也可以双击画面）</source>
+        <translation>Full screen (or double-click the picture)</translation>
+    </message>
+    <message>
+        <source>收起视频（声音照常播放）</source>
+        <translation>Hide the video (the sound keeps playing)</translation>
     </message>
 </context>
 <context>
