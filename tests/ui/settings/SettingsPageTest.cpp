@@ -185,7 +185,7 @@ protected:
 TEST_F(SettingsPageTest, TabsByMouseAndKeyboard)
 {
     ASSERT_TRUE(open());
-    EXPECT_TRUE(await(u"settings.placeholder"_s));
+    EXPECT_TRUE(await(u"settings.general"_s));
     EXPECT_TRUE(item(u"settings.tab.general"_s)->property("shown").toBool());
     click(u"settings.tab.ai"_s);
     EXPECT_TRUE(await(u"settings.ai"_s));
@@ -207,8 +207,7 @@ TEST_F(SettingsPageTest, TabsByMouseAndKeyboard)
 
     // Written elsewhere while the pane is on screen: the pane follows.
     settings.set(SettingsPane::pageKey, u"recording"_s);
-    EXPECT_TRUE(waitFor([&] { return !item(u"settings.ai"_s) && item(u"settings.placeholder"_s); }));
-    EXPECT_EQ(item(u"settings.placeholder"_s)->property("text").toString(), pane_->placeholder());
+    EXPECT_TRUE(waitFor([&] { return !item(u"settings.ai"_s) && item(u"settings.recording"_s); }));
 }
 
 TEST_F(SettingsPageTest, ButtonsActOnReturnAndTheProfileRowsOnSpace)
@@ -325,10 +324,10 @@ TEST_P(MainRoad, AProfileFromAPresetWithItsKeyInTheKeyringWritesASummary)
     EXPECT_EQ(keys2.apiKey(id), rightKey);
     EXPECT_FALSE(QFile::exists(home.path(u"library/keys.json"_s)));
     AppLog::flush();
-    QDirIterator files(home.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator onDisk(home.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     int looked = 0;
-    while (files.hasNext()) {
-        const QString file = files.next();
+    while (onDisk.hasNext()) {
+        const QString file = onDisk.next();
         ++looked;
         EXPECT_FALSE(readFile(file).contains(rightKey.toUtf8())) << file.toStdString();
     }
@@ -339,7 +338,6 @@ TEST_P(MainRoad, AProfileFromAPresetWithItsKeyInTheKeyringWritesASummary)
     EXPECT_TRUE(waitFor([&] { return editor() && editor()->keyStored(); }));
 
     // A summary through it.
-    SessionStore library;
     SessionMeta meta = library.create(RecordingKind::online, u"zh-CN"_s, QDateTime::currentDateTimeUtc());
     meta.title = u"讲座"_s;
     meta.state = SessionMeta::State::ready;
@@ -347,14 +345,14 @@ TEST_P(MainRoad, AProfileFromAPresetWithItsKeyInTheKeyringWritesASummary)
     library.save(meta);
     library.saveTranscript({{0, 5, u"今天讲笔记怎么记。"_s}, {6, 11, u"先写结论再写观点。"_s}}, meta.id);
     RecordingPrefs::setAutoClean(false);
-    AppServices appServices;
-    appServices.providers = &store2;
-    appServices.keys = &keys2;
-    AppModel model(library, appServices);
-    auto job = model.writeSummary(meta.id, SummaryTemplate::talk(), std::nullopt);
-    ASSERT_TRUE(waitFor([&] { return library.summary(meta.id) || model.summaryErrors().contains(meta.id); }, 30'000));
+    AppServices withKeyring;
+    withKeyring.providers = &store2;
+    withKeyring.keys = &keys2;
+    AppModel summaries(library, withKeyring);
+    auto job = summaries.writeSummary(meta.id, SummaryTemplate::talk(), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return library.summary(meta.id) || summaries.summaryErrors().contains(meta.id); }, 30'000));
     const QString summary = library.summary(meta.id).value_or(QString());
-    EXPECT_TRUE(summary.contains(u"讲了笔记。"_s)) << summary.toStdString() << model.summaryErrors().value(meta.id).toStdString();
+    EXPECT_TRUE(summary.contains(u"讲了笔记。"_s)) << summary.toStdString() << summaries.summaryErrors().value(meta.id).toStdString();
     EXPECT_EQ(peer.keysSeen().last(), rightKey);
 }
 
@@ -395,7 +393,7 @@ TEST_F(SettingsPageTest, TheMainWindowShowsTheSettingsAtTheAskedPage)
     settings.set(SettingsPane::pageKey, u"about"_s);
     QMetaObject::invokeMethod(menuItem, "triggered");
     EXPECT_EQ(AppModel::shared().route(), Route::settings());
-    EXPECT_TRUE(waitFor([&] { return find(u"main.settings"_s) && find(u"settings.placeholder"_s); }));
+    EXPECT_TRUE(waitFor([&] { return find(u"main.settings"_s) && find(u"settings.about"_s); }));
     EXPECT_EQ(settings.string(SettingsPane::pageKey), u"about"_s) << "the menu opens the page shown last";
     EXPECT_FALSE(find(u"page.settings"_s)) << "no placeholder page any more";
 

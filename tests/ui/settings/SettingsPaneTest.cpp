@@ -64,8 +64,8 @@ TEST_F(SettingsPaneTest, ThePageFollowsTheStoredSetting)
 
     settings.remove(SettingsPane::pageKey);
     QSignalSpy changes(&pane(), &SettingsPane::pageChanged);
-    EXPECT_EQ(pane().pageModel(), nullptr);  // the general page is still to come
-    EXPECT_FALSE(pane().placeholder().isEmpty());
+    EXPECT_EQ(pane().pageView().toString(), u"qrc:/qt-project.org/imports/Orlatch/Settings/GeneralPage.qml"_s);
+    EXPECT_NE(pane().pageModel(), nullptr);
     settings.set(SettingsPane::pageKey, u"ai"_s);  // as the guide or the help page opens it
     ASSERT_TRUE(ai());
     EXPECT_EQ(pane().pageView().toString(), u"qrc:/qt-project.org/imports/Orlatch/Settings/AISettingsPage.qml"_s);
