@@ -1,7 +1,6 @@
 #include "speech/SpeechModels.h"
 
 #include "core/AppLog.h"
-#include "platform/desktop/PackageInstaller.h"
 #include "platform/speech/SpeechEngine.h"
 #include "platform/speech/SpeechError.h"
 #include "speech/Recognizer.h"
@@ -40,17 +39,17 @@ QSet<QString> installed(SpeechEngine& engine, const QStringList& locales)
     return out;
 }
 
-QCoro::Task<> install(SpeechEngine& engine, QString locale)
+QCoro::Task<> install(SpeechEngine& engine, QString locale, std::function<void(const QStringList&)> installPackages)
 {
-    auto installing = SerialLock::shared().run([&engine, locale] {
+    auto installing = SerialLock::shared().run([&engine, locale, installPackages] {
         const Model before = model(engine, locale);
         if (before.availability == Availability::installed)
             return;
         if (before.availability == Availability::unavailable)
             throw SpeechError(SpeechError::Case::noModel, locale);
         try {
-            PackageInstaller::install(before.packages);
-        } catch (const PackageInstallError& e) {
+            installPackages(before.packages);
+        } catch (const std::exception& e) {
             AppLog::error(u"speech model "_s + locale + u" not installed: "_s + QString::fromStdString(e.what()));
             throw SpeechError(SpeechError::Case::packageMissing, before.packages.join(u' '));
         }

@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 class SpeechEngine;
 
 // The speech models as the settings show them: which languages have one on this
@@ -28,9 +30,11 @@ struct Model {
 Model model(SpeechEngine& engine, const QString& locale);
 QSet<QString> installed(SpeechEngine& engine, const QStringList& locales);
 
-// Installs the language's model through PackageKit, on the speech-asset lock, and
-// returns once it is there. Throws SpeechError (packageMissing with the packages)
-// when nobody installs it: no PackageKit, the user declined, or the install failed.
-QCoro::Task<> install(SpeechEngine& engine, QString locale);
+// Installs the language's model with `installPackages` (which blocks and throws
+// when nobody installs them), on the speech-asset lock, and returns once the model
+// is there. Throws SpeechError (packageMissing with the packages) when it is not:
+// no package manager, the user declined, or the install failed.
+QCoro::Task<> install(SpeechEngine& engine, QString locale,
+                      std::function<void(const QStringList&)> installPackages);
 
 }  // namespace SpeechModels

@@ -81,15 +81,16 @@ QCoro::Task<> RecordingPage::checkModels(bool survey)
 {
     const QPointer<RecordingPage> self(this);
     SpeechEngine* engine = pane_.services().speech;
+    const auto installable = pane_.services().packagesInstallable;
     const QString locale = locale_;
     ++checks_;
-    auto looking = inBackground([engine, locale, survey] {
+    auto looking = inBackground([engine, installable, locale, survey] {
         ModelLook look;
         look.model = SpeechModels::model(*engine, locale);
         if (survey)
             look.installed = SpeechModels::installed(*engine, SpeechLanguages::all());
-        look.packageKit = look.model.availability == SpeechModels::Availability::installable &&
-                          PackageInstaller::isAvailable();
+        look.packageKit = look.model.availability == SpeechModels::Availability::installable && installable &&
+                          installable();
         return look;
     });
     const ModelLook look = co_await std::move(looking);
@@ -146,7 +147,7 @@ QCoro::Task<> RecordingPage::runInstall(QString locale)
     setModel(u"installing"_s, tr("正在安装「%1」的识别模型…").arg(name), command);
     std::optional<QString> failure;
     try {
-        auto installing = SpeechModels::install(*engine, locale);
+        auto installing = SpeechModels::install(*engine, locale, pane_.services().installPackages);
         co_await std::move(installing);
     } catch (const std::exception& e) {
         failure = QString::fromStdString(e.what());

@@ -6,6 +6,7 @@
 #include "aitools/AIConnect.h"
 #include "app/model/AppModel.h"
 #include "base/Settings.h"
+#include "platform/desktop/PackageInstaller.h"
 #include "platform/system/MachineInfo.h"
 #include "services/AppRelaunch.h"
 #include "services/UpdateChecker.h"
@@ -26,6 +27,8 @@ SettingsServices SettingsServices::standard()
     s.tools = &AIConnect::shared();
     s.model = &AppModel::shared();
     s.speech = &LiveTranscriber::engine();
+    s.packagesInstallable = [] { return PackageInstaller::isAvailable(); };
+    s.installPackages = [](const QStringList& packages) { PackageInstaller::install(packages); };
     s.updates = &UpdateChecker::shared();
     s.physicalMemory = [] { return MachineInfo::physicalMemoryBytes(); };
     s.localServerFound = [] { return LocalAIServer::executable().has_value(); };

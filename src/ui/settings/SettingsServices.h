@@ -3,6 +3,7 @@
 #include "ai/LLMClient.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -26,6 +27,10 @@ struct SettingsServices {
     // The central model: the hot keys, the notes folder, the known voices, the recordings.
     AppModel* model = nullptr;
     SpeechEngine* speech = nullptr;  // which languages have a model, and installing one
+    // The system's package manager, both called off the main thread: whether it can
+    // install packages here, and installing them (blocks; throws when nobody does).
+    std::function<bool()> packagesInstallable;
+    std::function<void(const QStringList&)> installPackages;
     UpdateChecker* updates = nullptr;
     // How long the connection test waits for a reply: the client's own rule.
     StallLimits testLimits;
