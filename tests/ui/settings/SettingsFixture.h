@@ -11,6 +11,7 @@
 #include "aitools/AIConnect.h"
 #include "app/model/AppModel.h"
 #include "base/Settings.h"
+#include "exchange/ExchangeJobs.h"
 #include "core/L10n.h"
 #include "library/SessionStore.h"
 #include "speech/LiveTranscriber.h"
@@ -104,6 +105,11 @@ inline QByteArray randomBytes(qsizetype n)
 
 class SettingsFixture : public ::testing::Test {
 protected:
+    // Set by a suite before its tests: the grabber the model's hot keys take (none:
+    // the session's display), and whether recordings are copied to the notes folder.
+    static inline HotKeyGrabber* hotKeyGrabber = nullptr;
+    static inline bool notesCopies = false;
+
     void SetUp() override { L10n::useInterfaceLanguage(false); }
 
     ModelSpec spec(ModelSpec base, const QString& folder) const
@@ -145,6 +151,9 @@ protected:
         AppServices s;
         s.providers = &store;
         s.keys = &keys;
+        s.hotKeys = hotKeyGrabber;
+        if (notesCopies)
+            s.exchange = std::make_shared<ExchangeJobs>();
         return s;
     }
 
