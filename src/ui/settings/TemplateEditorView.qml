@@ -45,6 +45,10 @@ Popup {
             font: Theme.body
             color: Theme.ink
             placeholderTextColor: Theme.textFaint
+            leftPadding: 8
+            rightPadding: 8
+            topPadding: 5
+            bottomPadding: 5
             selectByMouse: true
             Accessible.name: qsTr("模板名称")
             onTextEdited: sheet.editor.name = text
