@@ -10,6 +10,8 @@
 
 class AppModel;
 class Alert;
+class AskAllPane;
+class LocalAIModel;
 class SidebarModel;
 class SeriesPaneModel;
 class RecordPaneModel;
@@ -32,6 +34,7 @@ class MainViewModel : public QObject {
     // The record page's live view while the recorder is busy; none without a real recorder.
     Q_PROPERTY(QObject* liveRecording READ liveRecordingObject CONSTANT)
     Q_PROPERTY(QObject* seriesPane READ seriesPaneObject NOTIFY pageChanged)
+    Q_PROPERTY(QObject* askPane READ askPaneObject NOTIFY pageChanged)
     Q_PROPERTY(QObject* alert READ alertObject CONSTANT)
     Q_PROPERTY(QObject* outline READ outlineObject CONSTANT)
 
@@ -63,11 +66,14 @@ public:
 
     // The share client whose records the Trash question names; none: nothing is shared.
     void setShareCenter(ShareCenter* center);
+    // The search model the ask page offers; none: the shared one.
+    void setSearchModel(LocalAIModel* model);
 
     SidebarModel& sidebar() { return *sidebar_; }
     RecordPaneModel& recordPane() { return *recordPane_; }
     LiveRecordingModel* liveRecording() { return liveRecording_; }
     SeriesPaneModel* seriesPane();
+    AskAllPane* askPane();
     // The window's one outline editor; a page presents it with its outline and what to do on save.
     OutlineSheet& outline() { return *outline_; }
 
@@ -80,6 +86,7 @@ private:
     QObject* recordPaneObject();
     QObject* liveRecordingObject();
     QObject* seriesPaneObject();
+    QObject* askPaneObject();
     QObject* alertObject();
     QObject* outlineObject();
     void follow();
@@ -94,6 +101,8 @@ private:
     LiveRecordingModel* liveRecording_ = nullptr;
     OutlineSheet* outline_;
     QPointer<SeriesPaneModel> seriesPane_;
+    QPointer<AskAllPane> askPane_;
+    QPointer<LocalAIModel> searchModel_;
     QString page_;
     QString pageKey_;
 };

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import Orlatch.Ask
 import Orlatch.Kit
 import Orlatch.Record
 import Orlatch.Settings
@@ -72,7 +73,8 @@ ApplicationWindow {
                 sourceComponent: window.view.page === "record" ? recordPage
                                : window.view.page === "series" ? seriesPage
                                : window.view.page === "vocabulary" ? vocabularyPage
-                               : window.view.page === "settings" ? settingsPage : placeholderPage
+                               : window.view.page === "settings" ? settingsPage
+                               : window.view.page === "askAll" ? askPage : placeholderPage
             }
         }
     }
@@ -80,6 +82,7 @@ ApplicationWindow {
     Component { id: seriesPage; SeriesPane { model: window.view.seriesPane } }
     Component { id: vocabularyPage; VocabularyHost { objectName: "main.vocabulary" } }
     Component { id: settingsPage; SettingsHost { objectName: "main.settings" } }
+    Component { id: askPage; AskAllPage { pane: window.view.askPane } }
     Component {
         id: placeholderPage
         PlaceholderPage { objectName: "page." + window.view.page; text: window.view.placeholder }
