@@ -3834,7 +3834,7 @@ turns them into text on this computer, then into summaries and reports.</transla
     <name>ShortcutRecorder</name>
     <message>
         <source>请按下新的快捷键…</source>
-        <translation>Press the new shortcut…</translation>
+        <translation>Press keys…</translation>
     </message>
     <message>
         <source>点击后按下新的组合键，需包含 %1 或 %2；按 Esc 取消</source>
@@ -3846,7 +3846,7 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
     <message>
         <source>标记重点的快捷键（录制中）</source>
-        <translation>Mark a Highlight Shortcut (While Recording)</translation>
+        <translation>Mark Shortcut (While Recording)</translation>
     </message>
     <message>
         <source>暂停 / 继续的快捷键（录制中）</source>
@@ -3858,14 +3858,14 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
     <message>
         <source>%1 无法使用（可能被系统、别的软件或另一个快捷键占用），换一个吧</source>
-        <translation>%1 can’t be used (the system, another program or another shortcut may hold it); try another</translation>
+        <translation>%1 is taken elsewhere; try another</translation>
     </message>
 </context>
 <context>
     <name>ShortcutRecorderView</name>
     <message>
         <source>恢复默认</source>
-        <translation>Restore Default</translation>
+        <translation>Reset</translation>
     </message>
 </context>
 <context>

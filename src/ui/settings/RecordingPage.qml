@@ -78,7 +78,7 @@ Column {
                         readOnly: true
                         selectByMouse: true
                         activeFocusOnPress: false
-                        font: Theme.monoDigits(11.5)
+                        font: Theme.monospace(11.5)
                         color: Theme.ink
                         selectionColor: Theme.selection
                         selectedTextColor: Theme.ink

@@ -806,6 +806,13 @@ TEST_F(SettingsPagesTest, Shots)
     RecordingPrefs::setLocale(u"en-US"_s);
     AppModel shown(library, appServices());
     shown.services().desktop = desktop;
+    // US English picked, its model not installed, and no PackageKit: the command to run.
+    const QString modelRoot = home.path(u"speech-models"_s);
+    QDir().mkpath(modelRoot);
+    auto engine = makeSpeechEngine({.modelRoot = modelRoot, .reservations = {}});
+    SettingsServices s = with(shown);
+    s.speech = engine.get();
+    s.packagesInstallable = [] { return false; };
 
     for (const QSize size : {QSize(860, 560), QSize(1280, 800)}) {
         const QString at = u"-"_s + QString::number(size.width()) + u"x"_s + QString::number(size.height());
@@ -818,7 +825,7 @@ TEST_F(SettingsPagesTest, Shots)
             ASSERT_FALSE(image.isNull());
             ASSERT_TRUE(image.save(folder + u"/page-"_s + name + at + suffix));
         };
-        ASSERT_TRUE(openPage(u"general"_s, with(shown), size.height(), size.width()));
+        ASSERT_TRUE(openPage(u"general"_s, s, size.height(), size.width()));
         shoot(u"general"_s);
         click(u"general.markKey.key"_s);
         pressKey(Qt::Key_K, Qt::ShiftModifier);
