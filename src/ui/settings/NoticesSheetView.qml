@@ -20,9 +20,13 @@ Popup {
     padding: Theme.space.l
     background: Rectangle { color: Theme.surface; radius: Theme.radius.large; border.color: Theme.line }
     onOpened: done.forceActiveFocus(Qt.TabFocusReason)
-    Shortcut { sequence: "Escape"; enabled: popup.visible; onActivated: popup.sheet.dismiss() }
+    // The sheet's keys wait while a text field has the keyboard or an input method composes.
+    readonly property var focused: contentItem ? contentItem.Window.activeFocusItem : null
+    readonly property bool keysFree: !focused || (!focused.inputMethodComposing &&
+                                                  !(focused.cursorPosition !== undefined && !focused.readOnly))
+    Shortcut { sequence: "Escape"; enabled: popup.visible && popup.keysFree; onActivated: popup.sheet.dismiss() }
     // "完成" is the sheet's default: Return closes it wherever the keyboard is in it.
-    Shortcut { sequences: ["Return", "Enter"]; enabled: popup.visible; onActivated: popup.sheet.dismiss() }
+    Shortcut { sequences: ["Return", "Enter"]; enabled: popup.visible && popup.keysFree; onActivated: popup.sheet.dismiss() }
 
     contentItem: Column {
         spacing: Theme.space.m
@@ -55,6 +59,9 @@ Popup {
                 readOnly: true
                 selectByMouse: true
                 activeFocusOnPress: true
+                // The text takes Return for itself, even read-only: the sheet's default still closes it.
+                Keys.onReturnPressed: popup.sheet.dismiss()
+                Keys.onEnterPressed: popup.sheet.dismiss()
                 wrapMode: TextEdit.Wrap
                 font: Theme.monospace(11.5)
                 color: Theme.textSecondary

@@ -6,7 +6,7 @@ import Orlatch.Settings
 
 // The sheet in which one template is written, over its TemplateEditor `editor`.
 // Return saves from the name field, never while an input method composes; in the
-// instruction it starts a new line. Escape cancels.
+// instruction it starts a new line. Escape cancels while neither field has the keyboard.
 Popup {
     id: sheet
     objectName: "templateEditor"
@@ -22,7 +22,12 @@ Popup {
     padding: Theme.space.xl
     background: Rectangle { color: Theme.surface; radius: Theme.radius.large; border.color: Theme.line }
     onOpened: nameField.forceActiveFocus(Qt.TabFocusReason)
-    Shortcut { sequence: "Escape"; enabled: sheet.visible; onActivated: sheet.editor.cancel() }
+    // The sheet's keys wait while a text field has the keyboard or an input method composes:
+    // Escape there never throws away what was typed.
+    readonly property var focused: contentItem ? contentItem.Window.activeFocusItem : null
+    readonly property bool keysFree: !focused || (!focused.inputMethodComposing &&
+                                                  !(focused.cursorPosition !== undefined && !focused.readOnly))
+    Shortcut { sequence: "Escape"; enabled: sheet.visible && sheet.keysFree; onActivated: sheet.editor.cancel() }
 
     contentItem: ColumnLayout {
         spacing: Theme.space.m

@@ -656,6 +656,8 @@ TEST_F(SettingsPagesTest, TemplatesAreWrittenToTheirFileAndAFailedSaveKeepsWhatW
     ASSERT_TRUE(awaitPopup(u"templateEditor"_s));
     type(u"templateEditor.name"_s, u"周报"_s);
     type(u"templateEditor.instruction"_s, u"写本周做了什么、下周做什么。"_s);
+    pressKey(Qt::Key_Escape);  // in a text field: what was typed stays
+    EXPECT_TRUE(popup(u"templateEditor"_s));
     ASSERT_TRUE(save());
     click(u"templates.new"_s);
     click(u"templates.copy.0"_s);
@@ -769,9 +771,17 @@ TEST_F(SettingsPagesTest, TheAboutPageWritesToSupportExportsTheLogAndShowsTheNot
     const QString qtNotice = QString::fromUtf8(readFile(u"/usr/share/doc/libqt6core6/copyright"_s)).trimmed();
     EXPECT_FALSE(qtNotice.isEmpty());
     EXPECT_TRUE(notices.contains(qtNotice)) << "word for word";
-    EXPECT_EQ(await(u"notices.text"_s)->property("textFormat").toInt(), int(Qt::PlainText));
-    QQuickItem* done = await(u"notices.done"_s);
-    done->forceActiveFocus(Qt::TabFocusReason);
+    QQuickItem* blocks = await(u"notices.text"_s);
+    QQuickItem* first = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        QMetaObject::invokeMethod(blocks, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));
+        return first != nullptr;
+    }, 5000));
+    EXPECT_TRUE(notices.startsWith(first->property("text").toString()));
+    ASSERT_TRUE(first->property("textFormat").isValid());
+    EXPECT_EQ(first->property("textFormat").toInt(), 0) << "plain text, nothing in it a link";
+    // Return closes it, also with the keyboard in the read-only text.
+    first->forceActiveFocus(Qt::MouseFocusReason);
     pressKey(Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return !popup(u"notices"_s) && !pane_->notices(); }));
 }
