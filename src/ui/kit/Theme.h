@@ -129,6 +129,8 @@ public:
     Q_INVOKABLE static QFont system(double size, int weight = Regular);
     // The same with figures of equal width, for numbers that change.
     Q_INVOKABLE static QFont monoDigits(double size, int weight = Regular);
+    // The system's fixed-width font, for texts laid out in columns.
+    Q_INVOKABLE static QFont monospace(double size, int weight = Regular);
     // The serif title font: the system serif in English, the CJK serif otherwise.
     Q_INVOKABLE static QFont serif(double size, int weight = Regular);
     // The dot colour of a series: one of a fixed palette, by a hash of the name's code points.
