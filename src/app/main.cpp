@@ -17,6 +17,7 @@
 #include "ui/main/Alert.h"
 #include "ui/main/AlertShareDialogs.h"
 #include "ui/main/MainWindowRouter.h"
+#include "ui/onboarding/AppRelaunch.h"
 #include "ui/record/live/MarkPanel.h"
 
 #include <QApplication>
@@ -50,6 +51,9 @@ int main(int argc, char* argv[])
     // take its recording for an interrupted one: this start then ends instead.
     QStringList request = QApplication::arguments().mid(1);
     request.removeIf([](const QString& a) { return a.startsWith(u'-'); });
+    // Started again by the app itself: the one that started it finishes its quit first.
+    if (QApplication::arguments().contains(AppRelaunch::argument))
+        SingleInstance::waitForEnd(QStringLiteral("orlatch"), 120'000);
     SingleInstance instance(QStringLiteral("orlatch"));
     switch (instance.claim(request, 30'000)) {
     case SingleInstance::Start::first:
@@ -92,5 +96,7 @@ int main(int argc, char* argv[])
             delegate.openURLs(request);
     });
     const int status = QApplication::exec();
+    // The quit path has run to its end (a recording finished, nothing left to save).
+    AppRelaunch::startPending();
     return status;
 }
