@@ -191,7 +191,8 @@ void SpotlightCenter::phaseChanged()
 bool SpotlightCenter::eventFilter(QObject* watched, QEvent* event)
 {
     // Each key press passes the window first: that is where it is looked at, once.
-    if (event->type() != QEvent::KeyPress || !watched->isWindowType() || !active_)
+    // A hint not drawn (its control off screen or gone) is not in the user's way.
+    if (event->type() != QEvent::KeyPress || !watched->isWindowType() || !active_ || !drawn_)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (!closesHint(key->key()) || (mainWindow_ && watched != mainWindow_) || typing())
