@@ -48,7 +48,9 @@ int Onboarding::resumeStep(Settings& settings)
 
 bool Onboarding::usable(const ProviderProfile& profile, const QString& key, bool localModelReady)
 {
-    Q_UNUSED(localModelReady)
+    // The built-in local profile needs no key: its model on disk is its way in.
+    if (profile.isLocalAI())
+        return localModelReady;
     const bool local = profile.baseURL.contains(u"localhost"_s) || profile.baseURL.contains(u"127.0.0.1"_s);
     return !profile.model.isEmpty() && (!key.isEmpty() || local);
 }
