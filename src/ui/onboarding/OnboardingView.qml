@@ -153,6 +153,25 @@ FocusScope {
         }
     }
 
+    // A control reached with Tab below or above the step's visible part is scrolled into view.
+    Connections {
+        target: view.Window.window
+        function onActiveFocusItemChanged() {
+            const item = view.Window.activeFocusItem
+            let at = item
+            while (at && at !== stepLoader)
+                at = at.parent
+            if (!at)
+                return
+            const top = item.mapToItem(stepLoader, 0, 0).y
+            const room = stepArea.height
+            if (top < stepArea.contentY)
+                stepArea.contentY = Math.max(0, top - 12)
+            else if (top + item.height > stepArea.contentY + room)
+                stepArea.contentY = Math.min(Math.max(0, stepArea.contentHeight - room), top + item.height - room + 12)
+        }
+    }
+
     Component { id: welcomeStep; WelcomeStep { guide: view.guide } }
     Component { id: permissionStep; PermissionStep { guide: view.guide } }
     Component { id: providerStep; ProviderStep { guide: view.guide } }
