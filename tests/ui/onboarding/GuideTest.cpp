@@ -128,7 +128,7 @@ protected:
         s.speech = &speech->assets();
         s.soundSettingsAvailable = [] { return false; };
         s.copyText = [](const QString&) {};
-        s.relaunch = [] {};
+        s.relaunch = [this] { ++relaunches; };
         return s;
     }
 
@@ -139,6 +139,7 @@ protected:
     QTemporaryDir models;
     std::unique_ptr<SpeechEngine> speech;
     QQmlEngine engine;
+    int relaunches = 0;
 };
 
 // Types into a field as the user does: focus, select all, the characters.
@@ -190,6 +191,23 @@ TEST_F(GuideTest, AFirstRunWalksTheStepsAndConnectsAnAIService)
     EXPECT_TRUE(view.await(u"permission.model"_s));
     EXPECT_EQ(guide.permissions()->modelState(), u"unsupported"_s) << "zh-CN has no model on this system";
 
+    // A session that cannot record the screen: the switch asks for the fix, then offers the relaunch.
+    EXPECT_TRUE(rows.row(u"screen"_s)->granted == (qEnvironmentVariable("XDG_SESSION_TYPE") != u"wayland"_s
+                                                    && !qEnvironmentVariableIsEmpty("DISPLAY")));
+    QQuickItem* screen = view.await(u"permission.screen.switch"_s);
+    view.key(Qt::Key_Tab);
+    view.key(Qt::Key_Tab);
+    ASSERT_TRUE(screen->hasActiveFocus()) << "the close button, then the first row's switch";
+    view.key(Qt::Key_Space);
+    if (!rows.row(u"screen"_s)->granted) {
+        ASSERT_TRUE(view.await(u"permission.relaunch"_s));
+        view.key(Qt::Key_Tab);
+        ASSERT_TRUE(view.item(u"permission.relaunch"_s)->hasActiveFocus());
+        view.key(Qt::Key_Space);
+        EXPECT_EQ(relaunches, 1);
+        EXPECT_EQ(settings.integerValue(u"onboardResume"_s, 0), 1);
+    }
+    ASSERT_TRUE(tabTo(view, view.await(u"guide.right"_s)));
     view.key(Qt::Key_Return);
     ASSERT_EQ(guide.step(), 2);
     ASSERT_TRUE(view.await(u"guide.provider"_s));
