@@ -90,7 +90,7 @@ void AppDelegate::applicationDidFinishLaunching()
     model.registerHotKeys();
     model.recoverAtLaunch();
     MainWindowRouter::shared().reopen = [this] { showMainWindow(); };
-    AppRelaunch::setQuit([this] { requestQuit(); });
+    AppRelaunch::setQuitPath([this] { requestQuit(); });
     // The update check's answer is asked inside the main window; the check goes on at once.
     UpdateChecker::shared().setAlertPresenter([this](const UpdateChecker::Alert& alert) {
         showMainWindow();
@@ -177,6 +177,8 @@ void AppDelegate::requestQuit(bool systemAsked)
                         {tr("继续等待"), tr("仍然退出")}, [](int answer) {
                             if (answer == 1)
                                 QCoreApplication::quit();
+                            else
+                                AppRelaunch::cancel();  // staying: no second app beside this one
                         });
 }
 

@@ -3,7 +3,10 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Orlatch.Ask
+import Orlatch.Guide
+import Orlatch.Help
 import Orlatch.Kit
+import Orlatch.Onboarding
 import Orlatch.Record
 import Orlatch.Settings
 import Orlatch.Vocabulary
@@ -74,7 +77,8 @@ ApplicationWindow {
                                : window.view.page === "series" ? seriesPage
                                : window.view.page === "vocabulary" ? vocabularyPage
                                : window.view.page === "settings" ? settingsPage
-                               : window.view.page === "askAll" ? askPage : placeholderPage
+                               : window.view.page === "askAll" ? askPage
+                               : window.view.page === "help" ? helpPage : placeholderPage
             }
         }
     }
@@ -83,6 +87,7 @@ ApplicationWindow {
     Component { id: vocabularyPage; VocabularyHost { objectName: "main.vocabulary" } }
     Component { id: settingsPage; SettingsHost { objectName: "main.settings" } }
     Component { id: askPage; AskAllPage { pane: window.view.askPane } }
+    Component { id: helpPage; HelpPage { pane: window.view.helpPane } }
     Component {
         id: placeholderPage
         PlaceholderPage { objectName: "page." + window.view.page; text: window.view.placeholder }
@@ -98,34 +103,24 @@ ApplicationWindow {
         }
     }
 
-    // The first-run guide, until it is finished.
-    Rectangle {
-        objectName: "main.guide"
-        visible: window.view.guideDue
+    // The one-time hints over the whole window, then the first-run guide over everything.
+    SpotlightHost {
         anchors.fill: parent
-        color: Theme.alpha(Theme.background, 0.92)
-        ColumnLayout {
-            anchors.centerIn: parent
-            spacing: Theme.space.m
-            Text {
-                Layout.alignment: Qt.AlignHCenter
-                text: qsTr("欢迎使用 Orlatch")
-                font: Theme.title
-                color: Theme.ink
-            }
-            Text {
-                Layout.alignment: Qt.AlignHCenter
-                text: qsTr("这里会显示首次使用的引导。")
-                font: Theme.body
-                color: Theme.textSecondary
-            }
-            KestButton {
-                objectName: "main.guide.done"
-                Layout.alignment: Qt.AlignHCenter
-                kind: "primary"
-                text: qsTr("开始使用")
-                onClicked: window.view.finishGuide()
-            }
+        center: window.view.spotlight
+        visible: !window.view.guideDue
+    }
+    Loader {
+        id: guide
+        objectName: "main.guide"
+        anchors.fill: parent
+        active: window.view.guideDue
+        focus: active
+        sourceComponent: OnboardingView {
+            guide: window.view.guide
+            focus: true
+            opacity: 0
+            Component.onCompleted: { opacity = 1; forceActiveFocus() }
+            Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
         }
     }
 
@@ -133,6 +128,8 @@ ApplicationWindow {
     AlertPopup { alert: window.view.alert }
 
     Component.onCompleted: window.view.appeared()
+    // The guide keeps the keyboard while it is up, also once the window comes to the front.
+    onActiveChanged: if (active && guide.item) guide.item.forceActiveFocus()
 
     menuBar: MenuBar {
         Menu {

@@ -17,7 +17,8 @@
 #include "ui/record/PermissionLine.h"
 #include "ui/record/ProcessingCards.h"
 #include "ui/record/SoundCheckPanel.h"
-#include "ui/record/SoundSettings.h"
+#include "platform/desktop/SoundSettings.h"
+#include "ui/onboarding/SpotlightCenter.h"
 
 #include <QFileInfo>
 #include <QVariantMap>
@@ -473,8 +474,23 @@ void RecordSetup::toggleTips()
 {
     showTips_ = !showTips_;
     Settings::standard().set(tipsSeenKey, true);
+    if (showTips_)
+        SpotlightCenter::shared().done(SpotlightID::recordTips);
     emit changed();
 }
+
+bool RecordSetup::tipsHintDue() const
+{
+    return !showTips_ && !SpotlightCenter::shared().seen(SpotlightID::recordTips);
+}
+
+void RecordSetup::requestTipsHint()
+{
+    if (tipsHintDue())
+        SpotlightCenter::shared().request({SpotlightID::recordTips, tr("点这里展开，看看录制前要注意什么"), true});
+}
+
+void RecordSetup::withdrawTipsHint() { SpotlightCenter::shared().withdraw(SpotlightID::recordTips); }
 
 void RecordSetup::openSettings(const QString& target)
 {

@@ -53,6 +53,8 @@ class RecordSetup : public QObject {
     Q_PROPERTY(bool canStart READ canStart NOTIFY changed)
     Q_PROPERTY(QString hotKeyText READ hotKeyText NOTIFY changed)
     Q_PROPERTY(bool showTips READ showTips NOTIFY changed)
+    // The tips are closed and their hint was never seen: the page brings the header into view and asks for it.
+    Q_PROPERTY(bool tipsHintDue READ tipsHintDue NOTIFY changed)
     Q_PROPERTY(QVariantList tips READ tipsList NOTIFY changed)
     Q_PROPERTY(QObject* outlineSheet READ outlineSheetObject CONSTANT)
     Q_PROPERTY(QObject* linkSheet READ linkSheetObject CONSTANT)
@@ -138,6 +140,9 @@ public:
     Q_INVOKABLE void importFiles(const QList<QUrl>& files);
     Q_INVOKABLE void pasteLink();
     Q_INVOKABLE void toggleTips();
+    bool tipsHintDue() const;
+    Q_INVOKABLE void requestTipsHint();
+    Q_INVOKABLE void withdrawTipsHint();  // the page goes
     Q_INVOKABLE void openSettings(const QString& target);
     Q_INVOKABLE void refreshAppChoices();
     Q_INVOKABLE void chooseOtherApp();            // opens the chooser

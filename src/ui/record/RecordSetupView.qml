@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Orlatch.Kit
+import Orlatch.Onboarding
 import Orlatch.Record
 
 // The record page while nothing records: what to record, its options, the
@@ -12,6 +13,22 @@ Item {
     required property var setup
 
     objectName: "recordSetup"
+
+    // The tips' one-time hint: a moment after the page comes, the header is brought into view and the hint asked for.
+    Timer {
+        id: tipsHint
+        interval: 200
+        onTriggered: {
+            if (!page.setup.tipsHintDue)
+                return
+            const bottom = tipsHeader.mapToItem(column, 0, tipsHeader.height).y + column.y + 24
+            if (bottom > scroll.contentY + scroll.height)
+                scroll.contentY = Math.max(0, Math.min(scroll.contentHeight - scroll.height, bottom - scroll.height))
+            page.setup.requestTipsHint()
+        }
+    }
+    Component.onCompleted: if (page.setup.tipsHintDue) tipsHint.start()
+    Component.onDestruction: page.setup.withdrawTipsHint()
 
     Flickable {
         id: scroll
@@ -301,12 +318,15 @@ Item {
                 permission: page.setup.permission
             }
             Item {
+                id: tipsHeader
                 objectName: "recordTips"
                 Layout.topMargin: 10
                 Layout.fillWidth: true
                 implicitHeight: tipsToggle.implicitHeight
                 Row {
                     id: tipsToggle
+                    // The hint points here: the words and the chevron.
+                    Spotlight.anchor: "recordTips"
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 5
                     Text {

@@ -454,7 +454,7 @@ TEST_F(SettingsPagesTest, SpeechLanguagesWithAModelComeFirstAndAMissingOneIsInst
     SettingsServices s = with(model);
     s.speech = engine.get();
     s.packagesInstallable = [&] { return packageKitThere && PackageInstaller::isAvailable(client); };
-    s.installPackages = [client](const QStringList& packages) { PackageInstaller::install(packages, client); };
+    s.installPackages = [client](const QStringList& packages) { PackageInstaller::installWaiting(packages, client); };
     RecordingPrefs::setLocale(u"zh-CN"_s);
     ASSERT_TRUE(openPage(u"recording"_s, s));
     auto* recording = pageModel<RecordingPage>();
