@@ -1414,8 +1414,8 @@
 <context>
     <name>MarkPanel</name>
     <message>
-        <source>换成「%1」（Ctrl+%2）</source>
-        <translation>Change to “%1” (Ctrl+%2)</translation>
+        <source>换成「%1」（%2）</source>
+        <translation>Change to “%1” (%2)</translation>
     </message>
 </context>
 <context>

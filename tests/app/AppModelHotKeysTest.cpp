@@ -97,7 +97,7 @@ TEST_F(AppModelHotKeysTest, ACombinationOfAnotherRoleIsRefusedAndTheKeysStay)
 
 TEST_F(AppModelHotKeysTest, ANewCombinationIsKeptForTheNextStart)
 {
-    const HotKeyCombo combo{1, HotKeyCombo::control | HotKeyCombo::option};  // ⌃⌥S
+    const HotKeyCombo combo{1, HotKeyCombo::control | HotKeyCombo::option};  // Ctrl+Alt+S
     {
         AppModel& m = makeScripted();
         m.registerHotKeys();

@@ -28,7 +28,7 @@ Rectangle {
         }
         Item { Layout.fillWidth: true }
         Text {
-            text: button.recording ? button.sidebar.elapsed : "Ctrl+N"
+            text: button.recording ? button.sidebar.elapsed : button.sidebar.newRecordingKey
             textFormat: Text.PlainText
             font: button.recording ? Theme.monoDigits(11.5, Font.Medium) : Theme.system(10.5, Font.Medium)
             color: button.recording ? Theme.brand : Theme.textFaint

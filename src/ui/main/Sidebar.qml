@@ -62,7 +62,7 @@ Rectangle {
                 }
                 Text {
                     visible: !sidebar.model.isSearching && !search.activeFocus
-                    text: "Ctrl+K"
+                    text: sidebar.model.searchKey
                     font: Theme.system(10.5, Font.Medium)
                     color: Theme.textFaint
                 }

@@ -3,6 +3,7 @@
 #include "app/model/AppModel.h"
 #include "ask/AskAllState.h"
 #include "base/Graphemes.h"
+#include "base/KeyText.h"
 #include "base/Settings.h"
 #include "core/L10n.h"
 #include "library/RecordingKind.h"
@@ -207,6 +208,10 @@ QVariantMap SidebarModel::update() const
     const LatestRelease release = *updates->available();
     return {{u"version"_s, release.version}, {u"title"_s, release.title.value_or(QString())}};
 }
+
+QString SidebarModel::newRecordingKey() { return KeyText::chord(Qt::ControlModifier, u"N"_s); }
+
+QString SidebarModel::searchKey() { return KeyText::chord(Qt::ControlModifier, u"K"_s); }
 
 std::optional<SessionMeta> SidebarModel::listed(const QString& id) const
 {

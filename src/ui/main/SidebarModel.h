@@ -34,6 +34,9 @@ class SidebarModel : public QObject {
     Q_PROPERTY(QString route READ route NOTIFY changed)
     Q_PROPERTY(QString vocabularyCount READ vocabularyCount NOTIFY changed)
     Q_PROPERTY(QVariantMap update READ update NOTIFY changed)
+    // The window's keys for a new recording and the search field, as the desktop writes them.
+    Q_PROPERTY(QString newRecordingKey READ newRecordingKey CONSTANT)
+    Q_PROPERTY(QString searchKey READ searchKey CONSTANT)
 
 public:
     SidebarModel(AppModel& model, Settings& settings, Alert& alert, QObject* parent = nullptr);
@@ -62,6 +65,8 @@ public:
     QString route() const;              // the open page's kind: "record", "askAll", …
     QString vocabularyCount() const;    // empty for an empty vocabulary
     QVariantMap update() const;         // {version, title}, empty when no release is offered
+    static QString newRecordingKey();
+    static QString searchKey();
 
     // "MMM d" in the interface language: "3月5日", "Mar 5".
     static QString dayText(const QDateTime& date);
