@@ -94,7 +94,7 @@
         <translation>Some work isn’t finished yet</translation>
     </message>
     <message>
-        <source>不想等的话，关掉窗口就行：Orlatch 会在菜单栏里继续做完，做好了发通知。</source>
+        <source>不想等的话，关掉窗口就行：Orlatch 会在托盘里继续做完，做好了发通知。</source>
         <translation>If you don’t want to wait, just close the window: Orlatch keeps working in the tray and notifies you when it’s done.</translation>
     </message>
     <message>
@@ -2310,7 +2310,7 @@
         <translation>The recording is still paused</translation>
     </message>
     <message>
-        <source>听起来又开始讲了。要接着录，点菜单栏图标里的「继续」，或按 %1。</source>
+        <source>听起来又开始讲了。要接着录，点托盘图标里的「继续」，或按 %1。</source>
         <translation>It sounds like someone is speaking again. To record it, click the tray icon and choose “Resume”, or press %1.</translation>
     </message>
     <message>

@@ -171,7 +171,7 @@ void AppDelegate::requestQuit(bool systemAsked)
     showMainWindow();
     Alert::shared().ask(tr("还有事情没做完"),
                         *warning + u"\n\n"_s
-                            + tr("不想等的话，关掉窗口就行：Orlatch 会在菜单栏里继续做完，做好了发通知。"),
+                            + tr("不想等的话，关掉窗口就行：Orlatch 会在托盘里继续做完，做好了发通知。"),
                         {tr("继续等待"), tr("仍然退出")}, [](int answer) {
                             if (answer == 1)
                                 QCoreApplication::quit();

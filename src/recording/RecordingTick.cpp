@@ -178,7 +178,7 @@ void RecordingController::watchWhilePaused(const std::vector<float>& samples)
     } else {
         setResumeHint(true);
         notifier_.post(tr("录音还在暂停"),
-                       tr("听起来又开始讲了。要接着录，点菜单栏图标里的「继续」，或按 %1。")
+                       tr("听起来又开始讲了。要接着录，点托盘图标里的「继续」，或按 %1。")
                            .arg(RecordingPrefs::pauseHotKey()),
                        id, false, u"paused"_s);
     }

@@ -104,3 +104,14 @@ TEST(Translations, EveryChineseTextInTheCodeIsInTheFile)
     }
     EXPECT_GT(checked, 0);  // lupdate found the code's texts at all
 }
+
+// Texts people read say what is true on Linux: no other platform's names or key glyphs.
+TEST(Translations, NoTextNamesAnotherPlatform)
+{
+    static const QRegularExpression foreign(uR"(\bMac\b|\bmacOS\b|Finder|访达|Applications|菜单栏|[⌘⌃⌥])"_s);
+    const Entries entries = readTs(QStringLiteral(ORLATCH_TS_FILE));
+    for (const auto& [key, entry] : entries) {
+        EXPECT_FALSE(key.second.contains(foreign)) << key.second.toStdString();
+        EXPECT_FALSE(entry.translation.contains(foreign)) << entry.translation.toStdString();
+    }
+}
