@@ -153,9 +153,9 @@ Item {
                                 onClicked: (mouse) => mouse.button === Qt.RightButton ? lessonMenu.popup()
                                                                                       : pane.model.openRecording(lesson.modelData.id)
                             }
-                            Menu {
+                            PlainMenu {
                                 id: lessonMenu
-                                MenuItem {
+                                PlainMenuItem {
                                     objectName: "seriesPane.removeFromSeries"
                                     text: qsTr("移出系列")
                                     onTriggered: pane.model.removeFromSeries(lesson.modelData.id)

@@ -260,16 +260,16 @@ Rectangle {
         menuState = model.seriesMenu(id)
         rowMenu.popup()
     }
-    Menu {
+    PlainMenu {
         id: rowMenu
         objectName: "sidebar.rowMenu"
-        Menu {
+        PlainMenu {
             id: seriesMenu
             objectName: "sidebar.seriesMenu"
             title: sidebar.menuState.label || ""
             Instantiator {
                 model: sidebar.menuState.items || []
-                delegate: MenuItem {
+                delegate: PlainMenuItem {
                     required property var modelData
                     objectName: "seriesMenu.item." + modelData.name
                     text: modelData.title
@@ -279,12 +279,12 @@ Rectangle {
                 onObjectRemoved: (index, object) => seriesMenu.removeItem(object)
             }
             MenuSeparator { visible: (sidebar.menuState.items || []).length > 0 }
-            MenuItem {
+            PlainMenuItem {
                 objectName: "seriesMenu.new"
                 text: qsTr("新建系列…")
                 onTriggered: sidebar.model.newSeries(sidebar.menuID)
             }
-            MenuItem {
+            PlainMenuItem {
                 objectName: "seriesMenu.remove"
                 visible: sidebar.menuState.canRemove === true
                 height: visible ? implicitHeight : 0
@@ -292,13 +292,13 @@ Rectangle {
                 onTriggered: sidebar.model.removeFromSeries(sidebar.menuID)
             }
         }
-        MenuItem {
+        PlainMenuItem {
             objectName: "rowMenu.reveal"
             text: qsTr("在文件管理器中显示")
             onTriggered: sidebar.model.reveal(sidebar.menuID)
         }
         MenuSeparator {}
-        MenuItem {
+        PlainMenuItem {
             objectName: "rowMenu.trash"
             text: qsTr("移到废纸篓…")
             onTriggered: sidebar.model.requestDelete(sidebar.menuID)

@@ -51,10 +51,10 @@ Item {
                 QuickTip.text: page.pane.typelessAvailable
                                ? "" : qsTr("文本、Markdown、CSV 或 Excel 文件：第一列是词，第二列（可选）是常被认错成的写法")
                 onClicked: page.pane.typelessAvailable ? importMenu.popup(this, 0, height) : importDialog.open()
-                Menu {
+                PlainMenu {
                     id: importMenu
-                    MenuItem { text: qsTr("从文件导入（文本、Markdown、CSV、Excel）…"); onTriggered: importDialog.open() }
-                    MenuItem { text: qsTr("Typeless 输入法的词典"); onTriggered: page.pane.importTypeless() }
+                    PlainMenuItem { text: qsTr("从文件导入（文本、Markdown、CSV、Excel）…"); onTriggered: importDialog.open() }
+                    PlainMenuItem { text: qsTr("Typeless 输入法的词典"); onTriggered: page.pane.importTypeless() }
                 }
             }
             KestButton {
@@ -63,10 +63,10 @@ Item {
                 kind: "secondary"
                 size: "small"
                 onClicked: exportMenu.popup(this, 0, height)
-                Menu {
+                PlainMenu {
                     id: exportMenu
-                    MenuItem { text: qsTr("表格（CSV，可用 Excel、LibreOffice 打开）…"); onTriggered: exportDialog.openFor(true) }
-                    MenuItem { text: qsTr("文本文件（.txt）…"); onTriggered: exportDialog.openFor(false) }
+                    PlainMenuItem { text: qsTr("表格（CSV，可用 Excel、LibreOffice 打开）…"); onTriggered: exportDialog.openFor(true) }
+                    PlainMenuItem { text: qsTr("文本文件（.txt）…"); onTriggered: exportDialog.openFor(false) }
                 }
             }
         }

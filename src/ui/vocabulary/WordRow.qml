@@ -141,13 +141,13 @@ Item {
             }
         }
 
-        Menu {
+        PlainMenu {
             id: menu
             objectName: "row.menu"
-            MenuItem { objectName: "row.menu.edit"; text: qsTr("编辑…"); onTriggered: row.edit() }
-            MenuItem { objectName: "row.menu.copy"; text: qsTr("复制"); onTriggered: row.copy() }
+            PlainMenuItem { objectName: "row.menu.edit"; text: qsTr("编辑…"); onTriggered: row.edit() }
+            PlainMenuItem { objectName: "row.menu.copy"; text: qsTr("复制"); onTriggered: row.copy() }
             MenuSeparator {}
-            MenuItem { objectName: "row.menu.remove"; text: qsTr("删除…"); onTriggered: row.remove() }
+            PlainMenuItem { objectName: "row.menu.remove"; text: qsTr("删除…"); onTriggered: row.remove() }
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "ui/main/SeriesPaneModel.h"
 #include "ui/main/SidebarModel.h"
 
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
@@ -40,6 +41,21 @@ QObject* named(QObject* root, const QString& name)
             if (QObject* found = named(child, name))
                 return found;
     return nullptr;
+}
+
+// Whether a text item under `root` shows `text` as its characters: plain text,
+// as wide as the characters are (markup drawn as markup is far narrower).
+bool showsLiterally(QQuickItem* root, const QString& text)
+{
+    if (root->isVisible() && root->inherits("QQuickText") && root->property("text").toString() == text) {
+        const QFontMetricsF metrics(root->property("font").value<QFont>());
+        return root->property("textFormat").toInt() == int(Qt::PlainText)
+               && root->implicitWidth() >= metrics.horizontalAdvance(text) - 1;
+    }
+    for (QQuickItem* child : root->childItems())
+        if (showsLiterally(child, text))
+            return true;
+    return false;
 }
 
 class ShellWindowTest : public ShellFixture {
@@ -252,4 +268,37 @@ TEST_F(ShellWindowTest, AsksTheSeriesAndShowsTheAnswerWithItsCitation)
     EXPECT_EQ(model->route(), Route::session(second.id));
     EXPECT_EQ(model->pendingSeek(), (AppModel::SeekRequest{second.id, 754}));
     (void)first;
+}
+
+// A name with markup in it is drawn as its characters in every menu, title and
+// question that shows it, and nothing of it is loaded.
+TEST_F(ShellWindowTest, MenusAndQuestionsShowNamesWithMarkupAsWritten)
+{
+    const QString canary = u"<b>bold</b><img src=x>"_s;
+    const QString other = u"<i>it</i><img src=\"qrc:/nothing.png\">"_s;
+    const SessionMeta meta = recordingOn(0, QTime(9, 0), canary, canary);
+    recordingOn(1, QTime(9, 0), u"周会"_s, other);
+    open();
+
+    click(u"sidebar.session."_s + meta.id, Qt::RightButton);
+    QObject* submenu = object(u"sidebar.seriesMenu"_s);
+    ASSERT_TRUE(submenu);
+    QMetaObject::invokeMethod(submenu, "open");
+    for (const QString& text : {u"系列："_s + canary, u"✓ "_s + canary, other})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), text); }, 5000))
+            << text.toStdString();
+    QMetaObject::invokeMethod(object(u"sidebar.rowMenu"_s), "close");
+
+    // The series page and its rename: the question names both series as written.
+    click(u"sidebar.series."_s + canary);
+    EXPECT_TRUE(showsLiterally(window->contentItem(), canary));
+    click(u"seriesPane.lesson.1"_s, Qt::RightButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), u"移出系列"_s); }, 5000));
+    QTest::keyClick(window, Qt::Key_Escape);
+    click(u"seriesPane.rename"_s);
+    shown(u"alert.field"_s)->setProperty("text", other);
+    click(u"alert.button0"_s);
+    const QString question = u"已经有叫「%1」的系列了，要合并吗？"_s.arg(other);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), question); }, 5000));
+    answer(1);
 }

@@ -311,13 +311,13 @@ Item {
                             color: Theme.brandText
                         }
                     }
-                    Menu {
+                    PlainMenu {
                         id: kindMenu
                         y: kindButton.height
                         // One item per kind, in the kinds' order.
                         Instantiator {
                             model: live.vm ? live.vm.kinds : []
-                            delegate: MenuItem {
+                            delegate: PlainMenuItem {
                                 required property var modelData
                                 required property int index
                                 objectName: "liveRecording.kind." + index
