@@ -22,6 +22,14 @@ Item {
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
+        // A click on empty space takes the keyboard out of any field (Return then starts).
+        MouseArea {
+            objectName: "recordSetup.background"
+            width: scroll.width
+            height: Math.max(scroll.height, scroll.contentHeight)
+            onClicked: page.forceActiveFocus()
+        }
+
         ColumnLayout {
             id: column
             objectName: "recordSetup.column"
@@ -376,9 +384,10 @@ Item {
         target: page.setup
         function onFilesRequested() { files.open() }
     }
+    // Return starts, unless a text field has the keys (the sidebar's search among them).
     Shortcut {
         sequences: ["Return", "Enter"]
-        enabled: page.setup.canStart && !page.setup.linkSheet.open && !page.setup.outlineSheet.open
+        enabled: WindowKeys.free && page.setup.canStart && !page.setup.linkSheet.open && !page.setup.outlineSheet.open
         onActivated: page.setup.start()
     }
 }

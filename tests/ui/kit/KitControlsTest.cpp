@@ -147,3 +147,42 @@ TEST(KitSymbols, AreFoundByNameInTheKitsFolderOnly)
                                 u":/qt-project.org/imports/Orlatch/Kit/icons/plus"_s, u"plus.svg#"_s})
         EXPECT_TRUE(SymbolIcon::drawing(name, Qt::black).isEmpty()) << name.toStdString();
 }
+
+// A window-wide key is free only while the keyboard is in no text field, no
+// input method composes and no control reached with Tab has it.
+TEST(WindowKeys, FreeOnlyWhileNoFieldOrControlHasTheKeys)
+{
+    QQmlEngine engine;
+    const auto window = kitWindow(engine, R"(
+Window {
+    width: 300; height: 300
+    property alias free: shortcut.enabled
+    Column {
+        Item { objectName: "plain"; width: 10; height: 10 }
+        TextInput { objectName: "field"; width: 100; height: 20 }
+        TextEdit { objectName: "readOnly"; width: 100; height: 20; readOnly: true; text: "x" }
+        KestButton { objectName: "button"; text: "b" }
+    }
+    Shortcut { id: shortcut; sequence: "Return"; enabled: WindowKeys.free }
+})");
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto free = [&] { return window->property("free").toBool(); };
+    EXPECT_TRUE(free());
+    struct Case {
+        const char* name;
+        bool free;
+    };
+    for (const Case c : {Case{"field", false}, Case{"plain", true}, Case{"button", false}, Case{"readOnly", true}}) {
+        findItem(*window, QString::fromLatin1(c.name))->forceActiveFocus();
+        EXPECT_EQ(free(), c.free) << c.name;
+    }
+    // A field made read-only gives the keys back; one composing holds them.
+    QQuickItem* field = findItem(*window, u"field"_s);
+    field->forceActiveFocus();
+    field->setProperty("readOnly", true);
+    EXPECT_TRUE(free());
+    field->setProperty("readOnly", false);
+    EXPECT_FALSE(free());
+}

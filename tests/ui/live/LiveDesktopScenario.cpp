@@ -15,6 +15,7 @@
 #include "ui/kit/Theme.h"
 #include "ui/main/Alert.h"
 #include "ui/main/MainViewModel.h"
+#include "ui/main/SidebarModel.h"
 #include "ui/main/MenuBarPanelModel.h"
 #include "ui/record/live/LiveAskModel.h"
 #include "ui/record/live/LiveRecordingModel.h"
@@ -22,6 +23,7 @@
 #include "ui/record/live/MarkPanel.h"
 
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -232,6 +234,26 @@ TEST_F(LiveDesktop, RecordsFromTheWindowTheHotKeysAndTheTray)
     EXPECT_EQ(store->askHistory(recorder->current()->id).size(), 1u);
     live.closeAsk();
     const QString id = recorder->current()->id;
+
+    // Return in a text field is the field's: typed into the sidebar's search, or while an
+    // input method composes there, it stops nothing.
+    main->requestActivate();
+    ASSERT_TRUE(waitFor([&] { return main->isActive(); }));
+    QQuickItem* search = find(main, u"sidebar.search"_s);
+    ASSERT_TRUE(search);
+    search->forceActiveFocus();
+    ASSERT_TRUE(xdotool({u"key"_s, u"Return"_s, u"KP_Enter"_s, u"type"_s, u"x"_s}));
+    ASSERT_TRUE(waitFor([&] { return view->sidebar().query() == u"x"_s; }));
+    QInputMethodEvent composing(u"fu"_s, {});
+    QCoreApplication::sendEvent(search, &composing);
+    ASSERT_TRUE(search->property("inputMethodComposing").toBool());
+    QTest::keyClick(main, Qt::Key_Return);
+    QInputMethodEvent commit;
+    commit.setCommitString(u"y"_s);
+    QCoreApplication::sendEvent(search, &commit);
+    ASSERT_TRUE(waitFor([&] { return view->sidebar().query() == u"xy"_s; }));
+    EXPECT_EQ(recorder->phase(), Recorder::Phase::recording);
+    view->sidebar().setQuery({});
 
     // Stop from the tray panel: the finishing card, then the recording in the sidebar.
     tray = openPanel(m);

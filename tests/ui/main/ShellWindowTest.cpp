@@ -58,11 +58,24 @@ bool showsLiterally(QQuickItem* root, const QString& text)
     return false;
 }
 
+// A recorder that counts what it was asked to start.
+class CountingRecorder : public FakeRecorder {
+public:
+    int starts = 0;
+    QCoro::Task<> start(RecordingKind, bool, std::optional<QString>, ScreenMode, QString,
+                        std::optional<QString>) override
+    {
+        ++starts;
+        co_return;
+    }
+};
+
 class ShellWindowTest : public ShellFixture {
 protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
+        recorder = counting;
         keys = std::make_unique<KeyFile>(home.path(u"keys.json"_s));
         providers = std::make_unique<ProviderStore>(Settings::standard(), *keys);
         services.providers = providers.get();
@@ -152,6 +165,7 @@ protected:
     }
     QString textOf(const QString& name) { return shown(name)->property("text").toString(); }
 
+    std::shared_ptr<CountingRecorder> counting = std::make_shared<CountingRecorder>();
     std::unique_ptr<KeyFile> keys;
     std::unique_ptr<ProviderStore> providers;
     std::unique_ptr<ModelPeer> peer;
@@ -301,4 +315,35 @@ TEST_F(ShellWindowTest, MenusAndQuestionsShowNamesWithMarkupAsWritten)
     const QString question = u"已经有叫「%1」的系列了，要合并吗？"_s.arg(other);
     EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), question); }, 5000));
     answer(1);
+}
+
+// The record page's Return starts only while no text field has the keys and no
+// input method is composing: Return typed into the sidebar's search is the field's.
+TEST_F(ShellWindowTest, ReturnStartsOnlyWhileNoTextFieldHasTheKeys)
+{
+    open();
+    ASSERT_TRUE(shown(u"recordSetup.start"_s));
+    QQuickItem* search = shown(u"sidebar.search"_s);
+    type(u"sidebar.search"_s, u"冷启动"_s);
+    ASSERT_TRUE(search->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Enter);
+    QInputMethodEvent composing(u"fu"_s, {});
+    QCoreApplication::sendEvent(search, &composing);
+    ASSERT_TRUE(search->property("inputMethodComposing").toBool());
+    QTest::keyClick(window, Qt::Key_Return);
+    QInputMethodEvent commit;
+    commit.setCommitString(u"服"_s);
+    QCoreApplication::sendEvent(search, &commit);
+
+    // A click on the page's empty space takes the keys out of the field: Return starts, once.
+    QQuickItem* background = shown(u"recordSetup.background"_s);
+    ASSERT_TRUE(background);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      background->mapToScene(QPointF(12, 12)).toPoint());
+    ASSERT_FALSE(search->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counting->starts > 0; }, 5000));
+    settle();
+    EXPECT_EQ(counting->starts, 1) << "Return in the search field started a recording";
 }

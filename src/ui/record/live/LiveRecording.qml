@@ -371,10 +371,11 @@ Item {
         }
     }
 
-    // Return stops the recording, unless the note field or the ask popover has it.
+    // Return stops the recording, unless a text field (the note field, the sidebar's
+    // search) has the keys or the ask popover is up.
     Shortcut {
         sequences: ["Return", "Enter"]
-        enabled: live.vm.returnStops && live.vm.canStop
+        enabled: WindowKeys.free && live.vm.returnStops && live.vm.canStop
         onActivated: live.vm.stop()
     }
     Connections {
