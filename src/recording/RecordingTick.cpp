@@ -59,7 +59,7 @@ void RecordingController::tick()
         const std::optional<double> limit = minutes >= 1 ? std::optional(double(minutes) * 60) : std::nullopt;
         if (silence_.shouldStop(limit)) {
             autoStop(tr("已自动停止录制"),
-                     tr("已经 %1 分钟没有声音，分享应该结束了。录音和文字都已保存。").arg(minutes));
+                     tr("已经 %n 分钟没有声音，分享应该结束了。录音和文字都已保存。", nullptr, int(minutes)));
         } else if (!lastDiskCheck_ || now - *lastDiskCheck_ >= diskCheckEvery) {
             lastDiskCheck_ = now;
             checkDisk();

@@ -150,10 +150,10 @@ QString MenuBarPanelModel::liveNewest() const
 
 QString MenuBarPanelModel::slidesText() const
 {
-    return recorder_ && recorder_->recordsScreen() ? tr("%1 张").arg(recorder_->slideCount()) : QString();
+    return recorder_ && recorder_->recordsScreen() ? tr("%n 张", nullptr, int(recorder_->slideCount())) : QString();
 }
 
-QString MenuBarPanelModel::marksText() const { return tr("%1 个").arg(model_.recorder().marks().size()); }
+QString MenuBarPanelModel::marksText() const { return tr("%n 个", nullptr, int(model_.recorder().marks().size())); }
 
 QString MenuBarPanelModel::diskText() const
 {

@@ -175,7 +175,7 @@ Item {
                         spacing: 8
                         Text {
                             visible: pane.model.missingCount > 0
-                            text: qsTr("%1 场还没有总结，系列总结会缺这几场。").arg(pane.model.missingCount)
+                            text: qsTr("%n 场还没有总结，系列总结会缺这几场。", "", pane.model.missingCount)
                             font: Theme.caption
                             color: Theme.textSecondary
                         }

@@ -55,7 +55,7 @@ int SeriesPaneModel::count() const { return int(model_.sessionsInSeries(name_).s
 QVariantList SeriesPaneModel::headItems() const
 {
     const auto sessions = model_.sessionsInSeries(name_);
-    QVariantList items{QVariantMap{{u"symbol"_s, u"square.stack"_s}, {u"text"_s, tr("%1 场").arg(sessions.size())}}};
+    QVariantList items{QVariantMap{{u"symbol"_s, u"square.stack"_s}, {u"text"_s, tr("%n 场", nullptr, int(sessions.size()))}}};
     if (sessions.empty())
         return items;
     double total = 0;

@@ -17,7 +17,7 @@ Rectangle {
     readonly property double measure: PillMetrics.textWidth(value)
     readonly property bool squeezed: PillMetrics.squeezed(valueArea.width, value)
     readonly property string shownValue: shortValue.length > 0 && valueArea.width + 1 < measure ? shortValue : value
-    readonly property string tip: measure >= 160 || squeezed ? title + "：" + value : ""
+    readonly property string tip: measure >= 160 || squeezed ? qsTr("%1：%2").arg(title).arg(value) : ""
     signal clicked()
 
     implicitHeight: 28

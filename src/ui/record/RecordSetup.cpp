@@ -205,7 +205,7 @@ QVariantList RecordSetup::options() const
     }
     out.append(QVariantMap{{u"id"_s, u"outline"_s}, {u"type"_s, u"button"_s}, {u"symbol"_s, u"list.bullet"_s},
                            {u"title"_s, tr("提纲")},
-                           {u"value"_s, outline_.isEmpty() ? tr("没有") : tr("%1 字").arg(Graphemes::count(outline_))},
+                           {u"value"_s, outline_.isEmpty() ? tr("没有") : tr("%n 字", nullptr, int(Graphemes::count(outline_)))},
                            {u"short"_s, QString()}, {u"reserve"_s, QStringList{tr("没有")}}, {u"dim"_s, outline_.isEmpty()},
                            {u"help"_s, tr("可不填。贴上课程大纲、议程或讲者的提纲，总结会按它分章节，没讲到的会标出来")}});
     return out;
