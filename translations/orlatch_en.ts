@@ -1648,10 +1648,6 @@
 <context>
     <name>NewRecordingButton</name>
     <message>
-        <source>录制中</source>
-        <translation>Recording</translation>
-    </message>
-    <message>
         <source>新录制</source>
         <translation>New Recording</translation>
     </message>
@@ -2893,10 +2889,6 @@
 Finished ones appear here.</translation>
     </message>
     <message>
-        <source>录制中</source>
-        <translation>Recording</translation>
-    </message>
-    <message>
         <source>词库</source>
         <translation>Vocabulary</translation>
     </message>
@@ -2946,6 +2938,14 @@ Finished ones appear here.</translation>
     <message>
         <source>找到 %1 条</source>
         <translation>%1 found</translation>
+    </message>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>录制中</source>
+        <translation>Recording</translation>
     </message>
 </context>
 <context>

@@ -22,7 +22,8 @@ Rectangle {
         spacing: 8
         Rectangle { width: 8; height: 8; radius: 4; color: Theme.brand }
         Text {
-            text: button.recording ? qsTr("录制中") : qsTr("新录制")
+            text: button.recording ? button.sidebar.recordingTitle : qsTr("新录制")
+            textFormat: Text.PlainText
             font: Theme.system(13.5, Font.Medium)
             color: button.recording ? Theme.brand : Theme.ink
         }

@@ -184,6 +184,8 @@ bool SidebarModel::recording() const { return model_.recorder().isRecording(); }
 
 QString SidebarModel::elapsed() const { return Transcript::clock(model_.recorder().elapsed()); }
 
+QString SidebarModel::recordingTitle() const { return model_.recorder().paused() ? tr("已暂停") : tr("录制中"); }
+
 bool SidebarModel::showsRecordingCard() const { return recording() && model_.route().kind() != Route::Kind::record; }
 
 QString SidebarModel::recordingCardLine() const

@@ -29,6 +29,7 @@ class SidebarModel : public QObject {
     Q_PROPERTY(QVariantList series READ series NOTIFY rowsChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY changed)
     Q_PROPERTY(QString elapsed READ elapsed NOTIFY changed)
+    Q_PROPERTY(QString recordingTitle READ recordingTitle NOTIFY changed)
     Q_PROPERTY(bool showsRecordingCard READ showsRecordingCard NOTIFY changed)
     Q_PROPERTY(QString recordingCardLine READ recordingCardLine NOTIFY changed)
     Q_PROPERTY(QString route READ route NOTIFY changed)
@@ -60,6 +61,7 @@ public:
 
     bool recording() const;
     QString elapsed() const;
+    QString recordingTitle() const;  // "录制中", or "已暂停" while paused
     bool showsRecordingCard() const;
     QString recordingCardLine() const;  // "<clock> · <kind>"
     QString route() const;              // the open page's kind: "record", "askAll", …

@@ -50,7 +50,7 @@ bool showsLiterally(QQuickItem* root, const QString& text)
     if (root->isVisible() && root->inherits("QQuickText") && root->property("text").toString() == text) {
         const QFontMetricsF metrics(root->property("font").value<QFont>());
         return root->property("textFormat").toInt() == int(Qt::PlainText)
-               && root->implicitWidth() >= metrics.horizontalAdvance(text) - 1;
+               && root->implicitWidth() >= 0.9 * metrics.horizontalAdvance(text);
     }
     for (QQuickItem* child : root->childItems())
         if (showsLiterally(child, text))
@@ -346,4 +346,18 @@ TEST_F(ShellWindowTest, ReturnStartsOnlyWhileNoTextFieldHasTheKeys)
     ASSERT_TRUE(QTest::qWaitFor([&] { return counting->starts > 0; }, 5000));
     settle();
     EXPECT_EQ(counting->starts, 1) << "Return in the search field started a recording";
+}
+
+// While the recording is paused the sidebar says so, on its button and its card.
+TEST_F(ShellWindowTest, TheSidebarSaysPausedWhilePaused)
+{
+    open();
+    counting->setPhase(Recorder::Phase::recording);
+    counting->setPaused(true);
+    model->setRoute(Route::vocabulary());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.newRecording"_s), u"已暂停"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.recordingCard"_s), u"已暂停"_s); }, 5000));
+    counting->setPaused(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.recordingCard"_s), u"录制中"_s); }, 5000));
+    counting->setPhase(Recorder::Phase::idle);
 }

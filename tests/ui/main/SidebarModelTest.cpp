@@ -173,6 +173,10 @@ TEST_F(SidebarModelTest, TheRecordingCardAndTheFooter)
     EXPECT_EQ(sidebar().route(), u"settings"_s);
     EXPECT_TRUE(sidebar().showsRecordingCard());
     EXPECT_EQ(sidebar().recordingCardLine(), u"00:00 · "_s);
+    EXPECT_EQ(sidebar().recordingTitle(), u"录制中"_s);
+    recorder->setPaused(true);
+    EXPECT_EQ(sidebar().recordingTitle(), u"已暂停"_s) << "a paused recording is not said to be recording";
+    recorder->setPaused(false);
     sidebar().openRecord();
     EXPECT_FALSE(sidebar().showsRecordingCard());
 
