@@ -123,3 +123,21 @@ TEST_F(MarkPanelTest, ThePanelFloatsFramelessAboveEveryWindow)
     }
     key(Qt::Key_Escape);
 }
+
+// When the recording ends the app's panel goes at once, handing over the note typed so far.
+TEST(MarkPanelService, ClosingForTheStopSavesWhatWasTyped)
+{
+    QQmlEngine engine;
+    MarkPanel::shared().setEngine(&engine);
+    MarkPanelService service;
+    std::vector<Saved> saved;
+    service.showMarkPanel(65, [&](const QString& note, MarkKind kind) { saved.push_back({note, kind}); });
+    ASSERT_TRUE(MarkPanel::shared().isOpen());
+    MarkPanel::shared().setNote(u"budget"_s);
+    service.closeMarkPanel();
+    EXPECT_FALSE(MarkPanel::shared().isOpen());
+    EXPECT_EQ(saved, (std::vector<Saved>{{u"budget"_s, MarkKind::key}}));
+    service.closeMarkPanel();  // nothing open: nothing more
+    EXPECT_EQ(saved.size(), 1u);
+    MarkPanel::shared().setEngine(nullptr);
+}

@@ -173,3 +173,9 @@ void MarkPanelService::showMarkPanel(double time, std::function<void(const QStri
 {
     MarkPanel::shared().show(time, std::move(onSave));
 }
+
+void MarkPanelService::closeMarkPanel()
+{
+    if (MarkPanel::shared().isOpen())
+        MarkPanel::shared().close(true);
+}
