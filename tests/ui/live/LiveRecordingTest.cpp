@@ -267,6 +267,25 @@ TEST_F(LiveTest, ReturnSubmitsTheNoteInItsFieldAndStopsElsewhere)
     EXPECT_EQ(recorder->marks()[0].kind, MarkKind::quote);
     EXPECT_EQ(recorder->phase(), Recorder::Phase::recording);
 
+    // The ask popover takes the keyboard as it opens: what is typed goes into its
+    // question, Return there asks and does not stop; Escape closes it.
+    QQuickItem* askButton = findItem(*window, u"liveRecording.ask"_s);
+    ASSERT_TRUE(askButton);
+    QTest::mouseClick(window, Qt::LeftButton, {}, askButton->mapToScene(QPointF(askButton->width() / 2, askButton->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.askOpen() && live.ask(); }));
+    QQuickItem* overlay = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
+    QQuickItem* question = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        question = findItem(overlay, u"liveAsk.field"_s);
+        return question && question->hasActiveFocus();
+    })) << "the ask field has no keyboard";
+    for (const char c : QByteArray("why"))
+        QTest::keyClick(window, c);
+    EXPECT_EQ(live.ask()->question(), u"why"_s);
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !live.askOpen(); }));
+    EXPECT_EQ(recorder->phase(), Recorder::Phase::recording);
+
     // A click beside the clock takes the keyboard away from the field; Return then stops the recording.
     QQuickItem* clock = findItem(*window, u"liveRecording.clock"_s);
     ASSERT_TRUE(clock);

@@ -390,6 +390,8 @@ Item {
         y: askButton.height + 6
         x: Math.min(0, live.width - width - askButton.mapToItem(live, 0, 0).x - Theme.space.xl)
         visible: live.vm.askOpen
+        // The popover takes the keyboard as it opens: its question field has it.
+        focus: true
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: live.vm.closeAsk()
@@ -400,6 +402,7 @@ Item {
             border.color: Theme.line
         }
         contentItem: Loader {
+            focus: true
             active: live.vm.askOpen && live.vm.ask !== null
             sourceComponent: LiveAsk { model: live.vm.ask }
         }
