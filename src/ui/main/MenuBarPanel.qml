@@ -10,7 +10,10 @@ Window {
     required property var model
     readonly property var vm: model
 
-    flags: Qt.Popup | Qt.FramelessWindowHint
+    // A window the window manager knows, not an X popup beside it: when it goes, the
+    // manager hands the keyboard back to the window that had it, so that window's
+    // keys (Ctrl+N) still act.
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     width: 340
     height: content.implicitHeight + 28
     // The ground and the text take the same appearance, so neither vanishes on the other.
