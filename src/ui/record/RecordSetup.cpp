@@ -19,11 +19,14 @@
 #include "ui/record/SoundCheckPanel.h"
 #include "ui/record/SoundSettings.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QVariantMap>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -72,7 +75,7 @@ RecordSetup::RecordSetup(AppModel& model, RecordingController* recorder, InputDe
 {
     runningApps = [] { return AppAudio::runningApps(); };
     knownApps = [](const QStringList& extra) { return AppAudio::knownApps(extra); };
-    playingApps = [] { return AppAudio::appsWithOutput(); };
+    playingApps = [](std::function<void(QSet<QString>)> done) { AppAudio::askAppsWithOutput(std::move(done)); };
     installedApps = [] {
         std::vector<AppAudio::App> apps;
         const auto catalog = DesktopApps::Catalog::current();
@@ -484,12 +487,40 @@ void RecordSetup::openSettings(const QString& target)
 
 void RecordSetup::refreshAppChoices()
 {
-    const QStringList recent = RecordingPrefs::recentAudioApps();
-    QStringList extra = recent;
+    // Hovering asks often: one listing at a time, and one more after it when asked meanwhile.
+    if (listingApps_) {
+        listAppsAgain_ = true;
+        return;
+    }
+    listingApps_ = true;
+    QStringList extra = RecordingPrefs::recentAudioApps();
     if (audioApp_)
         extra.append(*audioApp_);
+    // Nothing here waits: the sound server answers when it does, the processes
+    // and desktop entries are read on a worker, the choices are made back here.
+    playingApps([self = QPointer(this), running = runningApps, known = knownApps, extra](QSet<QString> playing) {
+        QThreadPool::globalInstance()->start([self, running, known, extra, playing] {
+            std::vector<AppAudio::App> runningNow = running();
+            std::vector<AppAudio::App> knownNow = known(extra);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, runningNow = std::move(runningNow), knownNow = std::move(knownNow), playing] {
+                    if (self)
+                        self->appsListed(runningNow, knownNow, playing);
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+void RecordSetup::appsListed(const std::vector<AppAudio::App>& running, const std::vector<AppAudio::App>& known,
+                             const QSet<QString>& playing)
+{
+    listingApps_ = false;
     const AppAudio::Choices next =
-        AppAudio::choices(runningApps(), knownApps(extra), playingApps(), recent, audioApp_);
+        AppAudio::choices(running, known, playing, RecordingPrefs::recentAudioApps(), audioApp_);
+    if (std::exchange(listAppsAgain_, false))
+        refreshAppChoices();
     if (next == audioChoices_)
         return;
     audioChoices_ = next;

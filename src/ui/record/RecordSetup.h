@@ -145,10 +145,12 @@ public:
     Q_INVOKABLE void closeAppChooser();
     void syncFromSettings();
 
-    // Lists of apps, replaceable by tests: running apps, known apps, apps playing now.
+    // Lists of apps, replaceable by tests: running apps and known apps (read off the
+    // GUI thread), and the apps playing now (asked without waiting; the answer may
+    // come on any thread).
     std::function<std::vector<AppAudio::App>()> runningApps;
     std::function<std::vector<AppAudio::App>(const QStringList&)> knownApps;
-    std::function<QSet<QString>()> playingApps;
+    std::function<void(std::function<void(QSet<QString>)>)> playingApps;
     std::function<std::vector<AppAudio::App>()> installedApps;  // what the chooser lists
 
 signals:
@@ -157,6 +159,8 @@ signals:
     void filesRequested();
 
 private:
+    void appsListed(const std::vector<AppAudio::App>& running, const std::vector<AppAudio::App>& known,
+                    const QSet<QString>& playing);
     void refreshSoundCheck();
     std::optional<QString> appName() const;
     QString micDeviceName(const QString& uid) const;
@@ -170,6 +174,8 @@ private:
     std::optional<QString> micDevice_;
     std::optional<QString> audioApp_;
     AppAudio::Choices audioChoices_;
+    bool listingApps_ = false;   // a listing runs; its answer comes back here
+    bool listAppsAgain_ = false; // asked for again meanwhile
     ScreenMode screenMode_;
     bool captureSlides_;
     QString locale_;
