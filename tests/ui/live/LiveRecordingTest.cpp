@@ -14,6 +14,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -167,9 +168,9 @@ TEST_F(LiveTest, AnAnswerShowsOnlyOnceItsQuestionWasStoredAndAFailureShowsItsErr
     ASSERT_TRUE(played(play(talk, u"mic_feed"_s)));
     ASSERT_TRUE(waitFor([&] { return !recorder->segments().empty(); }, 60'000));
 
-    // A quick question: its label above the answer, its whole text stored.
-    const QVariantMap quick = ask.quickQuestions()[0].toMap();
-    ask.send(quick[u"question"_s].toString(), quick[u"label"_s].toString());
+    // A quick question: its label above the answer, its whole text, with the time recorded by now, stored.
+    EXPECT_EQ(LiveAskModel::quickLabels(), (QStringList{u"刚才 5 分钟"_s, u"到现在的要点"_s, u"提到的工具和网站"_s}));
+    ask.sendQuick(0);
     EXPECT_TRUE(ask.answering());
     EXPECT_FALSE(ask.canSend());
     EXPECT_TRUE(waitFor([&] { return !ask.answering(); }));
@@ -180,6 +181,15 @@ TEST_F(LiveTest, AnAnswerShowsOnlyOnceItsQuestionWasStoredAndAFailureShowsItsErr
     const auto history = store->askHistory(recorder->current()->id);
     ASSERT_EQ(history.size(), 1u);
     EXPECT_TRUE(history[0].question.startsWith(u"现在录到 00:00:"_s));
+    // Other recordings' streamed tokens, and the view reading the answer again, read no file.
+    const int reads = ask.reads();
+    for (const QString& token : {u"a"_s, u"ab"_s, u"abc"_s}) {
+        m.setAskJob(u"other"_s, SummaryJob{u"…"_s, token});
+        EXPECT_EQ(ask.answer(), u"They talk about the **budget** [00:00:02]."_s);
+        EXPECT_TRUE(ask.showsAnswer());
+    }
+    m.setAskJob(u"other"_s, std::nullopt);
+    EXPECT_EQ(ask.reads(), reads);
 
     // A failed question shows its error, not the answer before it.
     status = 500;
@@ -282,6 +292,11 @@ TEST_F(LiveTest, ReturnSubmitsTheNoteInItsFieldAndStopsElsewhere)
     for (const char c : QByteArray("why"))
         QTest::keyClick(window, c);
     EXPECT_EQ(live.ask()->question(), u"why"_s);
+    // The ready-made questions' buttons stay the same buttons while the clock runs.
+    QPointer<QQuickItem> quick = findItem(overlay, u"liveAsk.quick.0"_s);
+    ASSERT_TRUE(quick);
+    ASSERT_TRUE(elapsedReaches(recorder->elapsed() + 2.2));
+    EXPECT_TRUE(quick) << "the question buttons were made again";
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !live.askOpen(); }));
     EXPECT_EQ(recorder->phase(), Recorder::Phase::recording);
