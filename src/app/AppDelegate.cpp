@@ -220,6 +220,8 @@ void AppDelegate::setUpStatusItem()
     if (!tray)
         return;
     statusItem_ = new QSystemTrayIcon(this);
+    statusFace_.setIcon = [this](const QIcon& icon) { statusItem_->setIcon(icon); };
+    statusFace_.setToolTip = [this](const QString& tip) { statusItem_->setToolTip(tip); };
     auto* menu = new QMenu();
     connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
     menu->addAction(tr("打开 Orlatch"), this, [] { MainWindowRouter::shared().show(); });
@@ -246,13 +248,13 @@ void AppDelegate::updateStatusItem()
         return;
     const Recorder& recorder = AppModel::shared().recorder();
     const bool dark = StatusIcons::darkPanel();
+    using State = StatusIcons::Face::State;
     if (recorder.isRecording()) {
         // Trays show no text beside an icon: the elapsed time goes into the tooltip.
-        statusItem_->setIcon(recorder.paused() ? StatusIcons::paused(dark) : StatusIcons::recording());
-        statusItem_->setToolTip(u"Orlatch · "_s + Transcript::clock(recorder.elapsed()));
+        statusFace_.show(recorder.paused() ? State::paused : State::recording, dark,
+                         u"Orlatch · "_s + Transcript::clock(recorder.elapsed()));
     } else {
-        statusItem_->setIcon(StatusIcons::idle(dark));
-        statusItem_->setToolTip(u"Orlatch"_s);
+        statusFace_.show(State::idle, dark, u"Orlatch"_s);
     }
 }
 

@@ -221,6 +221,39 @@ TEST(StatusIcons, RecordingAndPausedInLightAndDark)
     EXPECT_EQ(light.pixelColor(16, 16).alpha(), 0);  // the gap between the bars
 }
 
+// The recorder ticks many times a second: the tray is handed a new icon only
+// when the face changes and a new tip only when its text does, and each face is
+// drawn once.
+TEST(StatusIcons, TheTrayIsHandedOnlyWhatChanged)
+{
+    using State = StatusIcons::Face::State;
+    StatusIcons::Face face;
+    int icons = 0;
+    QStringList tips;
+    face.setIcon = [&](const QIcon&) { ++icons; };
+    face.setToolTip = [&](const QString& tip) { tips << tip; };
+    const auto ticks = [&](State state, bool dark, int from, int to) {
+        for (int tenth = from; tenth < to; ++tenth)
+            face.show(state, dark, u"Orlatch · 00:00:0"_s + QString::number(tenth / 10));
+    };
+    face.show(State::idle, false, u"Orlatch"_s);
+    ticks(State::recording, false, 0, 25);
+    ticks(State::paused, false, 25, 30);
+    ticks(State::paused, true, 30, 35);  // the desktop turned dark
+    ticks(State::recording, true, 35, 40);
+    EXPECT_EQ(icons, 5);
+    EXPECT_EQ(tips, (QStringList{u"Orlatch"_s, u"Orlatch · 00:00:00"_s, u"Orlatch · 00:00:01"_s,
+                                 u"Orlatch · 00:00:02"_s, u"Orlatch · 00:00:03"_s}));
+
+    const int drawn = StatusIcons::pixmapsDrawn();
+    for (int i = 0; i < 3; ++i) {
+        StatusIcons::idle(false);
+        StatusIcons::recording();
+        StatusIcons::paused(true);
+    }
+    EXPECT_EQ(StatusIcons::pixmapsDrawn(), drawn);
+}
+
 // The pages below the main window read the size of its page area.
 TEST_F(MainWindow, WritesThePageAreasSizeForThePages)
 {
