@@ -13,6 +13,15 @@ QQuickItem* itemOf(QObject* object)
     return nullptr;
 }
 
+// A key declared on the window itself, outside any item.
+QQuickWindow* windowOf(QObject* object)
+{
+    for (; object; object = object->parent())
+        if (auto* window = qobject_cast<QQuickWindow*>(object))
+            return window;
+    return nullptr;
+}
+
 bool takesText(const QQuickItem* item)
 {
     if (item->flags() & QQuickItem::ItemAcceptsInputMethod)
@@ -44,12 +53,17 @@ bool WindowKeys::isFree(const QQuickWindow* window)
 
 void WindowKeys::findWindow()
 {
-    if (item_)
+    if (item_ || window_)
         return;
     item_ = itemOf(owner_);
-    if (!item_)
+    if (!item_) {
+        if (QQuickWindow* window = windowOf(owner_))
+            followWindow(window);
         return;
+    }
     connect(item_, &QQuickItem::windowChanged, this, &WindowKeys::followWindow);
+    // A page kept but not shown (a hidden page, one on its way out) acts on no key.
+    connect(item_, &QQuickItem::visibleChanged, this, &WindowKeys::update);
     followWindow(item_->window());
 }
 
@@ -79,7 +93,8 @@ void WindowKeys::followFocus()
 
 void WindowKeys::update()
 {
-    const bool free = isFree(window_);
+    const bool shown = item_ ? item_->isVisible() : window_ != nullptr;
+    const bool free = shown && window_ && isFree(window_);
     if (free == free_)
         return;
     free_ = free;

@@ -9,13 +9,16 @@ class QQuickItem;
 class QQuickWindow;
 
 // Whether a window-wide key without Ctrl (Return, Space, Escape, a letter) may
-// act: only while no text field of the window has the keyboard, no input method
-// is composing there, and no control reached with Tab has it (that control acts
-// on Return and Space itself). Any object in a window's tree reads it:
+// act: only while the page that has the key is on screen, no text field of the
+// window has the keyboard, no input method is composing there, and no control
+// reached with Tab has it (that control acts on Return and Space itself). Any
+// object in a window's tree reads it:
 //
 //     Shortcut { sequences: ["Return", "Enter"]; enabled: WindowKeys.free && page.canStart; … }
 //
-// `free` follows the window's focus item and its composing state as they change.
+// A page's key is best a PageKey (PageKey.qml), which is that Shortcut with a `when`.
+// `free` follows the page's visibility, the window's focus item and its composing
+// state as they change.
 class WindowKeys : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -44,7 +47,7 @@ private:
     void followFocus();
 
     QObject* owner_;
-    QPointer<QQuickItem> item_;
+    QPointer<QQuickItem> item_;  // the page the key belongs to; none for a key of the window itself
     QPointer<QQuickWindow> window_;
     QPointer<QQuickItem> focus_;
     QMetaObject::Connection windowFocus_;

@@ -148,8 +148,8 @@ TEST(KitSymbols, AreFoundByNameInTheKitsFolderOnly)
         EXPECT_TRUE(SymbolIcon::drawing(name, Qt::black).isEmpty()) << name.toStdString();
 }
 
-// A window-wide key is free only while the keyboard is in no text field, no
-// input method composes and no control reached with Tab has it.
+// A window-wide key is free only while its page is shown, the keyboard is in no
+// text field, no input method composes and no control reached with Tab has it.
 TEST(WindowKeys, FreeOnlyWhileNoFieldOrControlHasTheKeys)
 {
     QQmlEngine engine;
@@ -164,6 +164,8 @@ Window {
         KestButton { objectName: "button"; text: "b" }
     }
     Shortcut { id: shortcut; sequence: "Return"; enabled: WindowKeys.free }
+    property alias pageFree: pageKey.enabled
+    Item { objectName: "page"; Shortcut { id: pageKey; sequence: "Space"; enabled: WindowKeys.free } }
 })");
     ASSERT_TRUE(window);
     window->show();
@@ -185,4 +187,60 @@ Window {
     EXPECT_TRUE(free());
     field->setProperty("readOnly", false);
     EXPECT_FALSE(free());
+
+    // A page's key acts only while the page is shown.
+    findItem(*window, u"plain"_s)->forceActiveFocus();
+    const auto pageFree = [&] { return window->property("pageFree").toBool(); };
+    ASSERT_TRUE(QTest::qWaitFor(pageFree));
+    findItem(*window, u"page"_s)->setVisible(false);
+    EXPECT_FALSE(pageFree()) << "a hidden page's key";
+    EXPECT_TRUE(free());
+}
+
+// Every kit control that Tab reaches acts on Space, Return and Enter alike; a
+// switch turns over, the Pressable that makes drawn rows controls asks for its
+// menu with the Menu key and Shift+F10.
+TEST(KitKeys, EveryControlActsOnSpaceReturnAndEnter)
+{
+    QQmlEngine engine;
+    auto window = kitWindow(engine, R"(
+Window {
+    width: 600; height: 400
+    property var acted: ({})
+    property int menus: 0
+    function act(name) { const a = acted; a[name] = (a[name] || 0) + 1; acted = a }
+    Column {
+        KestButton { objectName: "button"; text: "开始"; onClicked: act(objectName) }
+        HoverRow { objectName: "row"; text: "一行"; onClicked: act(objectName) }
+        BrandSwitch { objectName: "switch"; text: "开关"; onClicked: act(objectName) }
+        EyebrowButton { objectName: "eyebrow"; onClicked: act(objectName) }
+        StampButton { objectName: "stamp"; text: "01:02"; onClicked: act(objectName) }
+        ToolbarIcon { objectName: "tool"; symbol: "plus"; onClicked: act(objectName) }
+        SegmentedChips { items: ["日"]; onSelect: act("chip0") }
+        Rectangle {
+            width: 100; height: 30
+            Pressable { objectName: "pressable"; anchors.fill: parent; name: "画的按钮"; hasMenu: true
+                        onActivated: act(objectName); onMenuRequested: menus++ }
+        }
+    }
+})");
+    ASSERT_TRUE(window);
+    window->show();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const QStringList names{u"button"_s, u"row"_s, u"switch"_s, u"eyebrow"_s, u"stamp"_s, u"tool"_s, u"chip0"_s, u"pressable"_s};
+    for (const QString& name : names) {
+        QQuickItem* control = findItem(*window, name);
+        ASSERT_TRUE(control) << name.toStdString();
+        control->forceActiveFocus(Qt::TabFocusReason);
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(window.get(), key);
+        EXPECT_EQ(window->property("acted").toMap().value(name).toInt(), 3) << name.toStdString();
+    }
+    EXPECT_TRUE(findItem(*window, u"switch"_s)->property("checked").toBool()) << "three presses turn it on";
+    QQuickItem* pressable = findItem(*window, u"pressable"_s);
+    pressable->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.get(), Qt::Key_Menu);
+    QTest::keyClick(window.get(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(window->property("menus").toInt(), 2);
 }
