@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "support/Testing.h"
+#include "ui/kit/KeyboardWalk.h"
 #include "ui/kit/KitQml.h"
 
 using namespace Qt::StringLiterals;
@@ -205,6 +206,54 @@ TEST_F(MainWindow, TheMenuBarPanelClosesWhenItLosesTheFocus)
     other.resize(200, 100);
     other.show();
     other.requestActivate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }));
+}
+
+// Without a pointer: Tab goes round the panel's sources, recordings and links,
+// each named and showing that it has the keys; Return opens a recording, Space
+// quits, Escape closes.
+TEST_F(MainWindow, TheMenuBarPanelIsWorkedByTheKeyboard)
+{
+    for (int day = 1; day <= 3; ++day)
+        addRecording(day, u"讲座 %1"_s.arg(day));
+    MenuBarPanelModel panelModel(make(), nullptr);
+    int closes = 0;
+    int quits = 0;
+    panelModel.close = [&] { ++closes; };
+    panelModel.quit = [&] { ++quits; };
+    QQmlEngine engine;
+    const std::unique_ptr<QObject> panel = makePanel(engine, panelModel);
+    auto* window = qobject_cast<QQuickWindow*>(panel.get());
+    ASSERT_TRUE(window);
+    window->show();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActive(); }));
+
+    const std::vector<TabStop> stops = walkTabChain(*window);
+    EXPECT_EQ(faultyStops(stops), QStringList());
+    QStringList expected;
+    for (const QVariant& source : panelModel.sources())
+        expected << source.toMap()[u"title"_s].toString();
+    expected << u"讲座 3"_s << u"讲座 2"_s << u"讲座 1"_s << u"打开 Orlatch"_s << u"设置"_s << u"退出"_s;
+    EXPECT_EQ(roundFrom(stops, expected.first()), expected);
+
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 20; ++i) {
+            QQuickItem* at = window->activeFocusItem();
+            QAccessibleInterface* a = at ? QAccessible::queryAccessibleInterface(at) : nullptr;
+            if (a && a->text(QAccessible::Name) == name)
+                return true;
+            QTest::keyClick(window, Qt::Key_Tab);
+        }
+        return false;
+    };
+    ASSERT_TRUE(tabTo(u"讲座 2"_s));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(closes, 1);
+    ASSERT_TRUE(tabTo(u"退出"_s));
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(quits, 1);
+    QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }));
 }
 

@@ -126,7 +126,10 @@ ApplicationWindow {
     OutlineSheetView { outline: window.view.outline }
     AlertPopup { alert: window.view.alert }
 
-    Component.onCompleted: window.view.appeared()
+    Component.onCompleted: {
+        KeyReach.follow(window)  // what Tab reaches scrolls into view
+        window.view.appeared()
+    }
 
     menuBar: MenuBar {
         PlainMenu {

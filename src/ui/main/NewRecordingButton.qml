@@ -35,8 +35,12 @@ Rectangle {
             color: button.recording ? Theme.brand : Theme.textFaint
         }
     }
-    MouseArea {
+    Pressable {
+        objectName: "newRecording.press"
         anchors.fill: parent
-        onClicked: button.sidebar.openRecord()
+        name: button.recording ? button.sidebar.recordingTitle + " " + button.sidebar.elapsed : qsTr("新录制")
+        description: button.recording ? "" : button.sidebar.newRecordingKey
+        ringRadius: button.radius
+        onActivated: button.sidebar.openRecord()
     }
 }

@@ -65,7 +65,7 @@ SidebarModel::SidebarModel(AppModel& model, Settings& settings, Alert& alert, QO
     connect(&model_.recorder(), &Recorder::phaseChanged, this, &SidebarModel::changed);
     connect(&settings_.changes(), &SettingsChanges::changed, this, [this](const QString& key) {
         if (key == seriesOpenKey)
-            emit changed();
+            refresh();
     });
     if (UpdateChecker* updates = model_.services().updates)
         connect(updates, &UpdateChecker::availableChanged, this, &SidebarModel::changed);
@@ -76,8 +76,21 @@ void SidebarModel::refresh()
 {
     QVariantList rows = buildRows();
     QVariantList series = buildSeries();
-    if (rows != rows_ || series != series_) {
-        rows_ = std::move(rows);
+    // The series section and the empty library's line follow the recordings in the one list,
+    // so Tab goes through them in the order they are seen.
+    if (hasSeries()) {
+        rows.append(QVariantMap{{u"kind"_s, u"seriesHeader"_s}, {u"open"_s, seriesOpen()}});
+        if (seriesOpen())
+            for (const QVariant& s : series) {
+                QVariantMap row = s.toMap();
+                row.insert(u"kind"_s, u"series"_s);
+                rows.append(row);
+            }
+    }
+    if (isEmpty())
+        rows.append(QVariantMap{{u"kind"_s, u"empty"_s}});
+    if (rows != rows_.rows() || series != series_) {
+        rows_.set(rows);
         series_ = std::move(series);
         emit rowsChanged();
     }

@@ -102,7 +102,11 @@ RecordSetup::RecordSetup(AppModel& model, RecordingController* recorder, InputDe
     connect(this, &RecordSetup::changed, this, [this] {
         permission_->setNeedsScreen(recordsScreen());
         refreshSoundCheck();
+        cardRows_.set(cards());
+        optionRows_.set(options());
     });
+    cardRows_.set(cards());
+    optionRows_.set(options());
 }
 
 RecordSetup::~RecordSetup() = default;

@@ -31,6 +31,8 @@ WrapLayout {
             Accessible.name: modelData
             QuickTip.text: flow.help(modelData)
             onClicked: flow.toggle(modelData)
+            Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) chip.clicked() }
+            Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) chip.clicked() }
 
             background: Rectangle {
                 radius: 12

@@ -186,10 +186,27 @@ Item {
                         width: parent.width - 24
                         spacing: 8
                         AbstractButton {
+                            id: suggestionsHeader
                             objectName: "suggestions.header"
                             width: parent.width
                             implicitHeight: headerRow.implicitHeight
+                            focusPolicy: Qt.TabFocus
+                            text: page.pane.suggestionsTitle
+                            Accessible.name: text
+                            Accessible.checkable: true
+                            Accessible.checked: page.pane.suggestionsOpen
                             onClicked: page.pane.toggleSuggestions()
+                            Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) suggestionsHeader.clicked() }
+                            Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) suggestionsHeader.clicked() }
+                            background: Rectangle {
+                                anchors.fill: parent
+                                anchors.margins: -3
+                                visible: suggestionsHeader.visualFocus
+                                radius: 4
+                                color: "transparent"
+                                border.width: 2
+                                border.color: Theme.alpha(Theme.brand, 0.6)
+                            }
                             contentItem: Row {
                                 id: headerRow
                                 spacing: 6
@@ -338,6 +355,7 @@ Item {
                                 objectName: "vocab.search"
                                 Layout.fillWidth: true
                                 placeholderText: qsTr("搜索词或认错的写法")
+                                Accessible.name: placeholderText
                                 text: page.pane.query
                                 font: Theme.system(12)
                                 color: Theme.label
@@ -350,11 +368,26 @@ Item {
                                 onTextEdited: page.pane.query = text
                             }
                             AbstractButton {
+                                id: clearSearch
                                 objectName: "vocab.search.clear"
                                 visible: page.pane.query !== ""
                                 Layout.preferredWidth: 13
                                 Layout.preferredHeight: 13
-                                onClicked: page.pane.query = ""
+                                focusPolicy: Qt.TabFocus
+                                text: qsTr("清空搜索")
+                                Accessible.name: text
+                                onClicked: { page.pane.query = ""; search.forceActiveFocus() }
+                                Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) clearSearch.clicked() }
+                                Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) clearSearch.clicked() }
+                                background: Rectangle {
+                                    anchors.fill: parent
+                                    anchors.margins: -3
+                                    visible: clearSearch.visualFocus
+                                    radius: 8
+                                    color: "transparent"
+                                    border.width: 2
+                                    border.color: Theme.alpha(Theme.brand, 0.6)
+                                }
                                 contentItem: Rectangle {
                                     radius: 6.5
                                     color: Theme.textTertiary
@@ -407,6 +440,7 @@ Item {
                         objectName: "vocab.sort"
                         model: page.pane.sortLabels
                         currentIndex: page.pane.sort
+                        Accessible.name: displayText
                         font: Theme.system(12)
                         implicitHeight: 26
                         onActivated: (index) => page.pane.sort = index
@@ -429,6 +463,8 @@ Item {
                             implicitWidth: 110
                             radius: Theme.radius.small
                             color: Theme.fill
+                            border.width: sortPicker.visualFocus ? 2 : 0
+                            border.color: Theme.alpha(Theme.brand, 0.6)
                         }
                     }
                 }
@@ -494,6 +530,7 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        focus: true  // the sheet takes the keyboard as it opens
         padding: 0
         visible: page.pane.editor !== null
         closePolicy: Popup.CloseOnEscape
@@ -501,6 +538,7 @@ Item {
         onClosed: if (page.pane.editor) page.pane.editor.cancel()
         background: Rectangle { radius: Theme.radius.large; color: Theme.surface; border.color: Theme.line }
         contentItem: Loader {
+            focus: true
             active: page.pane.editor !== null
             sourceComponent: WordEditor { editor: page.pane.editor }
         }
@@ -511,6 +549,7 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        focus: true  // the sheet takes the keyboard as it opens
         padding: 0
         visible: page.pane.paste !== null
         closePolicy: Popup.CloseOnEscape
@@ -518,6 +557,7 @@ Item {
         onClosed: if (page.pane.paste) page.pane.paste.cancel()
         background: Rectangle { radius: Theme.radius.large; color: Theme.surface; border.color: Theme.line }
         contentItem: Loader {
+            focus: true
             active: page.pane.paste !== null
             sourceComponent: PasteWords { paste: page.pane.paste }
         }
@@ -531,6 +571,7 @@ Item {
         anchors.centerIn: parent
         width: 340
         modal: true
+        focus: true  // the sheet takes the keyboard as it opens
         padding: 20
         visible: page.pane.confirmDelete
         closePolicy: Popup.CloseOnEscape

@@ -5,6 +5,7 @@
 
 #include "library/SessionStore.h"
 #include "services/RecordingPrefs.h"
+#include "ui/kit/KeyboardWalk.h"
 #include "ui/kit/KitQml.h"
 #include "ui/main/MenuBarPanelModel.h"
 #include "ui/record/live/LiveAskModel.h"
@@ -307,5 +308,84 @@ TEST_F(LiveTest, ReturnSubmitsTheNoteInItsFieldAndStopsElsewhere)
     QTest::mouseClick(window, Qt::LeftButton, {}, clock->mapToScene(QPointF(clock->width() + 20, clock->height() / 2)).toPoint());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !live.noteFocused(); }));
     QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return finished.size() == 1; }));
+}
+
+// Without a pointer: Tab goes round every control of the live view, each named
+// and showing that it has the keys, and Space or Return works each of them
+// (the captions button stays out of the way while there are no live captions to show).
+TEST_F(LiveTest, TheKeyboardAloneReachesAndWorksEveryControl)
+{
+    ASSERT_TRUE(begin(RecordingKind::inPerson, true, u"zh-CN"_s));
+    AppModel& m = makeModel();
+    LiveRecordingModel live(m, *recorder, nullptr);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Window\nimport Orlatch.Record.Live\n"
+                      "Window { id: w; width: 1000; height: 640; visible: true; required property var liveModel\n"
+                      "  LiveRecording { anchors.fill: parent; model: w.liveModel } }",
+                      QUrl(u"qrc:/live.qml"_s));
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{u"liveModel"_s, QVariant::fromValue(&live)}}));
+    auto* window = qobject_cast<QQuickWindow*>(made.get());
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(elapsedReaches(1));
+
+    const std::vector<TabStop> stops = walkTabChain(*window);
+    EXPECT_EQ(faultyStops(stops), QStringList());
+    const QStringList names = stopNames(stops);
+    for (const QString& control : {u"标记重点"_s, u"问一句"_s, live.pauseTitle(), u"停止录制"_s,
+                                   u"这条标记的类型：重点、金句、待查、疑问"_s, live.notePlaceholder()})
+        EXPECT_TRUE(names.contains(control)) << control.toStdString() << " is not on the way: " << names.join(u" | "_s).toStdString();
+
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 40; ++i) {
+            QQuickItem* at = window->activeFocusItem();
+            QAccessibleInterface* a = at ? QAccessible::queryAccessibleInterface(at) : nullptr;
+            if (a && a->text(QAccessible::Name) == name)
+                return true;
+            QTest::keyClick(window, Qt::Key_Tab);
+        }
+        return false;
+    };
+    QQuickItem* overlay = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
+    // The kind: Space opens its menu, Down and Return choose the second kind.
+    ASSERT_TRUE(tabTo(u"这条标记的类型：重点、金句、待查、疑问"_s));
+    QTest::keyClick(window, Qt::Key_Space);
+    QQuickItem* first = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (first = findItem(overlay, u"liveRecording.kind.0"_s)) && first->isVisible(); }));
+    // The open menu has the keys and stands on the kind in use.
+    const auto menuHasKeys = [&] {
+        for (QQuickItem* at = first; at; at = at->parentItem())
+            if (at == window->activeFocusItem())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(menuHasKeys)) << "the open menu has no keyboard";
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.noteKind() == MarkKind::quote; }));
+    // The mark: Return marks the moment.
+    ASSERT_TRUE(tabTo(u"标记重点"_s));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder->marks().size() == 1u; }));
+    // The pause: Space pauses and Space again carries on.
+    ASSERT_TRUE(tabTo(live.pauseTitle()));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return recorder->paused(); }));
+    ASSERT_TRUE(tabTo(live.pauseTitle()));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return !recorder->paused(); }));
+    // The question: Return opens the popover with its field holding the keys, Escape closes it.
+    ASSERT_TRUE(tabTo(u"问一句"_s));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.askOpen(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { QQuickItem* f = findItem(overlay, u"liveAsk.field"_s); return f && f->hasActiveFocus(); }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !live.askOpen(); }));
+    // The stop: Space stops.
+    ASSERT_TRUE(tabTo(u"停止录制"_s));
+    QTest::keyClick(window, Qt::Key_Space);
     EXPECT_TRUE(waitFor([&] { return finished.size() == 1; }));
 }

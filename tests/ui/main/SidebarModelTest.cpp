@@ -26,7 +26,10 @@ protected:
         QStringList out;
         for (const QVariant& v : sidebar().rows()) {
             const QVariantMap row = v.toMap();
-            out << (row[u"kind"_s] == u"label"_s ? u"label:"_s + row[u"text"_s].toString() : row[u"title"_s].toString());
+            if (row[u"kind"_s] == u"label"_s)
+                out << u"label:"_s + row[u"text"_s].toString();
+            else if (row[u"kind"_s] == u"session"_s)
+                out << row[u"title"_s].toString();
         }
         return out;
     }

@@ -62,6 +62,9 @@ ColumnLayout {
                 selectionColor: Theme.selection
                 selectByMouse: true
                 focus: true
+                activeFocusOnTab: true
+                Accessible.role: Accessible.EditableText
+                Accessible.name: qsTr("比如：刚才说的那个网站叫什么？")
                 onTextEdited: ask.vm.question = text
                 onAccepted: ask.vm.sendQuestion()
                 Text {

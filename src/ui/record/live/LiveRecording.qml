@@ -298,7 +298,22 @@ Item {
                     implicitWidth: kindFace.implicitWidth
                     implicitHeight: kindFace.implicitHeight
                     QuickTip.text: qsTr("这条标记的类型：重点、金句、待查、疑问")
+                    focusPolicy: Qt.TabFocus
+                    Accessible.role: Accessible.ComboBox
+                    Accessible.name: qsTr("这条标记的类型：重点、金句、待查、疑问")
+                    Accessible.description: live.vm.noteKindLabel
                     onClicked: kindMenu.open()
+                    Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) kindMenu.open() }
+                    Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) kindMenu.open() }
+                    background: Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: -3
+                        visible: kindButton.visualFocus
+                        radius: 4
+                        color: "transparent"
+                        border.width: 2
+                        border.color: Theme.alpha(Theme.brand, 0.6)
+                    }
                     contentItem: RowLayout {
                         id: kindFace
                         spacing: 3
@@ -314,6 +329,8 @@ Item {
                     PlainMenu {
                         id: kindMenu
                         y: kindButton.height
+                        // It opens on the kind in use, so that the arrows go on from there.
+                        onOpened: currentIndex = live.vm.noteKind
                         // One item per kind, in the kinds' order.
                         Instantiator {
                             model: live.vm ? live.vm.kinds : []
@@ -339,6 +356,9 @@ Item {
                     color: Theme.ink
                     selectionColor: Theme.selection
                     selectByMouse: true
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: live.vm.notePlaceholder
                     onTextEdited: live.vm.note = text
                     onActiveFocusChanged: live.vm.noteFocused = activeFocus
                     onAccepted: live.vm.submitNote()
@@ -373,9 +393,9 @@ Item {
 
     // Return stops the recording, unless a text field (the note field, the sidebar's
     // search) has the keys or the ask popover is up.
-    Shortcut {
+    PageKey {
         sequences: ["Return", "Enter"]
-        enabled: WindowKeys.free && live.vm.returnStops && live.vm.canStop
+        when: live.vm.returnStops && live.vm.canStop
         onActivated: live.vm.stop()
     }
     Connections {
