@@ -6,7 +6,8 @@ import Orlatch.Kit
 // look); Tab reaches it, Space and Return press it; with `hasMenu`, a right
 // click, the Menu key or Shift+F10 asks for its menu (`menuRequested()`); its
 // focus shows as a ring around it; screen readers get its `name`, `role` and,
-// for `checkable` ones, whether it is `checked`.
+// for `checkable` ones (a section's header among them: checked while open),
+// whether it is `checked`.
 MouseArea {
     id: area
     property string name

@@ -25,18 +25,23 @@ Rectangle {
         spacing: 2
         Repeater {
             model: chips.items
-            T.AbstractButton {
+            // A radio button, so that screen readers say which chip is chosen; its
+            // `checked` follows the selection and nothing else.
+            T.RadioButton {
                 id: chip
                 objectName: "chip" + index
                 readonly property bool selected: chips.selection !== undefined && chips.selection !== null
                                                  && chips.selection === modelData
+                checked: selected
+                autoExclusive: false
                 focusPolicy: Qt.TabFocus
                 implicitWidth: chipText.implicitWidth + 24
                 implicitHeight: chips.chipHeight
-                Accessible.role: Accessible.RadioButton
-                Accessible.checked: selected
                 Accessible.name: chipText.text
-                onClicked: chips.select(modelData)
+                onClicked: {
+                    chips.select(modelData)
+                    chip.checked = Qt.binding(() => chip.selected)
+                }
                 // Return and Enter press it as Space does.
                 Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) chip.clicked() }
                 Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) chip.clicked() }

@@ -80,13 +80,15 @@ PillLabel {
                             visible: !modelData.divider
                             Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                             Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                            Accessible.role: Accessible.MenuItem
-                            Accessible.checkable: true
-                            Accessible.checked: !!modelData.selected
+                            // A choice is a checkable row, checked while it is the one chosen
+                            // (screen readers hear it as a check box); an extra row is a button.
+                            checkable: modelData.action === undefined
+                            checked: !!modelData.selected
                             objectName: option.objectName + ".row." + index
                             anchors.fill: parent
                             enabled: modelData.enabled !== false
                             onClicked: {
+                                hoverRow.checked = Qt.binding(() => !!modelData.selected)
                                 menu.close()
                                 if (modelData.action !== undefined) option.extra(modelData.action)
                                 else option.chosen(modelData.value)

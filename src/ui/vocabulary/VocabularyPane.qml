@@ -185,29 +185,14 @@ Item {
                         y: 12
                         width: parent.width - 24
                         spacing: 8
-                        AbstractButton {
+                        // The section's header, a button pressed while the section is open.
+                        Item {
                             id: suggestionsHeader
                             objectName: "suggestions.header"
+                            readonly property string text: page.pane.suggestionsTitle
                             width: parent.width
                             implicitHeight: headerRow.implicitHeight
-                            focusPolicy: Qt.TabFocus
-                            text: page.pane.suggestionsTitle
-                            Accessible.name: text
-                            Accessible.checkable: true
-                            Accessible.checked: page.pane.suggestionsOpen
-                            onClicked: page.pane.toggleSuggestions()
-                            Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) suggestionsHeader.clicked() }
-                            Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) suggestionsHeader.clicked() }
-                            background: Rectangle {
-                                anchors.fill: parent
-                                anchors.margins: -3
-                                visible: suggestionsHeader.visualFocus
-                                radius: 4
-                                color: "transparent"
-                                border.width: 2
-                                border.color: Theme.alpha(Theme.brand, 0.6)
-                            }
-                            contentItem: Row {
+                            Row {
                                 id: headerRow
                                 spacing: 6
                                 SymbolIcon {
@@ -232,6 +217,16 @@ Item {
                                     color: Theme.secondaryLabel
                                     elide: Text.ElideRight
                                 }
+                            }
+                            Pressable {
+                                objectName: "suggestions.header.press"
+                                anchors.fill: parent
+                                anchors.margins: -3
+                                name: suggestionsHeader.text
+                                checkable: true
+                                checked: page.pane.suggestionsOpen
+                                ringRadius: 4
+                                onActivated: page.pane.toggleSuggestions()
                             }
                         }
                         FlowChips {

@@ -59,14 +59,16 @@ Item {
             height: parent.height
             spacing: 8
 
-            T.AbstractButton {
+            // A check box that follows the selection: pressing it asks for the change.
+            T.CheckBox {
                 id: check
                 objectName: "row.check"
                 width: 18
                 height: parent.height
                 focusPolicy: Qt.TabFocus
-                Accessible.role: Accessible.CheckBox
-                Accessible.checked: row.selected
+                checked: row.selected
+                nextCheckState: function () { return check.checkState }
+                indicator: null
                 Accessible.name: row.term
                 Accessible.description: row.wrongs
                 onClicked: row.toggle()

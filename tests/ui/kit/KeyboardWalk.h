@@ -21,6 +21,7 @@ struct TabStop {
     QString objectName;  // the item's, else its nearest named parent's
     QString name;        // what a screen reader says
     QAccessible::Role role = QAccessible::NoRole;
+    QAccessible::State state;  // checkable, checked, expandable, expanded, …
     bool showsFocus = false;  // its picture with the keyboard differs from its picture without
 };
 
@@ -72,6 +73,7 @@ inline std::vector<TabStop> walkTabChain(QQuickWindow& window, int limit = 150)
         if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item)) {
             stop.name = a->text(QAccessible::Name);
             stop.role = a->role();
+            stop.state = a->state();
         }
         focused = pictureOf(window, item);
         stops.push_back(stop);

@@ -1,6 +1,7 @@
 #include "KitQml.h"
 #include "ui/kit/SymbolIcon.h"
 
+#include <QAccessible>
 #include <QQmlProperty>
 #include <QTest>
 
@@ -243,4 +244,56 @@ Window {
     QTest::keyClick(window.get(), Qt::Key_Menu);
     QTest::keyClick(window.get(), Qt::Key_F10, Qt::ShiftModifier);
     EXPECT_EQ(window->property("menus").toInt(), 2);
+}
+
+// What a screen reader hears of each control, whether it was running before the
+// controls were made or came after: the role and the state the control shows.
+TEST(KitAccess, EachControlsRoleAndStateHoweverLateTheScreenReaderComes)
+{
+    for (const bool early : {true, false}) {
+        QAccessible::setActive(early);
+        QQmlEngine engine;
+        auto window = kitWindow(engine, R"(
+Window {
+    width: 600; height: 400
+    Column {
+        SegmentedChips { items: ["日", "周"]; selection: "周" }
+        BrandSwitch { objectName: "switch"; text: "开关"; checked: true }
+        HoverRow { objectName: "row"; text: "一行" }
+        Rectangle {
+            width: 100; height: 30
+            Pressable { objectName: "radio"; anchors.fill: parent; name: "选项"; role: Accessible.RadioButton
+                        checkable: true; checked: true }
+        }
+        Rectangle {
+            width: 100; height: 30
+            Pressable { objectName: "header"; anchors.fill: parent; name: "一节"; checkable: true; checked: true }
+        }
+    }
+})");
+        ASSERT_TRUE(window);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QAccessible::setActive(true);
+        const struct {
+            QString objectName;
+            QAccessible::Role role;
+            bool checked;
+        } controls[] = {
+            {u"chip0"_s, QAccessible::RadioButton, false}, {u"chip1"_s, QAccessible::RadioButton, true},
+            {u"switch"_s, QAccessible::CheckBox, true},     {u"row"_s, QAccessible::Button, false},
+            {u"radio"_s, QAccessible::RadioButton, true},   {u"header"_s, QAccessible::Button, true},
+        };
+        for (const auto& c : controls) {
+            const std::string what = c.objectName.toStdString() + (early ? " (early)" : " (late)");
+            QQuickItem* item = findItem(*window, c.objectName);
+            ASSERT_TRUE(item) << what;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+            ASSERT_TRUE(a) << what;
+            EXPECT_EQ(a->role(), c.role) << what;
+            EXPECT_EQ(bool(a->state().checked), c.checked) << what;
+            EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << what;
+        }
+    }
+    QAccessible::setActive(false);
 }

@@ -334,6 +334,9 @@ TEST_F(LiveTest, TheKeyboardAloneReachesAndWorksEveryControl)
 
     const std::vector<TabStop> stops = walkTabChain(*window);
     EXPECT_EQ(faultyStops(stops), QStringList());
+    const TabStop* kindStop = stopNamed(stops, u"这条标记的类型：重点、金句、待查、疑问"_s);
+    ASSERT_TRUE(kindStop);
+    EXPECT_EQ(kindStop->role, QAccessible::ComboBox);
     const QStringList names = stopNames(stops);
     for (const QString& control : {u"标记重点"_s, u"问一句"_s, live.pauseTitle(), u"停止录制"_s,
                                    u"这条标记的类型：重点、金句、待查、疑问"_s, live.notePlaceholder()})
@@ -366,6 +369,13 @@ TEST_F(LiveTest, TheKeyboardAloneReachesAndWorksEveryControl)
     QTest::keyClick(window, Qt::Key_Down);
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return live.noteKind() == MarkKind::quote; }));
+    const auto focusName = [&] {
+        QQuickItem* at = window->activeFocusItem();
+        QAccessibleInterface* a = at ? QAccessible::queryAccessibleInterface(at) : nullptr;
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusName() == u"这条标记的类型：重点、金句、待查、疑问"_s; }))
+        << "the closed menu did not hand the keyboard back";
     // The mark: Return marks the moment.
     ASSERT_TRUE(tabTo(u"标记重点"_s));
     QTest::keyClick(window, Qt::Key_Return);

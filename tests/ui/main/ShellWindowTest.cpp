@@ -503,6 +503,9 @@ TEST_F(ShellWindowTest, TheKeyboardAloneWorksTheSidebarAndEachPage)
     press(Qt::Key_Space);
     ASSERT_TRUE(opened(u"option.language.pill.menu"_s));
     EXPECT_TRUE(focusName().startsWith(u"英语"_s)) << focusName().toStdString() << " has the keyboard, not the chosen row";
+    const QAccessibleInterface* chosenRow = QAccessible::queryAccessibleInterface(window->activeFocusItem());
+    EXPECT_EQ(chosenRow->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(chosenRow->state().checked) << "the chosen row is not heard as chosen";
     press(Qt::Key_Down);
     const QString next = focusName();
     press(Qt::Key_Return);

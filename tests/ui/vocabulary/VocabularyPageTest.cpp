@@ -299,6 +299,22 @@ TEST_F(VocabularyPageTest, TheKeyboardAloneReachesAndWorksEveryControl)
 
     const std::vector<TabStop> stops = walkTabChain(*window_);
     EXPECT_EQ(faultyStops(stops), QStringList());
+    // Screen readers hear what each is: a word is a check box, a filter a radio button (the chosen one checked).
+    const struct {
+        QString name;
+        QAccessible::Role role;
+        bool checked;
+    } kinds[] = {{u"Flink"_s, QAccessible::CheckBox, false}, {u"全部"_s, QAccessible::RadioButton, true},
+                 {u"只是词"_s, QAccessible::RadioButton, false}};
+    for (const auto& k : kinds) {
+        const TabStop* stop = stopNamed(stops, k.name);
+        ASSERT_TRUE(stop) << k.name.toStdString();
+        EXPECT_EQ(stop->role, k.role) << k.name.toStdString();
+        EXPECT_EQ(bool(stop->state.checked), k.checked) << k.name.toStdString();
+    }
+    const TabStop* header = stopNamed(stops, text(u"suggestions.header"_s));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->state.checkable && !header->state.checked) << "the closed section's header";
     const QStringList names = stopNames(stops);
     for (const QString& control : {u"加词"_s, u"批量添加"_s, u"Redis"_s, u"Flink"_s, text(u"suggestions.header"_s),
                                    await(u"vocab.search"_s)->property("placeholderText").toString()})
@@ -318,6 +334,7 @@ TEST_F(VocabularyPageTest, TheKeyboardAloneReachesAndWorksEveryControl)
     ASSERT_TRUE(tabTo(u"Flink"_s));
     QTest::keyClick(window_.get(), Qt::Key_Space);
     EXPECT_EQ(pane_->selectedCount(), 1);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(window_->activeFocusItem())->state().checked);
     QTest::keyClick(window_.get(), Qt::Key_Return);
     EXPECT_EQ(pane_->selectedCount(), 0);
     QTest::keyClick(window_.get(), Qt::Key_Menu);
@@ -330,6 +347,7 @@ TEST_F(VocabularyPageTest, TheKeyboardAloneReachesAndWorksEveryControl)
     QTest::keyClick(window_.get(), Qt::Key_Return);
     ASSERT_TRUE(await(u"chip.Kafka"_s));
     ASSERT_TRUE(tabTo(u"Kafka"_s));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window_->activeFocusItem())->role(), QAccessible::CheckBox);
     QTest::keyClick(window_.get(), Qt::Key_Space);
     EXPECT_TRUE(waitFor([&] { return text(u"suggestions.add"_s) == u"加入所选（1）"_s; }, 5000));
     // Adding a word: Return opens the sheet with its field holding the keys; Escape closes it.

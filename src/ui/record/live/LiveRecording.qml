@@ -292,30 +292,15 @@ Item {
                 anchors.leftMargin: Theme.space.m
                 anchors.rightMargin: Theme.space.m
                 spacing: Theme.space.s
-                AbstractButton {
+                Item {
                     id: kindButton
                     objectName: "liveRecording.kind"
                     implicitWidth: kindFace.implicitWidth
                     implicitHeight: kindFace.implicitHeight
                     QuickTip.text: qsTr("这条标记的类型：重点、金句、待查、疑问")
-                    focusPolicy: Qt.TabFocus
-                    Accessible.role: Accessible.ComboBox
-                    Accessible.name: qsTr("这条标记的类型：重点、金句、待查、疑问")
-                    Accessible.description: live.vm.noteKindLabel
-                    onClicked: kindMenu.open()
-                    Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) kindMenu.open() }
-                    Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) kindMenu.open() }
-                    background: Rectangle {
-                        anchors.fill: parent
-                        anchors.margins: -3
-                        visible: kindButton.visualFocus
-                        radius: 4
-                        color: "transparent"
-                        border.width: 2
-                        border.color: Theme.alpha(Theme.brand, 0.6)
-                    }
-                    contentItem: RowLayout {
+                    RowLayout {
                         id: kindFace
+                        anchors.fill: parent
                         spacing: 3
                         SymbolIcon { name: live.vm.noteKindSymbol; color: Theme.brandText; implicitWidth: 12; implicitHeight: 12 }
                         Text {
@@ -326,11 +311,28 @@ Item {
                             color: Theme.brandText
                         }
                     }
+                    Pressable {
+                        id: kindPress
+                        objectName: "liveRecording.kind.press"
+                        anchors.fill: parent
+                        anchors.margins: -3
+                        name: qsTr("这条标记的类型：重点、金句、待查、疑问")
+                        description: live.vm.noteKindLabel
+                        role: Accessible.ComboBox
+                        ringRadius: 4
+                        onActivated: {
+                            kindMenu.openedByKeys = kindPress.activeFocus
+                            kindMenu.open()
+                        }
+                    }
                     PlainMenu {
                         id: kindMenu
+                        property bool openedByKeys: false
                         y: kindButton.height
-                        // It opens on the kind in use, so that the arrows go on from there.
+                        // It opens on the kind in use, so that the arrows go on from there;
+                        // opened from the keyboard, it hands the keyboard back as it closes.
                         onOpened: currentIndex = live.vm.noteKind
+                        onClosed: if (openedByKeys) kindPress.forceActiveFocus(Qt.TabFocusReason)
                         // One item per kind, in the kinds' order.
                         Instantiator {
                             model: live.vm ? live.vm.kinds : []
