@@ -2916,6 +2916,10 @@ Finished ones appear here.</translation>
         <source>移到废纸篓…</source>
         <translation>Move to Trash…</translation>
     </message>
+    <message>
+        <source>清空搜索</source>
+        <translation>Clear Search</translation>
+    </message>
 </context>
 <context>
     <name>SidebarModel</name>
@@ -3593,6 +3597,10 @@ Finished ones appear here.</translation>
             <numerusform>%n of them has replacement rules; the rules are deleted too, and later recordings will no longer correct those spellings.</numerusform>
             <numerusform>%n of them have replacement rules; the rules are deleted too, and later recordings will no longer correct those spellings.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>清空搜索</source>
+        <translation>Clear Search</translation>
     </message>
 </context>
 <context>
