@@ -16,9 +16,9 @@ class Settings;
 
 // The sidebar's state: the recordings by day or the search results, the
 // series, the card of the recording in progress, the update card and the
-// footer rows. The recordings and the series are list models whose rows (plain
-// maps) change in place, so the list keeps its rows and the keyboard's place in
-// them; every click is one call here that goes on to the app model.
+// footer rows. The recordings and the series are one list model whose rows
+// (plain maps) change in place, so the list keeps its rows and the keyboard's
+// place in them; every click is one call here that goes on to the app model.
 class SidebarModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
