@@ -124,8 +124,8 @@ TEST(AppAccessibility, EachPagesControlsComeInTabsOrderNamedAndWithTheirRoles)
     env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, desktop.session.address());
     env.insert(u"HOME"_s, app.home());
     walker.setProcessEnvironment(env);
-    walker.start(python, {QString::fromUtf8(ORLATCH_TAB_WALK), u"walk"_s, u"press"_s, u"课程 1"_s, u"walk"_s,
-                          u"press"_s, u"词库"_s, u"walk"_s});
+    walker.start(python, {QString::fromUtf8(ORLATCH_TAB_WALK), u"walk"_s, u"open"_s, u"课程 1"_s, u"walk"_s,
+                          u"open"_s, u"词库"_s, u"walk"_s});
     ASSERT_TRUE(eventually([&] { return walker.state() == QProcess::NotRunning; }, 240'000));
     const QByteArray out = walker.readAllStandardOutput();
     ASSERT_EQ(walker.exitCode(), 0) << walker.readAllStandardError().toStdString();

@@ -3,9 +3,11 @@
 the desktop's accessibility bus (AT-SPI).
 
 Arguments are steps, done in order:
-  press NAME   press the showing control named NAME as a screen reader's user
-               does: by its Press (or Toggle) action; a control without one
-               (a list's row) is given the keyboard and Return is pressed
+  open NAME    press the showing control named NAME as a screen reader's user
+               does, by its Press (or Toggle) action, or, for a control
+               without one (a list's row), by giving it the keyboard and
+               pressing Return; then wait until it is checked, as the sidebar's
+               entry of the page that is open is
   walk         press Tab until a control comes again; print the round as one
                JSON line: [{"role": ..., "name": ..., "checked": ...,
                "problem": ...}, ...], "problem" naming what the control lacks
@@ -77,7 +79,7 @@ def give_window_the_keys(root):
             return
 
 
-def press(root, name):
+def open_(root, name):
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
         for n in nodes(root):
@@ -95,7 +97,11 @@ def press(root, name):
                     while not n.getState().contains(pyatspi.STATE_FOCUSED) and time.monotonic() < focus_deadline:
                         time.sleep(0.05)
                     xdotool("key", "Return")
-                time.sleep(0.3)
+                checked_deadline = time.monotonic() + 10
+                while not n.getState().contains(pyatspi.STATE_CHECKED):
+                    if time.monotonic() > checked_deadline:
+                        sys.exit("%s did not open" % name)
+                    time.sleep(0.05)
                 return
         time.sleep(0.1)
     sys.exit("no showing control named %s" % name)
@@ -139,8 +145,8 @@ def main(steps):
     root = app()
     i = 0
     while i < len(steps):
-        if steps[i] == "press":
-            press(root, steps[i + 1])
+        if steps[i] == "open":
+            open_(root, steps[i + 1])
             i += 2
         elif steps[i] == "walk":
             walk(root)
