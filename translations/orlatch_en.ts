@@ -237,10 +237,6 @@ turns them into text on this computer, then into summaries and reports.</transla
         <translation>Some work isn’t finished yet</translation>
     </message>
     <message>
-        <source>不想等的话，关掉窗口就行：Orlatch 会在菜单栏里继续做完，做好了发通知。</source>
-        <translation>If you don’t want to wait, just close the window: Orlatch keeps working in the tray and notifies you when it’s done.</translation>
-    </message>
-    <message>
         <source>继续等待</source>
         <translation>Keep Waiting</translation>
     </message>
@@ -255,6 +251,10 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>设置…</source>
         <translation>Settings…</translation>
+    </message>
+    <message>
+        <source>不想等的话，关掉窗口就行：Orlatch 会在托盘里继续做完，做好了发通知。</source>
+        <translation>If you don’t want to wait, just close the window: Orlatch keeps working in the tray and notifies you when it’s done.</translation>
     </message>
 </context>
 <context>
@@ -528,12 +528,15 @@ turns them into text on this computer, then into summaries and reports.</transla
         <translation>Translation stopped: %1. The translated paragraphs are kept; try again to continue.</translation>
     </message>
     <message>
-        <source>还有 %1 段没翻好，第一段在 %2。</source>
-        <translation>%1 paragraphs are still untranslated; the first is at %2.</translation>
-    </message>
-    <message>
         <source>翻译要用的语言包没有下载好，联网后再试一次。</source>
         <translation>The language pack needed for translation isn’t installed; connect to the internet and try again.</translation>
+    </message>
+    <message numerus="yes">
+        <source>还有 %n 段没翻好，第一段在 %1。</source>
+        <translation>
+            <numerusform>%n paragraph is still untranslated; it is at %1.</numerusform>
+            <numerusform>%n paragraphs are still untranslated; the first is at %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1728,9 +1731,12 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 </context>
 <context>
     <name>LinkSheet</name>
-    <message>
-        <source>%1 个链接</source>
-        <translation>%1 links</translation>
+    <message numerus="yes">
+        <source>%n 个链接</source>
+        <translation>
+            <numerusform>%n link</numerusform>
+            <numerusform>%n links</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1888,10 +1894,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation> · %1 free on disk</translation>
     </message>
     <message>
-        <source> · 已截取 %1 张幻灯片</source>
-        <translation> · %1 slides captured</translation>
-    </message>
-    <message>
         <source> · 没声音 %1 分钟自动停止</source>
         <translation> · stops after %1 min of silence</translation>
     </message>
@@ -1956,12 +1958,22 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>The recorded window can’t be seen: it is covered, minimised or on another desktop. A browser may stop drawing the video, so the recording turns white. Show a corner of it; sound and text are not affected.</translation>
     </message>
     <message>
-        <source>已标记 %1 处 · 再记一句，回车保存</source>
-        <translation>%1 marks · add a note, Return saves it</translation>
-    </message>
-    <message>
         <source>记一句笔记，回车就在这个时间点做个标记（%1 也行）</source>
         <translation>Write a note; Return marks this moment (or %1)</translation>
+    </message>
+    <message numerus="yes">
+        <source> · 已截取 %n 张幻灯片</source>
+        <translation>
+            <numerusform> · %n slide captured</numerusform>
+            <numerusform> · %n slides captured</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已标记 %n 处 · 再记一句，回车保存</source>
+        <translation>
+            <numerusform>%n mark · add a note, Return saves it</numerusform>
+            <numerusform>%n marks · add a note, Return saves it</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2193,8 +2205,8 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 <context>
     <name>MarkPanel</name>
     <message>
-        <source>换成「%1」（Ctrl+%2）</source>
-        <translation>Change to “%1” (Ctrl+%2)</translation>
+        <source>换成「%1」（%2）</source>
+        <translation>Change to “%1” (%2)</translation>
     </message>
 </context>
 <context>
@@ -2388,14 +2400,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>Waiting for sound…</translation>
     </message>
     <message>
-        <source>%1 张</source>
-        <translation>%1 slides</translation>
-    </message>
-    <message>
-        <source>%1 个</source>
-        <translation>%1 marks</translation>
-    </message>
-    <message>
         <source>剩 %1</source>
         <translation>%1 left</translation>
     </message>
@@ -2454,6 +2458,20 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>只录声音，没有实时文字</source>
         <translation>Sound only, no live text</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 张</source>
+        <translation>
+            <numerusform>%n slide</numerusform>
+            <numerusform>%n slides</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个</source>
+        <translation>
+            <numerusform>%n mark</numerusform>
+            <numerusform>%n marks</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2531,10 +2549,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 </context>
 <context>
     <name>NewRecordingButton</name>
-    <message>
-        <source>录制中</source>
-        <translation>Recording</translation>
-    </message>
     <message>
         <source>新录制</source>
         <translation>New Recording</translation>
@@ -2692,12 +2706,15 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 <context>
     <name>OutlineSheet</name>
     <message>
-        <source>%1 字</source>
-        <translation>%1 characters</translation>
-    </message>
-    <message>
         <source>，只用前 %1 字</source>
         <translation>, only the first %1 are used</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 字</source>
+        <translation>
+            <numerusform>%n character</numerusform>
+            <numerusform>%n characters</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2744,9 +2761,12 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <source>添加</source>
         <translation>Add</translation>
     </message>
-    <message>
-        <source>%1 个词</source>
-        <translation>%1 terms</translation>
+    <message numerus="yes">
+        <source>%n 个词</source>
+        <translation>
+            <numerusform>%n term</numerusform>
+            <numerusform>%n terms</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2949,6 +2969,13 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     </message>
 </context>
 <context>
+    <name>PillLabel</name>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>PlayerWindowView</name>
     <message>
         <source>暂停（空格）</source>
@@ -3013,20 +3040,26 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 <context>
     <name>ProcessingCards</name>
     <message>
-        <source>%1 项</source>
-        <translation>%1 items</translation>
-    </message>
-    <message>
-        <source>前面还有 %1 项</source>
-        <translation>%1 ahead</translation>
-    </message>
-    <message>
         <source>关掉</source>
         <translation>Dismiss</translation>
     </message>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 项</source>
+        <translation>
+            <numerusform>%n item</numerusform>
+            <numerusform>%n items</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>前面还有 %n 项</source>
+        <translation>
+            <numerusform>%n ahead</numerusform>
+            <numerusform>%n ahead</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3487,10 +3520,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>None</translation>
     </message>
     <message>
-        <source>%1 字</source>
-        <translation>%1 chars</translation>
-    </message>
-    <message>
         <source>可不填。贴上课程大纲、议程或讲者的提纲，总结会按它分章节，没讲到的会标出来</source>
         <translation>Optional. Paste a syllabus, agenda or the speaker’s outline; the summary follows its chapters and marks what was not covered</translation>
     </message>
@@ -3593,6 +3622,13 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>点这里展开，看看录制前要注意什么</source>
         <translation>Click here to see what to keep in mind before recording</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 字</source>
+        <translation>
+            <numerusform>%n character</numerusform>
+            <numerusform>%n characters</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3729,10 +3765,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>Recording stopped automatically</translation>
     </message>
     <message>
-        <source>已经 %1 分钟没有声音，分享应该结束了。录音和文字都已保存。</source>
-        <translation>There’s been no sound for %1 minutes, so the talk seems to be over. The recording and its transcript are saved.</translation>
-    </message>
-    <message>
         <source>录音文件写不进去了（磁盘满了或出错），已自动停止并保存已经录下的部分。</source>
         <translation>The recording file can’t be written anymore (the disk is full or has an error). Recording stopped automatically, and everything recorded so far is saved.</translation>
     </message>
@@ -3755,10 +3787,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>录音还在暂停</source>
         <translation>The recording is still paused</translation>
-    </message>
-    <message>
-        <source>听起来又开始讲了。要接着录，点菜单栏图标里的「继续」，或按 %1。</source>
-        <translation>It sounds like someone is speaking again. To record it, click the tray icon and choose “Resume”, or press %1.</translation>
     </message>
     <message>
         <source>磁盘只剩 %1，已停止录屏，声音和文字继续录。</source>
@@ -3843,6 +3871,17 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>它被别的窗口完全盖住，或被最小化、切到了别的桌面。浏览器这时可能不再画视频，录下来会是白屏。把它露出一角就好。</source>
         <translation>It is completely covered by other windows, minimized or on another desktop. A browser may stop drawing its video then, and the recording turns white. Just let a corner of it show.</translation>
+    </message>
+    <message>
+        <source>听起来又开始讲了。要接着录，点托盘图标里的「继续」，或按 %1。</source>
+        <translation>It sounds like someone is speaking again. To record it, click the tray icon and choose “Resume”, or press %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>已经 %n 分钟没有声音，分享应该结束了。录音和文字都已保存。</source>
+        <translation>
+            <numerusform>There’s been no sound for %n minute, so the talk seems to be over. The recording and its transcript are saved.</numerusform>
+            <numerusform>There’s been no sound for %n minutes, so the talk seems to be over. The recording and its transcript are saved.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -4164,10 +4203,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>Remove from Series</translation>
     </message>
     <message>
-        <source>%1 场还没有总结，系列总结会缺这几场。</source>
-        <translation>%1 recordings have no summary; the series summary will leave them out.</translation>
-    </message>
-    <message>
         <source>正在生成…</source>
         <translation>Generating…</translation>
     </message>
@@ -4203,6 +4238,13 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <source>清空问答记录</source>
         <translation>Clear Questions</translation>
     </message>
+    <message numerus="yes">
+        <source>%n 场还没有总结，系列总结会缺这几场。</source>
+        <translation>
+            <numerusform>%n recording has no summary; the series summary will leave it out.</numerusform>
+            <numerusform>%n recordings have no summary; the series summary will leave them out.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SeriesPaneModel</name>
@@ -4217,10 +4259,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>跨场次问答</source>
         <translation>Questions Across Recordings</translation>
-    </message>
-    <message>
-        <source>%1 场</source>
-        <translation>%1 recordings</translation>
     </message>
     <message>
         <source>共 %1</source>
@@ -4265,6 +4303,13 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>清空</source>
         <translation>Clear</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 场</source>
+        <translation>
+            <numerusform>%n recording</numerusform>
+            <numerusform>%n recordings</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -4516,10 +4561,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 Finished ones appear here.</translation>
     </message>
     <message>
-        <source>录制中</source>
-        <translation>Recording</translation>
-    </message>
-    <message>
         <source>词库</source>
         <translation>Vocabulary</translation>
     </message>
@@ -4547,6 +4588,10 @@ Finished ones appear here.</translation>
         <source>移到废纸篓…</source>
         <translation>Move to Trash…</translation>
     </message>
+    <message>
+        <source>清空搜索</source>
+        <translation>Clear Search</translation>
+    </message>
 </context>
 <context>
     <name>SidebarModel</name>
@@ -4569,6 +4614,14 @@ Finished ones appear here.</translation>
     <message>
         <source>找到 %1 条</source>
         <translation>%1 found</translation>
+    </message>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>录制中</source>
+        <translation>Recording</translation>
     </message>
 </context>
 <context>
@@ -5140,10 +5193,6 @@ Finished ones appear here.</translation>
         <translation>The vocabulary is full (at most %1 terms). Remove some you rarely use first.</translation>
     </message>
     <message>
-        <source>新加了 %1 个词</source>
-        <translation>Added %1 new terms</translation>
-    </message>
-    <message>
         <source>没有新词，都已经在词库里了</source>
         <translation>No new terms: they’re all in the vocabulary already</translation>
     </message>
@@ -5166,14 +5215,6 @@ Finished ones appear here.</translation>
     <message>
         <source>没能导出：</source>
         <translation>Couldn’t export: </translation>
-    </message>
-    <message>
-        <source>已导出 %1 个词：第一列是词，第二列是常被认错成的写法，改完可以再导入</source>
-        <translation>Exported %1 terms: the first column is the term, the second its misheard spellings; edit and import again</translation>
-    </message>
-    <message>
-        <source>已导出 %1 个词：每行一个词，认错的写法在 Tab 后面，可以再导入</source>
-        <translation>Exported %1 terms: one term per line, misheard spellings after a Tab; can be imported again</translation>
     </message>
     <message>
         <source>加词</source>
@@ -5328,14 +5369,6 @@ Finished ones appear here.</translation>
         <translation>Delete Selected (%1)</translation>
     </message>
     <message>
-        <source>删除选中的 %1 个词？</source>
-        <translation>Delete the %1 selected terms?</translation>
-    </message>
-    <message>
-        <source>其中 %1 个词带着替换规则，规则会一起删掉，以后的录音不再自动改这些写法。</source>
-        <translation>%1 of them have replacement rules; the rules are deleted too, and later recordings will no longer correct those spellings.</translation>
-    </message>
-    <message>
         <source>以后校对时不再按这些词的写法改。</source>
         <translation>Proofreading will no longer follow these spellings.</translation>
     </message>
@@ -5394,6 +5427,45 @@ Finished ones appear here.</translation>
     <message>
         <source>需要看一下（%1）</source>
         <translation>Worth a look (%1)</translation>
+    </message>
+    <message numerus="yes">
+        <source>新加了 %n 个词</source>
+        <translation>
+            <numerusform>Added %n new term</numerusform>
+            <numerusform>Added %n new terms</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已导出 %n 个词：第一列是词，第二列是常被认错成的写法，改完可以再导入</source>
+        <translation>
+            <numerusform>Exported %n term: the first column is the term, the second its misheard spellings; edit and import again</numerusform>
+            <numerusform>Exported %n terms: the first column is the term, the second its misheard spellings; edit and import again</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已导出 %n 个词：每行一个词，认错的写法在 Tab 后面，可以再导入</source>
+        <translation>
+            <numerusform>Exported %n term: one term per line, misheard spellings after a Tab; can be imported again</numerusform>
+            <numerusform>Exported %n terms: one term per line, misheard spellings after a Tab; can be imported again</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>删除选中的 %n 个词？</source>
+        <translation>
+            <numerusform>Delete the selected term?</numerusform>
+            <numerusform>Delete the %n selected terms?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>其中 %n 个词带着替换规则，规则会一起删掉，以后的录音不再自动改这些写法。</source>
+        <translation>
+            <numerusform>%n of them has replacement rules; the rules are deleted too, and later recordings will no longer correct those spellings.</numerusform>
+            <numerusform>%n of them have replacement rules; the rules are deleted too, and later recordings will no longer correct those spellings.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>清空搜索</source>
+        <translation>Clear Search</translation>
     </message>
 </context>
 <context>

@@ -500,6 +500,8 @@ TEST_F(SettingsPagesTest, SpeechLanguagesWithAModelComeFirstAndAMissingOneIsInst
     ASSERT_TRUE(waitFor([&] { return recording->modelState() == u"installable"_s; }));
     click(u"recording.installModel"_s);
     ASSERT_TRUE(waitFor([&] { return recording->modelState() == u"manual"_s; }, 30'000));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(recording->modelState(), u"manual"_s) << "the failure stays once the models are looked at again";
     EXPECT_TRUE(text(u"recording.modelText"_s).startsWith(u"没能装上"_s));
     EXPECT_TRUE(await(u"recording.installCommand"_s));
 }
