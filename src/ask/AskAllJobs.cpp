@@ -411,7 +411,7 @@ QCoro::Task<> AskAllJobs::runAskAll(QPointer<AppModel> model, QString question)
     // The built-in model waits while a recording runs: say so now rather than wait.
     if (client)
         if (const auto held = AskJobs::heldBack(*model, *client)) {
-            state->setError(held);
+            state->setError(held, AskAllState::ErrorOwner{question, std::nullopt});
             co_return;
         }
 

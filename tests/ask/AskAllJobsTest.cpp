@@ -567,6 +567,7 @@ TEST_F(AskAllJobsTest, TheBuiltInModelFailsAtOnceWhileRecording)
     AskAllJobs::askAll(m, u"种子轮估值多少？"_s);
     ASSERT_TRUE(waitFor([&] { return !m.askAllState()->job(); }, 5000));
     EXPECT_EQ(m.askAllState()->error(), AskJobs::heldBackText());
+    EXPECT_EQ(m.askAllState()->errorOwner(), (AskAllState::ErrorOwner{u"种子轮估值多少？"_s, std::nullopt}));
     EXPECT_TRUE(m.askAllState()->entries().empty());
     model.reset();  // the model goes before the local model it was made with
 }
