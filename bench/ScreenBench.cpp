@@ -92,7 +92,9 @@ void BM_ScreenCaptureOnly(benchmark::State& state)
             ScreenCapture::Options options;
             options.rect = QRect(0, 0, 1920, 1080);
             options.display = x.display();
-            capture.start(options, [&](ScreenFrame) { ++frames; }, [](QString) {});
+            ScreenCapture::Callbacks callbacks;
+            callbacks.onFrame = [&](ScreenFrame) { ++frames; };
+            capture.start(options, std::move(callbacks));
             const double cpu0 = processCpuSeconds();
             const double wall0 = wallSeconds();
             runEvents(stretch);

@@ -95,11 +95,46 @@ QImage frameAt(const QString& file, double seconds)
     QTemporaryDir dir;
     const QString png = dir.filePath(u"frame.png"_s);
     QProcess p;
-    p.start(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-ss"_s, QString::number(seconds, 'f', 3), u"-i"_s, file,
-                          u"-frames:v"_s, u"1"_s, u"-y"_s, png});
+    // The screen video has a picture only where the screen changed: seeking would find the next
+    // one. A steady 30 a second from the start holds each picture until the next, as a player does.
+    p.start(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-i"_s, file, u"-vf"_s,
+                          u"fps=fps=30:round=down,select='gte(t\\,%1)'"_s.arg(seconds, 0, 'f', 3), u"-frames:v"_s,
+                          u"1"_s, u"-y"_s, png});
     if (!p.waitForFinished(30'000) || p.exitCode() != 0)
         return {};
     return QImage(png);
+}
+
+std::vector<double> frameTimes(const QString& file)
+{
+    QProcess p;
+    p.start(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v:0"_s, u"-show_entries"_s,
+                           u"packet=pts_time"_s, u"-of"_s, u"csv=p=0"_s, file});
+    std::vector<double> times;
+    if (!p.waitForFinished(60'000))
+        return times;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (bool ok = false; !line.trimmed().isEmpty()) {
+            const double t = line.trimmed().toDouble(&ok);
+            if (ok)
+                times.push_back(t);
+        }
+    return times;
+}
+
+::testing::AssertionResult picturesInOrder(const std::vector<double>& times, double rate)
+{
+    if (times.empty())
+        return ::testing::AssertionFailure() << "no pictures";
+    for (size_t i = 1; i < times.size(); ++i) {
+        if (times[i] <= times[i - 1])
+            return ::testing::AssertionFailure() << "picture " << i << " at " << times[i] << " s after " << times[i - 1];
+        // The capture looks on the beat, and never sooner than 9/10 of one after a late look.
+        if (times[i] - times[i - 1] < 0.9 / rate - 0.001)
+            return ::testing::AssertionFailure()
+                   << "pictures " << i - 1 << " and " << i << " only " << times[i] - times[i - 1] << " s apart";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 bool near(const QColor& got, const QColor& expected, int tolerance)

@@ -8,8 +8,11 @@
 #include <QRect>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TestWindow;
 class WindowManager;
@@ -48,5 +51,9 @@ private:
 QJsonObject probeVideo(const QString& file);
 // The picture shown at `seconds` of a video file, decoded by ffmpeg.
 QImage frameAt(const QString& file, double seconds);
+// The times of a video's pictures in the order they are stored (decoding order).
+std::vector<double> frameTimes(const QString& file);
+// Times that grow, never closer than 9/10 of a frame at `rate` a second.
+::testing::AssertionResult picturesInOrder(const std::vector<double>& times, double rate = 15);
 // Each channel within `tolerance` of the expected colour.
 bool near(const QColor& got, const QColor& expected, int tolerance = 48);

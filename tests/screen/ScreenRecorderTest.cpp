@@ -153,8 +153,7 @@ TEST_F(ScreenRecorderTest, WholeScreenAndOneWindowAreRecordedOnTheAudioTimeLine)
 
         const QJsonObject probed = probeVideo(url);
         EXPECT_EQ(codecOf(probed, u"video"_s), u"hevc"_s);
-        const double rate = streamNumber(probed, u"video"_s, u"avg_frame_rate"_s);
-        EXPECT_NEAR(rate, 15, 1.5);
+        EXPECT_TRUE(picturesInOrder(frameTimes(url)));
         const double duration = probed.value(u"format"_s).toObject().value(u"duration"_s).toString().toDouble();
         EXPECT_NEAR(duration, stoppedAt - firstFrame, 0.2);
 
