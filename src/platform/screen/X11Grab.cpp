@@ -80,6 +80,8 @@ struct X11Grab::Impl {
     std::vector<StackEntry> stack;
     QRegion hidden;  // our panels, in capture coordinates
     std::optional<xcb_pixmap_t> rootPicture;
+    // The windows under our panels: their changes there show on no screen, so each tells its own.
+    std::vector<std::pair<quint32, xcb_damage_damage_t>> underPanels;
 
     ~Impl() { close(); }
 
@@ -297,10 +299,42 @@ struct X11Grab::Impl {
             }
             readRootPicture();
         }
+        watchUnder(now);
         if (now != hidden) {
             pending += now.united(hidden);
             hidden = now;
         }
+    }
+
+    void watchUnder(const QRegion& panels)
+    {
+        std::vector<std::pair<quint32, xcb_damage_damage_t>> keep;
+        for (const StackEntry& e : stack) {
+            if (!e.viewable || e.ours || !panels.intersects(e.rect.translated(-origin)))
+                continue;
+            const auto had = std::find_if(underPanels.begin(), underPanels.end(),
+                                          [&](const auto& w) { return w.first == e.id; });
+            if (had != underPanels.end()) {
+                keep.push_back(*had);
+                underPanels.erase(had);
+                continue;
+            }
+            const xcb_damage_damage_t made = xcb_generate_id(c);
+            xcb_damage_create(c, made, e.id, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+            keep.emplace_back(e.id, made);
+        }
+        for (const auto& [window, gone] : underPanels)
+            xcb_damage_destroy(c, gone);  // an error when the window went first, which nobody waits for
+        underPanels = std::move(keep);
+    }
+
+    // A window under our panels changed: what of it lies under them is read again.
+    void underPanelChanged(quint32 window, xcb_damage_damage_t damageObject)
+    {
+        xcb_damage_subtract(c, damageObject, XCB_NONE, XCB_NONE);
+        for (const StackEntry& e : stack)
+            if (e.id == window)
+                pending += hidden.intersected(e.rect.translated(-origin));
     }
 
     void readRootPicture()
@@ -439,7 +473,11 @@ X11Grab::Changes X11Grab::poll()
         const Reply<xcb_generic_event_t> event(raw);
         const quint8 type = event->response_type & 0x7f;
         if (type == s.damageEvent + XCB_DAMAGE_NOTIFY) {
-            s.damaged = true;
+            const auto* e = reinterpret_cast<const xcb_damage_notify_event_t*>(raw);
+            if (e->damage == s.damage)
+                s.damaged = true;
+            else
+                s.underPanelChanged(e->drawable, e->damage);
         } else if (type == s.fixesEvent + XCB_XFIXES_CURSOR_NOTIFY) {
             s.cursorShapeChanged = true;
         } else if (type == XCB_CONFIGURE_NOTIFY) {
