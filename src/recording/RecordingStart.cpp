@@ -52,6 +52,9 @@ void RecordingController::resetForStart()
     meetingEnd_ = MeetingEndWatch{};
     meetingApp_.reset();
     lastMeetingCheck_.reset();
+    ++startGeneration_;
+    meetingProbing_ = false;
+    windowLooking_ = false;
     publish(meetingEndsIn_, std::optional<int>(), &RecordingController::meetingEndsInChanged);
     if (!marks_.empty()) {
         emit willChange();
