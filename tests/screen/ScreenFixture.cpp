@@ -4,11 +4,14 @@
 #include "platform/screen/X11Screen.h"
 
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +74,34 @@ void PaintedWindow::paint(const QColor& colour)
         const uint32_t pixel = uint32_t(colour.rgb() & 0xFFFFFF);
         xcb_change_window_attributes(c, window_->id(), XCB_CW_BACK_PIXEL, &pixel);
         xcb_clear_area(c, 0, window_->id(), 0, 0, 0, 0);
+        xcb_flush(c);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // the server has done it
+    }
+    xcb_disconnect(c);
+}
+
+void PaintedWindow::show(const QImage& picture)
+{
+    xcb_connection_t* c = xcb_connect(display_.constData(), nullptr);
+    if (!xcb_connection_has_error(c)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+        const xcb_pixmap_t pixmap = xcb_generate_id(c);
+        xcb_create_pixmap(c, screen->root_depth, pixmap, window_->id(), quint16(image.width()), quint16(image.height()));
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        xcb_create_gc(c, gc, pixmap, 0, nullptr);
+        // In strips that each fit one request.
+        const qsizetype row = image.bytesPerLine();
+        const int rows = std::max(1, int((qsizetype(xcb_get_maximum_request_length(c)) * 4 - 64) / row));
+        for (int y = 0; y < image.height(); y += rows) {
+            const int n = std::min(rows, image.height() - y);
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, quint16(image.width()), quint16(n), 0, qint16(y), 0,
+                          screen->root_depth, uint32_t(row * n), image.constScanLine(y));
+        }
+        xcb_change_window_attributes(c, window_->id(), XCB_CW_BACK_PIXMAP, &pixmap);
+        xcb_clear_area(c, 0, window_->id(), 0, 0, 0, 0);
+        xcb_free_gc(c, gc);
+        xcb_free_pixmap(c, pixmap);  // the window keeps its background
         xcb_flush(c);
         free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // the server has done it
     }

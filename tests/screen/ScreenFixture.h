@@ -39,6 +39,8 @@ public:
     ~PaintedWindow();
     quint32 id() const;
     void paint(const QColor& colour);
+    // The window shows `picture` (Format_RGB32, drawn from the top left), as a slide viewer would.
+    void show(const QImage& picture);
     // Its client area in root coordinates, once the window manager has placed it.
     std::optional<QRect> clientRect() const;
 
