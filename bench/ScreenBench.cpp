@@ -4,18 +4,21 @@
 // into libx265 with the same settings (-pix_fmt yuv420p) record it side by side,
 // each pinned to a core of its own. Goals: under 25 % of one core on slides, at
 // most 0.8 × FFmpeg on video. With a CPU hog (stress-ng, twice as many workers
-// as the bench's cores, on all of them) the frames kept are counted.
+// as the two recorders' cores, on those) the frames kept are counted.
 //
 // Run pinned to at least three cores (taskset -c a,b,c,...): ours runs on the
-// first, FFmpeg on the second, Xvfb and the video player on the others.
+// first, FFmpeg on the second (every thread of each, libx265's too), Xvfb and the
+// video player on the others.
 
 #include "BenchSupport.h"
+#include "CpuHog.h"
 
 #include "ScreenFixture.h"
 #include "platform/screen/ScreenCapture.h"
 #include "screen/ScreenRecorder.h"
 #include "screen/VideoPlan.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +61,19 @@ void pinThisThread(const std::vector<int>& cores)
     for (int c : cores)
         CPU_SET(c, &set);
     sched_setaffinity(0, sizeof set, &set);
+}
+
+// Every thread of a process (0: this one) onto `cores`. libx265's worker threads set their own
+// affinity to the whole machine when they start (libnuma), whatever taskset said: pinned again here.
+void pinProcess(qint64 pid, const std::vector<int>& cores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c : cores)
+        CPU_SET(c, &set);
+    const QString tasks = pid ? u"/proc/%1/task"_s.arg(pid) : u"/proc/self/task"_s;
+    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        sched_setaffinity(pid_t(tid.toInt()), sizeof set, &set);
 }
 
 // Every thread of another process, user and system time.
@@ -150,30 +166,6 @@ QImage slide(int number, QSize size)
     return image;
 }
 
-// stress-ng's CPU workers on the bench's cores, twice as many as there are.
-class Hog {
-public:
-    explicit Hog(bool on)
-    {
-        if (!on)
-            return;
-        pinThisThread(benchCores());
-        process_.start(u"stress-ng"_s, {u"--cpu"_s, QString::number(2 * benchCores().size()), u"--timeout"_s,
-                                         u"3600s"_s, u"--quiet"_s});
-        process_.waitForStarted();
-    }
-    ~Hog()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        process_.waitForFinished(20'000);
-    }
-
-private:
-    QProcess process_;
-};
-
 enum class Content { slidesEvery4s, slidesEvery20s, videoInAWindow, videoFullScreen };
 
 // Xvfb, the content on it, and the recordings.
@@ -263,6 +255,7 @@ public:
     }
     ~Anchor() { stop(); }
     double cpuSeconds() const { return cpuSecondsOf(process_.processId()); }
+    qint64 pid() const { return process_.processId(); }
     // The frames FFmpeg reported so far (its progress, every half second).
     qint64 frames()
     {
@@ -298,7 +291,12 @@ void sideBySide(benchmark::State& state, Content content, bool hogged)
         state.SkipWithError("needs Xvfb, ffmpeg, ffplay and at least three cores (taskset -c a,b,c)");
         return;
     }
-    Hog hog(hogged);
+    // The hog on the two recorders' cores, twice as many workers: Xvfb and the player keep theirs,
+    // so what is measured is how each recorder gives way, not how the content slows down.
+    std::vector<int> recorders = stage.ours;
+    recorders.insert(recorders.end(), stage.theirs.begin(), stage.theirs.end());
+    pinThisThread(recorders);
+    CpuHog hog(hogged);
     pinThisThread(stage.ours);
     std::vector<double> ours, theirs, ratios, ourRates, theirRates, ourBytes, theirBytes, kept, loads, lowest;
     for (auto _ : state) {
@@ -309,6 +307,8 @@ void sideBySide(benchmark::State& state, Content content, bool hogged)
             QCoro::waitFor(recorder.start(ContentFilter{ContentFilter::Style::display, {}, {}, {}}, std::nullopt));
             Anchor anchor(stage, anchorFile);
             runEvents(warmUp);
+            pinProcess(0, stage.ours);
+            pinProcess(anchor.pid(), stage.theirs);
             const double cpu0 = processCpuSeconds();
             const double theirs0 = anchor.cpuSeconds();
             const qint64 frames0 = anchor.frames();

@@ -12,6 +12,7 @@
 //     taskset -c a-b build/bin/orlatch_start_bench
 
 #include "BenchSupport.h"
+#include "CpuHog.h"
 
 #include "app/model/AppModel.h"
 #include "base/Settings.h"
@@ -45,8 +46,6 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
-#include <sched.h>
-
 Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
 
 using namespace Qt::StringLiterals;
@@ -57,13 +56,6 @@ std::unique_ptr<XServer>& display()
 {
     static std::unique_ptr<XServer> server;
     return server;
-}
-
-int benchCoreCount()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
 }
 
 QQuickItem* findItem(QQuickItem* item, const QString& name)
@@ -133,29 +125,6 @@ private:
     xcb_connection_t* c_;
     xcb_key_symbols_t* symbols_ = nullptr;
     xcb_window_t root_ = 0;
-};
-
-// stress-ng's CPU workers on the bench's cores, twice as many as there are.
-class Hog {
-public:
-    explicit Hog(bool on)
-    {
-        if (!on)
-            return;
-        process_.start(u"stress-ng"_s,
-                       {u"--cpu"_s, QString::number(2 * benchCoreCount()), u"--timeout"_s, u"3600s"_s, u"--quiet"_s});
-        process_.waitForStarted();
-    }
-    ~Hog()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        process_.waitForFinished(20'000);
-    }
-
-private:
-    QProcess process_;
 };
 
 // The app as a user meets it: a private home, library and sound server, the record page shown.
@@ -242,7 +211,7 @@ void startToFirstSample(benchmark::State& state, bool hogged)
         return;
     }
     Hand hand(display()->display());
-    Hog hog(hogged);
+    CpuHog hog(hogged);
     std::vector<double> clicks, keys, calls, loads;
     for (auto _ : state) {
         for (int r = 0; r < 10; ++r) {
