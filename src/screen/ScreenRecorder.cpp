@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -144,10 +146,12 @@ void ScreenRecorder::sample(const ScreenFrame& frame)
         handOff(hostClockSeconds());
         return;
     }
-    bool write = frame.changed;
-    if (frame.changed) {
+    // The first picture written may be an idle look's: the first look (the whole screen) can
+    // have come during a pause right after the start, and the screen stayed as it was since.
+    bool write = frame.changed || !started_;
+    if (write) {
         sharpenLeft_ = sharpenFrames;
-    } else if (started_ && (sharpenLeft_ > 0 || p - shift_ - lastHeldTime_ >= keepAliveEvery)) {
+    } else if (sharpenLeft_ > 0 || p - shift_ - lastHeldTime_ >= keepAliveEvery) {
         write = true;
         sharpenLeft_ = std::max(0, sharpenLeft_ - 1);
     }
@@ -185,8 +189,13 @@ void ScreenRecorder::append(const Picture& picture, double writerTime)
 
 void ScreenRecorder::hold(const Picture& picture, double writerTime)
 {
-    if (writerTime <= lastHeldTime_)
-        return;  // times must grow
+    // Pictures stay as far apart as the capture's looks: across a pause or a lost capture the
+    // last one before the cut and the first after it may have been taken a moment apart, and the
+    // later one waits that little.
+    constexpr double closest = 0.9 / VideoPlan::frameRate;
+    if (writerTime < lastHeldTime_ - 1)
+        return;  // from before a resume: times must grow
+    writerTime = std::max(writerTime, lastHeldTime_ + closest);
     lastHeldTime_ = writerTime;
     held_.emplace_back(picture, writerTime);
     writeHeld(writerTime - holdBack);

@@ -232,6 +232,7 @@ TEST_F(ScreenRecorderTest, OurPanelsAreLeftOutOfTheWholeScreen)
     const double audioStart = hostClockSeconds();
     auto r = recorder(audioStart);
     await(r->start(filter, std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return started.load() > -1000; }));  // the first picture is in
     cycle(3.0);  // the window changes under the panel
     // Put back, the panel is recorded like any other window.
     const double backAt = hostClockSeconds();
@@ -294,6 +295,31 @@ TEST_F(ScreenRecorderTest, APauseIsCutOutOfTheVideo)
         ASSERT_FALSE(frame.isNull()) << e.at;
         EXPECT_TRUE(near(frame.pixelColor(frame.width() / 2, frame.height() / 2), e.colour)) << "at " << e.at;
     }
+}
+
+TEST_F(ScreenRecorderTest, AStillScreenFirstSeenDuringAPauseIsWrittenAfterTheResume)
+{
+    // Paused from the start (a busy machine: the pause came before the screen recorder's first
+    // look), and the screen does not change afterwards.
+    ContentFilter filter;
+    filter.style = ContentFilter::Style::display;
+    const double audioStart = hostClockSeconds();
+    auto r = recorder(audioStart);
+    r->pause(audioStart);
+    await(r->start(filter, std::nullopt));
+    runFor(1.0);
+    const double resumedAt = hostClockSeconds();
+    r->resume(resumedAt, resumedAt - audioStart);
+    runFor(1.5);
+    const double stoppedAt = hostClockSeconds();
+    ASSERT_TRUE(await(r->stop()));
+    ASSERT_TRUE(QFile::exists(url));
+    EXPECT_TRUE(picturesInOrder(frameTimes(url)));
+    const double duration = probeVideo(url).value(u"format"_s).toObject().value(u"duration"_s).toString().toDouble();
+    EXPECT_NEAR(duration, stoppedAt - resumedAt, 0.3);
+    const QImage frame = frameAt(url, duration / 2);
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_TRUE(near(frame.pixelColor(window->clientRect()->center()), colours[0]));
 }
 
 TEST_F(ScreenRecorderTest, AStillScreenIsWrittenAsFewPicturesThatLastTheWholeRecording)
