@@ -12,6 +12,8 @@ packages=(
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml
     qml6-module-qtqml-workerscript qml6-module-qtquick-dialogs
+    # Qt's own file dialogs (the desktop offers none) list folders through this module
+    qml6-module-qt-labs-folderlistmodel
     qcoro-qt6-dev
     # the UI kit: its symbols are SVG drawings; shadows through the compatibility effects
     qt6-svg-dev qml6-module-qt5compat-graphicaleffects
@@ -23,10 +25,16 @@ packages=(
     xdg-utils
     # sound: PulseAudio client (also served by PipeWire); a real daemon and speech for tests
     libpulse-dev pulseaudio pulseaudio-utils espeak-ng sox
-    # speaker separation: the spectra of its voice features
-    libfftw3-dev
+    # speaker separation: the spectra of its voice features; voices for its tests (flite) and for
+    # its benchmark set (Festival's voices, ktuberling's spoken words, numpy to mix them)
+    libfftw3-dev flite festival festvox-kdlpc16k festvox-italp16k
+    festvox-itapc16k festvox-czech-dita festvox-czech-machac festvox-suopuhe-lj festvox-suopuhe-mv
+    festvox-ca-ona-hts ktuberling-data python3-numpy
     # audio and video files
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
+    # the player: speeds that keep the pitch (libavfilter's atempo), the sound through Qt Multimedia's
+    # QAudioSink, the picture through QVideoSink and QML's VideoOutput
+    libavfilter-dev qt6-multimedia-dev qml6-module-qtmultimedia
     # X11: global hot keys and windows; a virtual display with a window manager and a tray for tests
     libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-ewmh-dev libxcb-icccm4-dev
     # screen recording: pictures through MIT-SHM where DAMAGE says the screen changed, the pointer
@@ -37,6 +45,9 @@ packages=(
     xcompmgr
     # the session bus (notifications, sleep inhibition) for tests
     dbus dbus-x11
+    # the desktop's accessibility bus (AT-SPI: its bus launcher and registry) and the
+    # system Python's reader of it, with which tests walk the app as a screen reader does
+    at-spi2-core gir1.2-atspi-2.0 python3-pyatspi
     # the desktop's keyring for API keys (libsecret starts the service and encrypts the transfer);
     # a real keyring daemon, started by a private test bus, for tests
     libsecret-1-dev gnome-keyring

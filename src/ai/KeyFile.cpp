@@ -4,6 +4,7 @@
 #include "base/Background.h"
 #include "base/FileError.h"
 #include "base/Json.h"
+#include "base/JsonReader.h"
 #include "core/AppLog.h"
 #include "core/AppPaths.h"
 #include "core/PrivateFile.h"
@@ -36,7 +37,7 @@ std::pair<Read, QJsonObject> readKeys(const QString& url)
     if (file.error() != QFileDevice::NoError)
         return {Read::failed, {}};
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = Json::document(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return {Read::broken, {}};
     return {Read::ok, document.object()};
@@ -86,17 +87,15 @@ QCoro::Task<QString> KeyFile::apiKeyAsync(QUuid id) const
     co_return co_await std::move(reading);
 }
 
-QFuture<void> KeyFile::setKeyAsync(const QString& key, const QUuid& id)
+QFuture<bool> KeyFile::setKeyAsync(const QString& key, const QUuid& id)
 {
     const QString account = ProviderProfile::idText(id);
     const QString value = trimmedKey(key);
     AppLog::addSecret(value);  // from now on, whatever echoes it
     ++revision_;
-    if (!secrets_) {
-        writeKey(account, value);
-        return QtFuture::makeReadyFuture();
-    }
-    return QtConcurrent::run(&worker_, [this, account, value] { writeKey(account, value); });
+    if (!secrets_)
+        return QtFuture::makeReadyFuture(writeKey(account, value));
+    return QtConcurrent::run(&worker_, [this, account, value] { return writeKey(account, value); });
 }
 
 QString KeyFile::apiKey(const QUuid& id) const
@@ -107,10 +106,7 @@ QString KeyFile::apiKey(const QUuid& id) const
     return QtConcurrent::run(&worker_, [this, account] { return readKey(account); }).result();
 }
 
-void KeyFile::setKey(const QString& key, const QUuid& id)
-{
-    setKeyAsync(key, id).waitForFinished();
-}
+bool KeyFile::setKey(const QString& key, const QUuid& id) { return setKeyAsync(key, id).result(); }
 
 QString KeyFile::readKey(const QString& account) const
 {
@@ -134,7 +130,7 @@ QString KeyFile::readKey(const QString& account) const
     return QString();
 }
 
-void KeyFile::writeKey(const QString& account, const QString& value)
+bool KeyFile::writeKey(const QString& account, const QString& value)
 {
     if (secrets_ && secrets_->isAvailable()) {
         try {
@@ -145,21 +141,21 @@ void KeyFile::writeKey(const QString& account, const QString& value)
             // The keyring holds it now; no copy stays in the file.
             if (!fileKey(account).isEmpty())
                 writeFileEntry(account, QString());
-            return;
+            return true;
         } catch (const SecretError& e) {
             AppLog::error(u"API key save to the keyring failed: "_s + QString::fromUtf8(e.what()));
         }
     }
-    writeFileEntry(account, value);
+    return writeFileEntry(account, value);
 }
 
-void KeyFile::writeFileEntry(const QString& account, const QString& key)
+bool KeyFile::writeFileEntry(const QString& account, const QString& key)
 {
     auto [state, object] = readKeys(url_);
     if (state == Read::failed) {
         // Its contents are unknown: rewriting it could drop every other key.
         AppLog::error(u"API key save failed: "_s + url_ + u" could not be read"_s);
-        return;
+        return false;
     }
     if (state == Read::broken) {
         // Kept beside, owner-only as it was, so that no key in it is lost.
@@ -168,7 +164,7 @@ void KeyFile::writeFileEntry(const QString& account, const QString& key)
             aside = url_ + u".unreadable-"_s + QString::number(n);
         if (!QFile::rename(url_, aside)) {
             AppLog::error(u"API key save failed: "_s + url_ + u" is unreadable and could not be set aside"_s);
-            return;
+            return false;
         }
         AppLog::info(u"keys.json was unreadable; kept as "_s + QFileInfo(aside).fileName());
     }
@@ -178,9 +174,11 @@ void KeyFile::writeFileEntry(const QString& account, const QString& key)
         object.insert(account, key);
     try {
         PrivateFile::write(Json::write(Json::Value::fromQt(object)), url_);
+        return true;
     } catch (const FileError& e) {
         AppLog::error(u"API key save failed: "_s + QString::fromUtf8(e.what()));
     } catch (const Json::EncodingError& e) {
         AppLog::error(u"API key save failed: "_s + QString::fromUtf8(e.what()));
     }
+    return false;
 }

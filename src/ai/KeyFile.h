@@ -33,21 +33,22 @@ public:
 
     // The stored key, or the empty text when there is none or nothing can be read.
     QCoro::Task<QString> apiKeyAsync(QUuid id) const;
-    // Trimmed; an empty key deletes the entry. Later reads see it.
-    QFuture<void> setKeyAsync(const QString& key, const QUuid& id);
+    // Trimmed; an empty key deletes the entry. Later reads see it. The future says whether
+    // the keyring or the file took it (a failure is also logged).
+    QFuture<bool> setKeyAsync(const QString& key, const QUuid& id);
 
     // The same, waiting for the keyring: never on the main thread.
     QString apiKey(const QUuid& id) const;
-    void setKey(const QString& key, const QUuid& id);
+    bool setKey(const QString& key, const QUuid& id);
 
     // Goes up with every change of a key; what was read before it may be stale.
     quint64 revision() const { return revision_; }
 
 private:
     QString readKey(const QString& account) const;
-    void writeKey(const QString& account, const QString& value);
+    bool writeKey(const QString& account, const QString& value);
     QString fileKey(const QString& account) const;
-    void writeFileEntry(const QString& account, const QString& key);
+    bool writeFileEntry(const QString& account, const QString& key);
 
     QString url_;
     std::unique_ptr<SecretStore> secrets_;

@@ -3,6 +3,8 @@
 #include "ai/LocalAIPlan.h"
 #include "base/JsonReader.h"
 
+#include <QHostAddress>
+
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +107,26 @@ std::optional<QUrl> ProviderProfile::keyPageURL(const QString& baseURL)
     for (const Service& service : services())
         if (host == service.host || host.endsWith(u'.' + service.host))
             return QUrl(service.keyPage);
+    return std::nullopt;
+}
+
+std::optional<QString> ProviderProfile::addressProblem(const QString& baseURL)
+{
+    const QString text = baseURL.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && !scheme.isEmpty() && scheme != u"http" && scheme != u"https")
+        return tr("接口地址要以 https:// 开头。");
+    if (!url.isValid() || scheme.isEmpty() || url.host().isEmpty())
+        return tr("接口地址格式不对。");
+    // The key travels in the headers: in the clear only as far as this machine.
+    const QString host = url.host();
+    const bool loopback = host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+    if (scheme == u"http" && !loopback)
+        return tr("接口地址用的是不加密的 http://，API Key 会被别人看到。请改用 https://；只有这台电脑上的服务"
+                  "（localhost、127.0.0.1）可以用 http://。");
     return std::nullopt;
 }
 

@@ -43,6 +43,8 @@ public:
     static const QList<ProviderProfile>& presets();
     // Where the service at that base address issues API keys.
     static std::optional<QUrl> keyPageURL(const QString& baseURL);
+    // Why requests must not go to that base address, or nothing; a blank address is not judged.
+    static std::optional<QString> addressProblem(const QString& baseURL);
 
     // All seven keys; the id as upper-case text, the kind as its raw text.
     QJsonObject toJson() const;

@@ -5,6 +5,8 @@
 #include "base/Settings.h"
 #include "core/AppLog.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -48,11 +50,12 @@ ProviderStore& ProviderStore::shared()
     return *store;
 }
 
-void ProviderStore::setProfiles(const QList<ProviderProfile>& profiles)
+bool ProviderStore::setProfiles(const QList<ProviderProfile>& profiles)
 {
     profiles_ = profiles;
-    saveProfiles();
+    const bool saved = saveProfiles();
     emit changed();
+    return saved;
 }
 
 void ProviderStore::select(const std::optional<QUuid>& id)
@@ -104,23 +107,49 @@ void ProviderStore::remove(const ProviderProfile& profile)
     keys_.setKeyAsync(QString(), profile.id);  // the keyring answers in its own time
     profiles_.removeIf([&](const ProviderProfile& p) { return p.id == profile.id; });
     saveProfiles();
+    // The one in use is stored as such, so no later list change picks another behind the user's back.
+    const bool named = activeID_ && std::any_of(profiles_.begin(), profiles_.end(),
+                                                [&](const ProviderProfile& p) { return p.id == *activeID_; });
+    if (!named) {
+        activeID_ = profiles_.isEmpty() ? std::nullopt : std::optional<QUuid>(profiles_.first().id);
+        saveActiveID();
+    }
     emit changed();
 }
 
-void ProviderStore::saveProfiles()
+bool ProviderStore::update(const ProviderProfile& profile)
+{
+    const auto at = std::find_if(profiles_.begin(), profiles_.end(),
+                                 [&](const ProviderProfile& p) { return p.id == profile.id; });
+    if (at == profiles_.end())
+        return false;
+    if (*at == profile)
+        return true;
+    const ProviderProfile before = *at;
+    *at = profile;
+    if (!saveProfiles()) {
+        // What the file holds stays what the store holds.
+        *at = before;
+        saveProfiles();
+        return false;
+    }
+    emit changed();
+    return true;
+}
+
+bool ProviderStore::saveProfiles()
 {
     QJsonArray list;
     for (const ProviderProfile& p : profiles_)
         list.append(p.toJson());
     for (const QJsonValue& entry : unreadable_)
         list.append(entry);
-    settings_.set(profilesKey, list);
+    return settings_.set(profilesKey, list);
 }
 
-void ProviderStore::saveActiveID()
+bool ProviderStore::saveActiveID()
 {
     if (activeID_)
-        settings_.set(activeKey, ProviderProfile::idText(*activeID_));
-    else
-        settings_.remove(activeKey);
+        return settings_.set(activeKey, ProviderProfile::idText(*activeID_));
+    return settings_.remove(activeKey);
 }

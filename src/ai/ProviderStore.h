@@ -23,7 +23,11 @@ public:
     static ProviderStore& shared();
 
     const QList<ProviderProfile>& profiles() const { return profiles_; }
-    void setProfiles(const QList<ProviderProfile>& profiles);
+    // False when the settings file could not be written (the list is kept for this run).
+    bool setProfiles(const QList<ProviderProfile>& profiles);
+    // Replaces the profile of the same id; false, and nothing changed, when there is none
+    // or the settings file could not be written.
+    bool update(const ProviderProfile& profile);
 
     std::optional<QUuid> activeID() const { return activeID_; }
     void select(const std::optional<QUuid>& id);
@@ -33,11 +37,15 @@ public:
 
     void addLocalAI(bool select);
     void removeLocalAI();
-    // Deletes the profile's key, then every profile with its id.
+    // Deletes the profile's key, then every profile with its id. When the one in use
+    // goes, the first remaining profile is stored as in use (none when none remains).
     void remove(const ProviderProfile& profile);
 
-    void saveProfiles();
-    void saveActiveID();
+    // The keys of these profiles.
+    KeyFile& keys() const { return keys_; }
+
+    bool saveProfiles();
+    bool saveActiveID();
 
 signals:
     void changed();

@@ -11,6 +11,7 @@
 #include "platform/system/TerminationSignals.h"
 #include "recording/EngineAudio.h"
 #include "recording/RecordingController.h"
+#include "services/AppRelaunch.h"
 #include "services/BrandMigration.h"
 #include "slides/LiveSlides.h"
 #include "slides/SlideJobs.h"
@@ -50,6 +51,9 @@ int main(int argc, char* argv[])
     // take its recording for an interrupted one: this start then ends instead.
     QStringList request = QApplication::arguments().mid(1);
     request.removeIf([](const QString& a) { return a.startsWith(u'-'); });
+    // Started again by the app itself: the one that started it finishes its quit first.
+    if (QApplication::arguments().contains(AppRelaunch::argument))
+        SingleInstance::waitForEnd(QStringLiteral("orlatch"), 120'000);
     SingleInstance instance(QStringLiteral("orlatch"));
     switch (instance.claim(request, 30'000)) {
     case SingleInstance::Start::first:
@@ -77,7 +81,8 @@ int main(int argc, char* argv[])
     LiveSlides::collectInto(*RecordingController::shared());
     AppServices::standard().recordPane = std::make_shared<MarkPanelService>();
     AppServices::standard().live = std::make_shared<CaptionLiveService>();
-    AppServices::standard().exchange = std::make_shared<ExchangeJobs>([] { return &ShareCenter::shared(); });
+    AppServices::standard().exchange = std::make_shared<ExchangeJobs>([] { return &ShareCenter::shared(); },
+                                                                      windowQuestion(Alert::shared()));
     ShareCenter::useDialogs(std::make_unique<AlertShareDialogs>(Alert::shared()));
     CaptionWindow::shared().showRecordPage = [] { MainWindowRouter::shared().show(Route::record()); };
     AppServices::standard().live = std::make_shared<MeetingLiveService>(AppServices::standard().live);
@@ -92,5 +97,7 @@ int main(int argc, char* argv[])
             delegate.openURLs(request);
     });
     const int status = QApplication::exec();
+    // The quit path has run to its end (a recording finished, nothing left to save).
+    AppRelaunch::startPending();
     return status;
 }

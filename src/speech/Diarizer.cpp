@@ -74,21 +74,22 @@ Voices voices(const QString& audio, const Spans& spans)
         any = any || !list.empty();
     if (!any)
         return out;
+    // Every speaker's spans in one call: the recording is read and described once.
     const std::vector<float> samples = readSamples(audio);
-    for (auto it = spans.begin(); it != spans.end(); ++it) {
-        if (it->empty())
-            continue;
-        std::vector<std::pair<double, double>> pairs;
-        for (const TimeSpan& span : *it)
+    std::vector<std::pair<double, double>> pairs;
+    for (const auto& list : spans)
+        for (const TimeSpan& span : list)
             pairs.push_back({span.start, span.end});
-        const std::vector<std::vector<float>> embeddings = engine->embed(samples, pairs);
+    const std::vector<std::vector<float>> embeddings = engine->embed(samples, pairs);
+    std::size_t next = 0;
+    for (auto it = spans.begin(); it != spans.end(); ++it) {
         std::vector<float> sum;
         bool used = false;
-        for (std::size_t i = 0; i < embeddings.size(); ++i) {
-            const std::vector<float> unit = VoiceBook::normalized(embeddings[i]);
+        for (const TimeSpan& span : *it) {
+            const std::vector<float> unit = VoiceBook::normalized(embeddings[next++]);
             if (unit.empty())
                 continue;
-            const float weight = float((*it)[i].end - (*it)[i].start);
+            const float weight = float(span.end - span.start);
             if (!used) {
                 sum.assign(unit.size(), 0.0f);
                 used = true;

@@ -188,13 +188,13 @@ TEST_F(KeyFileTest, AFileThatCannotBeReadIsNotOverwritten)
 
 TEST_F(KeyFileTest, AFailedWriteIsLoggedAndLeavesTheOldFile)
 {
-    keys.setKey(u"sk-1"_s, a);
+    EXPECT_TRUE(keys.setKey(u"sk-1"_s, a));
     const QByteArray before = readFile(path);
     // Too long for the limit; the short log line still fits under it.
     const QString secret = u"sk-"_s + QString(3000, u'q');
     {
         FileSizeLimit limit(2000);
-        keys.setKey(secret, b);
+        EXPECT_FALSE(keys.setKey(secret, b));  // the caller learns it too
     }
     EXPECT_EQ(readFile(path), before);
     const QString log = logText();

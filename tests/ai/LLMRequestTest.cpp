@@ -63,6 +63,36 @@ TEST(LLMRequest, WhatIsMissingIsSaidBeforeAnythingIsSent)
     EXPECT_EQ(notConfiguredText(client(Kind::anthropic, u"api.y.test"_s)), u"接口地址格式不对。"_s);
 }
 
+// The key goes in the headers: only over an encrypted connection, or to this machine.
+TEST(LLMRequest, AnAddressThatWouldExposeTheKeyIsRefusedBeforeAnythingIsSent)
+{
+    const QString plain = u"接口地址用的是不加密的 http://，API Key 会被别人看到。请改用 https://；只有这台电脑上的服务（localhost、127.0.0.1）可以用 http://。"_s;
+    const QString scheme = u"接口地址要以 https:// 开头。"_s;
+    const std::pair<QString, QString> refused[] = {
+        {u"http://api.x.test/v1"_s, plain},
+        {u"HTTP://api.x.test/v1"_s, plain},
+        {u"http://192.168.1.20:3000/v1"_s, plain},
+        {u"http://127.0.0.1.evil.test/v1"_s, plain},
+        {u"http://localhost.evil.test/v1"_s, plain},
+        {u"ftp://api.x.test/v1"_s, scheme},
+        {u"ws://127.0.0.1:8080/v1"_s, scheme},
+        {u"file:///etc/v1"_s, scheme},
+    };
+    for (const auto& [base, text] : refused) {
+        for (Kind kind : {Kind::openAICompatible, Kind::anthropic})
+            EXPECT_EQ(notConfiguredText(client(kind, base)), text) << base.toStdString();
+        EXPECT_EQ(ProviderProfile::addressProblem(base), text) << base.toStdString();
+    }
+    for (const QString& base : {u"https://api.x.test/v1"_s, u"http://localhost:11434/v1"_s, u"http://LOCALHOST/v1"_s,
+                                u"http://127.0.0.1:8080/v1"_s, u"http://127.1.2.3/v1"_s, u"http://[::1]:9/v1"_s}) {
+        EXPECT_NO_THROW(client(Kind::openAICompatible, base).request(u"s"_s, u"u"_s, std::nullopt, 8192))
+            << base.toStdString();
+        EXPECT_EQ(ProviderProfile::addressProblem(base), std::nullopt) << base.toStdString();
+    }
+    // A blank address is not wrong yet, only missing: the request says so in its own words.
+    EXPECT_EQ(ProviderProfile::addressProblem(u"  "_s), std::nullopt);
+}
+
 TEST(LLMRequest, OpenAICompatibleBodyAndHeaders)
 {
     const auto r = client(Kind::openAICompatible, u"https://x.test/v1"_s, u" Model-X "_s)

@@ -1,6 +1,7 @@
 #include "ai/KeyFile.h"
 #include "ai/ProviderStore.h"
 #include "base/Settings.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 #include <QJsonArray>
@@ -44,11 +45,32 @@ TEST_F(ProviderStoreTest, ActiveFallsBackToTheFirstProfile)
     EXPECT_EQ(store.active(), a);
     store.select(b.id);
     EXPECT_EQ(store.active(), b);
-    store.remove(b);  // its id stays active, but names nothing
-    EXPECT_EQ(store.activeID(), b.id);
-    EXPECT_EQ(store.active(), a);
     store.setProfiles({});
     EXPECT_FALSE(store.active());
+}
+
+// The profile in use, or the last one, deleted: the one in use afterwards is stored, not guessed.
+TEST_F(ProviderStoreTest, DeletingTheProfileInUseLeavesADefinedOneInUse)
+{
+    const ProviderProfile a = named(u"a"_s), b = named(u"b"_s), c = named(u"c"_s);
+    ProviderStore store(settings, keys);
+    store.setProfiles({a, b, c});
+    store.select(b.id);
+    store.remove(c);  // not in use: nothing else changes
+    EXPECT_EQ(store.activeID(), b.id);
+    store.remove(b);
+    EXPECT_EQ(store.activeID(), a.id);
+    EXPECT_EQ(settings.string(u"activeProviderID"_s), ProviderProfile::idText(a.id));
+    store.remove(a);
+    EXPECT_FALSE(store.activeID());
+    EXPECT_FALSE(store.active());
+    EXPECT_FALSE(settings.contains(u"activeProviderID"_s));
+
+    // In use only as the first of the list, with a stored id that names nothing.
+    store.setProfiles({a, b});
+    store.select(c.id);
+    store.remove(a);
+    EXPECT_EQ(store.activeID(), b.id);
 }
 
 TEST_F(ProviderStoreTest, EveryChangeIsStoredAtOnce)
@@ -152,4 +174,24 @@ TEST_F(ProviderStoreTest, RemovingAProfileDeletesOnlyItsKey)
     EXPECT_EQ(keys.apiKey(a.id), QString());
     EXPECT_EQ(keys.apiKey(a2.id), u"sk-a2"_s);
     EXPECT_EQ(keys.apiKey(b.id), u"sk-b"_s);
+}
+
+TEST_F(ProviderStoreTest, AnUpdateReplacesOneProfileOrChangesNothing)
+{
+    ProviderStore store(settings, keys);
+    ProviderProfile a = named(u"a"_s);
+    const ProviderProfile b = named(u"b"_s);
+    store.setProfiles({a, b});
+    a.name = u"renamed"_s;
+    EXPECT_TRUE(store.update(a));
+    EXPECT_EQ(ProviderStore(settings, keys).profiles(), (QList{a, b}));
+    EXPECT_FALSE(store.update(named(u"stranger"_s)));
+    ProviderProfile tooLong = b;
+    tooLong.model = QString(4000, u'm');
+    {
+        FileSizeLimit limit(1000);  // the settings file cannot be written
+        EXPECT_FALSE(store.update(tooLong));
+    }
+    EXPECT_EQ(store.profiles(), (QList{a, b}));
+    EXPECT_EQ(ProviderStore(settings, keys).profiles(), (QList{a, b}));
 }

@@ -106,6 +106,8 @@ public:
     // Shows the note panel for the mark at `time`; `onSave` gets the note and kind
     // the user gave. Nothing by default.
     virtual void showMarkPanel(double time, std::function<void(const QString&, MarkKind)> onSave);
+    // The recording ended: an open note panel goes, handing over what was typed.
+    virtual void closeMarkPanel() {}
 };
 
 // Summaries and proofreading.
@@ -125,7 +127,8 @@ public:
     virtual std::optional<QString> subtitles(AppModel& model, const QString& id, bool vtt, bool bilingual);
     // Brings the recording's copy in the notes folder up to date; nothing by default.
     virtual void updateNotesCopy(AppModel& model, const SessionMeta& meta);
-    // Writes the report page; the written file, or none (by default nothing is written).
+    // Writes the report page: the written file, or none when the recording has no report.
+    // Throws when the page cannot be made or written.
     virtual std::optional<QString> writeReportPage(AppModel& model, const QString& id);
     // Starts the import worker over the model's queue; by default the items wait.
     virtual void startImportWorker(AppModel& model, bool demo);

@@ -1,6 +1,7 @@
 #include "platform/desktop/SingleInstance.h"
 
 #include "base/FileError.h"
+#include "base/JsonReader.h"
 #include "base/PrivateTemp.h"
 
 #include <QDeadlineTimer>
@@ -35,10 +36,10 @@ std::optional<uid_t> peerUid(const QLocalSocket& socket)
 bool fromThisUser(const QLocalSocket& socket) { return peerUid(socket) == getuid(); }
 
 // A folder only this user may enter, and no link to one.
-bool isPrivate(const QString& path)
+bool isPrivate(const QString& folderPath)
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
+    return ::lstat(QFile::encodeName(folderPath).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
            && (st.st_mode & 0077) == 0;
 }
 
@@ -170,6 +171,23 @@ SingleInstance::Start SingleInstance::claim(const QStringList& request, int time
     return Start::unanswered;
 }
 
+bool SingleInstance::waitForEnd(const QString& name, int timeoutMs)
+{
+    QString lock;
+    try {
+        lock = lockPath(name);
+    } catch (const FileError&) {
+        return true;  // no folder of ours: nobody of ours runs
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    while (FileLock::isHeld(lock)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(retryMs);
+    }
+    return true;
+}
+
 void SingleInstance::accept()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
@@ -185,7 +203,7 @@ void SingleInstance::accept()
             }
             if (!socket->canReadLine())
                 return;
-            const QJsonDocument doc = QJsonDocument::fromJson(socket->readLine());
+            const QJsonDocument doc = Json::document(socket->readLine());
             socket->write("ok\n");
             socket->flush();
             socket->disconnectFromServer();

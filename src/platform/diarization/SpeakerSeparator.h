@@ -7,13 +7,22 @@
 #include <utility>
 #include <vector>
 
-// A classical speaker separation of 16 kHz mono sound: speech detection on the
-// frames' energy; 2 s windows described by voice vectors (mel-cepstral
-// statistics and pitch); average-linkage clustering of the windows, cut where
-// the closest clusters are less alike than one voice's windows are, then
-// clusters whose whole voices match merged, which together find the number of
-// speakers; outlier clusters dropped; and a Viterbi re-segmentation over
-// quarter-second steps that smooths the turn edges. Needs no model files.
+// A classical speaker separation of 16 kHz mono sound. Speech is found on the
+// frames' energy against the recording's own noise floor, each pause longer
+// than a breath its own boundary. The speech is cut into windows of about 2 s,
+// each described by the mean of its mel cepstrum (the steady noise taken off
+// the spectrum first, then normalised over the recording) and its pitch; the
+// windows are whitened by how much one voice varies from one window to the
+// next (measured on neighbouring windows). The number of speakers comes from
+// two rules that hold whatever the loudness, the noise or the length: windows
+// merge bottom-up (Ward) while a merge costs less than an information
+// criterion's price of one more cluster, then clusters merge while their
+// windows are less apart than one voice's windows cut in two would be
+// (Fisher's ratio), unless the speech shows them apart for sure. A model of
+// each speaker's frames (a Gaussian mixture) then labels every tenth of a
+// second (Viterbi), a change of speaker costing far less at a pause than
+// inside speech, so that short replies keep their own label; the speakers are
+// checked once more on those labels. Needs no model files.
 class SpeakerSeparator {
 public:
     struct Segment {
@@ -26,13 +35,25 @@ public:
         std::map<QString, std::vector<float>> voices; // unit length, one a speaker
     };
     struct Tuning {
-        double alike = 0.6;           // average window similarity above which two clusters are one speaker
-        double sameVoice = 0.7;       // similarity of two clusters' whole voices that makes them one
-        double smallestShare = 0.05;  // of the windows; a smaller cluster is an outlier, not a speaker
-        double shortestSpeaker = 2.0; // seconds; so is a cluster with less speech
-        double speakerShare = 0.2;    // after re-segmentation a speaker has this share of the speech
-        double speakerSeconds = 30;   // … or this much of it
-        double switchCost = 1;        // summed similarity a speaker change must win
+        // Speech: frames this far above the noise floor, as a share of the way from the
+        // floor to the loud speech, held within the two bounds (dB).
+        double speechShare = 0.2;
+        double leastAboveFloor = 4;
+        double mostAboveFloor = 20;
+        double holdShare = 0.35; // speech goes on while above this share of the threshold over the floor
+        double bridge = 0.2;     // seconds; shorter gaps inside speech are closed
+        // Clustering.
+        double windowSeconds = 2.0;
+        double penalty = 3.0;         // price of a cluster, × dimensions × log(windows)
+        double separation = 6.0;      // clusters less apart than this (Fisher's ratio) are one speaker
+        double sure = 3.0;            // … unless their merge costs this many prices of a cluster
+        double evidence = 60;         // windows of a cluster that count at most towards that cost
+        double shortestSpeaker = 2.0; // seconds; a cluster with less speech is no speaker
+        double speakerShare = 0.03;   // … nor one with a smaller share of the speech
+        // Labelling: the log-likelihood a change of speaker must win.
+        double switchInside = 80;
+        double switchAtPause = 8;
+        int components = 16; // of each speaker's mixture
     };
 
     static constexpr int sampleRate = 16000;

@@ -166,7 +166,47 @@ float pitchAt(const std::vector<float>& samples, std::ptrdiff_t centre, Plan& pl
 
 } // namespace
 
-Frames compute(const std::vector<float>& samples, const std::function<void(double)>& progress)
+namespace {
+
+// The mel band energies (power, not log) of the frame starting at `x`.
+void melOf(const float* x, Plan& plan, const Tables& t, std::array<double, melBands>& mel)
+{
+    // Pre-emphasis lifts the upper formants, where voices differ most.
+    plan.in[0] = x[0] * t.hamming[0];
+    for (int i = 1; i < window; ++i)
+        plan.in[i] = (x[i] - 0.97f * x[i - 1]) * t.hamming[i];
+    std::fill(plan.in + window, plan.in + fftSize, 0.0f);
+    fftwf_execute(plan.plan);
+    for (int m = 0; m < melBands; ++m) {
+        double sum = 0;
+        for (std::size_t j = 0; j < t.weights[m].size(); ++j) {
+            const fftwf_complex& c = plan.out[t.first[m] + int(j)];
+            sum += t.weights[m][j] * (double(c[0]) * c[0] + double(c[1]) * c[1]);
+        }
+        mel[m] = sum;
+    }
+}
+
+// Steady noise is taken off each band down to a tenth of itself: where the
+// noise fills a band, every frame then reads the same there, whoever speaks.
+constexpr double overSubtraction = 1.5;
+constexpr double noiseFloorShare = 0.1;
+constexpr double quietShare = 0.1;        // the quietest tenth of the frames hold the noise
+constexpr std::size_t noiseFrames = 2000; // of which this many at most are measured
+
+} // namespace
+
+float percentile(std::vector<float> values, double share)
+{
+    if (values.empty())
+        return 0;
+    const auto k = std::size_t(share * double(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(k), values.end());
+    return values[k];
+}
+
+Frames compute(const std::vector<float>& samples, const std::function<void(double)>& progress,
+               const std::vector<Range>* wanted)
 {
     const Tables& t = tables();
     Frames frames;
@@ -175,41 +215,67 @@ Frames compute(const std::vector<float>& samples, const std::function<void(doubl
     const std::size_t count = (samples.size() - window) / hop + 1;
     frames.energy.resize(count);
     frames.cepstrum.resize(count * dimensions);
+    frames.clean.resize(count * dimensions);
     frames.pitch.resize(count);
-    Plan plan;
-    std::array<float, melBands> mel{};
-    const std::size_t step = std::max<std::size_t>(1, count / 100);
     for (std::size_t f = 0; f < count; ++f) {
         const float* x = samples.data() + f * hop;
         double power = 0;
         for (int i = 0; i < window; ++i)
             power += double(x[i]) * x[i];
         frames.energy[f] = float(10 * std::log10(power / window + 1e-10));
-        // Pre-emphasis lifts the upper formants, where voices differ most.
-        plan.in[0] = x[0] * t.hamming[0];
-        for (int i = 1; i < window; ++i)
-            plan.in[i] = (x[i] - 0.97f * x[i - 1]) * t.hamming[i];
-        std::fill(plan.in + window, plan.in + fftSize, 0.0f);
-        fftwf_execute(plan.plan);
-        for (int m = 0; m < melBands; ++m) {
-            double sum = 0;
-            for (std::size_t j = 0; j < t.weights[m].size(); ++j) {
-                const fftwf_complex& c = plan.out[t.first[m] + int(j)];
-                sum += t.weights[m][j] * (double(c[0]) * c[0] + double(c[1]) * c[1]);
-            }
-            mel[m] = float(std::log(sum + 1e-8));
-        }
-        float* out = frames.cepstrum.data() + f * dimensions;
-        for (int k = 0; k < dimensions; ++k) {
-            float c = 0;
-            for (int m = 0; m < melBands; ++m)
-                c += t.dct[k][m] * mel[m];
-            out[k] = c;
-        }
-        frames.pitch[f] = pitchAt(samples, std::ptrdiff_t(f * hop + window / 2), plan);
-        if (progress && f % step == 0)
-            progress(double(f) / count);
     }
+    frames.noiseFloor = percentile(frames.energy, quietShare);
+
+    Plan plan;
+    std::array<double, melBands> mel{}, noise{};
+    {
+        std::vector<std::size_t> quiet;
+        for (std::size_t f = 0; f < count; ++f)
+            if (frames.energy[f] <= frames.noiseFloor + 1.0f)
+                quiet.push_back(f);
+        const std::size_t stride = std::max<std::size_t>(1, quiet.size() / noiseFrames);
+        std::size_t used = 0;
+        for (std::size_t k = 0; k < quiet.size(); k += stride, ++used) {
+            melOf(samples.data() + quiet[k] * hop, plan, t, mel);
+            for (int m = 0; m < melBands; ++m)
+                noise[m] += mel[m];
+        }
+        for (double& n : noise)
+            n /= double(std::max<std::size_t>(1, used));
+    }
+
+    std::vector<Range> all;
+    if (!wanted)
+        all.push_back({0, count});
+    const std::vector<Range>& ranges = wanted ? *wanted : all;
+    std::size_t total = 0, done = 0;
+    for (const Range& r : ranges)
+        total += std::min(r.second, count) - std::min(r.first, count);
+    const std::size_t step = std::max<std::size_t>(1, total / 100);
+    std::array<float, melBands> logMel{}, logClean{};
+    for (const Range& r : ranges)
+        for (std::size_t f = std::min(r.first, count); f < std::min(r.second, count); ++f, ++done) {
+            melOf(samples.data() + f * hop, plan, t, mel);
+            for (int m = 0; m < melBands; ++m) {
+                logMel[m] = float(std::log(mel[m] + 1e-8));
+                logClean[m] =
+                    float(std::log(std::max(mel[m] - overSubtraction * noise[m], noiseFloorShare * noise[m]) + 1e-8));
+            }
+            float* out = frames.cepstrum.data() + f * dimensions;
+            float* clean = frames.clean.data() + f * dimensions;
+            for (int k = 0; k < dimensions; ++k) {
+                float c = 0, e = 0;
+                for (int m = 0; m < melBands; ++m) {
+                    c += t.dct[k][m] * logMel[m];
+                    e += t.dct[k][m] * logClean[m];
+                }
+                out[k] = c;
+                clean[k] = e;
+            }
+            frames.pitch[f] = pitchAt(samples, std::ptrdiff_t(f * hop + window / 2), plan);
+            if (progress && done % step == 0)
+                progress(double(done) / double(total));
+        }
     return frames;
 }
 

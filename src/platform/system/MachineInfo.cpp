@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QSysInfo>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace MachineInfo {
@@ -55,6 +57,15 @@ QStringList preferredLanguages()
         if (l != u"C"_s && l != u"POSIX"_s)
             out.append(l);
     return out;
+}
+
+qint64 physicalMemoryBytes()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long size = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || size <= 0)
+        return 0;
+    return qint64(pages) * qint64(size);
 }
 
 }  // namespace MachineInfo

@@ -11,6 +11,8 @@ QString systemRelease();
 // The hardware's own name (DMI vendor and product, or the device tree's model);
 // the processor architecture when the firmware names nothing.
 QString machineModel();
+// The machine's physical memory in bytes, 0 when the system does not say.
+qint64 physicalMemoryBytes();
 // The user's preferred interface languages, most preferred first (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
 QStringList preferredLanguages();
 

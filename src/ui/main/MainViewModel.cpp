@@ -1,15 +1,19 @@
 #include "ui/main/MainViewModel.h"
 
+#include "ai/LocalAIModel.h"
 #include "app/model/AppModel.h"
 #include "base/Settings.h"
 #include "exchange/ShareCenter.h"
 #include "recording/SoundChecker.h"
 #include "services/Recorder.h"
+#include "ui/ask/AskAllPane.h"
 #include "ui/kit/Links.h"
 #include "ui/main/Alert.h"
 #include "ui/main/LinkPolicy.h"
 #include "ui/main/SeriesPaneModel.h"
 #include "ui/main/SidebarModel.h"
+#include "ui/onboarding/Onboarding.h"
+#include "ui/onboarding/SpotlightCenter.h"
 #include "ui/record/OutlineSheet.h"
 #include "ui/record/RecordPaneModel.h"
 #include "ui/record/live/LiveRecordingModel.h"
@@ -76,7 +80,7 @@ MainViewModel::MainViewModel(AppModel& model, Settings& settings, Alert& alert, 
     connect(&settings_.changes(), &SettingsChanges::changed, this, [this](const QString& key) {
         if (key == welcomedKey || key == welcomeAgainKey) {
             SoundChecker::shared().setGuideShowing(guideDue());
-            emit guideDueChanged();
+            followGuide();
         }
     });
     // Our own links clicked in any text view come here, and open only recordings that exist.
@@ -105,12 +109,6 @@ QString MainViewModel::placeholder() const
 {
     if (page_ == u"session"_s)
         return tr("这里会显示这条录音：播放、转写稿、总结和问答。");
-    if (page_ == u"settings"_s)
-        return tr("这里会显示设置。");
-    if (page_ == u"help"_s)
-        return tr("这里会显示使用说明。");
-    if (page_ == u"askAll"_s)
-        return tr("这里可以问所有录音。");
     return {};
 }
 
@@ -130,6 +128,23 @@ void MainViewModel::follow()
             seriesPane_->deleteLater();
         seriesPane_ = new SeriesPaneModel(model_, alert_, *route.seriesName(), this);
     }
+    if (page == u"help"_s) {
+        if (helpPane_)
+            helpPane_->deleteLater();
+        helpPane_ = new HelpPane(model_, helpServices_ ? *helpServices_ : HelpServices::standard(), this);
+    }
+    // The ask page starts each visit with fresh view state; the question and its answers live in the model.
+    if (page == u"askAll"_s) {
+        if (askPane_)
+            askPane_->deleteLater();
+        Alert* alert = &alert_;
+        askPane_ = new AskAllPane(model_, searchModel_ ? *searchModel_ : LocalAIModel::search(),
+                                  [alert](const QString& message, const QString& informative, const QStringList& buttons,
+                                          std::function<void(int)> answered) {
+                                      alert->ask(message, informative, buttons, std::move(answered));
+                                  },
+                                  this);
+    }
     emit pageChanged();
 }
 
@@ -137,6 +152,43 @@ bool MainViewModel::guideDue() const
 {
     return settings_.boolValue(welcomeAgainKey, false) || !settings_.boolValue(welcomedKey, false);
 }
+
+void MainViewModel::followGuide()
+{
+    // Each coming of the guide starts at the step it is asked to.
+    if (!guideDue() && guide_) {
+        guide_->deleteLater();
+        guide_ = nullptr;
+    }
+    emit guideDueChanged();
+}
+
+Onboarding* MainViewModel::guide()
+{
+    if (!guideDue())
+        return nullptr;
+    if (!guide_) {
+        guide_ = new Onboarding(model_, guideSettings_ ? *guideSettings_ : SettingsServices::standard(),
+                                guidePermissions_ ? *guidePermissions_ : PermissionServices::standard(), this);
+        connect(guide_, &Onboarding::done, this, &MainViewModel::finishGuide);
+    }
+    return guide_;
+}
+
+QObject* MainViewModel::guideObject() { return guide(); }
+
+HelpPane* MainViewModel::helpPane() { return helpPane_.data(); }
+QObject* MainViewModel::helpPaneObject() { return helpPane_.data(); }
+
+QObject* MainViewModel::spotlightObject() { return &SpotlightCenter::shared(); }
+
+void MainViewModel::setGuideServices(SettingsServices settings, PermissionServices permissions)
+{
+    guideSettings_ = std::move(settings);
+    guidePermissions_ = std::move(permissions);
+}
+
+void MainViewModel::setHelpServices(HelpServices services) { helpServices_ = std::move(services); }
 
 void MainViewModel::finishGuide()
 {
@@ -194,6 +246,8 @@ void MainViewModel::askToDelete()
 
 void MainViewModel::setShareCenter(ShareCenter* center) { share_ = center; }
 
+void MainViewModel::setSearchModel(LocalAIModel* model) { searchModel_ = model; }
+
 QObject* MainViewModel::sidebarObject() { return sidebar_; }
 QObject* MainViewModel::recordPaneObject() { return recordPane_; }
 
@@ -201,4 +255,6 @@ QObject* MainViewModel::liveRecordingObject() { return liveRecording_; }
 QObject* MainViewModel::alertObject() { return &alert_; }
 QObject* MainViewModel::seriesPaneObject() { return seriesPane_.data(); }
 SeriesPaneModel* MainViewModel::seriesPane() { return seriesPane_.data(); }
+QObject* MainViewModel::askPaneObject() { return askPane_.data(); }
+AskAllPane* MainViewModel::askPane() { return askPane_.data(); }
 QObject* MainViewModel::outlineObject() { return outline_; }

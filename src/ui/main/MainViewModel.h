@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/model/Route.h"
+#include "ui/help/HelpPane.h"
+#include "ui/onboarding/PermissionList.h"
+#include "ui/settings/SettingsServices.h"
 
 #include <QList>
 #include <QObject>
@@ -10,13 +13,17 @@
 
 class AppModel;
 class Alert;
+class AskAllPane;
+class LocalAIModel;
 class SidebarModel;
 class SeriesPaneModel;
 class RecordPaneModel;
 class LiveRecordingModel;
 class OutlineSheet;
+class Onboarding;
 class Settings;
 class ShareCenter;
+class SpotlightCenter;
 
 // The main window's root: which page the route shows, the first-run guide,
 // media files dropped on the window, the move-to-Trash question, and where a
@@ -27,11 +34,16 @@ class MainViewModel : public QObject {
     Q_PROPERTY(QString pageKey READ pageKey NOTIFY pageChanged)
     Q_PROPERTY(QString placeholder READ placeholder NOTIFY pageChanged)
     Q_PROPERTY(bool guideDue READ guideDue NOTIFY guideDueChanged)
+    // The guide while it is due, made afresh each time it comes; none otherwise.
+    Q_PROPERTY(QObject* guide READ guideObject NOTIFY guideDueChanged)
+    Q_PROPERTY(QObject* helpPane READ helpPaneObject NOTIFY pageChanged)
+    Q_PROPERTY(QObject* spotlight READ spotlightObject CONSTANT)
     Q_PROPERTY(QObject* sidebar READ sidebarObject CONSTANT)
     Q_PROPERTY(QObject* recordPane READ recordPaneObject CONSTANT)
     // The record page's live view while the recorder is busy; none without a real recorder.
     Q_PROPERTY(QObject* liveRecording READ liveRecordingObject CONSTANT)
     Q_PROPERTY(QObject* seriesPane READ seriesPaneObject NOTIFY pageChanged)
+    Q_PROPERTY(QObject* askPane READ askPaneObject NOTIFY pageChanged)
     Q_PROPERTY(QObject* alert READ alertObject CONSTANT)
     Q_PROPERTY(QObject* outline READ outlineObject CONSTANT)
 
@@ -63,11 +75,20 @@ public:
 
     // The share client whose records the Trash question names; none: nothing is shared.
     void setShareCenter(ShareCenter* center);
+    // The search model the ask page offers; none: the shared one.
+    void setSearchModel(LocalAIModel* model);
+    // What the guide and the help page stand on; the app's own unless set (before they are made).
+    void setGuideServices(SettingsServices settings, PermissionServices permissions);
+    void setHelpServices(HelpServices services);
+
+    Onboarding* guide();
+    HelpPane* helpPane();
 
     SidebarModel& sidebar() { return *sidebar_; }
     RecordPaneModel& recordPane() { return *recordPane_; }
     LiveRecordingModel* liveRecording() { return liveRecording_; }
     SeriesPaneModel* seriesPane();
+    AskAllPane* askPane();
     // The window's one outline editor; a page presents it with its outline and what to do on save.
     OutlineSheet& outline() { return *outline_; }
 
@@ -80,8 +101,13 @@ private:
     QObject* recordPaneObject();
     QObject* liveRecordingObject();
     QObject* seriesPaneObject();
+    QObject* askPaneObject();
     QObject* alertObject();
     QObject* outlineObject();
+    QObject* guideObject();
+    QObject* helpPaneObject();
+    QObject* spotlightObject();
+    void followGuide();
     void follow();
     void askToDelete();
 
@@ -94,6 +120,13 @@ private:
     LiveRecordingModel* liveRecording_ = nullptr;
     OutlineSheet* outline_;
     QPointer<SeriesPaneModel> seriesPane_;
+    QPointer<AskAllPane> askPane_;
+    QPointer<LocalAIModel> searchModel_;
+    QPointer<Onboarding> guide_;
+    QPointer<HelpPane> helpPane_;
+    std::optional<SettingsServices> guideSettings_;
+    std::optional<PermissionServices> guidePermissions_;
+    std::optional<HelpServices> helpServices_;
     QString page_;
     QString pageKey_;
 };

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <future>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,14 @@ public:
         return QTest::qWaitFor([&] { return state() == 'T'; }, 10'000);
     }
     void resume() { ::kill(pid(), SIGCONT); }
+    // Ends it from another thread a moment from now, while the caller waits.
+    std::future<void> endSoon()
+    {
+        return std::async(std::launch::async, [this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::kill(pid(), SIGTERM);
+        });
+    }
 
 private:
     pid_t pid() const { return pid_t(process_.processId()); }
@@ -154,9 +163,24 @@ TEST_F(SingleInstanceTest, AStoppedFirstInstanceIsWaitedForNotTakenForDead)
     EXPECT_TRUE(first.says(u"received orlatch://open/d"_s));
 }
 
+TEST_F(SingleInstanceTest, AStartAfterAnEndingInstanceWaitsForItToGo)
+{
+    EXPECT_TRUE(SingleInstance::waitForEnd(name, 0)) << "nobody runs";
+    RunningInstance first(name);
+    ASSERT_TRUE(first.says(u"listening"_s));
+    EXPECT_FALSE(SingleInstance::waitForEnd(name, 200)) << "the first one lives";
+
+    auto ended = first.endSoon();
+    EXPECT_TRUE(SingleInstance::waitForEnd(name, 10'000));
+    ended.wait();
+    SingleInstance second(name);
+    EXPECT_EQ(second.claim({}, 1000), SingleInstance::Start::first);
+}
+
 TEST_F(SingleInstanceTest, TheSocketIsKeptInAFolderOfTheUsersAlone)
 {
-    const QString own = home.path(u"tmp/orlatch-"_s) + QString::number(::getuid());
+    const QString shared = home.path(u"tmp/orlatch-"_s) + QString::number(::getuid());
+    const QString own = home.path(u".cache/orlatch"_s);
     struct Case {
         const char* what;
         std::function<void()> arrange;
@@ -168,7 +192,14 @@ TEST_F(SingleInstanceTest, TheSocketIsKeptInAFolderOfTheUsersAlone)
         {"a runtime folder others may enter",
          [&] { QFile::setPermissions(home.path(u"run"_s), ownerOnly | QFileDevice::ReadOther | QFileDevice::ExeOther); },
          home.path(u"run/orlatch"_s)},
-        {"a temporary folder of that name others may write to",
+        {"another user's folder of the old name in the shared temporary folder",
+         [&] {
+             qunsetenv("XDG_RUNTIME_DIR");
+             QDir().mkpath(shared);
+             ::chmod(QFile::encodeName(shared).constData(), 0777);
+         },
+         own},
+        {"a folder of that name in the cache folder others may write to",
          [&] {
              qunsetenv("XDG_RUNTIME_DIR");
              QDir().mkpath(own);

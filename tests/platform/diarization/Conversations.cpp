@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numeric>
 #include <random>
@@ -114,6 +115,67 @@ void addNoise(Conversation& c, unsigned seed)
         x += gauss(random);
 }
 
+// Speech of about `seconds` in one flite voice, each sentence brought to an
+// active speech level of −20 dBFS.
+std::vector<float> fliteSpeech(const QString& voice, double seconds, std::mt19937& random, const QString& folder,
+                               int& serial)
+{
+    std::vector<float> out;
+    std::uniform_int_distribution<int> pick(0, int(sentences.size()) - 1);
+    std::uniform_real_distribution<double> pause(0.15, 0.4);
+    while (double(out.size()) / rate < seconds) {
+        const QString path = folder + u"/clip-"_s + QString::number(serial++) + u".wav"_s;
+        run(u"flite"_s, {u"-voice"_s, voice, u"-t"_s, sentences[pick(random)], u"-o"_s, path});
+        std::vector<float> clip = trimmed(readFile(path));
+        QFile::remove(path);
+        double power = 0;
+        std::size_t loud = 0;
+        for (float x : clip)
+            if (std::abs(x) > 0.02f) {
+                power += double(x) * x;
+                ++loud;
+            }
+        const float gain = loud > 0 ? float(0.1 / std::sqrt(power / double(loud))) : 1.0f;
+        for (float& x : clip)
+            x *= gain;
+        if (!out.empty())
+            out.insert(out.end(), std::size_t(pause(random) * rate), 0.0f);
+        out.insert(out.end(), clip.begin(), clip.end());
+    }
+    return out;
+}
+
+// White or pink noise of the given level (dBFS, rms) over the whole conversation.
+void addNoise(Conversation& c, Noise noise, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0, 1);
+    std::vector<double> n(c.samples.size());
+    // Pink through Paul Kellet's filter of white noise.
+    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+    for (double& x : n) {
+        const double w = gauss(random);
+        if (noise.pink) {
+            b0 = 0.99886 * b0 + w * 0.0555179;
+            b1 = 0.99332 * b1 + w * 0.0750759;
+            b2 = 0.96900 * b2 + w * 0.1538520;
+            b3 = 0.86650 * b3 + w * 0.3104856;
+            b4 = 0.55000 * b4 + w * 0.5329522;
+            b5 = -0.7616 * b5 - w * 0.0168980;
+            x = b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362;
+            b6 = w * 0.115926;
+        } else {
+            x = w;
+        }
+    }
+    double power = 0;
+    for (double x : n)
+        power += x * x;
+    const double gain = std::pow(10.0, noise.dbfs / 20) / std::sqrt(power / double(std::max<std::size_t>(1, n.size())));
+    for (std::size_t i = 0; i < n.size(); ++i)
+        c.samples[i] += float(n[i] * gain);
+}
+
 } // namespace
 
 bool espeakAvailable()
@@ -148,6 +210,45 @@ Conversation espeakMonologue(int voice, double seconds, unsigned seed, const QSt
     append(c, speak(voice, seconds, random, folder, serial), 0, 0.5);
     c.samples.insert(c.samples.end(), std::size_t(0.5 * rate), 0.0f);
     addNoise(c, seed);
+    return c;
+}
+
+bool fliteAvailable()
+{
+    return !QStandardPaths::findExecutable(u"flite"_s).isEmpty();
+}
+
+Conversation fliteConversation(const QStringList& voices, double seconds, Noise noise, unsigned seed,
+                               const QString& folder, bool replies)
+{
+    static const QStringList answers = {u"Yes."_s, u"Right."_s, u"Okay."_s, u"Exactly."_s, u"Sure."_s, u"I see."_s};
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> length(3, 10), gap(0.3, 0.8);
+    std::uniform_int_distribution<int> pick(0, int(answers.size()) - 1);
+    Conversation c;
+    c.speakers = int(voices.size());
+    int serial = 0, speaker = 0;
+    while (c.seconds() < seconds) {
+        append(c, fliteSpeech(voices[speaker], length(random), random, folder, serial), speaker, gap(random));
+        const int other = (speaker + 1) % c.speakers;
+        if (replies && other != speaker) {
+            // The other answers briefly, and the speaker goes on.
+            const QString path = folder + u"/clip-"_s + QString::number(serial++) + u".wav"_s;
+            run(u"flite"_s, {u"-voice"_s, voices[other], u"-t"_s, answers[pick(random)], u"-o"_s, path});
+            std::vector<float> answer = trimmed(readFile(path));
+            QFile::remove(path);
+            float peak = 0;
+            for (float x : answer)
+                peak = std::max(peak, std::abs(x));
+            for (float& x : answer)
+                x *= peak > 0 ? 0.3f / peak : 1.0f;
+            append(c, answer, other, gap(random));
+            append(c, fliteSpeech(voices[speaker], length(random), random, folder, serial), speaker, gap(random));
+        }
+        speaker = other;
+    }
+    c.samples.insert(c.samples.end(), std::size_t(0.5 * rate), 0.0f);
+    addNoise(c, noise, seed);
     return c;
 }
 
@@ -201,6 +302,16 @@ std::vector<int> grid(const std::vector<ReferenceTurn>& turns, std::size_t n)
     return g;
 }
 
+// Who speaks in each step, a bit a speaker: overlapping turns set two.
+std::vector<std::uint32_t> speakersAt(const std::vector<ReferenceTurn>& turns, std::size_t n)
+{
+    std::vector<std::uint32_t> g(n, 0);
+    for (const ReferenceTurn& t : turns)
+        for (auto i = std::size_t(std::max(0.0, t.start / step)); i < std::min(n, std::size_t(t.end / step)); ++i)
+            g[i] |= std::uint32_t(1) << (t.speaker & 31);
+    return g;
+}
+
 std::vector<int> grid(const std::vector<SpeakerSeparator::Segment>& found, std::size_t n, std::map<QString, int>& ids)
 {
     std::vector<int> g(n, -1);
@@ -249,7 +360,7 @@ std::map<int, int> bestMapping(const std::map<std::pair<int, int>, double>& over
 ErrorRates errorRates(const Conversation& reference, const std::vector<SpeakerSeparator::Segment>& found, double collar)
 {
     const auto n = std::size_t(reference.seconds() / step) + 1;
-    const std::vector<int> ref = grid(reference.turns, n);
+    const std::vector<std::uint32_t> ref = speakersAt(reference.turns, n);
     std::map<QString, int> ids;
     const std::vector<int> hyp = grid(found, n, ids);
     std::vector<bool> scored(n, true);
@@ -260,26 +371,47 @@ ErrorRates errorRates(const Conversation& reference, const std::vector<SpeakerSe
                 scored[i] = false;
     std::map<std::pair<int, int>, double> overlap;
     for (std::size_t i = 0; i < n; ++i)
-        if (scored[i] && ref[i] >= 0 && hyp[i] >= 0)
-            overlap[{hyp[i], ref[i]}] += step;
+        if (scored[i] && ref[i] != 0 && hyp[i] >= 0)
+            for (int r = 0; r < reference.speakers; ++r)
+                if (ref[i] & (std::uint32_t(1) << r))
+                    overlap[{hyp[i], r}] += step;
     // More found speakers than the search can walk would be a failure anyway.
-    const int foundCount = std::min(int(ids.size()), 7);
+    const int foundCount = std::min(int(ids.size()), 8);
     const std::map<int, int> mapping = bestMapping(overlap, foundCount, reference.speakers);
     ErrorRates r;
+    // A step where two speak is right when either is found.
     for (std::size_t i = 0; i < n; ++i) {
         if (!scored[i])
             continue;
-        if (ref[i] >= 0)
+        if (ref[i] != 0)
             r.scored += step;
-        if (ref[i] >= 0 && hyp[i] < 0)
+        if (ref[i] != 0 && hyp[i] < 0)
             r.missed += step;
-        else if (ref[i] < 0 && hyp[i] >= 0)
+        else if (ref[i] == 0 && hyp[i] >= 0)
             r.falseAlarm += step;
-        else if (ref[i] >= 0) {
+        else if (ref[i] != 0) {
             const auto it = mapping.find(hyp[i]);
-            if (it == mapping.end() || it->second != ref[i])
+            if (it == mapping.end() || !(ref[i] & (std::uint32_t(1) << it->second)))
                 r.confusion += step;
         }
+    }
+    std::vector<ReferenceTurn> turns = reference.turns;
+    std::sort(turns.begin(), turns.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    for (std::size_t t = 1; t + 1 < turns.size(); ++t) {
+        const ReferenceTurn& turn = turns[t];
+        if (turn.end - turn.start >= 1.5 || turns[t - 1].speaker == turn.speaker ||
+            turns[t + 1].speaker == turn.speaker)
+            continue;
+        ++r.replies;
+        std::map<int, int> votes;
+        for (auto i = std::size_t(turn.start / step); i < std::min(n, std::size_t(turn.end / step)); ++i) {
+            const auto it = hyp[i] >= 0 ? mapping.find(hyp[i]) : mapping.end();
+            ++votes[it == mapping.end() ? -1 : it->second];
+        }
+        const auto most = std::max_element(votes.begin(), votes.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (most != votes.end() && most->first == turn.speaker)
+            ++r.repliesHeard;
     }
     if (r.scored > 0) {
         r.missed /= r.scored;

@@ -3,6 +3,7 @@
 #include "platform/diarization/SpeakerSeparator.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -26,6 +27,20 @@ struct Conversation {
 Conversation espeakConversation(double seconds, unsigned seed, const QString& folder);
 bool espeakAvailable();
 
+// Steady noise over a whole conversation: its level in dB below full scale (rms).
+struct Noise {
+    bool pink = false; // else white
+    double dbfs = -70;
+};
+
+// flite voices (say {"awb", "rms"}) taking turns of 3 to 10 s, each at −20 dBFS,
+// under the noise, until `seconds` are filled; with `replies`, the next voice
+// answers each turn briefly ("Yes.", "Right." …) before the turn goes on. The
+// same seed gives the same talk.
+Conversation fliteConversation(const QStringList& voices, double seconds, Noise noise, unsigned seed,
+                               const QString& folder, bool replies = false);
+bool fliteAvailable();
+
 // Utterances of different people from pocketsphinx-testdata, joined into turns
 // of one person each; empty when the package is missing.
 Conversation recordedConversation(unsigned seed);
@@ -39,6 +54,10 @@ struct ErrorRates {
     double falseAlarm = 0;
     double confusion = 0;
     double scored = 0; // seconds of reference speech scored
+    // Short replies: turns under 1.5 s between turns of others, and how many of
+    // them the found speaker mapped to their own speaker has for the most part.
+    int replies = 0;
+    int repliesHeard = 0;
     double total() const { return missed + falseAlarm + confusion; }
 };
 

@@ -8,6 +8,8 @@
 
 #include <set>
 
+using namespace Qt::StringLiterals;
+
 // Three espeak-ng voices taking turns: the separation finds three speakers, and
 // each voice's speech goes mostly to one of them.
 TEST(SpeakerSeparatorTest, FindsThreeVoicesTakingTurns)
@@ -45,4 +47,52 @@ TEST(SpeakerSeparatorTest, SilenceHasNoTurns)
     const SpeakerSeparator::Result result = SpeakerSeparator().separate(quiet);
     EXPECT_TRUE(result.segments.empty());
     EXPECT_TRUE(result.voices.empty());
+}
+
+// The noise floor and the stopping rule: two men in steady noise well below
+// their speech are two speakers, and one man in the same noise is one; the
+// number of speakers must not follow the noise or the loudness.
+TEST(SpeakerSeparatorTest, NoiseNeitherMergesNorSplitsVoices)
+{
+    ORLATCH_NEED(fliteAvailable(), "flite");
+    QTemporaryDir folder;
+    struct Case {
+        QStringList voices;
+        Noise noise;
+        float gain; // the whole recording quieter or louder
+    };
+    const std::vector<Case> cases = {
+        {{u"rms"_s, u"kal16"_s}, {false, -45}, 1.0f},
+        {{u"rms"_s, u"kal16"_s}, {true, -45}, 0.1f},
+        {{u"awb"_s}, {false, -45}, 1.0f},
+        {{u"awb"_s}, {true, -50}, 0.1f},
+    };
+    unsigned seed = 11;
+    for (const Case& c : cases) {
+        Conversation talk = fliteConversation(c.voices, 60, c.noise, seed++, folder.path());
+        for (float& x : talk.samples)
+            x *= c.gain;
+        const SpeakerSeparator::Result result = SpeakerSeparator().separate(talk.samples);
+        std::set<QString> found;
+        for (const auto& s : result.segments)
+            found.insert(s.speaker);
+        const QString what = c.voices.join(u" and "_s) + (c.noise.pink ? u", pink "_s : u", white "_s) +
+                             QString::number(c.noise.dbfs) + u" dBFS, gain "_s + QString::number(c.gain);
+        EXPECT_EQ(found.size(), std::size_t(c.voices.size())) << what.toStdString();
+        EXPECT_LT(errorRates(talk, result.segments).total(), 0.15) << what.toStdString();
+    }
+}
+
+// A short answer of the other voice between two stretches of one speaker gets
+// the other's label: a change of speaker at a pause is cheap.
+TEST(SpeakerSeparatorTest, ShortRepliesKeepTheirOwnSpeaker)
+{
+    ORLATCH_NEED(fliteAvailable(), "flite");
+    QTemporaryDir folder;
+    const Conversation talk = fliteConversation({u"rms"_s, u"awb"_s}, 120, {true, -55}, 3, folder.path(), true);
+    const SpeakerSeparator::Result result = SpeakerSeparator().separate(talk.samples);
+    const ErrorRates r = errorRates(talk, result.segments);
+    ASSERT_GE(r.replies, 6);
+    EXPECT_GE(r.repliesHeard, r.replies - 1) << r.repliesHeard << " of " << r.replies;
+    EXPECT_LT(r.total(), 0.1);
 }

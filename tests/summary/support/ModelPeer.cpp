@@ -89,6 +89,18 @@ HttpReply ModelPeer::answer(const HttpRequest& request)
     exchange.inFlightBefore = *inFlight_;
     exchanges_.push_back(exchange);
 
+    const bool anthropic = exchange.dialect == ProviderProfile::Kind::anthropic;
+    const QString key = QString::fromUtf8(anthropic ? request.header("x-api-key")
+                                                    : request.header("authorization").mid(7));  // "Bearer "
+    keysSeen_.append(key);
+    if (requiredKey_ && key != *requiredKey_) {
+        const QByteArray refusal = json({{u"error"_s, QJsonObject{{u"type"_s, u"authentication_error"_s},
+                                                                 {u"message"_s, u"Incorrect API key provided: "_s + key +
+                                                                                    u". Check the key and try again."_s}}}});
+        HttpReply reply = HttpReply::text(401, refusal);
+        return reply;
+    }
+
     const ModelAnswer a = script_(exchange);
     const int delay = a.delayMs >= 0 ? a.delayMs : delayMs_;
     HttpReply reply;

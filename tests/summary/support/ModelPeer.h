@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct ModelExchange {
@@ -48,6 +49,11 @@ public:
     int inFlight() const { return *inFlight_; }
     int openConnections() const { return peer_->openConnections(); }
     void setScript(Script script) { script_ = std::move(script); }
+    // From now on a request must carry this key (a bearer token; "x-api-key" for messages),
+    // else it gets the service's 401 with a message that repeats the key it got.
+    void requireKey(const QString& key) { requiredKey_ = key; }
+    // The key each request carried, in order (empty for none).
+    const QStringList& keysSeen() const { return keysSeen_; }
 
 private:
     HttpReply answer(const HttpRequest& request);
@@ -55,6 +61,8 @@ private:
     Script script_;
     int delayMs_;
     std::vector<ModelExchange> exchanges_;
+    std::optional<QString> requiredKey_;
+    QStringList keysSeen_;
     std::shared_ptr<int> inFlight_ = std::make_shared<int>(0);
     std::shared_ptr<int> maxInFlight_ = std::make_shared<int>(0);
     std::unique_ptr<HttpPeer> peer_;
