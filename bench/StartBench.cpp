@@ -172,14 +172,14 @@ struct App {
     QQuickItem* startButton()
     {
         QQuickItem* button = nullptr;
-        QTest::qWaitFor(
+        const bool ready = QTest::qWaitFor(
             [&] {
                 button = findItem(window->contentItem(), u"recordSetup.start"_s);
                 return recorder->phase() == Recorder::Phase::idle && button && button->isVisible()
                        && button->isEnabled();
             },
             60'000);
-        return button;
+        return ready ? button : nullptr;
     }
 
     // Records a second and a half after `press` and stops: the press to the first sample kept.

@@ -122,15 +122,15 @@ void mergeVideo(const QString& video, const std::optional<QString>& audio, const
         } nextVideo, nextAudio;
         nextAudio.done = !audioIn;
         // The next packet of a stream from its file, as stored; false at the end.
-        const auto read = [&](AVFormatContext* in, int wanted, AVPacket* into) {
+        const auto read = [&](AVFormatContext* in, int wanted, AVPacket* to) {
             for (;;) {
-                const int got = av_read_frame(in, into);
+                const int got = av_read_frame(in, to);
                 if (got == AVERROR_EOF)
                     return false;
                 check(got, u"read for the merge"_s);
-                if (into->stream_index == wanted)
+                if (to->stream_index == wanted)
                     return true;
-                av_packet_unref(into);
+                av_packet_unref(to);
             }
         };
         // The video is read one packet ahead: the last one is known as last.

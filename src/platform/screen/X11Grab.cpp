@@ -323,8 +323,8 @@ struct X11Grab::Impl {
             xcb_damage_create(c, made, e.id, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
             keep.emplace_back(e.id, made);
         }
-        for (const auto& [window, gone] : underPanels)
-            xcb_damage_destroy(c, gone);  // an error when the window went first, which nobody waits for
+        for (const auto& [window, left] : underPanels)
+            xcb_damage_destroy(c, left);  // an error when the window went first, which nobody waits for
         underPanels = std::move(keep);
     }
 
