@@ -181,8 +181,9 @@ std::optional<Plan> planFor(AVStream* s, double timeBase, double start, double d
             current = i;
         run[size_t(i)] = current;
     }
-    // The picture shown at each time: the last shown frame at or before it within the
-    // tolerance, else the first after it within the tolerance; -1 for none.
+    // The picture shown at each time: the last shown frame at or before it (a picture
+    // lasts until the next, and the last to the track's end, past which only within the
+    // tolerance), else, before the first, the first after it within the tolerance; -1 for none.
     std::vector<int> choice(times.size(), -1);
     int last = -1;  // the last shown frame at or before the time
     int i = 0;
@@ -193,7 +194,7 @@ std::optional<Plan> planFor(AVStream* s, double timeBase, double start, double d
         int after = i;
         while (after < n && !shown[size_t(after)])
             ++after;
-        if (last >= 0 && at[size_t(last)] >= times[t] - tolerance)
+        if (last >= 0 && (i < n || duration <= 0 || times[t] <= duration || at[size_t(last)] >= times[t] - tolerance))
             choice[t] = last;
         else if (after < n && at[size_t(after)] <= times[t] + tolerance)
             choice[t] = after;
@@ -269,9 +270,9 @@ void VideoFrameReader::readAt(const std::vector<double>& times, double tolerance
     bool haveHeld = false;
     size_t target = 0;
     bool going = true;
-    const auto hand = [&](AVFrame* f) {
+    const auto hand = [&](AVFrame* f, double shownAt) {
         if (AVFrame* usable = usableFrame(f, converted.get(), &toYuv))
-            going = handOver(usable, visit);
+            going = handOver(usable, shownAt, visit);
     };
     // Each decoded frame, in order.
     const auto offer = [&](AVFrame* f) {
@@ -283,16 +284,16 @@ void VideoFrameReader::readAt(const std::vector<double>& times, double tolerance
                 if (chosen && *chosen > stamp)
                     break;
                 if (chosen && *chosen == stamp)
-                    hand(f);
+                    hand(f, times[target]);
             }
         } else {
             const double t = d->timeOf(f);
             for (; going && target < times.size() && t > times[target] + 1e-9; ++target) {
                 const double want = times[target];
-                if (haveHeld && d->timeOf(held.get()) >= want - tolerance)
-                    hand(held.get());
+                if (haveHeld)
+                    hand(held.get(), want);
                 else if (t <= want + tolerance)
-                    hand(f);
+                    hand(f, want);
             }
         }
         av_frame_unref(held.get());
@@ -331,10 +332,11 @@ void VideoFrameReader::readAt(const std::vector<double>& times, double tolerance
         avcodec_send_packet(d->decoder, nullptr);  // drain
         receive();
     }
-    // The times after the last frame: it, when within their tolerance.
+    // The times after the last frame: it, up to the track's end, and past it within their tolerance.
+    const double end = duration();
     for (; going && haveHeld && !planned && target < times.size(); ++target)
-        if (d->timeOf(held.get()) >= times[target] - tolerance)
-            hand(held.get());
+        if (end <= 0 || times[target] <= end || d->timeOf(held.get()) >= times[target] - tolerance)
+            hand(held.get(), times[target]);
 }
 
 AVFrame* VideoFrameReader::usableFrame(AVFrame* f, AVFrame* converted, SwsContext** toYuv)
@@ -358,10 +360,11 @@ AVFrame* VideoFrameReader::usableFrame(AVFrame* f, AVFrame* converted, SwsContex
     return converted;
 }
 
-bool VideoFrameReader::handOver(const AVFrame* f, const std::function<bool(const Frame&)>& visit)
+bool VideoFrameReader::handOver(const AVFrame* f, double shownAt, const std::function<bool(const Frame&)>& visit)
 {
     Frame out;
     out.time = d->timeOf(f);
+    out.shownAt = shownAt;
     out.luma = f->data[0];
     out.width = f->width;
     out.height = f->height;
