@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -110,4 +112,45 @@ TEST_F(VideoFrameReaderTest, WithoutAnIndexOfEveryFrameEachTimeGetsThePictureSho
     int decoded = 0;
     EXPECT_EQ(handed(mkv, {0, 1, 2, 3, 4, 5}, 0.5, &decoded), (std::vector<int>{0, 15, 30, 45, 60, 75}));
     EXPECT_GE(decoded, 76);
+}
+
+TEST_F(VideoFrameReaderTest, APictureHeldForSecondsIsShownUntilTheNextAndTheLastUntilTheEnd)
+{
+    // As the screen recorder writes a still screen: a picture where it changed and a repeat, then nothing.
+    const QString held = dir.filePath(u"held.mov"_s);
+    {
+        VideoFileWriter writer(held, {QSize(320, 180), 5, 400'000, 60, 10});
+        for (const auto& [at, grey] : {std::pair{0.0, 60}, std::pair{0.2, 60}, std::pair{3.0, 200}, std::pair{3.2, 200}}) {
+            QImage image(320, 180, QImage::Format_RGB32);
+            image.fill(qRgb(grey, grey, grey));
+            ASSERT_TRUE(writer.append(image, at));
+        }
+        writer.finish(6);
+    }
+    // Without an index of every frame each frame is decoded; the copy's track ends with its last frame, at 3.4 s.
+    const QString mkv = dir.filePath(u"held.mkv"_s);
+    QProcess ffmpeg;
+    ffmpeg.start(u"ffmpeg"_s, {u"-nostdin"_s, u"-v"_s, u"error"_s, u"-i"_s, held, u"-c"_s, u"copy"_s, mkv});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60'000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+
+    // Each asked time, the picture's own time, and whether it is the light one.
+    using Shown = std::vector<std::tuple<double, double, bool>>;
+    const Shown inTheTrack{{0.5, 0.2, false}, {1, 0.2, false}, {2.9, 0.2, false}, {3.1, 3.0, true}, {3.5, 3.2, true}};
+    Shown toTheEnd = inTheTrack;
+    toTheEnd.insert(toTheEnd.end(), {{5, 3.2, true}, {5.9, 3.2, true}});
+    const struct {
+        QString path;
+        Shown shown;  // past the track's end, a picture only within the tolerance
+    } cases[] = {{held, toTheEnd}, {mkv, inTheTrack}};
+    for (const auto& c : cases) {
+        VideoFrameReader reader(c.path);
+        Shown got;
+        reader.readAt({0.5, 1, 2.9, 3.1, 3.5, 5, 5.9, 6.4, 7}, 0.5, [&](const VideoFrameReader::Frame& f) {
+            const std::uint8_t middle = f.luma[qsizetype(f.height / 2) * f.stride + f.width / 2];
+            got.emplace_back(f.shownAt, std::round(f.time * 10) / 10, middle > 128);
+            return true;
+        });
+        EXPECT_EQ(got, c.shown) << c.path.toStdString();
+    }
 }
