@@ -304,6 +304,11 @@ public:
     // Rebuilt only when transcript.jsonl, cleaned.json, edits.json or the rules changed;
     // a value once handed out never changes.
     std::shared_ptr<const TranscriptCache> transcript(const QString& id);
+    // The same made from the files alone, on any thread: what the three files' stamps
+    // are (size, times, inode; the rules not in it), and the transcript built from them.
+    static QString transcriptFilesStamp(const SessionStore& store, const QString& id);
+    static std::shared_ptr<TranscriptCache> readTranscript(const SessionStore& store, const QString& id,
+                                                           const std::vector<ReplacementRule>& rules);
     std::vector<TranscriptParagraph> rawParagraphs(const QString& id) { return transcript(id)->raw; }
     std::vector<TranscriptSegment> segments(const QString& id) { return transcript(id)->segments; }
     std::vector<TranscriptParagraph> readableParagraphs(const QString& id) { return transcript(id)->readable; }
