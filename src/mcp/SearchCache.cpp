@@ -293,7 +293,7 @@ void SearchCache::startWriting(const std::vector<std::vector<char>>& keep)
     writer_ = std::thread([this, from = writingFrom_, keep, added = std::move(added), path = path_] {
         std::vector<SearchIndex::Base> bases;
         for (size_t i = 0; i < from.size(); ++i)
-            bases.push_back({from[i].get(), [&keep, i](size_t r) { return i < keep.size() && r < keep[i].size() && keep[i][r]; }});
+            bases.push_back({from[i].get(), [&keep, i](size_t r) { return i < keep.size() && r < keep[i].size() && keep[i][r]; }, {}});
         std::vector<const IndexRecord*> records;
         for (const auto& r : added)
             records.push_back(r.get());

@@ -348,7 +348,7 @@ bool SearchIndex::write(const QString& path, const SearchIndex* base, const std:
 {
     std::vector<Base> bases;
     if (base)
-        bases.push_back({base, keep});
+        bases.push_back({base, keep, {}});
     return write(path, bases, added);
 }
 

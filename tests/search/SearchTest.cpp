@@ -219,7 +219,7 @@ TEST(SearchIndex, StoredScoresAreThoseOfTheDocumentsMadeAfresh)
     auto other = SearchIndex::open(otherPath);
     ASSERT_TRUE(other);
     const QString bothPath = dir.filePath(u"both.index"_s);
-    ASSERT_TRUE(SearchIndex::write(bothPath, {{merged.get(), [](size_t r) { return r != 1; }}, {other.get(), {}}},
+    ASSERT_TRUE(SearchIndex::write(bothPath, {{merged.get(), [](size_t r) { return r != 1; }, {}}, {other.get(), {}, {}}},
                                    {&records[2]}));
     auto both = SearchIndex::open(bothPath);
     ASSERT_TRUE(both);
