@@ -12,6 +12,7 @@ class AppModel;
 class Alert;
 class SidebarModel;
 class SeriesPaneModel;
+class SessionPane;
 class RecordPaneModel;
 class LiveRecordingModel;
 class OutlineSheet;
@@ -32,6 +33,8 @@ class MainViewModel : public QObject {
     // The record page's live view while the recorder is busy; none without a real recorder.
     Q_PROPERTY(QObject* liveRecording READ liveRecordingObject CONSTANT)
     Q_PROPERTY(QObject* seriesPane READ seriesPaneObject NOTIFY pageChanged)
+    // The page of the recording the route names; none on other pages.
+    Q_PROPERTY(QObject* sessionPane READ sessionPaneObject NOTIFY pageChanged)
     Q_PROPERTY(QObject* alert READ alertObject CONSTANT)
     Q_PROPERTY(QObject* outline READ outlineObject CONSTANT)
 
@@ -68,6 +71,7 @@ public:
     RecordPaneModel& recordPane() { return *recordPane_; }
     LiveRecordingModel* liveRecording() { return liveRecording_; }
     SeriesPaneModel* seriesPane();
+    SessionPane* sessionPane();
     // The window's one outline editor; a page presents it with its outline and what to do on save.
     OutlineSheet& outline() { return *outline_; }
 
@@ -80,9 +84,11 @@ private:
     QObject* recordPaneObject();
     QObject* liveRecordingObject();
     QObject* seriesPaneObject();
+    QObject* sessionPaneObject();
     QObject* alertObject();
     QObject* outlineObject();
     void follow();
+    SessionPane* makeSessionPane(const QString& id);
     void askToDelete();
 
     AppModel& model_;
@@ -94,6 +100,7 @@ private:
     LiveRecordingModel* liveRecording_ = nullptr;
     OutlineSheet* outline_;
     QPointer<SeriesPaneModel> seriesPane_;
+    QPointer<SessionPane> sessionPane_;
     QString page_;
     QString pageKey_;
 };

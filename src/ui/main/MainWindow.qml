@@ -4,6 +4,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import Orlatch.Kit
 import Orlatch.Record
+import Orlatch.Session
 import Orlatch.Settings
 import Orlatch.Vocabulary
 
@@ -70,6 +71,7 @@ ApplicationWindow {
                 property string key: window.view.pageKey
                 onKeyChanged: { active = false; active = true }
                 sourceComponent: window.view.page === "record" ? recordPage
+                               : window.view.page === "session" ? sessionPage
                                : window.view.page === "series" ? seriesPage
                                : window.view.page === "vocabulary" ? vocabularyPage
                                : window.view.page === "settings" ? settingsPage : placeholderPage
@@ -78,6 +80,7 @@ ApplicationWindow {
     }
     Component { id: recordPage; RecordPane { model: window.view.recordPane; live: window.view.liveRecording } }
     Component { id: seriesPage; SeriesPane { model: window.view.seriesPane } }
+    Component { id: sessionPage; SessionPane { page: window.view.sessionPane } }
     Component { id: vocabularyPage; VocabularyHost { objectName: "main.vocabulary" } }
     Component { id: settingsPage; SettingsHost { objectName: "main.settings" } }
     Component {

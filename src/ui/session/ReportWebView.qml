@@ -1,0 +1,57 @@
+import QtQuick
+import QtWebEngine
+import Qt5Compat.GraphicalEffects
+import Orlatch.Kit
+
+// The recording's web report page on the page's own ground. Every navigation is
+// decided by the view model: time links play the recording, web and mail links go
+// to the desktop, and the view stays on this recording's files.
+Item {
+    id: holder
+    required property var view  // the page's ReportWebView
+
+    objectName: "session.reportWeb"
+    // Clipped to the large rounded corners of the kit.
+    layer.enabled: true
+    layer.effect: OpacityMask {
+        maskSource: Rectangle { width: holder.width; height: holder.height; radius: Theme.radius.large }
+    }
+
+    WebEngineView {
+        id: web
+        objectName: "session.reportWeb.view"
+        anchors.fill: parent
+        profile: holder.view.profile
+        backgroundColor: "transparent"
+        settings.localContentCanAccessRemoteUrls: false
+        settings.localContentCanAccessFileUrls: true
+        settings.javascriptCanOpenWindows: false
+        settings.javascriptCanAccessClipboard: false
+        settings.pluginsEnabled: false
+        settings.errorPageEnabled: false
+        settings.focusOnNavigationEnabled: false
+        Accessible.name: qsTr("网页报告")
+
+        onNavigationRequested: (request) => {
+            if (!holder.view.accepts(request.url, request.navigationType, request.isMainFrame))
+                request.reject()
+        }
+        onNewWindowRequested: (request) => holder.view.openInNewWindow(request.requestedUrl)
+        onContextMenuRequested: (request) => request.accepted = true
+        onLoadingChanged: (info) => {
+            if (info.status === WebEngineView.LoadFailedStatus)
+                holder.view.loadFailed(info.errorString)
+        }
+    }
+
+    Connections {
+        target: holder.view
+        function onLoad(url) {
+            if (web.url === url)
+                web.reload()
+            else
+                web.url = url
+        }
+    }
+    Component.onCompleted: holder.view.attach()
+}
