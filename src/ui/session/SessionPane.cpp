@@ -318,6 +318,12 @@ bool SessionPane::openLink(const QString& link)
         setAskOpen(false);
         return true;
     }
+    // Web and mail links go to the desktop, our own to the window (for recordings that
+    // exist); nothing else opens.
+    const QString scheme = QUrl(link).scheme().toLower();
+    static const QStringList handedOn = {u"http"_s, u"https"_s, u"mailto"_s, u"orlatch"_s, u"kest"_s};
+    if (!handedOn.contains(scheme))
+        return false;
     if (hooks_.openLink)
         return hooks_.openLink(link);
     return Links::instance()->open(link) == Links::Desktop;

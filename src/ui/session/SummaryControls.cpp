@@ -73,7 +73,7 @@ void SummaryControls::fillProfiles()
 QString SummaryControls::templateName() const
 {
     for (const QVariantMap& row : templates_->rows())
-        if (row.value(u"id"_s).toString() == templateID_ && !row.value(u"divider"_s).toBool())
+        if (row.value(u"value"_s).toString() == templateID_ && !row.value(u"divider"_s).toBool())
             return row.value(u"name"_s).toString();
     return {};
 }
@@ -99,7 +99,7 @@ QString SummaryControls::profileName() const
 {
     const QString id = profile();
     for (const QVariantMap& row : profiles_->rows())
-        if (row.value(u"id"_s).toString() == id)
+        if (row.value(u"value"_s).toString() == id)
             return row.value(u"name"_s).toString();
     return {};
 }
@@ -120,7 +120,7 @@ QString SummaryControls::languageName() const
 {
     const QString raw = language();
     for (const QVariantMap& row : languages_->rows())
-        if (row.value(u"id"_s).toString() == raw && !row.value(u"divider"_s).toBool())
+        if (row.value(u"value"_s).toString() == raw && !row.value(u"divider"_s).toBool())
             return row.value(u"name"_s).toString();
     return tr("按设置");
 }
