@@ -563,6 +563,197 @@
     </message>
 </context>
 <context>
+    <name>AskAllPage</name>
+    <message>
+        <source>清空问答记录</source>
+        <translation>Clear History</translation>
+    </message>
+    <message>
+        <source>问所有录音</source>
+        <translation>Ask All Recordings</translation>
+    </message>
+    <message>
+        <source>在你所有录音的转写稿里找相关的原话，再让 AI 只根据这些原话回答。点答案里的出处会打开那条录音，从那里播放。</source>
+        <translation>Finds the passages that matter in the transcripts of all your recordings, and has the AI answer from those passages alone. Click a source in an answer to open that recording and play from there.</translation>
+    </message>
+    <message>
+        <source>按意思查找已打开</source>
+        <translation>Search by meaning is on</translation>
+    </message>
+    <message>
+        <source>问你所有的录音：比如「哪几场讲过冷启动？各自怎么说的？」</source>
+        <translation>Ask all your recordings: e.g. “Which sessions covered cold starts? What did each say?”</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>提问</source>
+        <translation>Ask</translation>
+    </message>
+    <message>
+        <source>可以问具体的事（「谁讲过怎么定价？」），也可以问整体（「这几个月学到最重要的三件事」）。答完可以接着追问。</source>
+        <translation>Ask about something specific (“Who talked about pricing?”) or about the whole (“The three most important things I learned these months”). You can follow up after each answer.</translation>
+    </message>
+    <message>
+        <source>从</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>到</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>好</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+</context>
+<context>
+    <name>AskAllPane</name>
+    <message numerus="yes">
+        <source>%n 条录音</source>
+        <translation>
+            <numerusform>%n recording</numerusform>
+            <numerusform>%n recordings</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>正在建立查找索引 %1/%2</source>
+        <translation>Building the search index %1/%2</translation>
+    </message>
+    <message>
+        <source>哪几次提到过…</source>
+        <translation>Which times mentioned…</translation>
+    </message>
+    <message>
+        <source>前后说法有没有变化</source>
+        <translation>Has what was said changed</translation>
+    </message>
+    <message>
+        <source>哪几次提到过</source>
+        <translation>Which times mentioned </translation>
+    </message>
+    <message>
+        <source>关于这个话题，前后几次的说法有没有变化？</source>
+        <translation>On this topic, has what was said changed from one time to the next?</translation>
+    </message>
+    <message>
+        <source>全部录音</source>
+        <translation>All recordings</translation>
+    </message>
+    <message>
+        <source>最近 7 天</source>
+        <translation>Last 7 days</translation>
+    </message>
+    <message>
+        <source>最近 30 天</source>
+        <translation>Last 30 days</translation>
+    </message>
+    <message>
+        <source>自选日期…</source>
+        <translation>Choose dates…</translation>
+    </message>
+    <message numerus="yes">
+        <source>这个范围里有 %n 条录音</source>
+        <translation>
+            <numerusform>%n recording in this scope</numerusform>
+            <numerusform>%n recordings in this scope</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>范围选「全部录音」时，问题里说到的日期或系列（比如「上周那场」）会自动当作范围。</source>
+        <translation>With “All recordings” chosen, a date or series named in the question (like “last week’s session”) becomes the scope by itself.</translation>
+    </message>
+    <message>
+        <source>还没有接 AI：现在只会列出找到的原话。打开设置 › AI 接口，下载本机 AI 或填上 API Key，就能直接得到回答。</source>
+        <translation>No AI is connected yet: for now only the passages found are listed. Open Settings › AI Providers, download the on-device AI or enter an API key to get answers.</translation>
+    </message>
+    <message>
+        <source>找到的原话（%1 段）</source>
+        <translation>Passages found (%1)</translation>
+    </message>
+    <message>
+        <source>已逐条细读</source>
+        <translation>Read in full</translation>
+    </message>
+    <message>
+        <source>逐条细读 %1 条录音</source>
+        <translation>Read %1 recordings in full</translation>
+    </message>
+    <message>
+        <source>把 %1 条录音从头读一遍？</source>
+        <translation>Read %1 recordings from start to end?</translation>
+    </message>
+    <message>
+        <source>会把找到原话最多的几条录音整条读完，再重新回答，约 %1 次 AI 调用。用本机 AI 可能要几分钟。</source>
+        <translation>The recordings with the most passages found are read in full and the question is answered again, in about %1 AI calls. With the on-device AI this may take a few minutes.</translation>
+    </message>
+    <message>
+        <source>会把找到原话最多的几条录音整条读完，再重新回答，约 %1 次 AI 调用，会多花一些 AI 费用。</source>
+        <translation>The recordings with the most passages found are read in full and the question is answered again, in about %1 AI calls, which costs a little more.</translation>
+    </message>
+    <message>
+        <source>开始细读</source>
+        <translation>Read in Full</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>已删除的录音</source>
+        <translation>Deleted recording</translation>
+    </message>
+    <message>
+        <source>删除这条问答？</source>
+        <translation>Delete this answer?</translation>
+    </message>
+    <message>
+        <source>问题和它的回答都会删掉，不能恢复。</source>
+        <translation>The question and its answer are deleted. This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>清空所有问答记录？</source>
+        <translation>Clear all questions and answers?</translation>
+    </message>
+    <message>
+        <source>所有问题和回答都会删掉，不能恢复。</source>
+        <translation>Every question and answer is deleted. This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+</context>
+<context>
+    <name>AskEntryBlock</name>
+    <message>
+        <source>参考了</source>
+        <translation>Sources</translation>
+    </message>
+    <message>
+        <source>没找全？</source>
+        <translation>Missing something?</translation>
+    </message>
+    <message>
+        <source>更多</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>删除这条问答</source>
+        <translation>Delete This Answer</translation>
+    </message>
+</context>
+<context>
     <name>AskJobs</name>
     <message>
         <source>正在读转写稿…</source>
@@ -730,6 +921,17 @@
     <message>
         <source>没有找到声音输出设备。</source>
         <translation>No sound output device was found.</translation>
+    </message>
+</context>
+<context>
+    <name>DateField</name>
+    <message>
+        <source>前一天</source>
+        <translation>Day before</translation>
+    </message>
+    <message>
+        <source>后一天</source>
+        <translation>Day after</translation>
     </message>
 </context>
 <context>
@@ -1385,10 +1587,6 @@
     <message>
         <source>这里会显示使用说明。</source>
         <translation>Help will appear here.</translation>
-    </message>
-    <message>
-        <source>这里可以问所有录音。</source>
-        <translation>Ask all your recordings here.</translation>
     </message>
     <message>
         <source>把这条记录移到废纸篓？</source>
@@ -2849,6 +3047,40 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SearchModelCard</name>
+    <message>
+        <source>让查找更准：下载查找模型（约 640 MB）</source>
+        <translation>Find more precisely: download the search model (about 640 MB)</translation>
+    </message>
+    <message>
+        <source>按意思找原话：换个说法问、用中文问英文录音也能找到。在这台电脑上运行，录音内容不会发出去。不下载也能用，只按字词找。</source>
+        <translation>Finds passages by meaning: they are found when you put it another way, or ask in Chinese about English recordings. It runs on this computer and your recordings never leave it. Without it, search goes by words only.</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>继续下载</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+</context>
+<context>
+    <name>SearchModelCardView</name>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>正在检查下载的文件…</source>
+        <translation>Checking the downloaded file…</translation>
     </message>
 </context>
 <context>

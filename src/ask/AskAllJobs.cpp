@@ -170,7 +170,7 @@ QCoro::Task<> runQuestion(QPointer<AppModel> model, std::shared_ptr<AskAllState>
         failure = AppModel::aiErrorText(std::current_exception());
     }
     if (failure)
-        state->setError(failure);
+        state->setError(failure, AskAllState::ErrorOwner{question, std::nullopt});
     state->setJob(std::nullopt);
 }
 

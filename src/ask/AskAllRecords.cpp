@@ -11,6 +11,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +21,90 @@ const QDateTime& reference()
 {
     static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
     return date;
+}
+
+// Where the value that starts at `from` ends: the index of the ',' or ']' after
+// it at its own depth, or the end of the bytes when it never closes.
+qsizetype valueEnd(QByteArrayView bytes, qsizetype from)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '{' || c == '[')
+            ++depth;
+        else if ((c == '}' || c == ']') && depth > 0)
+            --depth;
+        else if ((c == ',' || c == ']') && depth == 0)
+            return i;
+    }
+    return bytes.size();
+}
+
+std::optional<AskAllEntry> entryIn(QByteArrayView bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    try {
+        return AskAllEntry::fromJson(Json::readObject(QJsonValue(document.object()), u"entry"_s));
+    } catch (const Json::DecodeError&) {
+        return std::nullopt;
+    }
+}
+
+bool blank(QByteArrayView bytes) { return bytes.trimmed().isEmpty(); }
+
+// The entries of a history array that does not parse as a whole: each element
+// read on its own. After one that does not read, reading starts again at each
+// following ",{" until an entry reads, so damage inside one entry (a lost quote
+// or bracket, bytes that are not UTF-8) loses that entry and no other.
+std::vector<AskAllEntry> salvage(QByteArrayView bytes)
+{
+    std::vector<AskAllEntry> out;
+    qsizetype at = bytes.indexOf('[');
+    if (at < 0)
+        return out;
+    ++at;
+    while (at < bytes.size()) {
+        while (at < bytes.size() && QChar::isSpace(uchar(bytes[at])))
+            ++at;
+        if (at >= bytes.size())
+            break;
+        qsizetype end = bytes[at] == ']' ? at : valueEnd(bytes, at);
+        std::optional<AskAllEntry> entry;
+        if (end > at)
+            entry = entryIn(bytes.sliced(at, end - at));
+        if (entry) {
+            out.push_back(std::move(*entry));
+            if (end >= bytes.size() || (bytes[end] == ']' && blank(bytes.sliced(end + 1))))
+                break;
+            if (bytes[end] == ',') {
+                at = end + 1;
+                continue;
+            }
+        } else if (end < bytes.size() && bytes[end] == ']' && blank(bytes.sliced(end + 1)) && blank(bytes.sliced(at, end - at))) {
+            break;  // the array's end
+        }
+        const qsizetype next = bytes.indexOf(",{", at);
+        if (next < 0)
+            break;
+        at = next + 1;
+    }
+    return out;
 }
 
 }  // namespace
@@ -90,6 +175,8 @@ std::vector<AskAllEntry> load(const QString& path)
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     if (!document.isArray()) {
         damaged = !bytes.trimmed().isEmpty();
+        if (bytes.trimmed().startsWith('['))
+            entries = salvage(bytes);
     } else {
         for (const QJsonValue& value : document.array()) {
             try {

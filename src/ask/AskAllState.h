@@ -67,6 +67,13 @@ public:
         QString status;
         bool operator==(const DeepJob&) const = default;
     };
+    // Whose the last error is: the question that failed (before it became an
+    // entry), or the entry whose deep read failed.
+    struct ErrorOwner {
+        QString question;
+        std::optional<QDateTime> entry;  // askedAt of the entry
+        bool operator==(const ErrorOwner&) const = default;
+    };
     using Cached = AskCached;
 
     // Loads the history from ask-all.json.
@@ -75,11 +82,28 @@ public:
     const QString& historyPath() const { return historyPath_; }
 
     const std::vector<AskAllEntry>& entries() const { return entries_; }
-    void setEntries(std::vector<AskAllEntry> entries) { publish(entries_, std::move(entries)); }
+    void setEntries(std::vector<AskAllEntry> entries)
+    {
+        emit willChange();
+        entries_ = std::move(entries);
+        ++entriesRevision_;
+        emit changed();
+    }
+    // Grows with every setEntries: a view tells a change of the history from the
+    // other changes (the running answer growing) without comparing it.
+    quint64 entriesRevision() const { return entriesRevision_; }
     const std::optional<Job>& job() const { return job_; }
     void setJob(std::optional<Job> job) { publish(job_, std::move(job)); }
     const std::optional<QString>& error() const { return error_; }
-    void setError(std::optional<QString> error) { publish(error_, std::move(error)); }
+    // None when the error names no question or entry (and always when there is no error).
+    const std::optional<ErrorOwner>& errorOwner() const { return errorOwner_; }
+    void setError(std::optional<QString> error, std::optional<ErrorOwner> owner = std::nullopt)
+    {
+        emit willChange();
+        errorOwner_ = error ? std::move(owner) : std::nullopt;
+        error_ = std::move(error);
+        emit changed();
+    }
     const std::optional<Progress>& indexing() const { return indexing_; }
     void setIndexing(std::optional<Progress> progress) { publish(indexing_, progress); }
     const AskScope& scope() const { return scope_; }
@@ -117,8 +141,10 @@ private:
 
     QString historyPath_;
     std::vector<AskAllEntry> entries_;
+    quint64 entriesRevision_ = 0;
     std::optional<Job> job_;
     std::optional<QString> error_;
+    std::optional<ErrorOwner> errorOwner_;
     std::optional<Progress> indexing_;
     AskScope scope_;
     std::optional<DeepJob> deepJob_;

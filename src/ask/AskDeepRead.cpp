@@ -102,7 +102,8 @@ QCoro::Task<> runDeepRead(QPointer<AppModel> model, std::shared_ptr<AskAllState>
             AskAllStore::save(entries, state->historyPath());
         }
     } catch (...) {
-        state->setError(AppModel::aiErrorText(std::current_exception()));
+        state->setError(AppModel::aiErrorText(std::current_exception()),
+                        AskAllState::ErrorOwner{r.entry.question, r.entry.askedAt});
     }
     state->setDeepJob(std::nullopt);
 }
@@ -162,7 +163,7 @@ void AskAllJobs::deepRead(AppModel& model, const AskAllEntry& entry)
         return;
     const AppModel::ClientChoice choice = model.makeClient();
     if (!choice.client) {
-        state->setError(choice.error);
+        state->setError(choice.error, AskAllState::ErrorOwner{entry.question, entry.askedAt});
         return;
     }
     const DeepReadPlan plan = deepReadPlan(model, entry);

@@ -487,19 +487,31 @@ TEST_F(AskAllJobsTest, WithoutAModelTheFoundPassagesAreStored)
     AskAllJobs::askAll(m, u"估值"_s);
     ASSERT_TRUE(waitFor([&] { return !state->job(); }));
     EXPECT_EQ(state->error(), u"这个范围里没有录音。换一个范围再问。"_s);
+    EXPECT_EQ(state->errorOwner(), (AskAllState::ErrorOwner{u"估值"_s, std::nullopt})) << "the failed question";
     EXPECT_EQ(state->entries().size(), 1u);
+
+    // The running question leaves the history's revision; each change of the history moves it.
+    const quint64 revision = state->entriesRevision();
+    state->setJob(AskAllState::Job{u"q"_s, u"s"_s, {}, {}, {}});
+    state->updateJob([](AskAllState::Job& j) { j.text = u"一段"_s; });
+    state->setJob(std::nullopt);
+    EXPECT_EQ(state->entriesRevision(), revision);
 
     // History operations: delete by askedAt (both twins), then clear.
     std::vector<AskAllEntry> entries = state->entries();
     entries.push_back(entries[0]);
     entries[1].question = u"同一时刻"_s;
     state->setEntries(entries);
+    EXPECT_GT(state->entriesRevision(), revision);
+    const quint64 twins = state->entriesRevision();
     m.deleteAskAllEntry(entries[0]);
+    EXPECT_GT(state->entriesRevision(), twins);
     EXPECT_TRUE(state->entries().empty());
     EXPECT_EQ(readFile(AskAllStore::url(m.dataRoot())), "[]");
-    state->setError(u"旧错误"_s);
+    state->setError(u"旧错误"_s, AskAllState::ErrorOwner{u"旧问题"_s, std::nullopt});
     m.clearAskAll();
     EXPECT_FALSE(state->error());
+    EXPECT_FALSE(state->errorOwner());
 }
 
 TEST_F(AskAllJobsTest, AnEmptyLibraryHasNothingToSearch)
@@ -708,6 +720,7 @@ TEST_F(AskAllJobsTest, TheDeepReadReadsTheMostNamedRecordingsInBatches)
     ASSERT_TRUE(state->deepJob());
     ASSERT_TRUE(waitFor([&] { return !state->deepJob(); }));
     ASSERT_TRUE(state->error());
+    EXPECT_EQ(state->errorOwner(), (AskAllState::ErrorOwner{entry.question, entry.askedAt})) << "the entry read";
     EXPECT_EQ(state->entries(), std::vector<AskAllEntry>{entry});
     EXPECT_LE(p.maxInFlight(), 3);
 

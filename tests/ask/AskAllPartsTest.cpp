@@ -88,6 +88,41 @@ TEST(AskAllStoreTest, ADamagedHistoryLosesOnlyItsUnreadableEntries)
     }
 }
 
+// Bytes damaged inside one entry lose that entry alone, however they break it.
+TEST(AskAllStoreTest, DamagedBytesInOneEntryLoseOnlyThatEntry)
+{
+    TempHome home;
+    const QString path = home.path(u"ask-all.json"_s);
+    const auto one = [](const QString& q, int day) {
+        return AskAllStore::encoded({entry(q, utc(2025, 3, day))}).mid(1).chopped(1);
+    };
+    const QByteArray a = one(u"第一问"_s, 1), b = one(u"第二问 {\"x\":[1,{2}]}"_s, 2), c = one(u"第三问"_s, 3);
+    const auto broken = [&](const QByteArray& from, const QByteArray& to) {
+        QByteArray damaged = b;
+        damaged.replace(from, to);
+        EXPECT_NE(damaged, b);
+        return damaged;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QStringList kept;
+    } cases[] = {
+        {"bytes that are not UTF-8", "[" + a + ',' + broken("第二问", "\xff\xfe") + ',' + c + ']', {u"第一问"_s, u"第三问"_s}},
+        {"a value missing", "[" + a + ',' + broken("\"scope\":\"", "\"scope\":,\"") + ',' + c + ']', {u"第一问"_s, u"第三问"_s}},
+        {"a quote missing", "[" + a + ',' + broken("全部录音\"", "全部录音") + ',' + c + ']', {u"第一问"_s, u"第三问"_s}},
+        {"a brace missing", "[" + a + ',' + b.chopped(1) + ',' + c + ']', {u"第一问"_s, u"第三问"_s}},
+        {"cut off in the last", "[" + a + ',' + b + ',' + c.left(c.size() / 2), {u"第一问"_s, u"第二问 {\"x\":[1,{2}]}"_s}},
+    };
+    for (const auto& t : cases) {
+        writeFile(path, t.bytes);
+        QStringList kept;
+        for (const AskAllEntry& e : AskAllStore::load(path))
+            kept.append(e.question);
+        EXPECT_EQ(kept, t.kept) << t.what;
+    }
+}
+
 TEST(AskAllScopeLabelTest, SeriesThenDays)
 {
     const QDateTime from = QDate(2025, 3, 1).startOfDay(), to = QDate(2025, 3, 8).startOfDay();

@@ -31,17 +31,16 @@ Column {
     }
 
     Repeater {
-        model: parsed.blocks
+        model: parsed.rows
         delegate: Loader {
-            required property var modelData
+            required property var block
             required property int index
             objectName: "markdown.block" + index
             width: view.width
             sourceComponent: ({
                 h1: heading, h2: heading, h3: heading, bullet: bullet, todo: todo,
                 quote: quote, paragraph: paragraph, rule: rule
-            })[modelData.kind]
-            property var block: modelData
+            })[block.kind]
         }
     }
 

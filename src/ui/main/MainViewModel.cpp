@@ -1,10 +1,12 @@
 #include "ui/main/MainViewModel.h"
 
+#include "ai/LocalAIModel.h"
 #include "app/model/AppModel.h"
 #include "base/Settings.h"
 #include "exchange/ShareCenter.h"
 #include "recording/SoundChecker.h"
 #include "services/Recorder.h"
+#include "ui/ask/AskAllPane.h"
 #include "ui/kit/Links.h"
 #include "ui/main/Alert.h"
 #include "ui/main/LinkPolicy.h"
@@ -107,8 +109,6 @@ QString MainViewModel::placeholder() const
 {
     if (page_ == u"help"_s)
         return tr("这里会显示使用说明。");
-    if (page_ == u"askAll"_s)
-        return tr("这里可以问所有录音。");
     return {};
 }
 
@@ -133,6 +133,18 @@ void MainViewModel::follow()
         if (sessionPane_)
             sessionPane_->deleteLater();
         sessionPane_ = makeSessionPane(*route.sessionID());
+    }
+    // The ask page starts each visit with fresh view state; the question and its answers live in the model.
+    if (page == u"askAll"_s) {
+        if (askPane_)
+            askPane_->deleteLater();
+        Alert* alert = &alert_;
+        askPane_ = new AskAllPane(model_, searchModel_ ? *searchModel_ : LocalAIModel::search(),
+                                  [alert](const QString& message, const QString& informative, const QStringList& buttons,
+                                          std::function<void(int)> answered) {
+                                      alert->ask(message, informative, buttons, std::move(answered));
+                                  },
+                                  this);
     }
     emit pageChanged();
 }
@@ -198,6 +210,8 @@ void MainViewModel::askToDelete()
 
 void MainViewModel::setShareCenter(ShareCenter* center) { share_ = center; }
 
+void MainViewModel::setSearchModel(LocalAIModel* model) { searchModel_ = model; }
+
 QObject* MainViewModel::sidebarObject() { return sidebar_; }
 QObject* MainViewModel::recordPaneObject() { return recordPane_; }
 
@@ -226,4 +240,6 @@ SessionPane* MainViewModel::makeSessionPane(const QString& id)
     return new SessionPane(model_, *meta, std::move(hooks), this);
 }
 SeriesPaneModel* MainViewModel::seriesPane() { return seriesPane_.data(); }
+QObject* MainViewModel::askPaneObject() { return askPane_.data(); }
+AskAllPane* MainViewModel::askPane() { return askPane_.data(); }
 QObject* MainViewModel::outlineObject() { return outline_; }

@@ -10,6 +10,8 @@
 
 class AppModel;
 class Alert;
+class AskAllPane;
+class LocalAIModel;
 class SidebarModel;
 class SeriesPaneModel;
 class SessionPane;
@@ -35,6 +37,7 @@ class MainViewModel : public QObject {
     Q_PROPERTY(QObject* seriesPane READ seriesPaneObject NOTIFY pageChanged)
     // The page of the recording the route names; none on other pages.
     Q_PROPERTY(QObject* sessionPane READ sessionPaneObject NOTIFY pageChanged)
+    Q_PROPERTY(QObject* askPane READ askPaneObject NOTIFY pageChanged)
     Q_PROPERTY(QObject* alert READ alertObject CONSTANT)
     Q_PROPERTY(QObject* outline READ outlineObject CONSTANT)
 
@@ -66,12 +69,15 @@ public:
 
     // The share client whose records the Trash question names; none: nothing is shared.
     void setShareCenter(ShareCenter* center);
+    // The search model the ask page offers; none: the shared one.
+    void setSearchModel(LocalAIModel* model);
 
     SidebarModel& sidebar() { return *sidebar_; }
     RecordPaneModel& recordPane() { return *recordPane_; }
     LiveRecordingModel* liveRecording() { return liveRecording_; }
     SeriesPaneModel* seriesPane();
     SessionPane* sessionPane();
+    AskAllPane* askPane();
     // The window's one outline editor; a page presents it with its outline and what to do on save.
     OutlineSheet& outline() { return *outline_; }
 
@@ -85,6 +91,7 @@ private:
     QObject* liveRecordingObject();
     QObject* seriesPaneObject();
     QObject* sessionPaneObject();
+    QObject* askPaneObject();
     QObject* alertObject();
     QObject* outlineObject();
     void follow();
@@ -101,6 +108,8 @@ private:
     OutlineSheet* outline_;
     QPointer<SeriesPaneModel> seriesPane_;
     QPointer<SessionPane> sessionPane_;
+    QPointer<AskAllPane> askPane_;
+    QPointer<LocalAIModel> searchModel_;
     QString page_;
     QString pageKey_;
 };

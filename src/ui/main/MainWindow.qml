@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import Orlatch.Ask
 import Orlatch.Kit
 import Orlatch.Record
 import Orlatch.Session
@@ -74,7 +75,8 @@ ApplicationWindow {
                                : window.view.page === "session" ? sessionPage
                                : window.view.page === "series" ? seriesPage
                                : window.view.page === "vocabulary" ? vocabularyPage
-                               : window.view.page === "settings" ? settingsPage : placeholderPage
+                               : window.view.page === "settings" ? settingsPage
+                               : window.view.page === "askAll" ? askPage : placeholderPage
             }
         }
     }
@@ -83,6 +85,7 @@ ApplicationWindow {
     Component { id: sessionPage; SessionPane { page: window.view.sessionPane } }
     Component { id: vocabularyPage; VocabularyHost { objectName: "main.vocabulary" } }
     Component { id: settingsPage; SettingsHost { objectName: "main.settings" } }
+    Component { id: askPage; AskAllPage { pane: window.view.askPane } }
     Component {
         id: placeholderPage
         PlaceholderPage { objectName: "page." + window.view.page; text: window.view.placeholder }

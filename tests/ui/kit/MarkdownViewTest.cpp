@@ -3,6 +3,7 @@
 
 #include <QDesktopServices>
 #include <QQmlExtensionPlugin>
+#include <QPointer>
 #include <QQuickTextDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -116,6 +117,29 @@ TEST_F(MarkdownViewWindow, ShowsEachBlockAsPlainTextWithItsLinks)
     EXPECT_EQ(shown(block(5)), u"完成 done"_s);
     for (int i : {0, 1, 2, 3, 5})
         EXPECT_EQ(textIn(block(i))->property("textFormat").toInt(), 0) << "plain text, block " << i;
+}
+
+// Text that grows as a model streams it: the blocks already shown keep their
+// items, the last one changes in place, new ones are added, a shorter text
+// drops what it no longer holds.
+TEST_F(MarkdownViewWindow, GrowingTextKeepsTheBlocksAlreadyShown)
+{
+    QObject* view = window->findChild<QObject*>(u"view"_s);
+    ASSERT_TRUE(view);
+    view->setProperty("text", u"第一段\n- 第一点"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block(1) && shown(block(1)) == u"第一点"_s; }, 5000));
+    const QPointer<QQuickItem> first = block(0), second = block(1);
+    const QPointer<QQuickItem> firstText = textIn(block(0));
+    view->setProperty("text", u"第一段\n- 第一点，接着说"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(block(1)), u"第一点，接着说"_s);
+    view->setProperty("text", u"第一段\n- 第一点，接着说\n\n第二段"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block(2) && shown(block(2)) == u"第二段"_s; }, 5000));
+    EXPECT_TRUE(first && block(0) == first && textIn(block(0)) == firstText) << "the first block is the same item";
+    EXPECT_TRUE(second && block(1) == second) << "the changed block is the same item";
+    view->setProperty("text", u"第一段"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !block(1); }, 5000));
+    EXPECT_EQ(block(0), first);
 }
 
 TEST_F(MarkdownViewWindow, ATimeLinkGoesToTheHostAndTheJumpButtonHandsOverTheLine)

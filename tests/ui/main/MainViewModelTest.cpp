@@ -57,10 +57,12 @@ TEST_F(MainViewModelTest, EveryRouteHasItsPage)
         m.setRoute(c.route);
         EXPECT_EQ(view().page(), c.page) << c.route.payload().toStdString();
         EXPECT_EQ(m.route(), c.route) << "the route itself stays";
-        const bool built = view().page() == u"record"_s || view().page() == u"series"_s ||
-                           view().page() == u"vocabulary"_s || view().page() == u"settings"_s ||
-                           view().page() == u"session"_s;
-        EXPECT_EQ(built, view().placeholder().isEmpty()) << view().page().toStdString();
+        const QStringList built{u"record"_s, u"series"_s, u"vocabulary"_s, u"settings"_s, u"askAll"_s,
+                                 u"session"_s};
+        EXPECT_EQ(built.contains(view().page()), view().placeholder().isEmpty()) << view().page().toStdString();
+        if (c.page == u"askAll"_s) {
+            EXPECT_TRUE(view().askPane()) << "the ask page has its view model";
+        }
     }
 }
 
