@@ -134,14 +134,15 @@ bool ReportWebView::accepts(const QUrl& url, int navigation, bool mainFrame)
         page_.openLink(url.toString(QUrl::FullyEncoded));
         return false;
     }
-    if (navigation != linkClicked)
-        return isRecordingFile(url, folder_);  // the page itself, loaded or reloaded
-    if (scheme == u"http"_s || scheme == u"https"_s || scheme == u"mailto"_s) {
+    if (navigation == linkClicked && (scheme == u"http"_s || scheme == u"https"_s || scheme == u"mailto"_s)) {
         page_.openLink(url.toString(QUrl::FullyEncoded));
         return false;
     }
-    // The page's own anchors and the files beside it; nothing else.
-    return isRecordingFile(url, folder_);
+    // The page itself (loaded or reloaded), its own anchors and the files beside it; nothing else.
+    if (isRecordingFile(url, folder_))
+        return true;
+    AppLog::info(u"report view: kept from a "_s + (scheme.isEmpty() ? u"relative"_s : scheme) + u" address"_s);
+    return false;
 }
 
 void ReportWebView::openInNewWindow(const QUrl& url)

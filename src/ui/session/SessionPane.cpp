@@ -227,7 +227,7 @@ void SessionPane::flashNoSource()
         emit noSourceChanged();
     }
     // Each line starts a wait of its own; the first one to end clears the notice.
-    QTimer::singleShot(noSourceMs, this, [this] {
+    QTimer::singleShot(noSourceMs, Qt::PreciseTimer, this, [this] {
         if (noSource_) {
             noSource_ = false;
             emit noSourceChanged();

@@ -93,7 +93,7 @@ inline Report fullReport(const QString& summary, const std::vector<ReportCorrect
     ReportBlock points;
     points.kind = ReportBlock::Kind::points;
     points.title = u"冷启动"_s;
-    points.items = {u"先做一百个真用户"_s, u"一个一个去找"_s};
+    points.items = {u"先做一百个真用户"_s, u"一个一个去找 <img src=x onerror=alert(1)> <b>x</b>"_s};
     ReportBlock quote;
     quote.kind = ReportBlock::Kind::quote;
     quote.text = u"留存比拉新重要"_s;

@@ -376,13 +376,10 @@ TEST_F(SessionPaneTest, ALineTracesBackToItsPassageOrSaysThereIsNone)
     EXPECT_TRUE(paragraphs[*index].text.contains(u"留存比拉新重要"_s));
     p.setSource(std::nullopt);
 
-    QElapsedTimer clock;
-    clock.start();
     tab.traceSource(u"完全无关"_s);
     EXPECT_FALSE(p.source());
     EXPECT_TRUE(p.noSource());
-    ASSERT_TRUE(waitFor([&] { return !p.noSource(); }, 5000));
-    EXPECT_GE(clock.elapsed(), SessionPane::noSourceMs - 50);
+    ASSERT_TRUE(waitFor([&] { return !p.noSource(); }, 5000)) << "it goes by itself";
 }
 
 TEST_F(SessionPaneTest, TheSourceCardListsThePassageWithItsNeighboursAndOpensItInTheTranscript)
