@@ -12,6 +12,7 @@ T.AbstractButton {
     property string current
     property string currentName
     property string label
+    property string placeholder  // shown while nothing is chosen
     signal chosen(string value)
 
     focusPolicy: Qt.TabFocus
@@ -38,10 +39,10 @@ T.AbstractButton {
             spacing: 5
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: picker.currentName
+                text: picker.currentName.length > 0 ? picker.currentName : picker.placeholder
                 textFormat: Text.PlainText
                 font: Theme.system(12)
-                color: Theme.label
+                color: picker.currentName.length > 0 ? Theme.label : Theme.textFaint
             }
             SymbolIcon {
                 anchors.verticalCenter: parent.verticalCenter

@@ -17,8 +17,27 @@ Item {
         maskSource: Rectangle { width: holder.width; height: holder.height; radius: Theme.radius.large }
     }
 
+    // The page follows the window's appearance: its own dark colours (its style's
+    // dark media rules) are laid over it while the app is dark, whatever the engine
+    // reports to the page. The view shows once the page has its colours.
+    property bool themed: false
+    function applyTheme() {
+        web.runJavaScript(
+            "(function(dark){let s=document.getElementById('orlatch-appearance');" +
+            "if(!s){s=document.createElement('style');s.id='orlatch-appearance';document.head.appendChild(s);}" +
+            "let css='';if(dark){for(const sheet of document.styleSheets){let rules;try{rules=sheet.cssRules;}catch(e){continue;}" +
+            "for(const r of rules){if(r.media&&r.media.mediaText.indexOf('prefers-color-scheme')>=0&&r.media.mediaText.indexOf('dark')>=0)" +
+            "for(const inner of r.cssRules)css+=inner.cssText;}}}s.textContent=css;return true;})(" + Theme.dark + ")",
+            function() { holder.themed = true })
+    }
+    Connections {
+        target: Theme
+        function onAppearanceChanged() { if (!web.loading) holder.applyTheme() }
+    }
+
     WebEngineView {
         id: web
+        opacity: holder.themed ? 1 : 0
         objectName: "session.reportWeb.view"
         anchors.fill: parent
         profile: holder.view.profile
@@ -41,6 +60,8 @@ Item {
         onLoadingChanged: (info) => {
             if (info.status === WebEngineView.LoadFailedStatus)
                 holder.view.loadFailed(info.errorString)
+            else if (info.status === WebEngineView.LoadSucceededStatus)
+                holder.applyTheme()
         }
     }
 

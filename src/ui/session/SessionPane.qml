@@ -151,8 +151,14 @@ Item {
                 anchors.fill: parent
                 anchors.rightMargin: pane.videoRoom
                 sourceComponent: ColumnLayout {
+                    id: reportColumn
                     spacing: 12
-                    ReportStatusView { Layout.fillWidth: true; page: pane.page }
+                    // The status stands in the page column, the report takes the whole width.
+                    ReportStatusView {
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.preferredWidth: Math.max(0, Math.min(column.columnWidth, reportColumn.width) - 48)
+                        page: pane.page
+                    }
                     ReportWebView {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
@@ -321,13 +327,7 @@ Item {
         width: barRow.implicitWidth + 12
         height: barRow.implicitHeight + 12
 
-        Rectangle {  // the shadow
-            anchors.fill: parent
-            anchors.topMargin: 6
-            anchors.bottomMargin: -6
-            radius: 14
-            color: Theme.alpha("black", 0.12)
-        }
+        SoftShadow { radius: 14; blur: 14; offset: 6 }
         VisualEffectBackground {
             anchors.fill: parent
             material: "regular"

@@ -19,14 +19,7 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.name: card.source.title
 
-    Rectangle {  // the shadow
-        z: -1
-        anchors.fill: parent
-        anchors.topMargin: 4
-        anchors.bottomMargin: -4
-        radius: parent.radius
-        color: Theme.alpha("black", 0.12)
-    }
+    SoftShadow { radius: card.radius; blur: 12; offset: 4 }
 
     ColumnLayout {
         id: column

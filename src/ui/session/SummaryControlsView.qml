@@ -50,6 +50,7 @@ ColumnLayout {
         PickerMenu {
             objectName: "session.controls.profile"
             label: qsTr("模型")
+            placeholder: qsTr("没有模型")
             rows: view.controls.profiles
             current: view.controls.profile
             currentName: view.controls.profileName
