@@ -147,6 +147,7 @@ Item {
             Loader {
                 objectName: "session.report"
                 active: pane.page.showsReport
+                asynchronous: true
                 visible: active
                 anchors.fill: parent
                 anchors.rightMargin: pane.videoRoom
@@ -156,6 +157,7 @@ Item {
                     // The status stands in the page column, the report takes the whole width.
                     ReportStatusView {
                         Layout.alignment: Qt.AlignHCenter
+                        Layout.fillWidth: false  // a layout in a layout would fill it
                         Layout.preferredWidth: Math.max(0, Math.min(column.columnWidth, reportColumn.width) - 48)
                         page: pane.page
                     }
@@ -254,10 +256,12 @@ Item {
                         }
                     }
 
-                    // The selected tab: built each time it is chosen.
+                    // The selected tab: built each time it is chosen, a little each frame
+                    // (a long summary or transcript never holds the page up).
                     Loader {
                         objectName: "session.tabContent"
                         Layout.fillWidth: true
+                        asynchronous: true
                         property var page: pane.page
                         sourceComponent: pane.page.tab === "summary" ? summaryTab
                                        : pane.page.tab === "transcript" ? pane.transcriptTab
