@@ -12,6 +12,8 @@ packages=(
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml
     qml6-module-qtqml-workerscript qml6-module-qtquick-dialogs
+    # Qt's own file dialogs (the desktop offers none) list folders through this module
+    qml6-module-qt-labs-folderlistmodel
     qcoro-qt6-dev
     # the UI kit: its symbols are SVG drawings; shadows through the compatibility effects
     qt6-svg-dev qml6-module-qt5compat-graphicaleffects
@@ -32,6 +34,9 @@ packages=(
     festvox-ca-ona-hts ktuberling-data python3-numpy
     # audio and video files
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
+    # the player: speeds that keep the pitch (libavfilter's atempo), the sound through Qt Multimedia's
+    # QAudioSink, the picture through QVideoSink and QML's VideoOutput
+    libavfilter-dev qt6-multimedia-dev qml6-module-qtmultimedia
     # X11: global hot keys and windows; a virtual display with a window manager and a tray for tests
     libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-ewmh-dev libxcb-icccm4-dev
     # screen recording: FFmpeg's X11 grabber; RandR monitors and covered windows through Composite

@@ -4,6 +4,7 @@
 #include "base/Background.h"
 #include "base/FileError.h"
 #include "base/Json.h"
+#include "base/JsonReader.h"
 #include "core/AppLog.h"
 #include "core/AppPaths.h"
 #include "core/PrivateFile.h"
@@ -36,7 +37,7 @@ std::pair<Read, QJsonObject> readKeys(const QString& url)
     if (file.error() != QFileDevice::NoError)
         return {Read::failed, {}};
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = Json::document(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return {Read::broken, {}};
     return {Read::ok, document.object()};

@@ -8,6 +8,7 @@
 #include "ai/OnDeviceRuntime.h"
 #include "ai/StreamParser.h"
 #include "base/Graphemes.h"
+#include "base/JsonReader.h"
 #include "core/AppLog.h"
 
 #include <QCoreApplication>
@@ -348,6 +349,9 @@ QCoro::Task<> LLMCall::readReply(LLMAttempt* attempt, Transfer& transfer, const 
     if (reply->error() != QNetworkReply::NoError)
         fail(*reply, client);
     splitter.finish(onLine);
+    if (parser.brokeOff() && !attempt->isOver())
+        throw NetworkError(QNetworkReply::ProtocolFailure,
+                           NetworkError::tr("回复还没传完，连接就断了"));
     if (stream_ && parser.cutOff())
         stream_->cutOff_ = true;
     if (sawText || attempt->isOver())
@@ -385,7 +389,7 @@ QCoro::Task<> LLMCall::readError(LLMAttempt* attempt, Transfer& transfer, const 
     }
     std::optional<QString> message;
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &parseError);
+    const QJsonDocument document = Json::document(body.toUtf8(), &parseError);
     if (parseError.error == QJsonParseError::NoError && document.isObject())
         message = LLMClient::errorText(document.object());
     const QString text = message.value_or(body);

@@ -4,6 +4,7 @@
 #include "ai/LLMError.h"
 #include "ai/LLMStream.h"
 #include "ai/LocalAIPlan.h"
+#include "core/AppLog.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -62,6 +63,9 @@ Json::Object message(const QString& role, const QString& content)
 
 LLMClient::LLMClient(ProviderProfile profile, QString apiKey) : profile_(std::move(profile)), apiKey_(std::move(apiKey))
 {
+    // Also a key not read from the key store (one being tried out): masked wherever it is echoed.
+    if (!apiKey_.isEmpty())
+        AppLog::addSecret(apiKey_);
 }
 
 LLMClient::Request LLMClient::request(const QString& system, const QString& user, std::optional<bool> thinking,
@@ -191,6 +195,12 @@ QCoro::Task<QString> LLMClient::complete(QString system, QString user, std::opti
 QCoro::Task<QString> LLMClient::complete(QString system, QString user, std::optional<bool> thinking,
                                          CancelToken cancel) const
 {
+    co_return (co_await reply(std::move(system), std::move(user), thinking, std::move(cancel))).text;
+}
+
+QCoro::Task<LLMClient::Reply> LLMClient::reply(QString system, QString user, std::optional<bool> thinking,
+                                               CancelToken cancel) const
+{
     cancel.throwIfCancelled();
     // Everything of `this` is taken before the first suspension.
     std::unique_ptr<LLMStream> stream(this->stream(system, user, thinking));
@@ -209,5 +219,5 @@ QCoro::Task<QString> LLMClient::complete(QString system, QString user, std::opti
     // Blanks alone answer nothing: the caller asks again as for no text at all.
     if (answer.trimmed().isEmpty())
         throw LLMError::empty();
-    co_return answer;
+    co_return Reply{answer, stream->cutOff()};
 }

@@ -66,6 +66,13 @@ public:
     // RequestCancelled thrown.
     QCoro::Task<QString> complete(QString system, QString user, std::optional<bool> thinking,
                                   CancelToken cancel) const;
+    // The whole answer as complete gives it, and whether it stopped at the model's
+    // length limit (then it is not the answer the model meant to give).
+    struct Reply {
+        QString text;
+        bool cutOff = false;
+    };
+    QCoro::Task<Reply> reply(QString system, QString user, std::optional<bool> thinking, CancelToken cancel) const;
 
     // The server the built-in local profile is reached through; set once at start-up.
     static OnDeviceRuntime* localRuntime();

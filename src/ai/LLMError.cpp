@@ -1,6 +1,7 @@
 #include "ai/LLMError.h"
 
 #include "base/Graphemes.h"
+#include "core/AppLog.h"
 
 #include <utility>
 
@@ -33,7 +34,9 @@ LLMError::LLMError(Kind kind, int code, QString text)
 }
 
 LLMError LLMError::notConfigured(const QString& text) { return {Kind::notConfigured, 0, text}; }
-LLMError LLMError::http(int code, const QString& text) { return {Kind::http, code, text}; }
+// A service may repeat the request's key in its answer ("Incorrect API key provided: sk-…"):
+// the text is masked as the log masks it, once, before it is shown or sent anywhere.
+LLMError LLMError::http(int code, const QString& text) { return {Kind::http, code, AppLog::mask(text)}; }
 LLMError LLMError::empty() { return {Kind::empty, 0, {}}; }
 LLMError LLMError::stalled() { return {Kind::stalled, 0, {}}; }
 LLMError LLMError::redirected(const QString& origin) { return {Kind::redirected, 0, origin}; }

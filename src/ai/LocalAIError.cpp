@@ -1,5 +1,7 @@
 #include "ai/LocalAIError.h"
 
+#include "core/AppLog.h"
+
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -38,7 +40,8 @@ LocalAIError::LocalAIError(Kind kind, int code, QString detail)
 }
 
 LocalAIError LocalAIError::http(int code) { return {Kind::http, code, {}}; }
-LocalAIError LocalAIError::serverFailed(const QString& detail) { return {Kind::serverFailed, 0, detail}; }
+// The detail may quote the server's answer, which may repeat its key.
+LocalAIError LocalAIError::serverFailed(const QString& detail) { return {Kind::serverFailed, 0, AppLog::mask(detail)}; }
 LocalAIError LocalAIError::of(Kind kind) { return {kind, 0, {}}; }
 
 QString LocalAIError::userText() const

@@ -1,8 +1,12 @@
 #include "aitools/AIConnectFiles.h"
 
+#include "base/JsonReader.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringConverter>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +109,15 @@ bool definesEntry(const QString& trimmedLine, const QStringList& table)
     return false;
 }
 
+// A key of the table that the edit writes itself.
+bool isOwnKey(const QString& trimmedLine)
+{
+    if (trimmedLine.startsWith(u'#') || !trimmedLine.contains(u'='))
+        return false;
+    const QString key = stripKeyPart(trimmedLine.left(trimmedLine.indexOf(u'=')));
+    return key == u"command"_s || key == u"args"_s || key == u"default_tools_approval_mode"_s;
+}
+
 }  // namespace
 
 QString readmeText()
@@ -167,7 +180,7 @@ QByteArray manifestBytes(const QString& server, const QStringList& arguments, co
 std::optional<QString> manifestCommand(const QByteArray& bytes)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument doc = Json::document(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     const QJsonValue server = doc.object().value(u"server"_s);
@@ -187,7 +200,7 @@ std::optional<QStringList> manifestArguments(const QByteArray& bytes)
     if (!manifestCommand(bytes))
         return std::nullopt;
     const QJsonValue args =
-        QJsonDocument::fromJson(bytes).object().value(u"server"_s).toObject().value(u"mcp_config"_s).toObject().value(u"args"_s);
+        Json::document(bytes).object().value(u"server"_s).toObject().value(u"mcp_config"_s).toObject().value(u"args"_s);
     if (args.isUndefined())
         return QStringList{};
     if (!args.isArray())
@@ -201,6 +214,25 @@ std::optional<QStringList> manifestArguments(const QByteArray& bytes)
     return out;
 }
 
+namespace {
+
+// What a "Label: value" line shows after its label and the one space that follows it,
+// kept to its end: a path may end in a space.
+QString shownValue(QString line, qsizetype labelSize)
+{
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    qsizetype start = 0;
+    while (start < line.size() && line[start].isSpace())
+        ++start;
+    QString value = line.mid(start + labelSize);
+    if (value.startsWith(u' '))
+        value.remove(0, 1);
+    return value;
+}
+
+}  // namespace
+
 bool claudeCodeShows(const QString& output, const QString& server, const QStringList& arguments)
 {
     std::optional<QString> command;
@@ -208,9 +240,9 @@ bool claudeCodeShows(const QString& output, const QString& server, const QString
     for (const QString& raw : output.split(u'\n')) {
         const QString line = raw.trimmed();
         if (!command && line.startsWith(u"Command:"_s))
-            command = line.mid(8).trimmed();
+            command = shownValue(raw, 8);
         else if (!args && line.startsWith(u"Args:"_s))
-            args = line.mid(5).trimmed();
+            args = shownValue(raw, 5);
     }
     return command == server && args.value_or(QString()) == arguments.join(u' ');
 }
@@ -346,21 +378,51 @@ QString codexTableText(const CodexTable& table)
 std::optional<QString> codexConfig(const QString& current, const CodexTable& table)
 {
     const auto lines = scanToml(current);
-    QStringList kept;
+    int ownTables = 0;
     for (const TomlLine& line : lines) {
         if (line.definesInline)
             return std::nullopt;
-        if (!line.inOrlatch)
-            kept.append(line.text);
+        if (line.header && isOrlatchPath(*line.header, true))
+            ++ownTables;
     }
-    QString text = kept.join(u'\n');
-    while (text.endsWith(u"\n\n"_s))
-        text.chop(1);
-    if (!text.isEmpty() && !text.endsWith(u'\n'))
-        text += u'\n';
-    if (!text.isEmpty())
-        text += u'\n';
-    text += codexTableText(table);
+    if (ownTables > 1)
+        return std::nullopt;
+    QString text;
+    if (ownTables == 1) {
+        // Replaced where it stands: only our own keys are written anew; the user's other
+        // keys, comments and sub-tables (the server's env with its keys) stay.
+        QStringList kept;
+        int skipping = 0;  // the open brackets of a dropped multi-line value
+        for (const TomlLine& line : lines) {
+            const QString trim = trimmed(line.text);
+            if (skipping > 0) {
+                skipping = std::max(0, skipping + bracketCount(trim));
+                continue;
+            }
+            if (line.header && isOrlatchPath(*line.header, true)) {
+                kept.append(codexTableText(table).chopped(1).split(u'\n'));
+                continue;
+            }
+            if (line.inOrlatchMain && !line.header && isOwnKey(trim)) {
+                skipping = std::max(0, bracketCount(trim));
+                continue;
+            }
+            kept.append(line.text);
+        }
+        text = kept.join(u'\n');
+    } else {
+        QStringList kept;
+        for (const TomlLine& line : lines)
+            kept.append(line.text);
+        text = kept.join(u'\n');
+        while (text.endsWith(u"\n\n"_s))
+            text.chop(1);
+        if (!text.isEmpty() && !text.endsWith(u'\n'))
+            text += u'\n';
+        if (!text.isEmpty())
+            text += u'\n';
+        text += codexTableText(table);
+    }
 
     int headers = 0;
     for (const TomlLine& line : scanToml(text))

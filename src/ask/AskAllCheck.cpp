@@ -6,6 +6,7 @@
 #include "app/model/AppModel.h"
 #include "base/AtomicFile.h"
 #include "base/Graphemes.h"
+#include "base/JsonReader.h"
 #include "core/AppLog.h"
 #include "library/TranscriptTime.h"
 
@@ -106,7 +107,7 @@ void AskAllJobs::runAskAllCheck(AppModel& model, const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = Json::document(file.readAll());
     if (!document.isArray())
         return;
     QStringList questions;

@@ -1,6 +1,7 @@
 #include "ask/AskAllPrompts.h"
 
 #include "base/Graphemes.h"
+#include "base/JsonReader.h"
 #include "summary/EnglishPrompts.h"
 #include "summary/Prompts.h"
 
@@ -94,7 +95,7 @@ AskUnderstanding parseUnderstanding(const QString& reply, const QString& questio
     const qsizetype close = reply.lastIndexOf(u'}');
     if (open < 0 || close < 0 || close <= open)
         return plan;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.mid(open, close - open + 1).toUtf8());
+    const QJsonDocument document = Json::document(reply.mid(open, close - open + 1).toUtf8());
     if (!document.isObject())
         return plan;
     const QJsonObject o = document.object();

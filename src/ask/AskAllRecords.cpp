@@ -172,7 +172,7 @@ std::vector<AskAllEntry> load(const QString& path)
     file.close();
     std::vector<AskAllEntry> entries;
     bool damaged = false;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    const QJsonDocument document = Json::document(bytes);
     if (!document.isArray()) {
         damaged = !bytes.trimmed().isEmpty();
         if (bytes.trimmed().startsWith('['))

@@ -151,10 +151,11 @@ void AskJobs::askSeries(AppModel& model, const QString& name, const QString& raw
                           .system = Ask::systemPrompt(language),
                           .save =
                               [root, name, question, ids](const QString& answer) {
-                                  const auto path = SeriesStore::askHistoryPath(name, root);
+                                  // A series that never wrote claims its file name now: one whose plain
+                                  // name another series holds gets a name of its own.
+                                  const auto path = SeriesStore::askHistoryPathToWrite(name, root);
                                   if (!path)
                                       return;
-                                  QDir().mkpath(root);
                                   AskHistory::append(*path,
                                                      AskEntry{question, SeriesText::linkCitations(answer, ids),
                                                               QDateTime::currentDateTimeUtc()},

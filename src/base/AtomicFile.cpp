@@ -41,8 +41,9 @@ void write(const QString& path, const QByteArray& data, mode_t permissions)
 {
     const QFileInfo target(path);
     // The dot keeps the temporary file out of folder views and listings of recordings.
-    const QString temp = target.absolutePath() + u"/."_s + target.fileName() + u'-'
-                         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString added = u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    Q_ASSERT(added.size() + 1 == temporaryNameBytes);
+    const QString temp = target.absolutePath() + u"/."_s + target.fileName() + added;
     const QByteArray tempName = QFile::encodeName(temp);
 
     const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);

@@ -189,9 +189,16 @@ private:
     {
         out_ += '"';
         // A lone surrogate has no UTF-8 form (toUtf8 would make it "?"); as \uXXXX it
-        // reads back to the same code unit. Everything else goes out as UTF-8.
+        // reads back to the same code unit. So does U+FEFF, which readers drop as a
+        // byte-order mark when it opens a string raw. Everything else goes out as UTF-8.
         qsizetype run = 0;
         for (qsizetype i = 0; i < s.size(); ++i) {
+            if (s[i] == QChar(0xFEFF)) {
+                utf8(QStringView(s).sliced(run, i - run).toUtf8());
+                escape(0xFEFF);
+                run = i + 1;
+                continue;
+            }
             if (!s[i].isSurrogate())
                 continue;
             if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {

@@ -16,12 +16,24 @@ DecodeError::DecodeError(const QString& key, const QString& problem)
 {
 }
 
+QJsonDocument document(const QByteArray& bytes, QJsonParseError* error)
+{
+    static const QByteArray mark("\xEF\xBB\xBF");
+    // Outside strings the mark is no JSON at all; inside one, its escape reads as the character.
+    const qsizetype from = bytes.startsWith(mark) ? mark.size() : 0;
+    if (bytes.indexOf(mark, from) < 0)
+        return QJsonDocument::fromJson(bytes, error);
+    QByteArray kept = bytes.left(from);
+    kept += bytes.mid(from).replace(mark, QByteArrayLiteral("\\ufeff"));
+    return QJsonDocument::fromJson(kept, error);
+}
+
 namespace {
 
 QJsonDocument parse(const QByteArray& bytes)
 {
     QJsonParseError error;
-    QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    QJsonDocument doc = document(bytes, &error);
     if (error.error != QJsonParseError::NoError)
         throw DecodeError(QString(), error.errorString());
     return doc;
@@ -62,6 +74,14 @@ double readNumber(const QJsonValue& v, const QString& what)
     if (!v.isDouble())
         wrongType(what, "a number");
     return v.toDouble();
+}
+
+float readFloat(const QJsonValue& v, const QString& what)
+{
+    const float f = float(readNumber(v, what));
+    if (!std::isfinite(f))
+        throw DecodeError(what, QStringLiteral("beyond the range of a 32-bit number"));
+    return f;
 }
 
 qint64 readInteger(const QJsonValue& v, const QString& what)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
@@ -25,6 +26,11 @@ private:
     QString key_;
 };
 
+// QJsonDocument::fromJson, except that a U+FEFF opening a string or a key is kept
+// (Qt's reader drops it as if it were a byte-order mark); one before the document
+// is the file's mark and is skipped, as before. Every reader of JSON text uses it.
+QJsonDocument document(const QByteArray& bytes, QJsonParseError* error = nullptr);
+
 // Parses a whole document that must be one object.
 QJsonObject parseObject(const QByteArray& bytes);  // throws DecodeError
 // Parses a whole document that must be one array.
@@ -33,6 +39,9 @@ QJsonArray parseArray(const QByteArray& bytes);    // throws DecodeError
 // Typed reads of single values; `what` names the value in the error.
 QString readString(const QJsonValue& v, const QString& what);
 double readNumber(const QJsonValue& v, const QString& what);
+// A number a 32-bit float holds finitely: beyond its range it would become infinite
+// and have no JSON form to be written back with.
+float readFloat(const QJsonValue& v, const QString& what);
 qint64 readInteger(const QJsonValue& v, const QString& what);  // a whole number only
 bool readBool(const QJsonValue& v, const QString& what);
 QDateTime readDate(const QJsonValue& v, const QString& what);  // ISO-8601, see parseIsoDate

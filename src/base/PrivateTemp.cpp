@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -25,12 +27,17 @@ std::optional<QString> runtimeFolder()
 QString folder()
 {
     const auto runtime = runtimeFolder();
-    const QString path =
-        runtime ? *runtime + u"/orlatch"_s : QDir::tempPath() + u"/orlatch-"_s + QString::number(::getuid());
+    // Without a runtime folder, one under the home: a name in the shared temporary
+    // folder could be made first by another user, who would then keep the app from starting.
+    const QString path = runtime ? *runtime + u"/orlatch"_s
+                                 : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                                       + u"/orlatch"_s;
+    if (!runtime)
+        QDir().mkpath(QFileInfo(path).absolutePath());
     const QByteArray encoded = QFile::encodeName(path);
     if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
         throw FileError(path, QString::fromLocal8Bit(std::strerror(errno)));
-    // In a shared folder someone else may have made it first, or put a link there.
+    // Someone else may have made it first, or put a link there.
     struct stat st {};
     if (::lstat(encoded.constData(), &st) != 0)
         throw FileError(path, QString::fromLocal8Bit(std::strerror(errno)));

@@ -5,9 +5,11 @@
 #include <optional>
 
 // A folder for temporary copies of recordings that only this user can enter:
-// "orlatch" in $XDG_RUNTIME_DIR when that is set, else "orlatch-<uid>" in the
-// temporary folder. Made on first use; a folder under that name that is not this
-// user's own, or that others may enter, is refused (FileError) rather than used.
+// "orlatch" in $XDG_RUNTIME_DIR when that is set, else "orlatch" in the user's
+// cache folder ($XDG_CACHE_HOME, ~/.cache), never a name in the shared temporary
+// folder that another user could take first. Made on first use; a folder under
+// that name that is not this user's own, or that others may enter, is refused
+// (FileError) rather than used.
 namespace PrivateTemp {
 
 QString folder();

@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "base/FileError.h"
 #include "base/Json.h"
+#include "base/JsonReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ Settings::Loaded load(const QString& path)
         qWarning("settings not readable, changes are kept for this run only: %s", qPrintable(file.errorString()));
         return {{}, false};
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument doc = Json::document(file.readAll());
     if (doc.isObject())
         return {doc.object(), true};
     QString aside = path + u".unreadable"_s;

@@ -82,9 +82,10 @@ std::vector<SubtitleCue> cues(const std::vector<TranscriptParagraph>& paragraphs
                               const TranscriptTranslation& translation)
 {
     std::vector<SubtitleCue> out;
-    for (const TranscriptParagraph& p : paragraphs) {
-        std::vector<SubtitleCue> own = Subtitles::cues({p});
-        if (const auto translated = translation.text(p)) {
+    std::vector<std::vector<SubtitleCue>> groups = Subtitles::cueGroups(paragraphs);
+    for (size_t k = 0; k < paragraphs.size(); ++k) {
+        std::vector<SubtitleCue>& own = groups[k];
+        if (const auto translated = translation.text(paragraphs[k])) {
             QList<int> weights;
             for (const SubtitleCue& c : own)
                 weights.append(int(characters(c.text).size()));
@@ -147,22 +148,7 @@ QStringList split(const QString& text, const QList<int>& weights)
 
 QString subtitleText(const std::vector<SubtitleCue>& cues, bool vtt, double offset)
 {
-    QStringList blocks;
-    if (vtt)
-        blocks.append(u"WEBVTT\n"_s);
-    const QString separator = vtt ? u"."_s : u","_s;
-    int number = 0;
-    for (const SubtitleCue& c : cues) {
-        if (!(c.end - offset > 0))
-            continue;
-        const QString line = Subtitles::stamp(std::max(c.start - offset, 0.0), separator) + u" --> "_s +
-                             Subtitles::stamp(c.end - offset, separator);
-        if (vtt)
-            blocks.append(line + u"\n"_s + c.text + u"\n"_s);
-        else
-            blocks.append(QString::number(++number) + u"\n"_s + line + u"\n"_s + c.text + u"\n"_s);
-    }
-    return blocks.join(u"\n"_s);
+    return vtt ? Subtitles::vttFromCues(cues, offset) : Subtitles::srtFromCues(cues, offset);
 }
 
 }  // namespace Bilingual

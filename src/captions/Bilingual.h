@@ -26,6 +26,7 @@ std::vector<SubtitleCue> cues(const std::vector<TranscriptParagraph>& paragraphs
                               const TranscriptTranslation& translation);
 // As many shares as weights (the whole text with fewer than two), cut near breaks.
 QStringList split(const QString& text, const QList<int>& weights);
+// The SRT or WebVTT text of cues, written as the plain subtitles are.
 QString subtitleText(const std::vector<SubtitleCue>& cues, bool vtt, double offset);
 
 }  // namespace Bilingual

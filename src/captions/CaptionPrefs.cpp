@@ -1,5 +1,6 @@
 #include "captions/CaptionPrefs.h"
 
+#include "base/JsonReader.h"
 #include "base/Settings.h"
 
 #include <QJsonArray>
@@ -43,7 +44,7 @@ CaptionPrefs CaptionPrefs::load(const std::optional<QByteArray>& stored)
     if (!stored)
         return prefs;
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(*stored, &error);
+    const QJsonDocument doc = Json::document(*stored, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return prefs;
     const QJsonObject o = doc.object();

@@ -26,7 +26,7 @@ std::optional<QString> ExchangeJobs::writeReportPage(AppModel& model, const QStr
 
 void ExchangeJobs::startImportWorker(AppModel& model, bool)
 {
-    ImportWorker::start(model);
+    ImportWorker::start(model, ask_);
 }
 
 void ExchangeJobs::cancelImport(AppModel& model, const QUuid& id)

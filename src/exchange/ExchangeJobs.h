@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/AppServices.h"
+#include "exchange/ImportWorker.h"
 
 #include <functional>
 
@@ -10,7 +11,11 @@ class ShareCenter;
 class ExchangeJobs : public ExchangeService {
 public:
     // `share` gives the share client that follows each report page write; none: no sharing.
-    explicit ExchangeJobs(std::function<ShareCenter*()> share = {}) : share_(std::move(share)) {}
+    // `ask` asks the user before the link downloader is first fetched; none: it is not fetched.
+    explicit ExchangeJobs(std::function<ShareCenter*()> share = {}, ImportWorker::Question ask = {})
+        : share_(std::move(share)), ask_(std::move(ask))
+    {
+    }
 
     std::optional<QString> subtitles(AppModel& model, const QString& id, bool vtt, bool bilingual) override;
     void updateNotesCopy(AppModel& model, const SessionMeta& meta) override;
@@ -21,4 +26,5 @@ public:
 
 private:
     std::function<ShareCenter*()> share_;
+    ImportWorker::Question ask_;
 };

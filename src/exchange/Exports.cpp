@@ -2,7 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "base/AtomicFile.h"
-#include "base/Graphemes.h"
+#include "base/FileNames.h"
 #include "captions/Bilingual.h"
 #include "core/L10n.h"
 #include "library/SessionLink.h"
@@ -98,12 +98,8 @@ QString dragFileName(const QString& title)
     base.replace(u'/', u'-').replace(u':', u'-');
     if (base.isEmpty())
         base = QCoreApplication::translate("Exports", "录音");
-    const QString suffix = u".md"_s;
-    // File systems allow 255 bytes for a name: a long title loses whole characters at its end.
-    qsizetype keep = Graphemes::count(base);
-    while (keep > 1 && (Graphemes::prefix(base, keep) + suffix).toUtf8().size() > 255)
-        --keep;
-    return Graphemes::prefix(base, keep) + suffix;
+    // A long title loses whole characters at its end.
+    return FileNames::fitted(base, u".md"_s);
 }
 
 QString dragFolder()

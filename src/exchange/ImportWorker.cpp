@@ -190,7 +190,21 @@ QCoro::Task<> importFile(AppModel& model, QString path, QUuid id, TaskHandle tas
     model.processImported(rec);
 }
 
-QCoro::Task<> processLink(AppModel& model, ImportItem entry, TaskHandle task)
+// The user's leave to fetch the link downloader; no one to ask gives none.
+QCoro::Task<bool> mayFetchTool(Question ask)
+{
+    if (!ask)
+        co_return false;
+    co_return co_await ask(
+        QCoreApplication::translate("ImportWorker", "下载链接导入工具 yt-dlp？"),
+        QCoreApplication::translate("ImportWorker",
+                                    "从网页链接导入要用开源的下载工具 yt-dlp，这台电脑上还没有。"
+                                    "Orlatch 会从 yt-dlp 在 GitHub 的发布页下载它，核对校验码后放在自己的数据文件夹里，"
+                                    "以后每次用前再核对一遍。"),
+        QCoreApplication::translate("ImportWorker", "下载"), QCoreApplication::translate("ImportWorker", "取消"));
+}
+
+QCoro::Task<> processLink(AppModel& model, ImportItem entry, TaskHandle task, Question ask)
 {
     const QUuid id = entry.id;
     const QUrl link = entry.origin.url;
@@ -217,6 +231,17 @@ QCoro::Task<> processLink(AppModel& model, ImportItem entry, TaskHandle task)
                 if (const auto found = retried ? std::nullopt : LinkImport::existingTool()) {
                     tool = *found;
                 } else {
+                    // The first fetch waits for the user's leave; a fresh copy for an old one does not.
+                    if (!retried) {
+                        const bool agreed = co_await mayFetchTool(ask);
+                        if (!stillWanted(model, id, task))
+                            co_return;
+                        if (!agreed) {
+                            failure = QCoreApplication::translate(
+                                "ImportWorker", "没有下载链接导入要用的工具 yt-dlp，这个链接没有导入。");
+                            continue;
+                        }
+                    }
                     setStage(model, id, ImportItem::Stage::gettingTool());
                     tool = co_await LinkImport::installTool();
                 }
@@ -251,7 +276,7 @@ QCoro::Task<> processLink(AppModel& model, ImportItem entry, TaskHandle task)
     co_await importFile(model, *file, id, task);
 }
 
-QCoro::Task<> runWorker(QPointer<AppModel> weak)
+QCoro::Task<> runWorker(QPointer<AppModel> weak, Question ask)
 {
     while (weak) {
         AppModel& model = *weak;
@@ -261,7 +286,7 @@ QCoro::Task<> runWorker(QPointer<AppModel> weak)
         TaskHandle task;
         model.importRunning() = AppModel::ImportRun{next->id, task};
         if (next->isLink())
-            co_await processLink(model, *next, task);
+            co_await processLink(model, *next, task, ask);
         else
             co_await importFile(model, next->origin.url.toLocalFile(), next->id, task);
         if (weak)
@@ -273,12 +298,12 @@ QCoro::Task<> runWorker(QPointer<AppModel> weak)
 
 }  // namespace
 
-void start(AppModel& model)
+void start(AppModel& model, Question ask)
 {
     if (model.importWorker())
         return;
     model.importWorker() = TaskHandle();
-    runWorker(QPointer<AppModel>(&model));
+    runWorker(QPointer<AppModel>(&model), std::move(ask));
 }
 
 void cancel(AppModel& model, const QUuid& id)

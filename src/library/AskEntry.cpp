@@ -23,7 +23,7 @@ std::vector<AskEntry> AskEntry::listFromJson(const QByteArray& bytes, bool* dama
     bool bad = false;
     std::vector<AskEntry> entries;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = Json::document(bytes, &error);
     if (!document.isArray()) {
         bad = !bytes.trimmed().isEmpty();
     } else {

@@ -20,8 +20,8 @@ bool isReportPage(const QString& path);
 
 // The version of the pages' inline style; the page generator writes
 // reportStyleTag() right after the charset, viewport and generator tags.
-inline const QString reportStyleVersion = QStringLiteral("a6");
-QString reportStyleTag();  // <meta name="orlatch-style" content="a6">
+inline const QString reportStyleVersion = QStringLiteral("a7");
+QString reportStyleTag();  // <meta name="orlatch-style" content="a7">
 inline constexpr qint64 reportStyleWindow = 2048;
 
 // The page carries the current style marker in its first 2048 bytes. Every

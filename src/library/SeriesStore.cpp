@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileError.h"
+#include "base/FileNames.h"
 #include "base/Json.h"
 #include "base/JsonReader.h"
 #include "core/AppPaths.h"
@@ -136,7 +137,8 @@ QString fileName(const QString& name)
 {
     QString base = name;
     base.replace(u'/', u'-').replace(u':', u'-');
-    return base.trimmed();
+    // Room for the longer suffix, and for the " N" of a name another series holds.
+    return FileNames::fittedHead(base.trimmed(), askSuffix.toUtf8().size() + 4);
 }
 
 std::optional<QString> summaryPath(const QString& name, const QString& in)
@@ -148,6 +150,12 @@ std::optional<QString> summaryPath(const QString& name, const QString& in)
 std::optional<QString> askHistoryPath(const QString& name, const QString& in)
 {
     const auto base = readBase(name, in);
+    return base ? std::optional(pathOf(in, *base, askSuffix)) : std::nullopt;
+}
+
+std::optional<QString> askHistoryPathToWrite(const QString& name, const QString& in)
+{
+    const auto base = writeBase(name, in);
     return base ? std::optional(pathOf(in, *base, askSuffix)) : std::nullopt;
 }
 

@@ -27,6 +27,9 @@ QString fileName(const QString& name);
 // name, or another series holds it and this one was never written.
 std::optional<QString> summaryPath(const QString& name, const QString& in = folder());
 std::optional<QString> askHistoryPath(const QString& name, const QString& in = folder());
+// Where the series' history is written: its own file name, claimed now when it has
+// none yet (so a series whose plain file name another holds gets "<file name> 2").
+std::optional<QString> askHistoryPathToWrite(const QString& name, const QString& in = folder());
 
 std::optional<QString> summary(const QString& name, const QString& in = folder());
 // False when the file could not be written; the earlier one then stays.

@@ -1,5 +1,7 @@
 #include "library/SessionMeta.h"
 
+#include "base/FileNames.h"
+
 #include "base/Graphemes.h"
 #include "base/JsonReader.h"
 #include "base/TextTrim.h"
@@ -157,5 +159,6 @@ QString exportBaseName(const QString& title, RecordingKind kind, const QDateTime
         name = label;
     else
         name = safeFileName(title).value_or(label);
-    return name + u' ' + fileDateStamp(createdAt);
+    const QString stamp = u' ' + fileDateStamp(createdAt);
+    return FileNames::fittedHead(name, stamp.toUtf8().size() + exportEndingBytes) + stamp;
 }

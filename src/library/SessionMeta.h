@@ -72,5 +72,10 @@ QString defaultTitleText(const QString& kindLabel, const QDateTime& date);
 // at most 80 user-perceived characters; nothing when no text is left.
 std::optional<QString> safeFileName(const QString& text);
 // "<name> <file date stamp>", where the name is the kind label while the title
-// is still the default one, else the safe file name of the title.
+// is still the default one, else the safe file name of the title, cut short
+// (FileNames::fittedHead) so that every ending the app gives the base still
+// makes a name that can be written.
 QString exportBaseName(const QString& title, RecordingKind kind, const QDateTime& createdAt);
+// Room kept after an export base name, in bytes: its longest ending is the
+// notes copy's " (Orlatch).md".
+inline constexpr qsizetype exportEndingBytes = 16;

@@ -1,5 +1,6 @@
 #include "base/AtomicFile.h"
 #include "base/FileError.h"
+#include "base/FileNames.h"
 #include "core/AppLog.h"
 #include "library/ReportPage.h"
 #include "library/SessionStore.h"
@@ -55,7 +56,7 @@ std::optional<QString> SessionStore::reportPageURL(const QString& id) const
 
 QString SessionStore::writeReportPage(const QString& id, const QString& html, const QString& base) const
 {
-    const QString name = base + u".html"_s;
+    const QString name = FileNames::fitted(base, u".html"_s);
     const QString path = file(name, id);
     // The base comes from a title; it must not lead the page out of the folder.
     if (base.isEmpty() || base.contains(u'/') || base.contains(QChar(0)) || base.startsWith(u'.'))
@@ -86,7 +87,7 @@ std::optional<QString> SessionStore::videoURL(const QString& id) const
 
 QString SessionStore::newVideoURL(const SessionMeta& meta) const
 {
-    return file(meta.exportBaseName() + u".mp4"_s, meta.id);
+    return file(FileNames::fitted(meta.exportBaseName(), u".mp4"_s), meta.id);
 }
 
 QStringList SessionStore::subtitleFiles(const SessionMeta& meta) const
@@ -109,11 +110,11 @@ void SessionStore::renameVideo(const SessionMeta& meta, const std::optional<QStr
         if (*video != target && !present(target)) {
             QFile file(*video);
             if (!file.rename(target))
-                AppLog::info(u"rename video: "_s + file.errorString());
+                AppLog::error(u"rename video: "_s + file.errorString());
         }
     }
 
-    const QString subtitleName = base + u".srt"_s;
+    const QString subtitleName = FileNames::fitted(base, u".srt"_s);
     for (const QString& name : subtitleFiles(meta))
         if (name != subtitleName)
             removeFile(name, id);
@@ -129,7 +130,7 @@ void SessionStore::renameVideo(const SessionMeta& meta, const std::optional<QStr
     try {
         AtomicFile::write(path, bytes);
     } catch (const FileError& e) {
-        AppLog::info(u"subtitles: "_s + e.reason());
+        AppLog::error(u"subtitles beside the video: "_s + e.reason());
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "base/JsonReader.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -98,8 +101,14 @@ SpeakerFile SpeakerFile::fromJson(const QJsonObject& o)
         QMap<QString, std::vector<float>> voicesRead;
         for (auto it = v->begin(); it != v->end(); ++it) {
             std::vector<float> vector;
-            for (const QJsonValue& e : Json::readArray(it.value(), u"voices"_s))
-                vector.push_back(float(Json::readNumber(e, u"voices"_s)));
+            const QJsonArray values = Json::readArray(it.value(), u"voices"_s);
+            // A voice with a value beyond float range is no voice; the file stays writable.
+            if (!std::all_of(values.begin(), values.end(), [](const QJsonValue& e) {
+                    return std::isfinite(float(Json::readNumber(e, u"voices"_s)));
+                }))
+                continue;
+            for (const QJsonValue& e : values)
+                vector.push_back(Json::readFloat(e, u"voices"_s));
             voicesRead.insert(it.key(), std::move(vector));
         }
         f.voices = std::move(voicesRead);

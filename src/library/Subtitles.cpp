@@ -102,18 +102,52 @@ QString written(const QString& text)
     return rows.join(u'\n');
 }
 
+// Keeps readers from taking text for markup: U+2060 WORD JOINER, which shows
+// nothing, goes after a "{" that opens "{\" (an override many players read in
+// both formats).
+QString withoutOverrides(QString text)
+{
+    return text.replace(u"{\\"_s, u"{\u2060\\"_s);
+}
+
+// SRT has no escapes. Readers take "<" before a letter (after spaces or "/")
+// for a tag, and a row with "-->" for a timing line: a word joiner after the
+// "<" and inside the arrow keeps them text.
+QString escapedForSrt(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == u'<') {
+            qsizetype j = i + 1;
+            while (j < text.size() && (text[j] == u' ' || text[j] == u'\t'))
+                ++j;
+            if (j < text.size() && text[j] == u'/')
+                ++j;
+            if (j < text.size() && text[j].isLetter())
+                out += QChar(0x2060);
+        } else if (text[i] == u'-' && text.mid(i, 3) == u"-->"_s) {
+            out += u'-';
+            out += QChar(0x2060);
+            ++i;
+        }
+    }
+    return withoutOverrides(out);
+}
+
 // In WebVTT "<" opens a tag and "&" a character reference; "-->" may not stand in a cue's text.
 QString escapedForVtt(QString text)
 {
-    return text.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);
+    return withoutOverrides(text.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s));
 }
 
 template <class Block>
-QStringList blocks(const std::vector<TranscriptParagraph>& paragraphs, double offset, Block block)
+QStringList blocks(const std::vector<SubtitleCue>& cues, double offset, Block block)
 {
     QStringList out;
     int number = 0;
-    for (const SubtitleCue& c : cues(paragraphs)) {
+    for (const SubtitleCue& c : cues) {
         if (!(c.end - offset > 0))
             continue;
         const QString text = written(c.text);
@@ -182,11 +216,18 @@ QStringList lines(const QString& text, std::optional<int> maxLength)
     return out;
 }
 
-std::vector<SubtitleCue> cues(const std::vector<TranscriptParagraph>& paragraphs)
+std::vector<std::vector<SubtitleCue>> cueGroups(const std::vector<TranscriptParagraph>& paragraphs)
 {
-    std::vector<SubtitleCue> out;
-    for (const TranscriptParagraph& p : paragraphs) {
-        const QStringList ls = lines(p.text);
+    std::vector<QStringList> lineLists;
+    lineLists.reserve(paragraphs.size());
+    for (const TranscriptParagraph& p : paragraphs)
+        lineLists.push_back(lines(p.text));
+
+    std::vector<std::vector<SubtitleCue>> out(paragraphs.size());
+    std::optional<double> previousEnd;
+    for (size_t k = 0; k < paragraphs.size(); ++k) {
+        const TranscriptParagraph& p = paragraphs[k];
+        const QStringList& ls = lineLists[k];
         if (ls.isEmpty())
             continue;
         std::vector<qsizetype> counts;
@@ -195,17 +236,41 @@ std::vector<SubtitleCue> cues(const std::vector<TranscriptParagraph>& paragraphs
             counts.push_back(characters(line).size());
             total += counts.back();
         }
-        double span = p.end - p.start;
+        const double natural = p.end - p.start;
+        double span = natural;
         const double count = double(ls.size());
         if (!(span > count))
-            span = count;  // at least a second a line
-        double t = p.start;
+            span = count;  // at least a second a line …
+        for (size_t next = k + 1; next < paragraphs.size(); ++next) {
+            if (lineLists[next].isEmpty())
+                continue;
+            // … as far as the next paragraph's start, and never less than the paragraph's own time.
+            const double room = paragraphs[next].start - p.start;
+            if (span > room)
+                span = std::max(natural, room);
+            break;
+        }
+        // Paragraphs that overlap start where the one before ends.
+        const double from = previousEnd ? std::max(p.start, *previousEnd) : p.start;
+        span = std::max(p.start + span, from) - from;
+        if (!std::isfinite(span))
+            span = 0;
+        double t = from;
         for (qsizetype i = 0; i < ls.size(); ++i) {
             const double start = t;
             t += span * double(counts[size_t(i)]) / double(total);
-            out.push_back({start, t, ls[i]});
+            out[k].push_back({start, t, ls[i]});
         }
+        previousEnd = t;
     }
+    return out;
+}
+
+std::vector<SubtitleCue> cues(const std::vector<TranscriptParagraph>& paragraphs)
+{
+    std::vector<SubtitleCue> out;
+    for (std::vector<SubtitleCue>& group : cueGroups(paragraphs))
+        out.insert(out.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
     return out;
 }
 
@@ -220,23 +285,33 @@ QString stamp(double seconds, const QString& separator)
            + QString::asprintf("%03lld", ms % 1000);
 }
 
-QString srt(const std::vector<TranscriptParagraph>& paragraphs, double offset)
+QString srtFromCues(const std::vector<SubtitleCue>& cues, double offset)
 {
-    return blocks(paragraphs, offset,
+    return blocks(cues, offset,
                   [](int number, double start, double end, const QString& text) {
                       return QString::number(number) + u'\n' + stamp(start, u","_s) + u" --> "_s + stamp(end, u","_s)
-                             + u'\n' + text + u'\n';
+                             + u'\n' + escapedForSrt(text) + u'\n';
                   })
         .join(u'\n');
 }
 
-QString vtt(const std::vector<TranscriptParagraph>& paragraphs, double offset)
+QString vttFromCues(const std::vector<SubtitleCue>& cues, double offset)
 {
     QStringList parts{u"WEBVTT\n"_s};
-    parts.append(blocks(paragraphs, offset, [](int, double start, double end, const QString& text) {
+    parts.append(blocks(cues, offset, [](int, double start, double end, const QString& text) {
         return stamp(start, u"."_s) + u" --> "_s + stamp(end, u"."_s) + u'\n' + escapedForVtt(text) + u'\n';
     }));
     return parts.join(u'\n');
+}
+
+QString srt(const std::vector<TranscriptParagraph>& paragraphs, double offset)
+{
+    return srtFromCues(cues(paragraphs), offset);
+}
+
+QString vtt(const std::vector<TranscriptParagraph>& paragraphs, double offset)
+{
+    return vttFromCues(cues(paragraphs), offset);
 }
 
 std::optional<SubtitleCue> cue(double time, const std::vector<SubtitleCue>& cues)

@@ -177,7 +177,7 @@ std::vector<TranscriptSegment> TranscriptSegment::lines(const QByteArray& bytes)
     for (const QByteArray& line : bytes.split('\n')) {
         if (line.isEmpty())
             continue;
-        const QJsonDocument doc = QJsonDocument::fromJson(line);
+        const QJsonDocument doc = Json::document(line);
         if (!doc.isObject())
             continue;
         try {

@@ -1,5 +1,6 @@
 #include "mcp/Server.h"
 
+#include "base/JsonReader.h"
 #include "mcp/TextRules.h"
 
 #include <QJsonArray>
@@ -124,7 +125,7 @@ QString keyText(const QByteArray& quoted)
 {
     if (!quoted.contains('\\'))
         return QString::fromUtf8(quoted.mid(1, quoted.size() - 2));
-    return QJsonDocument::fromJson('[' + quoted + ']').array().at(0).toString();
+    return Json::document('[' + quoted + ']').array().at(0).toString();
 }
 
 // The text of the top-level member `key` of a valid JSON object as the request wrote it
@@ -168,7 +169,7 @@ std::optional<Server::Reply> Server::handle(const QString& line) const
         return std::nullopt;
     const QByteArray bytes = text.toUtf8();
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = Json::document(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return errorReply("null", -32700, u"Parse error"_s);
     const QJsonObject message = document.object();

@@ -78,6 +78,7 @@ public:
     const QString& screenScope() const { return screenScope_; }
     bool screenStopped() const { return screenStopped_; }
     std::vector<Mark> marks() const override { return marks_; }
+    bool stoppedForLowDisk() const override { return stoppedForLowDisk_; }
     int slideCount() const { return slideCount_; }
     std::optional<qint64> diskFree() const { return diskFree_; }
     const std::optional<QString>& diskNotice() const { return diskNotice_; }
@@ -303,6 +304,7 @@ private:
     Clock::time_point lastDrain_ = Clock::now();
     std::optional<Clock::time_point> lastDiskCheck_;  // none: the distant past
     bool stopping_ = false;
+    bool stoppedForLowDisk_ = false;
     bool pickingScreen_ = false;
     bool startCancelled_ = false;
     bool captureLost_ = false;

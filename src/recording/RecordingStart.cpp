@@ -67,6 +67,7 @@ void RecordingController::resetForStart()
     lastDiskCheck_.reset();
     publish(screenHidden_, false, &RecordingController::screenChanged);
     stopping_ = false;
+    stoppedForLowDisk_ = false;
     captureLost_ = false;
     if (!segments_.empty()) {
         emit willChange();

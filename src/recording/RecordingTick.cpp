@@ -225,6 +225,8 @@ void RecordingController::checkDisk()
         }
         break;
     case DiskGuard::Action::stopRecording:
+        if (phase_ == Phase::recording && !stopping_)
+            stoppedForLowDisk_ = true;  // the stop below says it is saved: the model keeps it
         setDiskNotice(tr("磁盘快满了，已自动停止并保存。"));
         autoStop(tr("磁盘快满，已自动停止录制"),
                  tr("只剩 %1。已录下的内容都保存好了，清理一些空间后再继续录。").arg(DiskSpace::sizeText(free)),

@@ -73,9 +73,10 @@ QCoro::Task<Report> ReportBuilder::run(QString summary, std::vector<TranscriptPa
     co_return co_await run.polishingStage();
 }
 
-QCoro::Task<QString> ReportRun::ask(QString user, CancelToken token) const
+QCoro::Task<ReportReply> ReportRun::ask(QString user, CancelToken token) const
 {
-    co_return co_await client.complete(system, std::move(user), false, std::move(token));
+    const LLMClient::Reply reply = co_await client.reply(system, std::move(user), false, std::move(token));
+    co_return ReportReply{reply.text, reply.cutOff};
 }
 
 QCoro::Task<> ReportRun::notesStage()
@@ -91,7 +92,10 @@ QCoro::Task<> ReportRun::notesStage()
             const auto& part = parts[size_t(i)];
             const QString range = Transcript::stamp(part.front().start) + u"–"_s + Transcript::stamp(part.back().end);
             const QString prompt = ReportPrompts::partNotes(range, Transcript::stampedLines(part), terms);
-            group.start(i, [this, prompt](CancelToken t) { return ask(prompt, t); });
+            group.start(i, [this, prompt](CancelToken t) -> QCoro::Task<QString> {
+                // Notes of a part are notes however they end.
+                co_return (co_await ask(prompt, t)).text;
+            });
         }
         while (auto finished = co_await group.next()) {
             texts[finished->first] = finished->second;
@@ -131,7 +135,7 @@ QCoro::Task<std::optional<ReportOutline>> outlineAttempt(const ReportRun& run, Q
             break;
         }
     }
-    co_return ReportParse::outline(reply, run.duration);
+    co_return ReportParse::outline(ReportReply{reply, stream->cutOff()}, run.duration);
 }
 
 }  // namespace
@@ -147,7 +151,7 @@ QCoro::Task<> ReportRun::outlineStage()
         check.start(0, [this, prompt, candidates](CancelToken t) -> QCoro::Task<std::vector<ReportTermVerdict>> {
             QString reply;
             try {
-                reply = co_await ask(prompt, t);
+                reply = (co_await ask(prompt, t)).text;
             } catch (const RequestCancelled&) {
                 throw;
             } catch (...) {

@@ -102,12 +102,19 @@ QString escape(const QString& text)
     return out;
 }
 
+QString text(const QString& text)
+{
+    return text.isEmpty() ? QString() : u"<bdi>"_s + escape(text) + u"</bdi>"_s;
+}
+
+QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
+
 QString inlineText(const QString& text)
 {
     const QStringList pieces = text.split(u"=="_s);
     if (pieces.size() < 3)
-        return escape(Highlight::plain(text));
-    QString out;
+        return ReportHTML::text(Highlight::plain(text));
+    QString out = u"<bdi>"_s;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const QString& piece = pieces[i];
         if (i % 2 == 1 && i != pieces.size() - 1 && !piece.isEmpty())
@@ -115,7 +122,7 @@ QString inlineText(const QString& text)
         else
             out += escape(piece);
     }
-    return out;
+    return out == u"<bdi>"_s ? QString() : out + u"</bdi>"_s;
 }
 
 QString timeRange(double start, double end)
@@ -342,27 +349,27 @@ QString Page::nav() const
     for (size_t i = 0; i < r.chapters.size(); ++i) {
         const ReportChapter& c = r.chapters[i];
         links += u"<a href=\"#"_s + c.id + u"\" data-nav=\""_s + c.id + u"\"><i class=\"dot "_s
-               + colour(static_cast<qsizetype>(i)) + u"\"></i>"_s + escape(c.label) + u"</a>"_s;
+               + colour(static_cast<qsizetype>(i)) + u"\"></i>"_s + text(c.label) + u"</a>"_s;
     }
     if (hasQuestions())
         links += u"<a href=\"#qa\" data-nav=\"qa\"><i class=\"dot cq\"></i>"_s + escape(labels.qa()) + u"</a>"_s;
     if (r.tools && !r.tools->empty())
         links += u"<a href=\"#tools\" data-nav=\"tools\">"_s + escape(labels.toolsNav()) + u"</a>"_s;
     return u"<nav class=\"nav\"><div class=\"wrap nav-in\">\n<a class=\"brand\" href=\"#top\">"_s
-         + escape(Highlight::plain(r.navTitle)) + u"</a>\n<div class=\"links\">"_s + links + u"</div>\n</div></nav>"_s;
+         + text(Highlight::plain(r.navTitle)) + u"</a>\n<div class=\"links\">"_s + links + u"</div>\n</div></nav>"_s;
 }
 
 QString Page::hero() const
 {
     QString meta = escape(dateLine());
     if (!r.occasion.isEmpty())
-        meta += u" · "_s + escape(r.occasion);
+        meta += u" · "_s + text(r.occasion);
     QStringList note{escape(labels.footnote(r.recordedAt))};
     for (const QString& n : r.notes.value_or(QStringList()))
-        note.append(escape(n));
+        note.append(text(n));
     QString stats;
     for (const auto& [value, label] : ReportPlan::facts(r))
-        stats += u"<div class=\"stat\"><b>"_s + escape(value) + u"</b><span>"_s + escape(label) + u"</span></div>"_s;
+        stats += u"<div class=\"stat\"><b>"_s + text(value) + u"</b><span>"_s + text(label) + u"</span></div>"_s;
     if (!stats.isEmpty())
         stats = u"<div class=\"stats\">"_s + stats + u"</div>"_s;
     const QString thesisText = r.thesis.value_or(QString());
@@ -394,7 +401,7 @@ QString Page::timeline() const
         const QString target = s.isQA && qaSpans == 1 ? u"qa"_s : s.id;
         const double w = (s.end - s.start) / duration * 100;
         const qint64 minutes = std::max<qint64>(1, Transcript::seconds(std::round((s.end - s.start) / 60)));
-        const QString caption = w >= 4 ? u"<b>"_s + escape(s.label) + u"</b><small>"_s + QString::number(minutes) + u" "_s
+        const QString caption = w >= 4 ? u"<b>"_s + text(s.label) + u"</b><small>"_s + QString::number(minutes) + u" "_s
                                              + escape(labels.minutes()) + u"</small>"_s
                                        : QString();
         bars += u"<a class=\"seg "_s + colourClass + (s.isQA ? u" qa"_s : QString()) + u"\" href=\"#"_s
@@ -451,13 +458,13 @@ QString Page::marksSection() const
     for (const ReportMark& m : marks) {
         QString pointer;
         if (const auto chapter = chapterOf(m.time))
-            pointer = u"<a class=\"to\" href=\"#"_s + r.chapters[*chapter].id + u"\">"_s + escape(r.chapters[*chapter].label)
+            pointer = u"<a class=\"to\" href=\"#"_s + r.chapters[*chapter].id + u"\">"_s + text(r.chapters[*chapter].label)
                     + u"</a>"_s;
         else if (hasQuestions())
             pointer = u"<a class=\"to\" href=\"#qa\">"_s + escape(labels.qa()) + u"</a>"_s;
-        items += u"<li>"_s + timeLink(m.time) + u"<span class=\"kind\">"_s + escape(labels.markKind(m.kind))
-               + u"</span><div>"_s + (m.note.isEmpty() ? QString() : u"<b>"_s + escape(m.note) + u"</b>"_s)
-               + (m.context.isEmpty() ? QString() : u"<q>"_s + escape(m.context) + u"</q>"_s) + u"</div>"_s + pointer
+        items += u"<li>"_s + timeLink(m.time) + u"<span class=\"kind\">"_s + text(labels.markKind(m.kind))
+               + u"</span><div>"_s + (m.note.isEmpty() ? QString() : u"<b>"_s + text(m.note) + u"</b>"_s)
+               + (m.context.isEmpty() ? QString() : u"<q>"_s + text(m.context) + u"</q>"_s) + u"</div>"_s + pointer
                + u"</li>"_s;
     }
     return u"<section class=\"band marks\" id=\"marks\"><div class=\"wrap\">\n<h2>"_s + escape(labels.myMarkers())
@@ -491,7 +498,7 @@ QString Page::tools() const
         return {};
     QString items;
     for (const ReportTool& t : *r.tools)
-        items += u"<li><b>"_s + escape(t.name) + u"</b><span>"_s + inlineText(t.use) + u"</span>"_s + timeLink(t.time)
+        items += u"<li><b>"_s + text(t.name) + u"</b><span>"_s + inlineText(t.use) + u"</span>"_s + timeLink(t.time)
                + u"</li>"_s;
     return u"<section class=\"band\" id=\"tools\"><div class=\"wrap\">\n<h2>"_s + escape(labels.toolsHeading())
          + u"</h2>\n<ul class=\"tools\">"_s + items + u"</ul>\n</div></section>"_s;

@@ -43,9 +43,16 @@ using LinkFunction = std::function<QString(double seconds)>;
 QString page(const Report& report, std::vector<ReportMark> marks, const LinkFunction& link,
              const std::optional<ReportShare>& share);
 
+// For attribute values and for the page's own texts.
 QString escape(const QString& text);
-// Escaped, with ==words== as mark elements.
+// A text of the report as element content: escaped and isolated in a bdi
+// element, so its direction (and any direction mark in it) stays inside it.
+QString text(const QString& text);
+// The same with ==words== as mark elements.
 QString inlineText(const QString& text);
+// A text of the report inside a text made of several (the calculator's formula):
+// between FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE, not yet escaped.
+QString isolated(const QString& text);
 QString timeRange(double start, double end);
 std::vector<double> axisTicks(double duration);
 QString plainNumber(double value);

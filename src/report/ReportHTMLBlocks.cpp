@@ -29,16 +29,16 @@ QString Page::chapterSection(const ReportChapter& c, qsizetype index) const
     for (const ReportMark& m : marks) {
         if (chapterOf(m.time) != index)
             continue;
-        marksText += u"<p class=\"mymark\"><span>"_s + escape(labels.myMarker()) + u" · "_s + escape(labels.markKind(m.kind))
-                   + u"</span>"_s + timeLink(m.time) + (m.note.isEmpty() ? QString() : u" <b>"_s + escape(m.note) + u"</b>"_s)
-                   + (m.context.isEmpty() ? QString() : u" <q>"_s + escape(m.context) + u"</q>"_s) + u"</p>"_s;
+        marksText += u"<p class=\"mymark\"><span>"_s + escape(labels.myMarker()) + u" · "_s + text(labels.markKind(m.kind))
+                   + u"</span>"_s + timeLink(m.time) + (m.note.isEmpty() ? QString() : u" <b>"_s + text(m.note) + u"</b>"_s)
+                   + (m.context.isEmpty() ? QString() : u" <q>"_s + text(m.context) + u"</q>"_s) + u"</p>"_s;
     }
     QString blocks;
     for (const ReportBlock& b : c.blocks)
         blocks += block(b);
     return u"<section class=\"chapter "_s + colour(index) + u"\" id=\""_s + c.id
          + u"\"><div class=\"wrap\">\n<p class=\"kicker\"><span class=\"no\">"_s + escape(labels.number(index + 1))
-         + u"</span>"_s + escape(c.label) + timeRange(c.start, c.end) + u"</p>\n<h2>"_s + inlineText(c.title) + u"</h2>\n"_s
+         + u"</span>"_s + text(c.label) + timeRange(c.start, c.end) + u"</p>\n<h2>"_s + inlineText(c.title) + u"</h2>\n"_s
          + (c.lede.isEmpty() ? QString() : u"<p class=\"lede\">"_s + inlineText(c.lede) + u"</p>"_s) + u"\n"_s + marksText
          + u"\n"_s + blocks + u"\n</div></section>"_s;
 }
@@ -64,7 +64,7 @@ QString Page::block(const ReportBlock& b) const
     case Kind::table: {
         QString head = u"<tr>"_s;
         for (const QString& cell : b.header)
-            head += u"<th>"_s + escape(cell) + u"</th>"_s;
+            head += u"<th>"_s + text(cell) + u"</th>"_s;
         head += u"</tr>"_s;
         QString rows;
         for (const QStringList& row : b.rows) {
@@ -85,7 +85,7 @@ QString Page::block(const ReportBlock& b) const
         for (size_t k = 0; k < b.parts.size(); ++k) {
             const QString percent = plainNumber(b.parts[k].percent);
             parts += u"<span class=\"part p"_s + QString::number(k % 4) + u"\" style=\"flex-grow:"_s + percent + u"\"><b>"_s
-                   + escape(b.parts[k].label) + u"</b> "_s + percent + u"%</span>"_s;
+                   + text(b.parts[k].label) + u"</b> "_s + percent + u"%</span>"_s;
         }
         return open + u"<div class=\"ratio\">"_s + parts + u"</div></div>"_s;
     }
@@ -97,7 +97,7 @@ QString Page::block(const ReportBlock& b) const
         for (const ReportEntry& e : b.entries.value_or(std::vector<ReportEntry>{}))
             entries += u"<li><span class=\"mn\">"_s + QString::number(++number) + u"</span><div><p class=\"mh\"><b>"_s
                      + inlineText(e.label) + u"</b>"_s
-                     + (e.tag.isEmpty() ? QString() : u"<span class=\"chip\">"_s + escape(e.tag) + u"</span>"_s)
+                     + (e.tag.isEmpty() ? QString() : u"<span class=\"chip\">"_s + text(e.tag) + u"</span>"_s)
                      + timeLink(e.time) + u"</p>"_s + (e.text.isEmpty() ? QString() : u"<p>"_s + inlineText(e.text) + u"</p>"_s)
                      + u"</div></li>"_s;
         return open + u"<ol class=\"methods\">"_s + entries + u"</ol></div>"_s;
@@ -105,14 +105,14 @@ QString Page::block(const ReportBlock& b) const
     case Kind::flow: {
         QStringList items;
         for (const QString& item : b.items)
-            items.append(u"<li>"_s + escape(item) + u"</li>"_s);
+            items.append(u"<li>"_s + text(item) + u"</li>"_s);
         return open + u"<ol class=\"flow\">"_s + items.join(u"<li class=\"arr\" aria-hidden=\"true\">→</li>"_s) + u"</ol>"_s
              + (b.text.isEmpty() ? QString() : u"<p class=\"flow-note\">"_s + inlineText(b.text) + u"</p>"_s) + u"</div>"_s;
     }
     case Kind::timeline: {
         QString entries;
         for (const ReportEntry& e : b.entries.value_or(std::vector<ReportEntry>{}))
-            entries += u"<li><span class=\"when\">"_s + escape(e.label) + u"</span><p>"_s + inlineText(e.text)
+            entries += u"<li><span class=\"when\">"_s + text(e.label) + u"</span><p>"_s + inlineText(e.text)
                      + timeLink(e.time) + u"</p></li>"_s;
         return open + u"<ol class=\"dated\">"_s + entries + u"</ol></div>"_s;
     }
@@ -124,7 +124,7 @@ QString Page::block(const ReportBlock& b) const
                                                        : labels.localized(ReportBlock::defaultCalloutTag(WriteLanguages::isNonChinese(language)));
         const QString bold =
             b.kind == Kind::callout && !b.title.isEmpty() ? u"<b>"_s + inlineText(b.title) + u"</b> "_s : QString();
-        return u"<div class=\"block callout\"><span class=\"ctag\">"_s + escape(tag) + u"</span><p>"_s + bold
+        return u"<div class=\"block callout\"><span class=\"ctag\">"_s + text(tag) + u"</span><p>"_s + bold
              + inlineText(b.text) + timeLink(b.time) + u"</p></div>"_s;
     }
     }
@@ -143,8 +143,8 @@ QString Page::calculator(const ReportBlock& b) const
         const QString shown = in.percent ? plainNumber(in.value) + u"%"_s : prettyNumber(in.value);
         const QString name = in.stage.isEmpty() ? in.label : in.stage;
         names.append(name);
-        terms.append((shown + u" "_s + in.stage).trimmed());
-        sliders += u"<label class=\"slider\"><span>"_s + escape(in.label) + u"</span><output>"_s + shown
+        terms.append(in.stage.isEmpty() ? shown : shown + u" "_s + isolated(in.stage));
+        sliders += u"<label class=\"slider\"><span>"_s + text(in.label) + u"</span><output>"_s + shown
                  + u"</output><input type=\"range\" min=\""_s + plainNumber(in.min) + u"\" max=\""_s + plainNumber(in.max)
                  + u"\" step=\""_s + plainNumber(in.step) + u"\" value=\""_s + plainNumber(in.value) + u"\" data-stage=\""_s
                  + escape(name) + u"\""_s + (in.percent ? u" data-percent=\"1\""_s : QString()) + u"></label>"_s;
@@ -156,14 +156,14 @@ QString Page::calculator(const ReportBlock& b) const
         peak = 1e-6;
     QString funnel;
     for (size_t k = 0; k < products.size(); ++k)
-        funnel += u"<div class=\"f-row\"><span class=\"f-name\">"_s + escape(names[k])
+        funnel += u"<div class=\"f-row\"><span class=\"f-name\">"_s + text(names[k])
                 + u"</span><span class=\"f-bar\"><i style=\"width:"_s
                 + plainNumber(std::round(std::max(2.0, products[k] / peak * 100))) + u"%\"></i></span><span class=\"f-val\">"_s
                 + prettyNumber(products[k]) + u"</span></div>"_s;
     const QString resultLabel = b.resultLabel.isEmpty() ? labels.result() : b.resultLabel;
-    QString formula = terms.join(u" × "_s) + u" = "_s + resultLabel + u" "_s + prettyNumber(products.empty() ? 1 : product);
+    QString formula = terms.join(u" × "_s) + u" = "_s + isolated(resultLabel) + u" "_s + prettyNumber(products.empty() ? 1 : product);
     if (!b.unit.isEmpty())
-        formula += u" "_s + b.unit;
+        formula += u" "_s + isolated(b.unit);
     const QString h = b.title.isEmpty() ? QString() : u"<h3>"_s + inlineText(b.title) + u"</h3>"_s;
     return u"<div class=\"block calc\" data-calc data-result=\""_s + escape(resultLabel) + u"\" data-unit=\""_s + escape(b.unit)
          + u"\">\n"_s + h + u"\n<div class=\"calc-in\"><div class=\"sliders\">"_s + sliders + u"</div><div class=\"funnel\">"_s
@@ -187,7 +187,7 @@ QString Page::questionsSection() const
                   + totalText + u"</small></button>"_s;
     for (const QString& tag : r.qa->tags.value_or(QStringList()))
         if (counts.contains(tag))
-            chips += u"<button type=\"button\" data-tag=\""_s + escape(tag) + u"\">"_s + escape(tag) + u"<small>"_s
+            chips += u"<button type=\"button\" data-tag=\""_s + escape(tag) + u"\">"_s + text(tag) + u"<small>"_s
                    + QString::number(counts.value(tag)) + u"</small></button>"_s;
 
     QString groups;
@@ -196,10 +196,10 @@ QString Page::questionsSection() const
     for (qsizetype k = 0; k < n; ++k) {
         const ReportQASegment& s = segments[k];
         if (!s.title.isEmpty())
-            titles.append(s.title);
+            titles.append(isolated(s.title));
         const QString id = n >= 2 ? u" id=\"qa"_s + QString::number(k + 1) + u"\""_s : QString();
         const QString heading = s.title.isEmpty() ? QString()
-                                                  : u"<h3 class=\"seg-title\""_s + id + u">"_s + escape(s.title)
+                                                  : u"<h3 class=\"seg-title\""_s + id + u">"_s + text(s.title)
                                                         + timeLink(s.start) + u"</h3>"_s;
         const QString anchor = s.title.isEmpty() && n >= 2 ? u"<span"_s + id + u"></span>"_s : QString();
         QString items;
@@ -207,7 +207,7 @@ QString Page::questionsSection() const
             const QStringList tags = item.tags.value_or(QStringList());
             QString chipsOfItem;
             for (const QString& tag : tags)
-                chipsOfItem += u"<span class=\"chip\">"_s + escape(tag) + u"</span>"_s;
+                chipsOfItem += u"<span class=\"chip\">"_s + text(tag) + u"</span>"_s;
             items += u"<details data-tags=\""_s + escape(tags.join(u'|')) + u"\"><summary><span class=\"q\">"_s
                    + inlineText(item.question) + u"</span><span class=\"meta\">"_s + chipsOfItem + timeLink(item.time)
                    + u"</span></summary><div class=\"a\"><p>"_s + inlineText(item.answer) + u"</p>"_s

@@ -1,6 +1,7 @@
 #include "report/ReportJSON.h"
 
 #include "base/Graphemes.h"
+#include "base/JsonReader.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -16,7 +17,7 @@ namespace {
 std::optional<QJsonValue> parsed(const QString& candidate)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(candidate.toUtf8(), &error);
+    const QJsonDocument doc = Json::document(candidate.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         return std::nullopt;
     if (doc.isObject())

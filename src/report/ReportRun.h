@@ -50,7 +50,8 @@ struct ReportRun {
         if (progress)
             progress(p);
     }
-    QCoro::Task<QString> ask(QString user, CancelToken token) const;
+    // One call's whole reply, with whether it stopped at the length limit.
+    QCoro::Task<ReportReply> ask(QString user, CancelToken token) const;
 
     QCoro::Task<> notesStage();
     QCoro::Task<> outlineStage();

@@ -159,7 +159,7 @@ QCoro::Task<Report> ReportRun::polishingStage()
             group.start(e, [this, prompt](CancelToken t) -> QCoro::Task<std::optional<std::vector<ReportBlock>>> {
                 // A gap fill that fails leaves the chapter as it was.
                 for (int attempt = 0; attempt < 2; ++attempt) {
-                    QString reply;
+                    ReportReply reply;
                     try {
                         reply = co_await ask(prompt, t);
                     } catch (const RequestCancelled&) {
@@ -264,7 +264,7 @@ QCoro::Task<Report> ReportRun::polishingStage()
     QString reply;
     bool reviewed = false;
     try {
-        reply = co_await ask(ReportPrompts::editorReview(ReportReview::skeleton(r), language), cancel);
+        reply = (co_await ask(ReportPrompts::editorReview(ReportReview::skeleton(r), language), cancel)).text;
         reviewed = true;
     } catch (const RequestCancelled&) {
         throw;

@@ -1,5 +1,6 @@
 #include "services/BrandMigration.h"
 
+#include "base/JsonReader.h"
 #include "base/Settings.h"
 #include "core/AppLog.h"
 
@@ -138,7 +139,7 @@ std::optional<QJsonObject> persistentDomain(const QString& domain)
     QFile file(domainPath(domain));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument doc = Json::document(file.readAll());
     if (!doc.isObject())
         return std::nullopt;
     return doc.object();

@@ -39,6 +39,9 @@ public:
     bool isRecording(const QString& id) const;  // that recording is the one in progress
     virtual std::vector<TranscriptSegment> segments() const { return {}; }  // the live transcript's finals
     virtual std::vector<Mark> marks() const { return {}; }
+    // The recording handed over last was stopped because the disk ran low (until the
+    // next start): that stop has told the user it is saved, so it is kept as it is.
+    virtual bool stoppedForLowDisk() const { return false; }
 
     // Starts a recording when idle; failures show in the recorder's own state.
     virtual QCoro::Task<> start(RecordingKind kind, bool includesMic, std::optional<QString> app, ScreenMode screen,

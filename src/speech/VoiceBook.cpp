@@ -41,7 +41,7 @@ VoiceProfile decode(const QJsonObject& o)
         throw Json::DecodeError(u"id"_s, u"not a UUID"_s);
     profile.name = r.string(u"name"_s);
     for (const QJsonValue& v : r.array(u"voice"_s))
-        profile.voice.push_back(float(Json::readNumber(v, u"voice"_s)));
+        profile.voice.push_back(Json::readFloat(v, u"voice"_s));
     profile.samples = r.integer(u"samples"_s);
     const double seconds = r.number(u"updated"_s);
     profile.updated = referenceDate().addMSecs(qint64(std::llround(seconds * 1000)));

@@ -1,5 +1,6 @@
 #include "vocabulary/TypelessDictionary.h"
 
+#include "base/JsonReader.h"
 #include "base/TextTrim.h"
 
 #include <brotli/decode.h>
@@ -54,7 +55,7 @@ std::vector<Word> words(const QByteArray& bytes)
         return {};
     for (int tries = 0; tries < 40 && close > open; ++tries) {
         QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(text.mid(open, close - open + 1).toUtf8(), &error);
+        const QJsonDocument doc = Json::document(text.mid(open, close - open + 1).toUtf8(), &error);
         if (error.error == QJsonParseError::NoError && doc.isObject()) {
             const QJsonObject top = doc.object();
             QJsonValue list;

@@ -4,14 +4,18 @@
 
 #include "base/AtomicFile.h"
 #include "base/Graphemes.h"
+#include "base/TextLines.h"
 #include "core/AppPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -27,10 +31,62 @@ QStringList parse(const QString& text)
     return merge({}, text.split(separators, Qt::SkipEmptyParts));
 }
 
-bool isValidTerm(const QString& term)
+namespace {
+
+bool hasLineBreak(const QString& s) { return std::any_of(s.begin(), s.end(), isLineBreak); }
+
+// A high surrogate without its low one, or a low one alone: no UTF-8 form ("?" once written).
+bool hasBrokenUtf16(const QString& s)
 {
-    static const QRegularExpression unkept(u"[@\\n,，、;；]"_s);
-    return !term.isEmpty() && !term.contains(unkept) && Graphemes::count(term) <= maxTermLength;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+        else if (s[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString cleaned(const QString& term)
+{
+    qsizetype begin = 0, end = term.size();
+    const auto blank = [](QChar c) { return c.isSpace() || c == QChar(0xFEFF); };
+    while (begin < end && blank(term[begin]))
+        ++begin;
+    while (end > begin && blank(term[end - 1]))
+        --end;
+    return term.mid(begin, end - begin);
+}
+
+std::optional<QString> refusal(const QString& term)
+{
+    static const QRegularExpression separators(u"[,，、;；]"_s);
+    if (term.isEmpty())
+        return QCoreApplication::translate("Vocabulary", "正确写法不能是空的。");
+    if (term.contains(u'@'))
+        return QCoreApplication::translate("Vocabulary", "正确写法里不能有「@」。");
+    if (hasLineBreak(term) || term.contains(u'\t'))
+        return QCoreApplication::translate("Vocabulary", "正确写法里不能有换行或 Tab。");
+    if (term.contains(separators))
+        return QCoreApplication::translate("Vocabulary", "正确写法里不能有逗号、顿号或分号：词库在这些地方把词分开。");
+    if (hasBrokenUtf16(term))
+        return QCoreApplication::translate("Vocabulary", "正确写法里有存不下来的字符。");
+    if (Graphemes::count(term) > maxTermLength)
+        return QCoreApplication::translate("Vocabulary", "正确写法最多 40 个字。");
+    return std::nullopt;
+}
+
+std::optional<QString> spellingRefusal(const QString& spelling)
+{
+    if (spelling.contains(u'|'))
+        return QCoreApplication::translate("Vocabulary", "认错的写法里不能有「|」：导入词表时会在这里分开。");
+    if (hasLineBreak(spelling))
+        return QCoreApplication::translate("Vocabulary", "认错的写法里不能有换行。");
+    if (hasBrokenUtf16(spelling))
+        return QCoreApplication::translate("Vocabulary", "认错的写法里有存不下来的字符。");
+    return std::nullopt;
 }
 
 QStringList merge(const QStringList& current, const QStringList& added)
@@ -39,7 +95,7 @@ QStringList merge(const QStringList& current, const QStringList& added)
     QSet<QString> keys;
     for (const QStringList* list : {&current, &added}) {
         for (const QString& raw : *list) {
-            const QString term = raw.trimmed();
+            const QString term = cleaned(raw);
             if (!isValidTerm(term))
                 continue;
             const QString key = term.toLower();
@@ -88,9 +144,15 @@ QStringList load(const QString& path)
         }
     }
     cut(bytes.size());
-    if (lost)
+    const QStringList terms = merge({}, parts);
+    // A term the list rules drop on reading would be gone after the next save.
+    QSet<QString> keys;
+    for (const QString& part : std::as_const(parts))
+        if (const QString term = cleaned(part); !term.isEmpty())
+            keys.insert(isValidTerm(term) ? term.toLower() : u'\n' + term);
+    if (lost || keys.size() > terms.size())
         UnreadBackup::keep(path);
-    return merge({}, parts);
+    return terms;
 }
 
 void save(const QStringList& terms, const QString& path)

@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace WordListFile {
@@ -43,21 +45,29 @@ const QStringList misheardColumnWords = {u"认错"_s, u"误写"_s, u"错误写�
                                          u"wrong"_s, u"mistaken"_s, u"misspell"_s};
 
 // A cell a spreadsheet would run as a formula is written after an apostrophe, which
-// spreadsheets show as text; the reader takes the apostrophe off again.
+// spreadsheets show as text; the reader takes the apostrophe off again. So that a
+// text of its own that starts with apostrophes and then such a sign reads back
+// whole, it gets one more apostrophe too.
 bool looksLikeFormula(const QString& cell)
 {
     return !cell.isEmpty() && (cell[0] == u'=' || cell[0] == u'+' || cell[0] == u'-' || cell[0] == u'@');
 }
 
-QString unguard(const QString& cell)
+bool isGuarded(const QString& cell)
 {
-    return cell.size() >= 2 && cell[0] == u'\'' && looksLikeFormula(cell.mid(1)) ? cell.mid(1) : cell;
+    qsizetype i = 0;
+    while (i < cell.size() && cell[i] == u'\'')
+        ++i;
+    return i > 0 && looksLikeFormula(cell.mid(i));
 }
+
+QString unguard(const QString& cell) { return isGuarded(cell) ? cell.mid(1) : cell; }
 
 QString csvField(const QString& field)
 {
-    const QString cell = looksLikeFormula(field) ? u'\'' + field : field;
-    if (!cell.contains(u',') && !cell.contains(u'"') && !cell.contains(u'\n') && !cell.contains(u'\r'))
+    const QString cell = looksLikeFormula(field) || isGuarded(field) ? u'\'' + field : field;
+    // The reader ends a row at any line break outside quotes.
+    if (!cell.contains(u',') && !cell.contains(u'"') && std::none_of(cell.begin(), cell.end(), isLineBreak))
         return cell;
     QString quoted = cell;
     quoted.replace(u'"', u"\"\""_s);

@@ -224,10 +224,18 @@ TEST(AIConnectFiles, CodexEditOfExistingFiles)
         {"an old orlatch table",
          u"model = \"o3\"\n\n[mcp_servers.orlatch]\ncommand = \"/old/orlatch-mcp\"\nargs = []\n"_s,
          u"model = \"o3\"\n\n"_s + table},
-        {"a table in the middle with comments and a sub-table",
+        {"a table in the middle with comments, keys of the user's and a sub-table: replaced where it stands",
          u"# my settings\n[mcp_servers.other]\ncommand = \"x\"\n\n[ mcp_servers.\"orlatch\" ]\ncommand = '/old'\n"
-         u"# keep?\n\n[mcp_servers.orlatch.env]\nA = \"1\"\n\n# about the next table\n[profiles.fast]\nmodel = \"o4\"\n"_s,
-         u"# my settings\n[mcp_servers.other]\ncommand = \"x\"\n\n[profiles.fast]\nmodel = \"o4\"\n\n"_s + table},
+         u"startup_timeout_sec = 20\nargs = [\n  \"--data\",\n  \"/old\",\n]\n# keep?\n\n[mcp_servers.orlatch.env]\n"
+         u"ORLATCH_KEY = \"mine\"\n\n# about the next table\n[profiles.fast]\nmodel = \"o4\"\n"_s,
+         u"# my settings\n[mcp_servers.other]\ncommand = \"x\"\n\n"_s + table
+             + u"startup_timeout_sec = 20\n# keep?\n\n[mcp_servers.orlatch.env]\nORLATCH_KEY = \"mine\"\n\n"
+               u"# about the next table\n[profiles.fast]\nmodel = \"o4\"\n"_s},
+        {"the standing approval written again in its place",
+         u"[mcp_servers.orlatch]\ndefault_tools_approval_mode = \"approve\"\ncommand = \"/old\"\n[tui]\nx = 1\n"_s,
+         table + u"[tui]\nx = 1\n"_s},
+        {"two tables of ours are left to the user",
+         u"[mcp_servers.orlatch]\ncommand = \"/a\"\n[mcp_servers.orlatch]\ncommand = \"/b\"\n"_s, std::nullopt},
         {"CRLF line ends", u"model = \"o3\"\r\n[tui]\r\nx = 1\r\n"_s, u"model = \"o3\"\n[tui]\nx = 1\n\n"_s + table},
         {"a header inside a multi-line array stays",
          u"list = [\n[mcp_servers.orlatch]\n]\n"_s, u"list = [\n[mcp_servers.orlatch]\n]\n\n"_s + table},
@@ -291,6 +299,10 @@ TEST(AIConnectFiles, TheWholeRegisteredCommandIsCompared)
         {"another data root", shown, {u"--data"_s, u"/home/me/Other"_s}, false},
         {"no arguments now", shown, {}, false},
         {"no arguments then and now", u"  Command: /usr/bin/orlatch-mcp\n  Args: \n"_s, {}, true},
+        {"a data folder whose name ends in a space",
+         u"  Command: /usr/bin/orlatch-mcp\n  Args: --data /home/me/Lib \n"_s, {u"--data"_s, u"/home/me/Lib "_s}, true},
+        {"the same folder without that space", u"  Command: /usr/bin/orlatch-mcp\n  Args: --data /home/me/Lib\r\n"_s,
+         {u"--data"_s, u"/home/me/Lib "_s}, false},
         {"a longer command", u"  Command: /usr/bin/orlatch-mcp-old\n  Args: \n"_s, {}, false},
         {"no command line", u"  Args: \n"_s, {}, false},
     };

@@ -100,6 +100,21 @@ TEST_F(AppModelChainTest, AnAccidentalRecordingGoesToTheTrashAndAShortOneIsKeptP
     }
 }
 
+TEST_F(AppModelChainTest, ARecordingTheDiskStoppedIsKeptWithTheDiskStopsMessageAlone)
+{
+    // Stopped by a full disk seconds after the start: the disk stop has said it is saved.
+    const SessionMeta meta = finished(3, {});
+    AppModel& m = makeScripted();
+    scripted->diskStop = true;
+    emit scripted->finished(meta);
+    settle();
+    EXPECT_TRUE(folderExists(library(), meta.id));
+    ASSERT_EQ(m.sessions().size(), 1u);
+    EXPECT_EQ(m.route(), Route::session(meta.id));
+    for (const auto& call : server->calls())
+        EXPECT_NE(call.summary, u"没有保存这次录制"_s);
+}
+
 TEST_F(AppModelChainTest, ARecordingThatCannotGoToTheTrashIsNotReportedAsGone)
 {
     breakTrash();

@@ -90,7 +90,7 @@ TEST_F(ReportJobTest, WritesTheSummaryFirstThenTheReport)
     EXPECT_EQ(QFileInfo(*page).fileName(), written.exportBaseName() + u".html"_s);
     EXPECT_TRUE(hasCurrentReportStyle(*page));
     const QString html = QString::fromUtf8(readFile(*page));
-    EXPECT_TRUE(html.contains(u"<b>记住这句</b>"_s));
+    EXPECT_TRUE(html.contains(u"<b><bdi>记住这句</bdi></b>"_s));
     EXPECT_TRUE(html.contains(u"href=\"orlatch://open/"_s + meta.id + u"?t=65\""_s));
 }
 
@@ -151,4 +151,35 @@ TEST_F(ReportJobTest, NoSummaryNoReport)
     EXPECT_EQ(m.reportErrors().value(meta.id), u"总结没有写成，网页报告也就没法整理："_s + summaryError);
     EXPECT_EQ(statuses, (QStringList{u"正在连接 测试模型…"_s, u"先生成总结…"_s, u"(none)"_s}));
     EXPECT_FALSE(library().report(meta.id));
+}
+
+TEST_F(ReportJobTest, ALongTitleGetsItsPageAndAPageNotWrittenIsReported)
+{
+    connect(Kind::openAICompatible, [](const ModelExchange& e) { return reportScript(e); });
+    RecordingPrefs::setAutoClean(false);
+    SessionMeta meta = seed(300, 6, false);
+    meta.title = QString(70, u'长');  // 210 bytes
+    library().save(meta);
+    AppModel& m = make();
+    m.generateReport(meta.id, false, false);
+    ASSERT_TRUE(ended(m, meta.id));
+    EXPECT_TRUE(m.reportErrors().isEmpty());
+    ASSERT_TRUE(notified(u"网页报告整理好了"_s));
+    const auto page = library().reportPageURL(meta.id);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(QFileInfo(*page).fileName().startsWith(QString(60, u'长'))) << page->toStdString();
+
+    // Where the page cannot be written the user hears that, and why, instead of "ready".
+    const auto ready = [&] {
+        return std::count_if(server->calls().begin(), server->calls().end(),
+                             [](const NotificationServer::Call& c) { return c.summary == u"网页报告整理好了"_s; });
+    };
+    QFile::remove(*page);
+    ASSERT_TRUE(QDir().mkpath(*page));
+    m.generateReport(meta.id, true, false);
+    ASSERT_TRUE(ended(m, meta.id));
+    ASSERT_TRUE(notified(u"网页报告没有整理成"_s));
+    EXPECT_EQ(ready(), 1);
+    EXPECT_TRUE(notice(u"网页报告没有整理成"_s).body.startsWith(meta.title + u"："_s));
+    EXPECT_FALSE(m.reportErrors().value(meta.id).isEmpty());
 }

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <set>
+
+#include <sys/stat.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -109,6 +111,12 @@ TEST_F(AppModelSpeakersTest, TranscriptSpeakersAndSummaryThenRetranscribeAndRest
     }));
 
     // Again in the same language: the first transcript is kept aside.
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path(u"transcript.jsonl"_s, meta.id)).constData(), &info) == 0 ? info.st_ino
+                                                                                                       : ino_t(0);
+    };
+    const ino_t firstFile = inode();
     m.retranscribe(meta.id, u"en-US"_s);
     ASSERT_TRUE(m.jobs().contains(meta.id));
     EXPECT_EQ(m.jobs().value(meta.id).status, u"正在从录音重新转写（两小时的录音大约一分钟）…"_s);
@@ -116,7 +124,9 @@ TEST_F(AppModelSpeakersTest, TranscriptSpeakersAndSummaryThenRetranscribeAndRest
     EXPECT_FALSE(m.summaryErrors().contains(meta.id)) << m.summaryErrors().value(meta.id).toStdString();
     const std::vector<TranscriptSegment> second = library().transcript(meta.id);
     EXPECT_FALSE(second.empty());
-    EXPECT_EQ(library().transcript(meta.id), second);
+    // Written anew (the same speech may well give the same words), and what the model serves.
+    EXPECT_NE(inode(), firstFile);
+    EXPECT_EQ(m.segments(meta.id), second);
     EXPECT_EQ(TranscriptSegment::lines(readFile(path(u"transcript-before.jsonl"_s, meta.id))), first);
     EXPECT_EQ(library().meta(meta.id)->transcriptRedone, true);
     ASSERT_TRUE(library().speakers(meta.id));

@@ -164,6 +164,35 @@ TEST_F(SummaryFixture, AReplyCutOffAtTheLengthLimitIsNotSaved)
     EXPECT_TRUE(log().contains(u"summary "_s + meta.id + u": "_s + error.section(u'\n', 0, 0)));
 }
 
+TEST_F(SummaryFixture, AServiceThatRepeatsTheKeyNeverShowsIt)
+{
+    // A key of the usual shape, and one that only its being the user's key gives away.
+    for (const QString& key : {u"sk-proj-4fJ9kQ2mZx7LwP0aB"_s, u"Zq7~local~pass"_s}) {
+        SCOPED_TRACE(key.toStdString());
+        connect(Kind::openAICompatible, [key](const ModelExchange&) {
+            return ModelAnswer{u"Incorrect API key provided: "_s + key + u". Find your key in the console."_s, {},
+                               false, 401, -1};
+        });
+        keys->setKey(key, profile.id);
+        RecordingPrefs::setAutoClean(false);
+        const SessionMeta meta = seed(60, 6, false);
+        AppModel& m = make();
+        auto job = m.writeSummary(meta.id, SummaryTemplate::talk(), std::nullopt);
+        ASSERT_TRUE(done(m, meta.id));
+        const QString error = m.summaryErrors().value(meta.id);
+        EXPECT_TRUE(error.startsWith(u"接口返回错误 401："_s)) << error.toStdString();
+        EXPECT_TRUE(error.contains(u"[hidden]"_s)) << error.toStdString();
+        EXPECT_FALSE(error.contains(key)) << error.toStdString();
+        const auto failures = [&] {
+            return std::count_if(server->calls().begin(), server->calls().end(),
+                                 [](const NotificationServer::Call& c) { return c.summary == u"总结失败"_s; });
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return failures() == (key.startsWith(u"sk-"_s) ? 1 : 2); }, 30'000));
+        for (const NotificationServer::Call& c : server->calls())
+            EXPECT_FALSE(c.body.contains(key)) << c.body.toStdString();
+    }
+}
+
 TEST_F(SummaryFixture, WithoutProofreadingTheStoredResultStillCounts)
 {
     ModelPeer& service = connect(Kind::openAICompatible);

@@ -51,6 +51,7 @@ public:
     double elapsed() const override { return elapsed_; }
     std::optional<SessionMeta> current() const override { return current_; }
     std::vector<Mark> marks() const override { return marks_; }
+    bool stoppedForLowDisk() const override { return diskStop; }
 
     QCoro::Task<> start(RecordingKind kind, bool includesMic, std::optional<QString> app, ScreenMode screen,
                         QString locale, std::optional<QString> title) override
@@ -125,6 +126,7 @@ public:
     int stops = 0;
     int pauseToggles = 0;
     bool startSucceeds = true;
+    bool diskStop = false;  // the recording handed over was stopped by the disk guard
     double elapsed_ = 42;
     QStringList updates;
 

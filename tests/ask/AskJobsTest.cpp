@@ -307,6 +307,29 @@ TEST_F(AskJobsTest, ASeriesIsAnsweredWithLinksIntoItsRecordings)
     EXPECT_TRUE(SeriesStore::askHistory(u"课程"_s).empty());
 }
 
+TEST_F(AskJobsTest, SeriesWhoseNamesGiveOneFileNameKeepTheirOwnHistories)
+{
+    const QString names[] = {u"Q1/2025"_s, u"Q1-2025"_s};
+    for (int i = 0; i < 2; ++i) {
+        SessionMeta meta = addRecording(12 + i, u"第%1讲"_s.arg(i + 1));
+        meta.series = names[i];
+        library().save(meta);
+        library().saveTranscript({{5, 9, u"第%1讲讲到了预算。"_s.arg(i + 1)}}, meta.id);
+    }
+    connect([](const ModelExchange& e) { return ModelAnswer::of(u"答："_s + e.user.section(u'\n', 1, 1)); });
+    AppModel& m = make();
+    for (const QString& name : names) {
+        m.askSeries(name, u"讲了什么？"_s);
+        ASSERT_TRUE(waitFor([&] { return !m.askJobs().contains(AppModel::seriesKey(name)); }));
+        EXPECT_FALSE(m.askErrors().contains(AppModel::seriesKey(name))) << name.toStdString();
+    }
+    for (int i = 0; i < 2; ++i) {
+        const auto history = SeriesStore::askHistory(names[i]);
+        ASSERT_EQ(history.size(), 1u) << names[i].toStdString();
+        EXPECT_TRUE(history[0].answer.contains(u"第%1讲讲到了预算。"_s.arg(i + 1))) << history[0].answer.toStdString();
+    }
+}
+
 TEST_F(AskJobsTest, AnEnglishSeriesCitesByRecordingNumber)
 {
     SessionMeta first = addRecording(10, u"Part one"_s, u"en-US"_s);

@@ -1,5 +1,6 @@
 #include "base/AtomicFile.h"
 #include "base/FileError.h"
+#include "base/FileNames.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
@@ -65,4 +66,13 @@ TEST(AtomicFile, NewFileGetsRequestedPermissions)
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(AtomicFile, ANameWritesWhenItLeavesRoomForTheTemporaryName)
+{
+    TempHome home;
+    const qsizetype longest = FileNames::maxBytes - AtomicFile::temporaryNameBytes;
+    AtomicFile::write(home.path(QString(longest, u'x')), "fits");
+    EXPECT_EQ(readFile(home.path(QString(longest, u'x'))), "fits");
+    EXPECT_THROW(AtomicFile::write(home.path(QString(longest + 1, u'y')), "too long"), FileError);
 }

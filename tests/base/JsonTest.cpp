@@ -108,6 +108,31 @@ TEST(JsonWrite, EveryStringReadsBackTheSame)
     }
 }
 
+TEST(JsonWrite, AByteOrderMarkInAStringReadsBack)
+{
+    // Qt's reader drops a raw U+FEFF that opens a string or a key: it goes out as an escape.
+    const QString bom(QChar(0xFEFF));
+    EXPECT_EQ(Json::write(Json::Value(bom + u"a"_s + bom)), R"("\ufeffa\ufeff")");
+    for (const QString& s : {bom, bom + u"k"_s, u"k"_s + bom}) {
+        const QJsonObject back = Json::parseObject(Json::write(Json::Object{{s, s}}));
+        ASSERT_EQ(back.size(), 1);
+        EXPECT_EQ(back.begin().key(), s);
+        EXPECT_EQ(back.begin().value().toString(), s);
+    }
+}
+
+TEST(JsonReader, KeepsARawByteOrderMarkThatOpensAString)
+{
+    const QString bom(QChar(0xFEFF));
+    // As files were written before, and as other programs write them.
+    const QJsonObject o = Json::parseObject("{\"\xEF\xBB\xBFk\":\"\xEF\xBB\xBFv\",\"a\":[\"\xEF\xBB\xBF\"]}");
+    EXPECT_EQ(o.value(bom + u"k"_s).toString(), bom + u"v"_s);
+    EXPECT_EQ(o.value(u"a"_s).toArray().at(0).toString(), bom);
+    // A mark before the document is the file's own, as before.
+    EXPECT_EQ(Json::parseObject("\xEF\xBB\xBF{\"a\":1}").value(u"a"_s).toInt(), 1);
+    EXPECT_EQ(Json::parseArray("\xEF\xBB\xBF[\"\xEF\xBB\xBFx\"]").at(0).toString(), bom + u"x"_s);
+}
+
 TEST(JsonWrite, LoneSurrogatesSortByTheirOwnCodePoint)
 {
     const Json::Object o{{QString(QChar(0xfffd)), 1}, {QString(QChar(0xd800)), 2}, {QString(QChar(0xe000)), 3}};

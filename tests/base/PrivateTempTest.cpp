@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +31,7 @@ protected:
     ScopedEnv runtime{"XDG_RUNTIME_DIR"};
     ScopedEnv tmp{"TMPDIR"};
     const QString shared = home.path(u"tmp/orlatch-"_s) + QString::number(::getuid());
+    const QString own = home.path(u".cache/orlatch"_s);
 };
 
 QFileDevice::Permissions othersMay(const QString& path)
@@ -41,7 +43,7 @@ QFileDevice::Permissions othersMay(const QString& path)
 
 }  // namespace
 
-TEST_F(PrivateTempTest, InTheRuntimeFolderElseTheUsersOwnInTheSharedOne)
+TEST_F(PrivateTempTest, InTheRuntimeFolderElseInTheUsersCacheFolder)
 {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path(u"run"_s)));
     EXPECT_EQ(PrivateTemp::folder(), home.path(u"run/orlatch"_s));
@@ -50,9 +52,22 @@ TEST_F(PrivateTempTest, InTheRuntimeFolderElseTheUsersOwnInTheSharedOne)
 
     for (const QByteArray& none : {QByteArray(), QFile::encodeName(home.path(u"gone"_s))}) {
         qputenv("XDG_RUNTIME_DIR", none);
-        EXPECT_EQ(PrivateTemp::folder(), shared);
-        EXPECT_EQ(othersMay(shared), QFileDevice::Permissions());
+        EXPECT_EQ(PrivateTemp::folder(), own);
+        EXPECT_EQ(othersMay(own), QFileDevice::Permissions());
     }
+}
+
+TEST_F(PrivateTempTest, ANameAnotherUserTookInTheSharedFolderIsNoHindrance)
+{
+    qunsetenv("XDG_RUNTIME_DIR");
+    // What another local user could make first: the old name, open to all, or a file.
+    QDir().mkpath(shared);
+    ::chmod(QFile::encodeName(shared).constData(), 0777);
+    EXPECT_EQ(PrivateTemp::folder(), own);
+    QDir().rmdir(shared);
+    writeFile(shared, "x");
+    EXPECT_EQ(PrivateTemp::folder(), own);
+    EXPECT_FALSE(QFileInfo(shared).isDir());
 }
 
 TEST_F(PrivateTempTest, RefusesWhatSomeoneElseCouldHavePutInItsPlace)
@@ -64,19 +79,19 @@ TEST_F(PrivateTempTest, RefusesWhatSomeoneElseCouldHavePutInItsPlace)
 
     const std::function<void()> cases[] = {
         [&] {  // a folder others may enter
-            QDir().mkpath(shared);
-            QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            QDir().mkpath(own);
+            QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                               | QFileDevice::ReadOther | QFileDevice::ExeOther);
         },
-        [&] { QFile::link(elsewhere, shared); },  // a link to a private folder
-        [&] { writeFile(shared, "x"); },           // a file
+        [&] { QFile::link(elsewhere, own); },  // a link to a private folder
+        [&] { writeFile(own, "x"); },           // a file
     };
     for (const auto& plant : cases) {
         plant();
         EXPECT_THROW(PrivateTemp::folder(), FileError);
-        QFile::remove(shared);
-        QDir(shared).removeRecursively();
-        QDir().rmdir(shared);
+        QFile::remove(own);
+        QDir(own).removeRecursively();
+        QDir().rmdir(own);
     }
-    EXPECT_EQ(PrivateTemp::folder(), shared);  // once the way is clear
+    EXPECT_EQ(PrivateTemp::folder(), own);  // once the way is clear
 }

@@ -1,6 +1,10 @@
 #include "captions/Bilingual.h"
 
+#include "support/SubtitleReader.h"
 #include "support/Testing.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -75,4 +79,49 @@ TEST(BilingualTest, CuesAndSubtitleText)
               u"WEBVTT\n\n00:00:00.000 --> 00:00:03.000\na\nb\n\n00:00:04.000 --> 00:00:05.500\nc\n"_s);
     EXPECT_EQ(Bilingual::subtitleText({}, true, 0), u"WEBVTT\n"_s);
     EXPECT_EQ(Bilingual::subtitleText({}, false, 0), QString());
+}
+
+TEST(BilingualTest, SubtitleFilesReadBackByAnIndependentReader)
+{
+    ASSERT_TRUE(testsupport::hasSubtitleReader()) << "ffmpeg is missing: run scripts/install-deps.sh (package ffmpeg)";
+    const std::vector<TranscriptParagraph> paragraphs = {
+        {0, 6, u"Well, okay. So the next topic is about the quarterly budget review and planning"_s},
+        {7, 9, u"Short one."_s},
+        {10, 12, u"Next."_s},
+        {12.2, 12.4, u"我们今天讨论三个问题，第一是预算，第二是人员安排以及后续的跟进计划和时间表，第三是风险。"_s},
+        {12.6, 13, u"好"_s},
+        {360'000, 360'002, u"A hundred hours in."_s},
+    };
+    const auto translation = translationOf({
+        {paragraphs[0], u"好吧。接下来的话题是季度预算审查和规划"_s},
+        {paragraphs[1], u"a<b & c --> d"_s},
+        {paragraphs[2], u"第一行\n\n第二行"_s},
+        {paragraphs[3], u"We discuss three questions today: the budget, the staffing, the risks."_s},
+        {paragraphs[4], u"OK"_s},
+    });
+    const auto cues = Bilingual::cues(paragraphs, translation);
+    ASSERT_EQ(cues.size(), 9u);
+    for (size_t i = 1; i < cues.size(); ++i)
+        EXPECT_LE(cues[i - 1].end, cues[i].start) << i;
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const bool vtt : {false, true}) {
+        const QString path = dir.filePath(vtt ? u"talk.vtt"_s : u"talk.srt"_s);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Bilingual::subtitleText(cues, vtt, 0).toUtf8());
+        file.close();
+        const auto read = testsupport::readSubtitles(path);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->size(), cues.size()) << path.toStdString();
+        for (size_t i = 0; i < cues.size(); ++i) {
+            EXPECT_NEAR((*read)[i].start, cues[i].start, 0.0011) << i;
+            EXPECT_NEAR((*read)[i].end, cues[i].end, 0.0011) << i;
+            // A blank line would end the cue in a file: the rows around it stay together.
+            EXPECT_EQ((*read)[i].text, QString(cues[i].text).replace(u"\n\n"_s, u"\n"_s)) << i;
+        }
+        EXPECT_EQ((*read)[3].text, u"Short one.\na<b & c --> d"_s);
+        EXPECT_EQ((*read)[4].text, u"Next.\n第一行\n第二行"_s);
+    }
 }

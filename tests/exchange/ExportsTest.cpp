@@ -1,6 +1,7 @@
 #include "ModelFixture.h"
 
 #include "exchange/Exports.h"
+#include "support/SubtitleReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,12 @@ TEST_F(ExportsTest, EachExportMatchesItsPinnedFile)
         if (update)
             writeFile(QStringLiteral(ORLATCH_EXCHANGE_GOLDEN "/") + c.file, text->toUtf8());
         EXPECT_EQ(*text, golden(c.file)) << c.file.toStdString();
+        if (c.file.endsWith(u".srt"_s) || c.file.endsWith(u".vtt"_s)) {
+            // Every cue written is a cue read.
+            const auto read = testsupport::readSubtitles(QStringLiteral(ORLATCH_EXCHANGE_GOLDEN "/") + c.file);
+            ASSERT_TRUE(read) << c.file.toStdString();
+            EXPECT_EQ(qsizetype(read->size()), text->count(u" --> "_s)) << c.file.toStdString();
+        }
     }
 }
 
@@ -140,13 +147,12 @@ TEST_F(ExportsTest, DragFileNamesAreSafeAndFitTheFileSystem)
     const std::vector<Case> cases = {
         {u"a/b:c"_s, u"a-b-c.md"_s},
         {QString(), u"录音.md"_s},
-        {QString(120, u'长'), QString(84, u'长') + u".md"_s},  // 3 bytes each: 84 × 3 + 3 = 255
-        {QString(300, u'x'), QString(252, u'x') + u".md"_s},
+        // 3 bytes each, and 38 for the temporary name it is written under: 71 × 3 + 3 + 38 = 254.
+        {QString(120, u'长'), QString(71, u'长') + u".md"_s},
+        {QString(300, u'x'), QString(214, u'x') + u".md"_s},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
         EXPECT_EQ(Exports::dragFileName(c.title), c.name) << c.title.toStdString();
-        EXPECT_LE(Exports::dragFileName(c.title).toUtf8().size(), 255);
-    }
 
     const QString folder = Exports::dragFolder();
     struct stat info {};
@@ -158,6 +164,15 @@ TEST_F(ExportsTest, DragFileNamesAreSafeAndFitTheFileSystem)
     EXPECT_NE(QFileInfo(*first).path(), QFileInfo(*second).path());
     EXPECT_EQ(QFileInfo(*first).fileName(), u"周会- 预算-招聘.md"_s);
     EXPECT_EQ(QString::fromUtf8(readFile(*first)), Exports::markdown(*model, meta.id));
+
+    // A title too long for a file name is dragged under as much of it as fits.
+    SessionMeta longer = meta;
+    longer.title = QString(120, u'长');
+    library().save(longer);
+    model->reloadSessions();
+    const auto dragged = Exports::dragFile(*model, meta.id, folder);
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(QFileInfo(*dragged).fileName(), QString(71, u'长') + u".md"_s);
 }
 
 }  // namespace

@@ -27,7 +27,12 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        services.exchange = std::make_shared<ExchangeJobs>();
+        // The user's answer to the question before the link downloader is first fetched.
+        services.exchange = std::make_shared<ExchangeJobs>(
+            nullptr, [this](QString title, QString text, QString yes, QString no) -> QCoro::Task<bool> {
+                questions.append(QStringList{title, text, yes, no});
+                co_return agrees;
+            });
         for (const QString& key : {RecordingPrefs::Keys::captureSlides, RecordingPrefs::Keys::findSpeakers,
                                    RecordingPrefs::Keys::autoSummarize, RecordingPrefs::Keys::autoClean})
             Settings::standard().set(key, false);
@@ -60,6 +65,9 @@ protected:
                 QUrl::fromLocalFile(convert(speech.wav, u"talk.webm"_s,
                                             {u"-c:v"_s, u"libvpx-vp9"_s, u"-c:a"_s, u"libopus"_s}, true))};
     }
+
+    bool agrees = true;
+    QList<QStringList> questions;
 };
 
 TEST_F(ImportWorkerTest, FilesOfEveryKindBecomeTranscribedRecordings)
@@ -255,6 +263,34 @@ TEST_F(LinkImportWorkerTest, ALinkIsFetchedWithAFreshDownloaderAndTranscribed)
     using K = ImportItem::Stage::Kind;
     const std::vector<K> expected{K::queued, K::gettingTool, K::downloading, K::copying, K::transcribing};
     EXPECT_EQ(stages, expected);
+    ASSERT_EQ(questions.size(), 1) << "asked once, before the download";
+    EXPECT_TRUE(questions[0][1].contains(u"yt-dlp"_s)) << questions[0][1].toStdString();
+}
+
+TEST_F(LinkImportWorkerTest, TheDownloaderIsFetchedOnlyWhenTheUserAgrees)
+{
+    // Declined: nothing is fetched, and the entry says why it was not imported.
+    agrees = false;
+    model->enqueueLinks({QUrl(u"https://v.test/watch?v=4"_s)});
+    ASSERT_TRUE(waitFor([&] { return !model->importWorker(); }, 60'000));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(downloaderFetches(), 0);
+    EXPECT_FALSE(QFile::exists(LinkImport::ownTool()));
+    ASSERT_EQ(model->imports().items.size(), 1u);
+    const ImportItem declined = model->imports().items.front();
+    EXPECT_TRUE(declined.isFailed());
+    EXPECT_EQ(declined.stage.message, u"没有下载链接导入要用的工具 yt-dlp，这个链接没有导入。"_s);
+    model->dismissImport(declined.id);
+
+    // Agreed: fetched once; with the copy in place, later links ask no more.
+    agrees = true;
+    for (const QString& link : {u"https://v.test/watch?v=5"_s, u"https://v.test/watch?v=6"_s}) {
+        model->enqueueLinks({QUrl(link)});
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(home.path(u"ran"_s)) && !model->importWorker(); }, 60'000));
+    }
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(downloaderFetches(), 1);
+    EXPECT_TRUE(LinkImport::ownToolIsSound());
 }
 
 TEST_F(LinkImportWorkerTest, AWrongChecksumIsRefusedAndNothingRuns)
@@ -307,6 +343,7 @@ TEST_F(LinkImportWorkerTest, AnOldDownloaderThatFailsIsInstalledAfreshAndTriedOn
     using K = ImportItem::Stage::Kind;
     const std::vector<K> expected{K::queued, K::downloading, K::gettingTool, K::downloading, K::copying, K::transcribing};
     EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(questions.isEmpty()) << "the user agreed to the copy it replaces";
 }
 
 TEST_F(LinkImportWorkerTest, ACancelledDownloadIsNeitherRetriedNorReported)

@@ -140,6 +140,25 @@ TEST_F(NotesCopyTest, ACopyIsWrittenUpdatedAndThenLeftToTheUser)
     EXPECT_FALSE(model->notesError());
 }
 
+TEST_F(NotesCopyTest, ALongTitleIsCopiedUnderANameThatFits)
+{
+    meta.title = QString(80, u'长');
+    library().save(meta);
+    model->reloadSessions();
+    NotesFolder::copyToNotes(*model, meta);
+    ASSERT_TRUE(QFile::exists(note())) << note().toStdString();
+    EXPECT_TRUE(meta.exportBaseName().startsWith(QString(60, u'长')));
+    // The second name, beside a note of the user's under the first, fits as well.
+    writeFile(note(), "my own note");
+    library().saveTranscript({{0, 4, u"Hello again."_s}}, meta.id);
+    const QString second = folder + u'/' + meta.exportBaseName() + u" (Orlatch).md"_s;
+    QFile::remove(path(u"notes-copy.json"_s, meta.id));
+    NotesFolder::copyToNotes(*model, meta);
+    EXPECT_TRUE(QString::fromUtf8(readFile(second)).contains(u"Hello again."_s));
+    EXPECT_EQ(readFile(note()), "my own note");
+    EXPECT_FALSE(model->notesError());
+}
+
 TEST_F(NotesCopyTest, NothingIsCopiedBeforeTheRecordingIsDueOrWhenTheFolderIsGone)
 {
     RecordingPrefs::setNotesSince(meta.createdAt.addSecs(1));

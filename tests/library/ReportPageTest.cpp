@@ -22,16 +22,16 @@ QByteArray page(const QByteArray& style, qsizetype paddingBefore = 0)
 TEST(ReportPage, StyleMarker)
 {
     TempHome home;
-    EXPECT_EQ(reportStyleTag(), uR"(<meta name="orlatch-style" content="a6">)"_s);
+    EXPECT_EQ(reportStyleTag(), uR"(<meta name="orlatch-style" content="a7">)"_s);
     const std::pair<QByteArray, bool> cases[] = {
-        {page(R"(<meta name="orlatch-style" content="a6">)"), true},
-        {page(R"(<meta name="orlatch-style" content="a5">)"), false},
-        {page(R"(<meta name="orlatch-style" content="a60">)"), false},
-        {page(R"(<meta name="orlatch-style"  content="a6">)"), false},  // other spacing
-        {page(R"(<meta NAME="orlatch-style" CONTENT="a6">)"), false},  // upper-case attribute names
-        {page(R"(<meta name='orlatch-style' content='a6'>)"), false},
+        {page(R"(<meta name="orlatch-style" content="a7">)"), true},
+        {page(R"(<meta name="orlatch-style" content="a6">)"), false},  // texts not yet isolated
+        {page(R"(<meta name="orlatch-style" content="a70">)"), false},
+        {page(R"(<meta name="orlatch-style"  content="a7">)"), false},  // other spacing
+        {page(R"(<meta NAME="orlatch-style" CONTENT="a7">)"), false},  // upper-case attribute names
+        {page(R"(<meta name='orlatch-style' content='a7'>)"), false},
         {page("<style>/* no marker */</style>"), false},
-        {page(R"(<meta name="orlatch-style" content="a6">)", 2048), false},  // after the first 2048 bytes
+        {page(R"(<meta name="orlatch-style" content="a7">)", 2048), false},  // after the first 2048 bytes
     };
     for (const auto& [bytes, passes] : cases) {
         const QString path = home.path(u"page.html"_s);
@@ -40,7 +40,7 @@ TEST(ReportPage, StyleMarker)
     }
 
     // A marker that ends at byte 2048 still counts, even when a character is cut right after it.
-    const QByteArray marker = R"(name="orlatch-style" content="a6")";
+    const QByteArray marker = R"(name="orlatch-style" content="a7")";
     const QByteArray edge = QByteArray(2048 - marker.size(), 'x') + marker + "\xE4\xB8\xAD";
     writeFile(home.path(u"edge.html"_s), edge);
     EXPECT_TRUE(hasCurrentReportStyle(home.path(u"edge.html"_s)));

@@ -42,6 +42,22 @@ TEST_F(SeriesStoreTest, FileNames)
         EXPECT_EQ(SeriesStore::fileName(name), expected) << name.toStdString();
 }
 
+TEST_F(SeriesStoreTest, ALongNameKeepsItsSummaryAndHistory)
+{
+    // Three bytes a character: the plain name and a suffix would not fit in a file name.
+    for (const QString& name : {QString(100, u'长'), QString(100, u'长') + u"二"_s}) {
+        ASSERT_TRUE(SeriesStore::saveSummary(u"# "_s + name, name, folder));
+        SeriesStore::saveAskHistory({entry(name, 1)}, name, folder);
+    }
+    for (const QString& name : {QString(100, u'长'), QString(100, u'长') + u"二"_s}) {
+        EXPECT_EQ(SeriesStore::summary(name, folder), u"# "_s + name);
+        ASSERT_EQ(SeriesStore::askHistory(name, folder).size(), 1u);
+        EXPECT_EQ(SeriesStore::askHistory(name, folder)[0].question, name);
+    }
+    for (const QString& file : seriesFiles())
+        EXPECT_LE(file.toUtf8().size(), 255 - 38) << file.toStdString();
+}
+
 TEST_F(SeriesStoreTest, FolderIsUnderTheDataRoot)
 {
     EXPECT_EQ(SeriesStore::folder(), AppPaths::root() + u"/Series"_s);

@@ -165,6 +165,49 @@ TEST_F(SessionStoreFiles, AskHistorySpeakersAndTranslation)
     EXPECT_FALSE(store.translation(id));
 }
 
+TEST_F(SessionStoreFiles, TextsOpeningWithAByteOrderMarkReadBackTheSame)
+{
+    const QString bom(QChar(0xFEFF));
+    SpeakerFile speakers({{0, 4, bom + u"SPEAKER_00"_s}});
+    speakers.names.insert(bom + u"SPEAKER_00"_s, bom + u"王老师"_s);
+    const std::vector<TranscriptSegment> segments{{0, 1, bom + u"开场"_s}};
+    const std::vector<AskEntry> asked{{bom + u"q"_s, bom + u"a"_s,
+                                       QDateTime(QDate(2025, 5, 2), QTime(8, 0), QTimeZone::utc())}};
+    store.saveSpeakers(speakers, id);
+    store.saveTranscript(segments, id);
+    store.saveAskHistory(asked, id);
+    for (const bool raw : {false, true}) {
+        SCOPED_TRACE(raw ? "written raw, as before" : "written now");
+        if (raw)
+            for (const QString& name : {u"speakers.json"_s, u"transcript.jsonl"_s, u"ask.json"_s})
+                writeFile(path(name), readFile(path(name)).replace("\\ufeff", "\xEF\xBB\xBF"));
+        EXPECT_EQ(store.speakers(id), speakers);
+        EXPECT_EQ(store.transcript(id), segments);
+        EXPECT_EQ(store.askHistory(id), asked);
+    }
+}
+
+TEST_F(SessionStoreFiles, AVoiceBeyondFloatRangeIsLeftOutAndTheFileStaysWritable)
+{
+    SpeakerFile speakers({{0, 4, u"SPEAKER_00"_s}, {4, 9, u"SPEAKER_01"_s}});
+    speakers.voices = QMap<QString, std::vector<float>>{{u"SPEAKER_00"_s, {0.125f, 0.5f}},
+                                                        {u"SPEAKER_01"_s, {0.25f, 0.5f}}};
+    store.saveSpeakers(speakers, id);
+    for (const QByteArray& huge : {QByteArray("1e166"), QByteArray("-3.5e38")}) {
+        SCOPED_TRACE(huge.toStdString());
+        writeFile(store.speakersURL(id), readFile(store.speakersURL(id)).replace("0.125", huge));
+        auto read = store.speakers(id);
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(read->voices);
+        EXPECT_EQ(read->voices->keys(), QStringList{u"SPEAKER_01"_s});
+        // A rename is saved, not dropped.
+        read->names.insert(u"SPEAKER_00"_s, u"王老师"_s);
+        store.saveSpeakers(*read, id);
+        EXPECT_EQ(store.speakers(id)->names.value(u"SPEAKER_00"_s), u"王老师"_s);
+        store.saveSpeakers(speakers, id);
+    }
+}
+
 TEST_F(SessionStoreFiles, CleanedAndEdits)
 {
     EXPECT_FALSE(store.cleaned(id));

@@ -213,8 +213,9 @@ TEST_F(SessionStorePagesTest, AFailedSubtitleWriteIsLogged)
     store.renameVideo(meta, u"subtitles"_s);
     AppLog::flush();
     const QString log = QString::fromUtf8(readFile(AppLog::folder() + u"/orlatch.log"_s));
-    EXPECT_TRUE(log.contains(u" subtitles: "_s)) << log.toStdString();
-    EXPECT_FALSE(log.contains(u"ERROR"_s));
+    // An error, not a line of the normal run: the video then plays without them.
+    EXPECT_TRUE(log.contains(u" subtitles beside the video: "_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"ERROR"_s)) << log.toStdString();
     EXPECT_TRUE(has(base + u".srt/blocker"_s));
 
     // Subtitles written again that do not fit leave the earlier file whole.
@@ -261,4 +262,20 @@ TEST_F(SessionStorePagesTest, AFailedMoveToTheTrashIsReported)
     }
     EXPECT_EQ(names(), (QStringList{base + u".srt"_s, u"talk.mp4"_s}));
     EXPECT_THROW(store.trashVideo(u".."_s), SessionStoreError);
+}
+
+TEST_F(SessionStorePagesTest, ALongTitleStillGetsItsPageVideoAndSubtitles)
+{
+    // 80 characters of three bytes: the most a title keeps, too long for a name with its ending.
+    retitle(QString(80, u'长'));
+    EXPECT_TRUE(base.endsWith(u"长 2025-05-01 1403"_s)) << base.toStdString();
+    const QString page = store.writeReportPage(meta.id, QString::fromUtf8(currentTag), base);
+    EXPECT_EQ(store.reportPageURL(meta.id), page);
+    put(u"talk.mp4"_s, "video bytes");
+    store.renameVideo(meta, u"1\nsubtitles\n"_s);
+    const QStringList written = names();
+    ASSERT_EQ(written, (QStringList{base + u".html"_s, base + u".mp4"_s, base + u".srt"_s}));
+    for (const QString& name : written)
+        EXPECT_LE(name.toUtf8().size(), 255 - 38) << "room for the temporary name of a later write";
+    EXPECT_EQ(readFile(path(base + u".srt"_s)), "1\nsubtitles\n");
 }

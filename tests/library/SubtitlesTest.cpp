@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "support/SubtitleReader.h"
 #include "support/Testing.h"
 
 #include <cmath>
@@ -106,18 +107,47 @@ TEST(Subtitles, CuesShareTheParagraphByLength)
     EXPECT_EQ(cues[4], (SubtitleCue{20, 21, u"一，二，三"_s}));
 }
 
-TEST(Subtitles, ShortParagraphGetsASecondALineAndOverruns)
+TEST(Subtitles, ShortParagraphGetsASecondALineUpToTheNextParagraph)
 {
+    const QString twoLines = u"我们今天讨论三个问题，第一是预算，第二是人员安排以及后续的跟进计划和时间表，第三是风险。"_s;
     const auto cues = Subtitles::cues({
-        {100, 101, u"我们今天讨论三个问题，第一是预算，第二是人员安排以及后续的跟进计划和时间表，第三是风险。"_s},
+        {100, 101, twoLines},
         {101.5, 102, u"好"_s},
+        {110, 110.5, twoLines},
     });
-    ASSERT_EQ(cues.size(), 3u);
-    // Two lines of 16 and 26 characters over two seconds, past the paragraph's end and the next cue's start.
+    ASSERT_EQ(cues.size(), 5u);
+    // Two lines of 16 and 26 characters want two seconds; the next paragraph comes after one and a half.
     EXPECT_EQ(cues[0].start, 100);
-    EXPECT_NEAR(cues[0].end, 100 + 2.0 * 16 / 42, 1e-9);
-    EXPECT_NEAR(cues[1].end, 102, 1e-9);
+    EXPECT_NEAR(cues[0].end, 100 + 1.5 * 16 / 42, 1e-9);
+    EXPECT_NEAR(cues[1].end, 101.5, 1e-9);
+    // A second for the line, and room for it before the next paragraph.
     EXPECT_EQ(cues[2], (SubtitleCue{101.5, 102.5, u"好"_s}));
+    // The last paragraph has nothing after it: two seconds for two lines.
+    EXPECT_EQ(cues[3].start, 110);
+    EXPECT_NEAR(cues[4].end, 112, 1e-9);
+}
+
+TEST(Subtitles, CueTimesNeverGoBackwards)
+{
+    const QString longText = u"我们今天讨论三个问题，第一是预算，第二是人员安排以及后续的跟进计划和时间表，第三是风险。"_s;
+    const std::vector<TranscriptParagraph> cases[] = {
+        // Short paragraphs close together, each stretched towards a second a line.
+        {{100, 101, longText}, {101.2, 101.4, longText}, {101.5, 102, u"好"_s}, {102, 102.1, u"对"_s}},
+        // Paragraphs that overlap, and one that starts where another does.
+        {{0, 10, longText}, {8, 9, u"插一句"_s}, {8, 12, longText}, {11, 11, u"嗯"_s}},
+        // A paragraph without time.
+        {{5, 5, longText}, {5, 5, longText}},
+    };
+    for (const auto& paragraphs : cases) {
+        const auto cues = Subtitles::cues(paragraphs);
+        ASSERT_FALSE(cues.empty());
+        for (size_t i = 0; i < cues.size(); ++i) {
+            EXPECT_LE(cues[i].start, cues[i].end) << i;
+            if (i > 0) {
+                EXPECT_LE(cues[i - 1].end, cues[i].start) << i << " " << cues[i].text.toStdString();
+            }
+        }
+    }
 }
 
 TEST(Subtitles, Stamps)
@@ -155,11 +185,12 @@ TEST(Subtitles, SrtAndVttTexts)
          u"1\n00:00:00,000 --> 00:00:04,000\nHello, world. How are you?\n\n2\n00:00:05,000 --> 00:00:06,000\nFine.\n"_s,
          u"WEBVTT\n\n00:00:00.000 --> 00:00:04.000\nHello, world. How are you?\n\n"
          u"00:00:05.000 --> 00:00:06.000\nFine.\n"_s},
-        // Cues that end before the offset are left out; the rest are numbered from 1.
+        // Cues that end before the offset are left out; the rest are numbered from 1. A paragraph
+        // that overlaps the one before starts at its end.
         {{{1, 2, u"early"_s}, {2, 4, u"straddles"_s}, {3, 5, u"later"_s}},
          2.5,
-         u"1\n00:00:00,000 --> 00:00:01,500\nstraddles\n\n2\n00:00:00,500 --> 00:00:02,500\nlater\n"_s,
-         u"WEBVTT\n\n00:00:00.000 --> 00:00:01.500\nstraddles\n\n00:00:00.500 --> 00:00:02.500\nlater\n"_s},
+         u"1\n00:00:00,000 --> 00:00:01,500\nstraddles\n\n2\n00:00:01,500 --> 00:00:02,500\nlater\n"_s,
+         u"WEBVTT\n\n00:00:00.000 --> 00:00:01.500\nstraddles\n\n00:00:01.500 --> 00:00:02.500\nlater\n"_s},
         // Past an hour, with Chinese, English and emoji in one recording.
         {{{3725.5, 3731.5, u"接下来 we talk about 预算🎉"_s}},
          0,
@@ -179,7 +210,8 @@ TEST(Subtitles, TextsThatWouldBreakTheFileFormats)
     // An empty line ends a cue in both formats; in WebVTT "<" starts a tag and "-->" a timing.
     const std::vector<TranscriptParagraph> paragraphs{{0, 2, u"先说\n\n后说"_s}, {3, 4, u"a < b --> c & d"_s}};
     EXPECT_EQ(Subtitles::srt(paragraphs),
-              u"1\n00:00:00,000 --> 00:00:02,000\n先说\n后说\n\n2\n00:00:03,000 --> 00:00:04,000\na < b --> c & d\n"_s);
+              u"1\n00:00:00,000 --> 00:00:02,000\n先说\n后说\n\n2\n00:00:03,000 --> 00:00:04,000\n"
+              u"a <\u2060 b --\u2060> c & d\n"_s);
     EXPECT_EQ(Subtitles::vtt(paragraphs), u"WEBVTT\n\n00:00:00.000 --> 00:00:02.000\n先说\n后说\n\n"
                                           u"00:00:03.000 --> 00:00:04.000\na &lt; b --&gt; c &amp; d\n"_s);
     // A line of nothing but a line break is a cue on screen, but no cue in a file.
@@ -237,6 +269,9 @@ TEST(Subtitles, FilesReadBackByAnIndependentReader)
         {30, 31, u"好的👍，那就这样🎉！"_s},
         {40, 42, u"a < b --> c & d"_s},
         {3725.5, 3731.5, u"接下来 we talk about 预算 and the Q&A session after the break"_s},
+        {50, 52, u"{\\i1}not italic{\\i0}, <i>nor this</i>"_s},
+        {60, 62, u"00:01:00,000 --> 00:01:02,000"_s},
+        {360'000.25, 360'003, u"a hundred hours in"_s},
     };
     const auto paragraphs = Transcript::paragraphs(segments);
     const auto cues = Subtitles::cues(paragraphs);
@@ -257,15 +292,13 @@ TEST(Subtitles, FilesReadBackByAnIndependentReader)
 
         EXPECT_EQ(probe({u"-show_entries"_s, u"stream=codec_type,codec_name"_s, u"-of"_s, u"csv=p=0"_s, path}),
                   codec + u",subtitle"_s);
-        const QStringList starts =
-            probe({u"-show_entries"_s, u"packet=pts_time,duration_time"_s, u"-of"_s, u"csv=p=0"_s, path})
-                .split(u'\n');
-        ASSERT_EQ(starts.size(), qsizetype(cues.size())) << path.toStdString();
+        const auto read = testsupport::readSubtitles(path);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->size(), cues.size()) << path.toStdString();
         for (size_t i = 0; i < cues.size(); ++i) {
-            const QStringList fields = starts[qsizetype(i)].split(u',');
-            ASSERT_EQ(fields.size(), 2);
-            EXPECT_NEAR(fields[0].toDouble(), cues[i].start, 0.0011) << i;
-            EXPECT_NEAR(fields[0].toDouble() + fields[1].toDouble(), cues[i].end, 0.0021) << i;
+            EXPECT_NEAR((*read)[i].start, cues[i].start, 0.0011) << i;
+            EXPECT_NEAR((*read)[i].end, cues[i].end, 0.0011) << i;
+            EXPECT_EQ((*read)[i].text, cues[i].text) << i;
         }
     }
 }

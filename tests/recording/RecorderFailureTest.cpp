@@ -142,8 +142,12 @@ TEST_F(RecorderTest, ADiskWithoutRoomStopsTheRecordingAndKeepsItsSound)
     // The disk is checked at the first step; two seconds of sound are waiting for it.
     const std::vector<float> sound = tone(recorder->capture().sampleRate(), 2);
     recorder->capture().fifo().append(sound.data(), sound.size());
+    // What the model reads when the recording is handed over: the disk stopped it.
+    std::optional<bool> forDisk;
+    QObject::connect(recorder.get(), &Recorder::finished, [&] { forDisk = recorder->stoppedForLowDisk(); });
     const auto meta = waitForAutomaticStop();
     ASSERT_TRUE(meta);
+    EXPECT_EQ(forDisk, true);
     EXPECT_EQ(recorder->diskNotice(), u"磁盘快满了，已自动停止并保存。"_s);
     ASSERT_TRUE(recorder->diskFree());
     EXPECT_LT(*recorder->diskFree(), DiskGuard::stopBelow);

@@ -62,12 +62,14 @@ TEST(ReportHTML, InlineAndEscape)
         QString text;
         QString html;
     } cases[] = {
-        {u"a ==b== c"_s, u"a <mark>b</mark> c"_s},
+        // Each text in an isolate of its own, so its direction stays inside it.
+        {u"a ==b== c"_s, u"<bdi>a <mark>b</mark> c</bdi>"_s},
         {u"===="_s, u""_s},
-        {u"a==b"_s, u"ab"_s},
-        {u"x ==open"_s, u"x open"_s},
-        {u"<q>==\"&'=="_s, u"&lt;q&gt;<mark>&quot;&amp;&#39;</mark>"_s},
-        {u"==a== and ==b=="_s, u"<mark>a</mark> and <mark>b</mark>"_s},
+        {u"a==b"_s, u"<bdi>ab</bdi>"_s},
+        {u"x ==open"_s, u"<bdi>x open</bdi>"_s},
+        {u"<q>==\"&'=="_s, u"<bdi>&lt;q&gt;<mark>&quot;&amp;&#39;</mark></bdi>"_s},
+        {u"==a== and ==b=="_s, u"<bdi><mark>a</mark> and <mark>b</mark></bdi>"_s},
+        {u"\u202Eab"_s, u"<bdi>\u202Eab</bdi>"_s},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReportHTML::inlineText(c.text), c.html) << c.text.toStdString();
@@ -92,7 +94,7 @@ TEST(ReportHTML, TimelineBars)
 {
     // 30 s of 600 s is 5 % wide: captioned with 1 minute; the rest is 95 %.
     const QString html = page(twoChapters(600));
-    EXPECT_TRUE(html.contains(u"<a class=\"seg c0\" href=\"#s1\" style=\"flex-grow:5.000\" title=\"开场 · 00:00\"><i></i><b>开场</b><small>1 分钟</small></a>"_s))
+    EXPECT_TRUE(html.contains(u"<a class=\"seg c0\" href=\"#s1\" style=\"flex-grow:5.000\" title=\"开场 · 00:00\"><i></i><b><bdi>开场</bdi></b><small>1 分钟</small></a>"_s))
         << html.toStdString();
     // 20 s of 600 s is below 4 %: no caption.
     Report narrow = twoChapters(600);
@@ -125,7 +127,7 @@ TEST(ReportHTML, Calculator)
     EXPECT_TRUE(html.contains(u"<i style=\"width:100%\"></i></span><span class=\"f-val\">1,000</span>"_s));
     EXPECT_TRUE(html.contains(u"<i style=\"width:30%\"></i></span><span class=\"f-val\">300</span>"_s));
     EXPECT_TRUE(html.contains(u"<i style=\"width:3%\"></i></span><span class=\"f-val\">30</span>"_s));
-    EXPECT_TRUE(html.contains(u"<p class=\"formula\">1,000 × 30% × 10% = Result 30 USD</p>"_s));
+    EXPECT_TRUE(html.contains(u"<p class=\"formula\">1,000 × 30% × 10% = \u2068Result\u2069 30 \u2068USD\u2069</p>"_s));
 
     r.chapters[1].blocks[1].inputs[0].value = 0;  // the peak guard: every bar at 2 %
     const QString zero = page(r);
@@ -199,12 +201,12 @@ TEST(ReportHTML, SectionsFollowTheReport)
     const QString html = page(bare);
     for (const QString& id : {u"overview"_s, u"highlights"_s, u"marks"_s, u"qa"_s, u"ending"_s, u"tools"_s, u"open"_s})
         EXPECT_FALSE(html.contains(u" id=\""_s + id + u"\""_s)) << id.toStdString();
-    EXPECT_TRUE(html.contains(u"<div class=\"links\"><a href=\"#s1\" data-nav=\"s1\"><i class=\"dot c0\"></i>开场</a></div>"_s));
+    EXPECT_TRUE(html.contains(u"<div class=\"links\"><a href=\"#s1\" data-nav=\"s1\"><i class=\"dot c0\"></i><bdi>开场</bdi></a></div>"_s));
 
     // Marks: before the first chapter to the first, at the questions' start to the questions only.
     const QString marked = page(ReportSamples::full(), {{3000, u"疑问"_s, u"在问答"_s, {}}, {-5, u"金句"_s, u"最早"_s, {}}});
-    EXPECT_TRUE(marked.contains(u"<b>最早</b></div><a class=\"to\" href=\"#s1\">开场</a>"_s));
-    EXPECT_TRUE(marked.contains(u"<b>在问答</b></div><a class=\"to\" href=\"#qa\">答疑</a>"_s));
+    EXPECT_TRUE(marked.contains(u"<b><bdi>最早</bdi></b></div><a class=\"to\" href=\"#s1\"><bdi>开场</bdi></a>"_s));
+    EXPECT_TRUE(marked.contains(u"<b><bdi>在问答</bdi></b></div><a class=\"to\" href=\"#qa\">答疑</a>"_s));
     EXPECT_EQ(marked.count(u"<p class=\"mymark\">"_s), 1);
 }
 
@@ -257,7 +259,7 @@ TEST(ReportHTML, QuestionSegments)
     const QString html = page(r);
     for (const QString& id : {u"qa1"_s, u"qa2"_s, u"qa3"_s})
         EXPECT_TRUE(html.contains(u"<div class=\"seg-group\"><span id=\""_s + id + u"\"></span><details data-tags=\"\">"_s));
-    EXPECT_TRUE(html.contains(u"<span class=\"q\">问&lt;b&gt;<mark>重点</mark>？</span>"_s));
+    EXPECT_TRUE(html.contains(u"<span class=\"q\"><bdi>问&lt;b&gt;<mark>重点</mark>？</bdi></span>"_s));
     // A listed tag no item carries has no chip.
     EXPECT_TRUE(html.contains(u"<div class=\"chips\" role=\"group\"><button type=\"button\" class=\"on\" data-tag=\"\">全部<small>3</small></button></div>"_s));
 

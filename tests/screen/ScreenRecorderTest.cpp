@@ -2,6 +2,7 @@
 // capture, real HEVC files, checked with ffprobe and ffmpeg.
 
 #include "support/Await.h"
+#include "support/Need.h"
 #include "ScreenFixture.h"
 #include "TestWindow.h"
 #include "platform/screen/ScreenCapture.h"
@@ -63,8 +64,7 @@ class ScreenRecorderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!x.isRunning())
-            GTEST_SKIP() << "no Xvfb";
+        ORLATCH_NEED(x.isRunning(), "Xvfb (package xvfb)");
         window = std::make_unique<PaintedWindow>(x.display(), u"Slides"_s, QRect(120, 90, 240, 160));
         ASSERT_TRUE(waitUntil([&] { return window->clientRect().has_value(); }));
         paint(colours[0]);
@@ -247,8 +247,7 @@ TEST(ScreenRecorderStart, AFailedStartLeavesNoFile)
 {
     // A 16-bit screen: the grabber opens, but its pictures are of a kind the recorder does not take.
     VirtualDisplay x(u"640x480x16"_s, false);
-    if (!x.isRunning())
-        GTEST_SKIP() << "no Xvfb";
+    ORLATCH_NEED(x.isRunning(), "Xvfb (package xvfb)");
     QTemporaryDir dir;
     const QString url = dir.filePath(u"screen.mov"_s);
     ScreenRecorder r(url, hostClockSeconds(), x.display());

@@ -11,6 +11,7 @@
 #include "slides/SlideExtraction.h"
 #include "support/Await.h"
 #include "support/TempHome.h"
+#include "support/Need.h"
 #include "support/Testing.h"
 
 #include <QDir>
@@ -88,8 +89,7 @@ void checkSlides(const char* what, const std::vector<Slide>& slides, const std::
 TEST_F(SlideShowTest, ThreeSlidesAreCollectedLiveAndExtractedFromTheVideo)
 {
     VirtualDisplay x(u"1280x720x24"_s, false);
-    if (!x.isRunning())
-        GTEST_SKIP() << "no Xvfb";
+    ORLATCH_NEED(x.isRunning(), "Xvfb (package xvfb)");
     QProcess show;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"DISPLAY"_s, QString::fromLatin1(x.display()));

@@ -139,10 +139,8 @@ double quietestBetween(const std::vector<qint16>& samples, double from, double t
 
 TEST(UtteranceCutTest, SteadySpeechIsCutBetweenWordsWithNoWordLostOrDoubled)
 {
-    if (!usEnglishModelInstalled())
-        GTEST_SKIP() << "needs pocketsphinx-en-us";
-    if (!speechToolsAvailable())
-        GTEST_SKIP() << "needs espeak-ng and sox";
+    ORLATCH_NEED(usEnglishModelInstalled(), "pocketsphinx-en-us");
+    ORLATCH_NEED(speechToolsAvailable(), "espeak-ng and sox");
     TempHome home;
     const Speech speech = makeSpeech(home.path(), u"steady"_s, steadyText);
     ASSERT_GT(speech.seconds(), 25.0);

@@ -94,6 +94,26 @@ TEST(VoiceBookTest, OneUnreadableProfileLosesOnlyItselfAndIsKept)
     EXPECT_EQ(VoiceBook::load(path), book);
 }
 
+// A voice value no float can hold (1e166) is no voice: the profile is left out as an
+// unreadable one, and the book goes on saving.
+TEST(VoiceBookTest, AVoiceBeyondFloatRangeLosesOnlyItsProfile)
+{
+    TempHome home;
+    const QString path = home.path(u"data/voices.json"_s);
+    const QByteArray damaged =
+        R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Anna","voice":[0.6,0.8],"samples":2,"updated":800000000},)"
+        R"({"id":"0F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Ben","voice":[1e166,0.5],"samples":1,"updated":800000000}])";
+    writeFile(path, damaged);
+    const auto book = VoiceBook::load(path);
+    ASSERT_EQ(book.size(), 1u);
+    EXPECT_EQ(book[0].name, u"Anna"_s);
+    VoiceBook::save(VoiceBook::learn(book, u"Dora"_s, {1, 1}, when, QUuid::createUuid()), path);
+    const auto saved = VoiceBook::load(path);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].name, u"Dora"_s);
+    EXPECT_EQ(readFile(home.path(u"data/voices-unreadable.json"_s)), damaged);
+}
+
 // voices.json holds biometric data: only its owner may read it, also when an
 // older file was readable to others.
 TEST(VoiceBookTest, FileIsOwnerOnly)

@@ -45,6 +45,49 @@ TEST(Vocabulary, TheWordFile)
     EXPECT_EQ(readFile(file), "");
 }
 
+TEST(Vocabulary, TermsWithAByteOrderMarkReadBackTheSame)
+{
+    // A text reader takes U+FEFF at the start of a text for the file's own mark.
+    TempHome home;
+    const QString file = home.path(u"root/vocabulary.txt"_s);
+    const QString bom(QChar(0xFEFF));
+    const QStringList terms = Vocabulary::merge({}, {bom + u"Claude"_s, bom, u"Kafka"_s + bom, u"Re"_s + bom + u"dis"_s});
+    EXPECT_EQ(terms, (QStringList{u"Claude"_s, u"Kafka"_s, u"Re"_s + bom + u"dis"_s}));
+    Vocabulary::save(terms, file);
+    EXPECT_EQ(Vocabulary::load(file), terms);
+}
+
+TEST(Vocabulary, TermsTheListRulesDropOnReadingAreKeptAside)
+{
+    TempHome home;
+    QByteArray many;
+    for (int i = 0; i < 501; ++i)
+        many += "term" + QByteArray::number(i) + "\n";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a term over 40 characters", "ok\n" + QString(41, u'字').toUtf8(), true},
+        {"a term with @", "ok\nme@example.com", true},
+        {"the 501st term", many, true},
+        {"a term with a tab", "ok\na\tb", true},
+        {"only repeats, blanks and marks", "ok\nOK\n \n\xEF\xBB\xBF", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = home.path(u"root%1/vocabulary.txt"_s.arg(++n));
+        writeFile(file, c.bytes);
+        const QStringList terms = Vocabulary::load(file);
+        EXPECT_EQ(terms.first(), c.bytes.startsWith("term") ? u"term0"_s : u"ok"_s);
+        EXPECT_EQ(QFile::exists(file + u".unread"_s), c.kept);
+        if (c.kept)
+            EXPECT_EQ(readFile(file + u".unread"_s), c.bytes);
+    }
+}
+
 TEST(VocabularyMeta, TheMetadataFile)
 {
     TempHome home;

@@ -223,9 +223,10 @@ public:
     // Removes the terms with these keys, their metadata and the rules that rewrite to them.
     void removeVocabulary(const QSet<QString>& keys);
     // Respells the term whose key is `id` and gives it exactly these misheard spellings.
-    // A new spelling the word file could not keep (empty, over 40 characters, an "@"
-    // or a list separator inside) changes nothing, as it would not be added either.
-    void updateWord(const QString& id, const QString& term, const QStringList& wrongs);
+    // A new spelling the word file could not keep (Vocabulary::refusal) changes nothing,
+    // as it would not be added either; false then, or when no term has that key.
+    // Misheard spellings the word lists cannot carry (Vocabulary::spellingRefusal) are left out.
+    bool updateWord(const QString& id, const QString& term, const QStringList& wrongs);
     void editVocabulary(const QString& key, const QString& term, const QStringList& wrongs)
     {
         updateWord(key, term, wrongs);
@@ -324,6 +325,7 @@ public:
     void refreshAllOutputs();
     std::optional<QString> subtitles(const QString& id, bool vtt, bool bilingual);
     void updateNotesCopy(const SessionMeta& meta);
+    // The page written, or none (no report, or a failure, which is logged).
     std::optional<QString> writeReportPage(const QString& id);
     void refreshReportPage(const QString& id);
     // report.json, only while it was made from the current summary.md.

@@ -81,7 +81,9 @@ void AppModel::recordingFinished(const SessionMeta& meta)
     }
 
     const bool live = meta.needsTranscript != true;
-    if (isAccidentalRecording(store_.transcript(id), store_.marks(id), live, meta.duration)) {
+    // A recording the full disk stopped was announced as saved: it stays, whatever its length.
+    if (!recorder_->stoppedForLowDisk()
+        && isAccidentalRecording(store_.transcript(id), store_.marks(id), live, meta.duration)) {
         const bool gone = trashRecording(meta);
         reloadSessions();
         raiseRevision();

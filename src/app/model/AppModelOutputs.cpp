@@ -4,6 +4,8 @@
 #include "app/model/AppModel.h"
 
 #include "ai/ProviderStore.h"
+#include "base/FileNames.h"
+#include "core/AppLog.h"
 
 #include "library/SessionStore.h"
 #include "report/ReportCoding.h"
@@ -27,7 +29,7 @@ void AppModel::refreshOutputs(const QString& id)
     store_.renameVideo(*meta, text);
     updateNotesCopy(*meta);
     if (const auto page = store_.reportPageURL(id);
-        page && QFileInfo(*page).fileName() != meta->exportBaseName() + u".html"_s)
+        page && QFileInfo(*page).fileName() != FileNames::fitted(meta->exportBaseName(), u".html"_s))
         writeReportPage(id);
 }
 
@@ -46,7 +48,12 @@ void AppModel::updateNotesCopy(const SessionMeta& meta) { services_.exchange->up
 
 std::optional<QString> AppModel::writeReportPage(const QString& id)
 {
-    return services_.exchange->writeReportPage(*this, id);
+    try {
+        return services_.exchange->writeReportPage(*this, id);
+    } catch (const std::exception& e) {
+        AppLog::error(u"report file: "_s + QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
 }
 
 void AppModel::refreshReportPage(const QString& id) { services_.summaries->refreshReportPage(*this, id); }

@@ -122,13 +122,21 @@ QCoro::Task<> AppModel::runReportJob(SessionMeta meta, OutputLanguage choice, LL
         }
     }
 
+    std::optional<QString> page;
     if (!failure) {
-        const std::optional<QString> page = writeReportPage(id);
+        try {
+            page = services_.exchange->writeReportPage(*this, id);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!failure) {
         if (page && open && recorder_->phase() == Recorder::Phase::idle)
             services_.desktop->open(*page);
         notifier().post(tr("网页报告整理好了"), tr("%1（点这里打开）").arg(now.title), id, true, u"summary"_s);
     } else if (!wasCancelled(failure)) {
-        // A failure leaves the earlier report.json and page as they were.
+        // A failed build leaves the earlier report.json and page as they were; a page that
+        // could not be written is told the same way.
         const QString text = reportFailureText(failure);
         setError(ErrorMap::report, id, text);
         notifier().post(tr("网页报告没有整理成"), now.title + u"："_s + text, id, false, u"summary"_s);

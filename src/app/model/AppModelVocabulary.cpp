@@ -117,16 +117,16 @@ void AppModel::removeVocabulary(const QSet<QString>& keys)
         setReplacementRules(rules);
 }
 
-void AppModel::updateWord(const QString& id, const QString& term, const QStringList& wrongs)
+bool AppModel::updateWord(const QString& id, const QString& term, const QStringList& wrongs)
 {
-    const QString spelled = term.trimmed();
+    const QString spelled = Vocabulary::cleaned(term);
     // The same rules as adding: a spelling the word file would split or drop is refused.
     if (!Vocabulary::isValidTerm(spelled))
-        return;
+        return false;
     const auto at = std::find_if(vocabulary_.begin(), vocabulary_.end(),
                                  [&](const QString& t) { return t.toLower() == id; });
     if (at == vocabulary_.end())
-        return;
+        return false;
     const qsizetype index = at - vocabulary_.begin();
     const QString key = spelled.toLower();
     QStringList list = vocabulary_;
@@ -151,12 +151,13 @@ void AppModel::updateWord(const QString& id, const QString& term, const QStringL
     std::vector<ReplacementRule> rules = ReplacementRules::removing(id, replacementRules_);
     QStringList spellings;
     for (const QString& w : wrongs)
-        if (const QString s = trimSpacesAndTabs(w); !s.isEmpty())
+        if (const QString s = trimSpacesAndTabs(w); !s.isEmpty() && !Vocabulary::spellingRefusal(s))
             spellings.append(s);
     if (!spellings.isEmpty())
         rules = ReplacementRules::adding(spellings.join(u"、"_s), spelled, rules);
     if (rules != replacementRules_)
         setReplacementRules(rules);
+    return true;
 }
 
 std::vector<VocabularyItem> AppModel::vocabularyItems() const

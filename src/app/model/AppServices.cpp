@@ -83,14 +83,8 @@ std::optional<QString> ExchangeService::writeReportPage(AppModel& model, const Q
     const auto report = model.store().report(id);
     if (!meta || !report)
         return std::nullopt;
-    try {
-        const QString html =
-            ReportPageWriter::localPage(*report, id, model.store().marks(id), model.readableParagraphs(id));
-        return model.store().writeReportPage(id, html, meta->exportBaseName());
-    } catch (const std::exception& e) {
-        AppLog::error(u"report file: "_s + QString::fromUtf8(e.what()));
-        return std::nullopt;
-    }
+    const QString html = ReportPageWriter::localPage(*report, id, model.store().marks(id), model.readableParagraphs(id));
+    return model.store().writeReportPage(id, html, meta->exportBaseName());
 }
 
 void ExchangeService::startImportWorker(AppModel&, bool) {}

@@ -125,7 +125,8 @@ public:
     virtual std::optional<QString> subtitles(AppModel& model, const QString& id, bool vtt, bool bilingual);
     // Brings the recording's copy in the notes folder up to date; nothing by default.
     virtual void updateNotesCopy(AppModel& model, const SessionMeta& meta);
-    // Writes the report page; the written file, or none (by default nothing is written).
+    // Writes the report page: the written file, or none when the recording has no report.
+    // Throws when the page cannot be made or written.
     virtual std::optional<QString> writeReportPage(AppModel& model, const QString& id);
     // Starts the import worker over the model's queue; by default the items wait.
     virtual void startImportWorker(AppModel& model, bool demo);

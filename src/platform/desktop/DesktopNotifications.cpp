@@ -4,6 +4,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -25,10 +27,25 @@ DesktopNotifications::DesktopNotifications(const QDBusConnection& bus, QObject* 
 {
     bus_.connect(service, path, interface, u"ActionInvoked"_s, this, SLOT(actionInvoked(uint, QString)));
     bus_.connect(service, path, interface, u"NotificationClosed"_s, this, SLOT(notificationClosed(uint, uint)));
+    const QDBusMessage ask = QDBusMessage::createMethodCall(service, path, interface, u"GetCapabilities"_s);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *w;
+        // No answer: no markup, so the text is sent as it stands.
+        readsMarkup_ = !reply.isError() && reply.value().contains(u"body-markup"_s);
+        const std::vector<DesktopNotice> early = std::exchange(early_, {});
+        for (const DesktopNotice& notice : early)
+            post(notice);
+    });
 }
 
 void DesktopNotifications::post(const DesktopNotice& notice)
 {
+    if (!readsMarkup_) {
+        early_.push_back(notice);
+        return;
+    }
     Entry& entry = entries_[notice.identifier];
     // The server names the notice only in its answer; until then a newer one waits,
     // so that it replaces the first instead of landing beside it.
@@ -48,7 +65,10 @@ void DesktopNotifications::send(const DesktopNotice& notice)
     const QVariantMap hints{{u"desktop-entry"_s, u"orlatch"_s},
                             {u"urgency"_s, QVariant::fromValue(uchar(1))},
                             {u"sound-name"_s, u"message-new-instant"_s}};
-    call << u"Orlatch"_s << entry.serverId << u"orlatch"_s << notice.title << notice.body
+    QString body = notice.body;
+    if (*readsMarkup_)
+        body.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);
+    call << u"Orlatch"_s << entry.serverId << u"orlatch"_s << notice.title << body
          << QStringList{u"default"_s, QString()} << hints << qint32(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, notice](QDBusPendingCallWatcher* w) {

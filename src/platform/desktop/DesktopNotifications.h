@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <vector>
 
 // One notice for the desktop's notification list. `userInfo` stays with us
 // (the desktop sees only the texts) and comes back when the user clicks it.
@@ -20,7 +21,9 @@ struct DesktopNotice {
 // The desktop's notifications over org.freedesktop.Notifications on the
 // session bus: shown at once, with the sound theme's message sound, whether or not
 // the app is in front. A click on a notice (its default action) comes back as
-// clicked(). Delivery failures are not reported: a notice is a courtesy.
+// clicked(). Delivery failures are not reported: a notice is a courtesy. The
+// server is asked once what it reads; a body goes to one that reads markup with
+// "&", "<" and ">" escaped, so that a title like "Q&A <team>" shows as it is.
 class DesktopNotifications : public QObject {
     Q_OBJECT
 
@@ -48,6 +51,8 @@ private:
     void send(const DesktopNotice& notice);
 
     QDBusConnection bus_;
+    std::optional<bool> readsMarkup_;     // known once the server answered
+    std::vector<DesktopNotice> early_;    // posted before that, in order
     QHash<QString, Entry> entries_;      // by identifier
     QHash<uint, QString> identifiers_;   // server id -> identifier
     QHash<uint, QVariantMap> userInfo_;  // server id -> what a click hands back

@@ -1,6 +1,7 @@
 #include "platform/desktop/SingleInstance.h"
 
 #include "base/FileError.h"
+#include "base/JsonReader.h"
 #include "base/PrivateTemp.h"
 
 #include <QDeadlineTimer>
@@ -185,7 +186,7 @@ void SingleInstance::accept()
             }
             if (!socket->canReadLine())
                 return;
-            const QJsonDocument doc = QJsonDocument::fromJson(socket->readLine());
+            const QJsonDocument doc = Json::document(socket->readLine());
             socket->write("ok\n");
             socket->flush();
             socket->disconnectFromServer();

@@ -91,7 +91,9 @@
         if (out) out.textContent = shown;
         v = (k === 0 ? 1 : v) * (pct ? x / 100 : x);
         values.push(v);
-        terms.push((shown + " " + (input.dataset.stage || "")).trim());
+        var stage = input.dataset.stage || "";
+        // Texts of the report keep their direction to themselves (first strong isolate … pop).
+        terms.push(stage ? shown + " \u2068" + stage + "\u2069" : shown);
       });
       var peak = Math.max.apply(null, values.concat([1e-6]));
       Array.prototype.forEach.call(rows, function (row, k) {
@@ -102,7 +104,7 @@
       });
       if (formula) {
         var unit = calc.dataset.unit || "";
-        formula.textContent = terms.join(" × ") + " = " + (calc.dataset.result || "") + " " + pretty(v) + (unit ? " " + unit : "");
+        formula.textContent = terms.join(" × ") + " = \u2068" + (calc.dataset.result || "") + "\u2069 " + pretty(v) + (unit ? " \u2068" + unit + "\u2069" : "");
       }
     }
     Array.prototype.forEach.call(inputs, function (input) { input.addEventListener("input", compute); });

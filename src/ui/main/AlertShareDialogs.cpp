@@ -13,9 +13,34 @@
 
 QCoro::Task<int> AlertShareDialogs::ask(QString title, QString text, QStringList buttons)
 {
+    return askInWindow(alert_, std::move(title), std::move(text), std::move(buttons));
+}
+
+namespace {
+
+QCoro::Task<bool> yesOrNo(Alert& alert, QString title, QString text, QString yes, QString no)
+{
+    QStringList buttons;
+    buttons << yes << no;
+    const int chosen = co_await askInWindow(alert, std::move(title), std::move(text), std::move(buttons));
+    co_return chosen == 0;
+}
+
+}  // namespace
+
+ImportWorker::Question windowQuestion(Alert& alert)
+{
+    // Not a coroutine itself: the question's state lives in yesOrNo's frame, not in this lambda.
+    return [&alert](QString title, QString text, QString yes, QString no) {
+        return yesOrNo(alert, std::move(title), std::move(text), std::move(yes), std::move(no));
+    };
+}
+
+QCoro::Task<int> askInWindow(Alert& alert, QString title, QString text, QStringList buttons)
+{
     auto* box = new AlertAnswer;
     QPointer<AlertAnswer> weak(box);
-    alert_.ask(title, text, buttons, [weak](int index) {
+    alert.ask(title, text, buttons, [weak](int index) {
         if (weak)
             emit weak->answered(index);
     });

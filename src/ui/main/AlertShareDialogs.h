@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/ImportWorker.h"
 #include "exchange/ShareHost.h"
 
 #include <QObject>
@@ -25,6 +26,12 @@ private:
 
     Alert& alert_;
 };
+
+// One question as an in-window alert: the index of the button chosen, -1 when
+// the alert was closed without one.
+QCoro::Task<int> askInWindow(Alert& alert, QString title, QString text, QStringList buttons);
+// The import worker's yes-or-no questions as in-window alerts; closing one is no.
+ImportWorker::Question windowQuestion(Alert& alert);
 
 // Carries one alert's answer to the coroutine that waits for it.
 class AlertAnswer : public QObject {

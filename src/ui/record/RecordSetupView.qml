@@ -366,6 +366,7 @@ Item {
     AppChooser { setup: page.setup }
     FileDialog {
         id: files
+        objectName: "recordSetup.files"
         title: qsTr("选音频或视频文件，可以一次选几个")
         acceptLabel: qsTr("导入")
         fileMode: FileDialog.OpenFiles

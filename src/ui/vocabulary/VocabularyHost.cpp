@@ -26,16 +26,24 @@ void VocabularyHost::build()
         return;
     pane_ = new VocabularyPane(AppModel::shared());
     QQmlComponent component(engine, QUrl(u"qrc:/qt-project.org/imports/Orlatch/Vocabulary/VocabularyPane.qml"_s));
-    QObject* made = component.createWithInitialProperties({{u"pane"_s, QVariant::fromValue(pane_)}});
+    // The page goes into this item before it is complete: its file dialogs look for
+    // the window they open in when they complete, and without one they never open.
+    QObject* made = component.beginCreate(engine->rootContext());
     auto* item = qobject_cast<QQuickItem*>(made);
-    if (!item) {
+    if (made) {
+        if (item) {
+            component.setInitialProperties(item, {{u"pane"_s, QVariant::fromValue(pane_)}});
+            item->setParentItem(this);
+        }
+        component.completeCreate();
+    }
+    if (!item || component.isError()) {
         AppLog::error(u"the vocabulary page could not be made: "_s + component.errorString());
         delete made;
         delete pane_;
         pane_ = nullptr;
         return;
     }
-    item->setParentItem(this);
     item->setSize(size());
     page_ = item;
     emit shownChanged();

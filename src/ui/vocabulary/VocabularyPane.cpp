@@ -359,11 +359,25 @@ void VocabularyPane::closeSheet()
 void VocabularyPane::openAdd()
 {
     openEditor(new WordEditor(tr("加词"), {}, {},
-                              [this](const QString& t, const QStringList& w) { saveNew(t, w); }, this));
+                              [this](const QString& t, const QStringList& w) { return saveNew(t, w); }, this));
 }
 
-void VocabularyPane::saveNew(const QString& term, const QStringList& wrongs)
+QString VocabularyPane::refusal(const QString& term, const QStringList& wrongs)
 {
+    if (const auto why = Vocabulary::refusal(Vocabulary::cleaned(term)))
+        return *why;
+    for (const QString& w : wrongs)
+        if (const auto why = Vocabulary::spellingRefusal(w))
+            return *why;
+    return {};
+}
+
+QString VocabularyPane::saveNew(const QString& typed, const QStringList& wrongs)
+{
+    // What the list would drop is said in the sheet, which stays open.
+    if (const QString why = refusal(typed, wrongs); !why.isEmpty())
+        return why;
+    const QString term = Vocabulary::cleaned(typed);
     const int n = model_.addVocabulary({term}, VocabularySource::manual);
     if (!wrongs.isEmpty())
         model_.updateWord(term.toLower(), term, wrongs);
@@ -374,6 +388,7 @@ void VocabularyPane::saveNew(const QString& term, const QStringList& wrongs)
         setNotice(fullNotice());
     else
         clearNotice();
+    return {};
 }
 
 void VocabularyPane::openEdit(const QString& id)
@@ -382,7 +397,12 @@ void VocabularyPane::openEdit(const QString& id)
     if (!found)
         return;
     openEditor(new WordEditor(tr("编辑"), found->term, found->wrongs.join(u"、"_s),
-                              [this, id](const QString& t, const QStringList& w) { model_.updateWord(id, t, w); },
+                              [this, id](const QString& t, const QStringList& w) {
+                                  if (QString why = refusal(t, w); !why.isEmpty())
+                                      return why;
+                                  model_.updateWord(id, t, w);
+                                  return QString();
+                              },
                               this));
 }
 

@@ -184,7 +184,9 @@ private:
     QCoro::Task<> runInsights(quint64 generation);
     void openEditor(WordEditor* editor);
     void closeSheet();
-    void saveNew(const QString& term, const QStringList& wrongs);
+    // Empty when taken, else the reason the list refuses the term or a spelling.
+    QString saveNew(const QString& term, const QStringList& wrongs);
+    static QString refusal(const QString& term, const QStringList& wrongs);
     std::optional<VocabularyItem> item(const QString& id) const;
 
     AppModel& model_;

@@ -65,8 +65,16 @@ Item {
                 onClicked: exportMenu.popup(this, 0, height)
                 Menu {
                     id: exportMenu
-                    MenuItem { text: qsTr("表格（CSV，可用 Excel、LibreOffice 打开）…"); onTriggered: exportDialog.openFor(true) }
-                    MenuItem { text: qsTr("文本文件（.txt）…"); onTriggered: exportDialog.openFor(false) }
+                    MenuItem {
+                        objectName: "vocab.export.csv"
+                        text: qsTr("表格（CSV，可用 Excel、LibreOffice 打开）…")
+                        onTriggered: exportDialog.openFor(true)
+                    }
+                    MenuItem {
+                        objectName: "vocab.export.txt"
+                        text: qsTr("文本文件（.txt）…")
+                        onTriggered: exportDialog.openFor(false)
+                    }
                 }
             }
         }
@@ -579,6 +587,7 @@ Item {
 
     FileDialog {
         id: importDialog
+        objectName: "vocab.importDialog"
         title: page.pane.importMessage
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("词表") + " (" + page.pane.importExtensions.map(e => "*." + e).join(" ") + ")"]
@@ -586,6 +595,7 @@ Item {
     }
     FileDialog {
         id: exportDialog
+        objectName: "vocab.exportDialog"
         property bool csv: true
         function openFor(asCsv) {
             csv = asCsv

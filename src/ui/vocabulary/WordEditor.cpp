@@ -35,6 +35,7 @@ void WordEditor::setTerm(const QString& term)
     if (term == term_)
         return;
     term_ = term;
+    refusal_.clear();
     emit changed();
 }
 
@@ -43,6 +44,7 @@ void WordEditor::setWrongs(const QString& wrongs)
     if (wrongs == wrongs_)
         return;
     wrongs_ = wrongs;
+    refusal_.clear();
     emit changed();
 }
 
@@ -81,8 +83,13 @@ bool WordEditor::save()
         return false;
     const QString t = trimmedTerm();
     const QStringList list = wrongList();
-    if (done_)
-        done_(t, list);
+    if (done_) {
+        if (const QString reason = done_(t, list); !reason.isEmpty()) {
+            refusal_ = reason;
+            emit changed();
+            return false;
+        }
+    }
     emit closed();
     return true;
 }

@@ -80,6 +80,16 @@ Item {
             color: Theme.secondaryLabel
             wrapMode: Text.Wrap
         }
+        Text {
+            objectName: "editor.refusal"
+            Layout.fillWidth: true
+            visible: sheet.editor.refusal.length > 0
+            text: sheet.editor.refusal
+            textFormat: Text.PlainText
+            font: Theme.caption
+            color: Theme.danger
+            wrapMode: Text.Wrap
+        }
         RowLayout {
             Layout.fillWidth: true
             spacing: 8

@@ -156,7 +156,8 @@ TEST_F(SingleInstanceTest, AStoppedFirstInstanceIsWaitedForNotTakenForDead)
 
 TEST_F(SingleInstanceTest, TheSocketIsKeptInAFolderOfTheUsersAlone)
 {
-    const QString own = home.path(u"tmp/orlatch-"_s) + QString::number(::getuid());
+    const QString shared = home.path(u"tmp/orlatch-"_s) + QString::number(::getuid());
+    const QString own = home.path(u".cache/orlatch"_s);
     struct Case {
         const char* what;
         std::function<void()> arrange;
@@ -168,7 +169,14 @@ TEST_F(SingleInstanceTest, TheSocketIsKeptInAFolderOfTheUsersAlone)
         {"a runtime folder others may enter",
          [&] { QFile::setPermissions(home.path(u"run"_s), ownerOnly | QFileDevice::ReadOther | QFileDevice::ExeOther); },
          home.path(u"run/orlatch"_s)},
-        {"a temporary folder of that name others may write to",
+        {"another user's folder of the old name in the shared temporary folder",
+         [&] {
+             qunsetenv("XDG_RUNTIME_DIR");
+             QDir().mkpath(shared);
+             ::chmod(QFile::encodeName(shared).constData(), 0777);
+         },
+         own},
+        {"a folder of that name in the cache folder others may write to",
          [&] {
              qunsetenv("XDG_RUNTIME_DIR");
              QDir().mkpath(own);

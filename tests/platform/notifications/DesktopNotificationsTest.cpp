@@ -50,6 +50,21 @@ TEST_F(DesktopNotificationsTest, PostsTheNoticeAsTheDesktopExpectsIt)
     EXPECT_EQ(call.expireTimeout, -1);
 }
 
+TEST_F(DesktopNotificationsTest, ABodyIsEscapedForAServerThatReadsMarkup)
+{
+    const QString title = u"Q&A <team> 1 < 2"_s;
+    notifications->post({u"plain"_s, u"总结好了"_s, title, {}});
+    ASSERT_TRUE(callsReach(1));
+    EXPECT_EQ(server->calls().back().body, title);  // read as it stands
+
+    server->setCapabilities({u"actions"_s, u"body"_s, u"body-markup"_s, u"sound"_s});
+    DesktopNotifications markup(*connection);
+    markup.post({u"markup"_s, title, title, {}});
+    ASSERT_TRUE(callsReach(2));
+    EXPECT_EQ(server->calls().back().body, u"Q&amp;A &lt;team&gt; 1 &lt; 2"_s);
+    EXPECT_EQ(server->calls().back().summary, title);  // the summary is never markup
+}
+
 TEST_F(DesktopNotificationsTest, TheSameIdentifierReplacesOthersStandBeside)
 {
     notifications->post({u"summary-a"_s, u"one"_s, {}, {}});

@@ -99,7 +99,7 @@ const NotificationServer::Call* NotificationServer::find(const QString& summary)
     return nullptr;
 }
 
-QStringList NotificationServer::GetCapabilities() { return {u"actions"_s, u"body"_s, u"sound"_s}; }
+QStringList NotificationServer::GetCapabilities() { return capabilities_; }
 
 void NotificationServer::CloseNotification(uint id) { close(id, 3); }
 

@@ -61,6 +61,9 @@ public:
     // The first call with this summary; null when none came.
     const Call* find(const QString& summary) const;
 
+    // What GetCapabilities answers from now on; by default a server that reads no markup.
+    void setCapabilities(const QStringList& capabilities) { capabilities_ = capabilities; }
+
     // What the desktop sends when the user clicks a notice, or when one goes away.
     void click(uint id, const QString& action = QStringLiteral("default"));
     void close(uint id, uint reason = 2);
@@ -76,6 +79,7 @@ private:
     bool registered_ = false;
     std::vector<Call> calls_;
     uint nextId_ = 1;
+    QStringList capabilities_{QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("sound")};
 };
 
 // What a test of the app's notices stands on: a private bus, the notification

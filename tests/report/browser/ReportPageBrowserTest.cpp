@@ -193,7 +193,7 @@ TEST_F(ReportPageBrowser, NavigationSearchAndFilters)
     browser->evaluate(u"(() => { const i = document.querySelector('[data-calc] input'); i.value = 2000;"
                       " i.dispatchEvent(new Event('input')); })()"_s);
     EXPECT_EQ(text(u"document.querySelector('.formula').textContent"_s),
-              u"2,000 Visitors × 30% Trial rate × 10% Paid rate = Result 60 USD"_s);
+              u"2,000 \u2068Visitors\u2069 × 30% \u2068Trial rate\u2069 × 10% \u2068Paid rate\u2069 = \u2068Result\u2069 60 \u2068USD\u2069"_s);
 
     EXPECT_EQ(errors(), QStringList());
     EXPECT_EQ(requests(), QStringList());
@@ -224,6 +224,52 @@ TEST_F(ReportPageBrowser, HostileTextsStayText)
         EXPECT_EQ(errors(), QStringList());
         EXPECT_EQ(requests(), QStringList());
     }
+}
+
+TEST_F(ReportPageBrowser, EachTextKeepsItsDirectionToItselfAndLongWordsWrap)
+{
+    // Every text of the report opens with RIGHT-TO-LEFT OVERRIDE. Each must end where its text
+    // ends: the nearest box that bounds the override (an isolate, or a box of its own that is
+    // not inline) holds that text and nothing else, so nothing around it turns round.
+    const QString reversing = u"\u202Eabc"_s;
+    ASSERT_TRUE(load(u"directions.html"_s,
+                     ReportHTML::page(ReportPageSamples::hostile(ReportSamples::full(), reversing),
+                                      ReportPageSamples::hostileMarks(reversing), ReportPageSamples::localLink,
+                                      std::nullopt)));
+    const QString leaks = uR"((() => {
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        let texts = 0;
+        const out = [];
+        for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+            if (!n.data.includes('\u202E') || !n.parentElement.getClientRects().length)
+                continue;
+            ++texts;
+            let box = n.parentElement;
+            for (;;) {
+                const style = getComputedStyle(box);
+                if (style.unicodeBidi.startsWith('isolate') || style.unicodeBidi === 'plaintext'
+                    || style.display !== 'inline' || box === document.body)
+                    break;
+                box = box.parentElement;
+            }
+            if (box.textContent !== n.data)
+                out.push(box.tagName + '.' + box.className + ': ' + box.textContent.slice(0, 40));
+        }
+        return texts + ' texts; ' + out.join(' | ');
+    })())"_s;
+    const QString read = text(leaks);
+    EXPECT_TRUE(read.endsWith(u" texts; "_s)) << read.toStdString();
+    EXPECT_FALSE(read.startsWith(u"0 texts"_s));
+
+    // A word longer than a phone's width wraps instead of widening the page.
+    ASSERT_TRUE(load(u"long.html"_s, ReportHTML::page(ReportPageSamples::hostile(ReportSamples::full(), QString(300, u'x')),
+                                                      {}, ReportPageSamples::localLink, std::nullopt)));
+    ASSERT_TRUE(browser->call(u"Emulation.setDeviceMetricsOverride"_s,
+                              {{u"width"_s, 375}, {u"height"_s, 800}, {u"deviceScaleFactor"_s, 1}, {u"mobile"_s, true}}));
+    const int width = browser->evaluate(u"window.innerWidth"_s).toInt();
+    EXPECT_LE(width, 375);
+    EXPECT_LE(browser->evaluate(u"document.documentElement.scrollWidth"_s).toInt(), width);
+    EXPECT_EQ(errors(), QStringList());
 }
 
 TEST_F(ReportPageBrowser, Screenshots)

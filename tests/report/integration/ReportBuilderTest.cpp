@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 using Progress = ReportBuilder::Progress;
 
@@ -295,4 +297,50 @@ TEST(ReportBuilder, FailuresAndCancellation)
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_TRUE(connectionsClosed(failing));
     EXPECT_EQ(failed.progress.back(), Progress::writing(0, 3));
+}
+
+TEST(ReportBuilder, AReplyCutOffAtTheLengthLimitIsNoDraft)
+{
+    // The outline, the first chapter and the questions each first come whole in form but
+    // stopped at the length limit: each is asked again, and nothing of the cut replies is kept.
+    for (const auto dialect : {ProviderProfile::Kind::openAICompatible, ProviderProfile::Kind::anthropic}) {
+        std::map<QString, int> asked;
+        ModelPeer peer([&](const ModelExchange& e) {
+            const Stage stage = stageOf(e.user);
+            const QString key = stage == Stage::chapter && e.user.contains(u"第 1 章"_s) ? u"chapter 1"_s
+                                : stage == Stage::outline                                 ? u"outline"_s
+                                : stage == Stage::qa                                      ? u"qa"_s
+                                                                                           : QString();
+            const bool cut = !key.isEmpty() && ++asked[key] == 1;
+            ModelAnswer a;
+            switch (stage) {
+            case Stage::outline:
+                a = ModelAnswer::of(cut ? QString(outlineReply()).replace(u"找词方法"_s, u"截断的提纲"_s) : outlineReply());
+                break;
+            case Stage::chapter:
+                a = ModelAnswer::of(cut ? uR"({"blocks": [{"kind": "points", "title": "截断的章节", "items": ["半句"]}]})"_s
+                                        : chapterReply(e.user));
+                break;
+            case Stage::qa:
+                a = ModelAnswer::of(
+                    cut ? uR"({"items": [{"question": "截断的问题", "answer": "半句", "time": "00:20:05"}]})"_s
+                        : uR"({"items": [{"question": "新手先做什么？", "answer": "先看三个对手。", "time": "00:20:05"}]})"_s);
+                break;
+            default:
+                a = ModelAnswer::of(u"{}"_s);
+            }
+            a.cutOff = cut;
+            return a;
+        });
+        const Built run = build(ReportBuilder(LLMClient(peer.profile(dialect), {}), WriteLanguage::zh), chineseTalk(), 1400);
+        ASSERT_FALSE(run.error);
+        EXPECT_EQ(asked, (std::map<QString, int>{{u"chapter 1"_s, 2}, {u"outline"_s, 2}, {u"qa"_s, 2}}));
+        const QString json = QString::fromUtf8(ReportCoding::encode(*run.report));
+        EXPECT_FALSE(json.contains(u"截断"_s)) << json.toStdString();
+        EXPECT_EQ(run.report->navTitle, u"找词方法"_s);
+        ASSERT_FALSE(run.report->chapters.empty());
+        EXPECT_FALSE(run.report->chapters[0].blocks.empty());
+        EXPECT_TRUE(json.contains(u"新手先做什么？"_s));
+        EXPECT_TRUE(connectionsClosed(peer));
+    }
 }

@@ -179,12 +179,24 @@ TEST_F(LiveDesktop, RecordsFromTheWindowTheHotKeysAndTheTray)
     QMetaObject::invokeMethod(text, "select", Q_ARG(int, 0), Q_ARG(int, 4));
     const QString selected = text->property("selectedText").toString();
     EXPECT_EQ(selected.size(), 4);
-    const int rowsBefore = live.transcript().rowCount();
+    const auto shownLength = [&] {
+        qsizetype n = 0;
+        for (const TranscriptParagraph& p : live.transcript().paragraphs())
+            n += p.text.size();
+        return n;
+    };
+    const qsizetype lengthBefore = shownLength();
     const size_t segmentsBefore = recorder->segments().size();
     ASSERT_TRUE(played(play(more, u"mic_feed"_s)));
     ASSERT_TRUE(waitFor([&] { return recorder->segments().size() > segmentsBefore; }, 60'000));
-    EXPECT_GE(live.transcript().rowCount(), rowsBefore);
+    // The new words reach the rows …
+    EXPECT_TRUE(waitFor([&] { return shownLength() > lengthBefore; })) << "the new words did not reach the view";
+    // … and the first row is the one selected in: a row made again would be another item (and
+    // the old one goes only once deferred deletions have run).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(text) << "the first paragraph's row was made again";
+    EXPECT_EQ(findItem(find(main, u"paragraphRow.0"_s), u"paragraphRow.text"_s), text.data())
+        << "the first paragraph's row was made again";
     EXPECT_EQ(text->property("selectedText").toString(), selected);
     shoot(main, u"live-speaking"_s);
 

@@ -1,4 +1,7 @@
 #include "ui/main/Alert.h"
+#include "ui/main/AlertShareDialogs.h"
+
+#include "support/Await.h"
 
 #include "support/Testing.h"
 
@@ -42,4 +45,31 @@ TEST(Alert, ACallbackMayAskTheNextQuestion)
     EXPECT_EQ(alert.message(), u"二"_s);
     alert.answer(7);  // out of range reads as closed
     EXPECT_EQ(second, -1);
+}
+
+namespace {
+
+QCoro::Task<> askInto(ImportWorker::Question ask, std::optional<bool>* said)
+{
+    *said = co_await ask(u"下载？"_s, u"说明"_s, u"下载"_s, u"取消"_s);
+}
+
+}  // namespace
+
+// The import worker's questions: yes is the first button, anything else no.
+TEST(Alert, AWindowQuestionIsYesOnlyForItsFirstButton)
+{
+    Alert alert;
+    const ImportWorker::Question ask = windowQuestion(alert);
+    for (const auto& [answer, yes] : {std::pair{0, true}, std::pair{1, false}, std::pair{-1, false}}) {
+        std::optional<bool> said;
+        askInto(ask, &said);
+        ASSERT_TRUE(alert.showing());
+        EXPECT_EQ(alert.message(), u"下载？"_s);
+        EXPECT_EQ(alert.informative(), u"说明"_s);
+        EXPECT_EQ(alert.buttons(), (QStringList{u"下载"_s, u"取消"_s}));
+        alert.answer(answer);
+        EXPECT_TRUE(waitUntil([&] { return said.has_value(); }));
+        EXPECT_EQ(said, yes) << answer;
+    }
 }

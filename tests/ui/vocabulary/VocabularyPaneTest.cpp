@@ -163,6 +163,56 @@ TEST_F(VocabularyPaneTest, ExportsThatReadBack)
     EXPECT_EQ(p.exportName(true), u"Orlatch 词库.csv"_s);
 }
 
+TEST_F(VocabularyPaneTest, EveryExportReadsBackWhatTheListTook)
+{
+    VocabularyPane& p = pane();
+    // Each value as a term and as a misheard spelling: the list either refuses it
+    // or both exports carry it whole.
+    struct Case {
+        QString value;
+        bool term;
+        bool spelling;
+    };
+    const Case cases[] = {
+        {u"a\tb"_s, false, true},     {u"a\vb"_s, false, false},      {u"a\fb"_s, false, false},
+        {u"a\u0085b"_s, false, false}, {u"a\u2028b"_s, false, false}, {u"a\u2029b"_s, false, false},
+        {u"a|b"_s, true, false},       {u"'=x"_s, true, true},         {u"''=x"_s, true, true},
+        {u"'+1"_s, true, true},        {u"=sum(1)"_s, true, true},     {u"say \"hi\""_s, true, true},
+        {QString::fromUtf16(u"x\xD800y"), false, false}, {u"'plain"_s, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        model->setVocabulary({});
+        model->setReplacementRules({});
+        model->addVocabulary({c.value, u"Base"_s}, VocabularySource::manual);
+        model->updateWord(u"base"_s, u"Base"_s, {c.value, u"other"_s});
+        EXPECT_EQ(model->vocabulary().contains(c.value), c.term);
+        EXPECT_EQ(wrongsOf(u"base"_s).contains(c.value), c.spelling);
+        const auto before = VocabularyBook::sorted(model->vocabularyItems(), VocabularyBook::Sort::alphabet);
+        for (const bool csv : {false, true}) {
+            const QString path = home.path(csv ? u"round.csv"_s : u"round.txt"_s);
+            p.exportList(path, csv);
+            model->setVocabulary({});
+            model->setReplacementRules({});
+            p.importFile(path);
+            const auto after = VocabularyBook::sorted(model->vocabularyItems(), VocabularyBook::Sort::alphabet);
+            ASSERT_EQ(after.size(), before.size()) << (csv ? "csv" : "text");
+            for (size_t i = 0; i < after.size(); ++i) {
+                EXPECT_EQ(after[i].term, before[i].term) << (csv ? "csv" : "text");
+                EXPECT_EQ(after[i].wrongs, before[i].wrongs) << (csv ? "csv" : "text");
+            }
+        }
+    }
+
+    // A UTF-16 list with a broken character: refused, not turned into "?".
+    QByteArray utf16("\xFF\xFE");
+    for (const char16_t u : std::u16string(u"ok\nb\xD800" u"d\n"))
+        utf16.append(char(u & 0xFF)).append(char(u >> 8));
+    model->setVocabulary({});
+    p.importFile(file(u"broken.txt"_s, utf16));
+    EXPECT_EQ(model->vocabulary(), QStringList{u"ok"_s});
+}
+
 TEST_F(VocabularyPaneTest, TheOutsideDictationAppsWords)
 {
     VocabularyPane& p = pane();
@@ -296,6 +346,45 @@ TEST_F(VocabularyPaneTest, EditSheet)
     settle();
     EXPECT_FALSE(p.editor());
     EXPECT_EQ(storedTerms(), QStringList{u"Claude AI"_s});
+}
+
+TEST_F(VocabularyPaneTest, ATermTheListRefusesKeepsTheSheetOpenWithTheReason)
+{
+    make().addVocabulary({u"Claude"_s}, VocabularySource::manual);
+    VocabularyPane& p = pane();
+    struct Case {
+        QString term;
+        QString wrongs;
+        QString reason;
+    };
+    const Case cases[] = {
+        {u"a、b"_s, {}, u"正确写法里不能有逗号、顿号或分号：词库在这些地方把词分开。"_s},
+        {u"me@example.com"_s, {}, u"正确写法里不能有「@」。"_s},
+        {u"a\tb"_s, {}, u"正确写法里不能有换行或 Tab。"_s},
+        {u"a\u2028b"_s, {}, u"正确写法里不能有换行或 Tab。"_s},
+        {u"GPT"_s, u"G|P|T"_s, u"认错的写法里不能有「|」：导入词表时会在这里分开。"_s},
+    };
+    for (const bool adding : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((adding ? "add " : "edit ") + c.term.toStdString());
+            if (adding)
+                p.openAdd();
+            else
+                p.openEdit(u"claude"_s);
+            ASSERT_TRUE(p.editor());
+            p.editor()->setTerm(c.term);
+            p.editor()->setWrongs(c.wrongs);
+            ASSERT_TRUE(p.editor()->canSave());
+            EXPECT_FALSE(p.editor()->save());
+            settle();
+            ASSERT_TRUE(p.editor());  // still open
+            EXPECT_EQ(p.editor()->refusal(), c.reason);
+            EXPECT_EQ(storedTerms(), QStringList{u"Claude"_s});
+            EXPECT_TRUE(storedRules().empty());
+            p.editor()->cancel();
+            settle();
+        }
+    }
 }
 
 TEST_F(VocabularyPaneTest, PasteSheet)

@@ -70,6 +70,7 @@ TEST_F(SheetsTest, SavingHandsOnTheCleanedValuesOnlyWhenAllowed)
         term = t;
         wrongs = w;
         ++calls;
+        return QString();
     });
     QObject::connect(&editor, &WordEditor::closed, [&] { ++closes; });
     EXPECT_EQ(editor.explanation(), u"所有录音里的「chat gpt、Chat GPT」都会自动改成「…」（原始识别结果不动）。"_s);
@@ -84,6 +85,22 @@ TEST_F(SheetsTest, SavingHandsOnTheCleanedValuesOnlyWhenAllowed)
     EXPECT_EQ(calls, 1);  // cancel only closes
     editor.setWrongs(u" "_s);
     EXPECT_EQ(editor.explanation(), u"只加进词库：AI 校对时按这个写法改。"_s);
+}
+
+TEST_F(SheetsTest, ARefusedSaveKeepsTheSheetOpenWithTheReason)
+{
+    int closes = 0;
+    WordEditor editor(u"加词"_s, u"a@b"_s, {}, [](const QString& t, const QStringList&) {
+        return t.contains(u'@') ? u"不行"_s : QString();
+    });
+    QObject::connect(&editor, &WordEditor::closed, [&] { ++closes; });
+    EXPECT_FALSE(editor.save());
+    EXPECT_EQ(editor.refusal(), u"不行"_s);
+    EXPECT_EQ(closes, 0);
+    editor.setTerm(u"ab"_s);  // a change takes the reason away
+    EXPECT_TRUE(editor.refusal().isEmpty());
+    EXPECT_TRUE(editor.save());
+    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(SheetsTest, PastedListsAreCounted)

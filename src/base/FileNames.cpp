@@ -1,0 +1,31 @@
+#include "base/FileNames.h"
+
+#include "base/AtomicFile.h"
+
+#include <QTextBoundaryFinder>
+
+namespace FileNames {
+
+QString fittedHead(const QString& head, qsizetype tailBytes)
+{
+    const qsizetype room = maxBytes - AtomicFile::temporaryNameBytes - tailBytes;
+    if (head.toUtf8().size() <= room)
+        return head;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head);
+    qsizetype cut = 0;
+    qsizetype bytes = 0;
+    for (qsizetype from = 0, to = finder.toNextBoundary(); to != -1; from = to, to = finder.toNextBoundary()) {
+        bytes += QStringView(head).mid(from, to - from).toUtf8().size();
+        if (bytes > room)
+            break;
+        cut = to;
+    }
+    QString out = head.left(cut);
+    while (!out.isEmpty() && (out.back() == u' ' || out.back() == u'\t'))
+        out.chop(1);
+    return out;
+}
+
+QString fitted(const QString& head, const QString& tail) { return fittedHead(head, tail.toUtf8().size()) + tail; }
+
+}  // namespace FileNames
