@@ -227,13 +227,13 @@ SessionPane* MainViewModel::makeSessionPane(const QString& id)
     const auto meta = std::find_if(sessions.begin(), sessions.end(), [&](const SessionMeta& m) { return m.id == id; });
     SessionPaneHooks hooks;
     hooks.openLink = [this](const QString& link) { return LinkPolicy::open(model_, link); };
-    hooks.seriesMenu = [this](const SessionMeta& meta) {
+    hooks.seriesMenu = [this](const SessionMeta& recording) {
         QVariantList items;
-        for (const SeriesMenuModel::Item& item : SeriesMenuModel::items(model_, meta))
+        for (const SeriesMenuModel::Item& item : SeriesMenuModel::items(model_, recording))
             items.append(QVariantMap{{u"title"_s, item.title}, {u"name"_s, item.name}});
-        return QVariantMap{{u"label"_s, SeriesMenuModel::label(meta)},
+        return QVariantMap{{u"label"_s, SeriesMenuModel::label(recording)},
                            {u"items"_s, items},
-                           {u"canRemove"_s, SeriesMenuModel::canRemove(meta)}};
+                           {u"canRemove"_s, SeriesMenuModel::canRemove(recording)}};
     };
     hooks.newSeries = [this](const QString& recording) { SeriesMenuModel::newSeries(model_, alert_, recording); };
     hooks.outline = outline_;

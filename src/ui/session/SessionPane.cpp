@@ -5,13 +5,14 @@
 #include "core/L10n.h"
 #include "library/SeriesText.h"
 #include "library/SessionStore.h"
+#include "player/MediaPlayer.h"
 #include "services/Recorder.h"
 #include "ui/kit/Links.h"
+#include "ui/player/DockPlayer.h"
 #include "ui/record/OutlineSheet.h"
 #include "ui/session/PageNotices.h"
 #include "ui/session/ReportWebView.h"
 #include "ui/session/SessionHead.h"
-#include "ui/session/SessionPlayer.h"
 #include "ui/session/SessionReport.h"
 #include "ui/session/SourceCard.h"
 #include "ui/session/SummaryControls.h"
@@ -32,7 +33,7 @@ namespace {
 const QString seekScheme = u"kest-seek:"_s;
 
 // Loads the page's media, then plays from the source time the page was opened at.
-QCoro::Task<> loadPageMedia(QPointer<SessionPane> page, SessionPlayer* player, QString audio,
+QCoro::Task<> loadPageMedia(QPointer<SessionPane> page, MediaPlayer* player, QString audio,
                             std::optional<QString> video, double offset)
 {
     co_await player->load(std::move(audio), std::move(video), offset);
@@ -100,7 +101,8 @@ SessionPane::SessionPane(AppModel& model, SessionMeta meta, SessionPaneHooks hoo
       report_(new SessionReport(*this)),
       reportView_(new ReportWebView(*this)),
       notices_(new PageNotices(*this)),
-      player_(new SessionPlayer(this)),
+      player_(new MediaPlayer(this)),
+      dock_(new DockPlayer(*player_, this)),
       sourceCard_(new SourceCard(*this))
 {
     connect(this, &SessionPane::sourceChanged, sourceCard_, &SourceCard::refresh);
@@ -123,8 +125,8 @@ SessionPane::SessionPane(AppModel& model, SessionMeta meta, SessionPaneHooks hoo
         if (onScreen_)
             takePendingSeek();
     });
-    connect(player_, &SessionPlayer::availableChanged, this, jobs);
-    connect(player_, &SessionPlayer::hasVideoChanged, this, jobs);
+    connect(player_, &MediaPlayer::availableChanged, this, jobs);
+    connect(player_, &MediaPlayer::hasVideoChanged, this, jobs);
     if (hooks_.outline)
         connect(hooks_.outline, &OutlineSheet::openChanged, this, [this] {
             if (editingOutline_ && !hooks_.outline->isOpen()) {
@@ -360,6 +362,22 @@ void SessionPane::hidden()
     player_->unload();
 }
 
+void SessionPane::markAtPlayback()
+{
+    if (!player_->available() || beingRecorded())
+        return;
+    const double now = player_->clock()->time();
+    if (!player_->playing() && now == 0)
+        return;
+    model_.addReviewMark(meta_.id, player_->playing() ? std::max(now - 5, 0.0) : now);
+}
+
+bool SessionPane::beingRecorded() const
+{
+    const auto current = model_.recorder().current();
+    return current && current->id == meta_.id;
+}
+
 void SessionPane::takePendingSeek()
 {
     const auto request = model_.pendingSeek();
@@ -459,6 +477,9 @@ void SessionPane::renderJobs()
         if (checkEnded && onScreen_)
             loadMedia();
     }
+    // The dock's mark button, except on the recording in progress.
+    if (const bool markable = !beingRecorded(); markable != dock_->hasMark())
+        dock_->setOnMark(markable ? std::function<void()>([this] { markAtPlayback(); }) : std::function<void()>());
     summary_->refreshJob();
     controls_->refresh();
     report_->refreshJobs();

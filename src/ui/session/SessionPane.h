@@ -22,7 +22,8 @@
 Q_MOC_INCLUDE("ui/session/PageNotices.h")
 Q_MOC_INCLUDE("ui/session/ReportWebView.h")
 Q_MOC_INCLUDE("ui/session/SessionHead.h")
-Q_MOC_INCLUDE("ui/session/SessionPlayer.h")
+Q_MOC_INCLUDE("player/MediaPlayer.h")
+Q_MOC_INCLUDE("ui/player/DockPlayer.h")
 Q_MOC_INCLUDE("ui/session/SessionReport.h")
 Q_MOC_INCLUDE("ui/session/SourceCard.h")
 Q_MOC_INCLUDE("ui/session/SummaryControls.h")
@@ -35,7 +36,8 @@ class OutlineSheet;
 class PageNotices;
 class ReportWebView;
 class SessionHead;
-class SessionPlayer;
+class DockPlayer;
+class MediaPlayer;
 class SessionReport;
 class SourceCard;
 class SummaryControls;
@@ -86,7 +88,9 @@ class SessionPane : public QObject {
     Q_PROPERTY(SessionReport* report READ report CONSTANT)
     Q_PROPERTY(ReportWebView* reportView READ reportView CONSTANT)
     Q_PROPERTY(PageNotices* notices READ notices CONSTANT)
-    Q_PROPERTY(SessionPlayer* player READ player CONSTANT)
+    Q_PROPERTY(MediaPlayer* player READ player CONSTANT)
+    // The dock player of the bottom bar, on the page's player.
+    Q_PROPERTY(DockPlayer* dock READ dock CONSTANT)
     Q_PROPERTY(SourceCard* sourceCard READ sourceCard CONSTANT)
 
 public:
@@ -180,6 +184,9 @@ public:
     Q_INVOKABLE void shown();
     // The page left the screen: the player stops and lets its files go.
     Q_INVOKABLE void hidden();
+    // A review mark at the playback time (5 s earlier while playing); nothing without
+    // a file, when paused at the start, or while this recording is being recorded.
+    Q_INVOKABLE void markAtPlayback();
 
     // Everything the page shows, read again now (it also happens on its own after
     // each change of the model, once per turn of the event loop).
@@ -192,7 +199,8 @@ public:
     SessionReport* report() const { return report_; }
     ReportWebView* reportView() const { return reportView_; }
     PageNotices* notices() const { return notices_; }
-    SessionPlayer* player() const { return player_; }
+    MediaPlayer* player() const { return player_; }
+    DockPlayer* dock() const { return dock_; }
     SourceCard* sourceCard() const { return sourceCard_; }
 
     // --- Page state the transcript tab, the overlays and the menus use ------------
@@ -267,6 +275,7 @@ private:
     void followMeta();
     void takePendingSeek();
     void loadMedia();
+    bool beingRecorded() const;
     void setVideoPlace(VideoPlace place);
 
     AppModel& model_;
@@ -299,6 +308,7 @@ private:
     SessionReport* report_;
     ReportWebView* reportView_;
     PageNotices* notices_;
-    SessionPlayer* player_;
+    MediaPlayer* player_;
+    DockPlayer* dock_;
     SourceCard* sourceCard_;
 };

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orlatch.Kit
+import Orlatch.Player
 
 // The page of one recording: the top bar, the keep and language cards, and the
 // content area (the web report, or the scrolling page of the head and the selected
@@ -21,8 +22,14 @@ Item {
     property Component topMenus: null
     // The ask box, in its frame of the bottom bar.
     property Component askBox: null
-    // The dock player with its scrub strip, at the right of the bottom bar (only with media).
-    property Component dockPlayer: null
+    // The dock player at the right of the bottom bar (only with media); later work
+    // gives it its video button and the scrub strip.
+    property Component dockPlayer: Component {
+        DockPlayer {
+            objectName: "session.dockPlayer"
+            model: pane.page.dock
+        }
+    }
     // Over the page, in this order: the in-page video panel, the answer panel, the
     // quick-question card, the undo bar (before the bottom bar) and the slide gallery (after it).
     property Component videoPanel: null

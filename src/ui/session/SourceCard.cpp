@@ -3,8 +3,8 @@
 #include "app/model/AppModel.h"
 #include "library/TranscriptParagraph.h"
 #include "library/TranscriptTime.h"
+#include "player/MediaPlayer.h"
 #include "ui/session/SessionPane.h"
-#include "ui/session/SessionPlayer.h"
 #include "ui/session/models/PageRows.h"
 
 using namespace Qt::StringLiterals;

@@ -132,9 +132,9 @@ protected:
         SummaryFixture::TearDown();
     }
 
-    // A recording of 30 minutes with everything: audio (a real file when `media`), a
-    // screen video, transcript, summary, report, three slides and two marks.
-    SessionMeta full(bool media = false, const QString& title = u"<b>x</b> 增长课"_s)
+    // A recording of 30 minutes with everything: audio (a real file of `mediaSeconds` when
+    // `media`), a screen video, transcript, summary, report, three slides and two marks.
+    SessionMeta full(bool media = false, const QString& title = u"<b>x</b> 增长课"_s, double mediaSeconds = 20)
     {
         using namespace sessiontest;
         SessionMeta meta = addRecording(1, title);
@@ -151,7 +151,7 @@ protected:
                              meta.id);
         library().saveMarks({{65, u"记住这句"_s, MarkKind::quote}, {400, {}, std::nullopt}}, meta.id);
         if (media) {
-            EXPECT_TRUE(sessiontest::makeAudio(library().audioURL(meta.id), 20));
+            EXPECT_TRUE(sessiontest::makeAudio(library().audioURL(meta.id), mediaSeconds));
             EXPECT_TRUE(sessiontest::makeVideo(path(u"screen.mov"_s, meta.id), 20));
         } else {
             writeFile(library().audioURL(meta.id), "audio");

@@ -9,6 +9,7 @@
 #include "core/L10n.h"
 #include "platform/hotkeys/XServer.h"
 #include "library/SessionLink.h"
+#include "player/MediaPlayer.h"
 #include "services/RecordingPrefs.h"
 #include "support/FileSizeLimit.h"
 #include "support/HttpPeer.h"
@@ -288,8 +289,9 @@ TEST_F(SessionPageTest, OpensEachRecordingFromTheSidebarAndFromACitation)
         EXPECT_EQ(main_->sessionPane()->head()->title(), c.meta.title);
         EXPECT_TRUE(await(c.shows));
         // The head is on the scrolling page; the report takes the whole content area.
-        if (!main_->sessionPane()->showsReport())
+        if (!main_->sessionPane()->showsReport()) {
             EXPECT_EQ(textOf(u"session.title"_s), c.meta.title);
+        }
     }
 
     // A citation clicked in an answer: the recording at its moment, with the source card there.
@@ -386,11 +388,14 @@ TEST_F(SessionPageTest, TheSummaryStreamsInPlaceAndIsEditedAndSaved)
 
 TEST_F(SessionPageTest, AReportIsBuiltShownAndItsTimeLinkPlays)
 {
-    const SessionMeta meta = full();
+    const SessionMeta meta = full(true, u"<b>x</b> 增长课"_s, 700);
     QFile::remove(path(u"report.json"_s, meta.id));
     RecordingPrefs::setAutoClean(false);
     connect(Kind::openAICompatible, reportScript);
     ASSERT_TRUE(open(meta));
+    // The page's player takes the recording's files; the dock plays them.
+    ASSERT_TRUE(waitFor([&] { return current().player()->available(); }, 30'000));
+    EXPECT_TRUE(await(u"session.dockPlayer"_s));
     EXPECT_FALSE(item(u"session.reportWeb"_s));
     click(u"session.reportCard.build"_s);
     ASSERT_TRUE(await(u"session.reportStatus.steps"_s));
@@ -412,6 +417,11 @@ TEST_F(SessionPageTest, AReportIsBuiltShownAndItsTimeLinkPlays)
     EXPECT_EQ(current().source(), std::optional(moment->seconds));
     EXPECT_TRUE(await(u"session.sourceCard"_s));
     EXPECT_EQ(web->property("url").toUrl(), shownPage);
+    // The player went to a second before it (and may have moved on a little since).
+    const double played = current().player()->clock()->time();
+    EXPECT_GE(played, moment->seconds - 1);
+    EXPECT_LT(played, moment->seconds + 1);
+    current().player()->pause();
 
     // A web link goes to the desktop, and the view stays where it is.
     script(web, u"const a = document.createElement('a'); a.href = 'https://example.com/x'; document.body.appendChild(a); "
@@ -545,8 +555,9 @@ TEST_F(SessionPageTest, CanariesShowAsTextAndOpenNothing)
     bool img = false;
     bool bold = false;
     for (const auto& [text, format] : shown) {
-        if (text.contains(u'<'))
+        if (text.contains(u'<')) {
             EXPECT_EQ(format, int(Qt::PlainText)) << text.toStdString();
+        }
         img = img || text.contains(u"<img src=x onerror=alert(1)>"_s);
         bold = bold || text.contains(u"<b>x</b>"_s);
     }

@@ -7,10 +7,12 @@
 
 #include "base/Settings.h"
 #include "library/TranscriptTime.h"
+#include "player/MediaPlayer.h"
 #include "services/RecordingPrefs.h"
 #include "summary/SummaryTemplate.h"
 #include "summary/TemplateStore.h"
 #include "support/FileSizeLimit.h"
+#include "ui/player/DockPlayer.h"
 #include "ui/session/PageNotices.h"
 #include "ui/session/ReportWebView.h"
 #include "ui/session/SessionHead.h"
@@ -246,8 +248,9 @@ TEST_F(SessionPaneTest, TheSummaryAreaShowsOneStateAndSaysWhyThereIsNoSummary)
         SCOPED_TRACE(c.meta.title.toStdString());
         SummaryTab& tab = *page(c.meta).summary();
         EXPECT_EQ(tab.area(), c.area);
-        if (c.area == u"notice"_s)
+        if (c.area == u"notice"_s) {
             EXPECT_EQ(tab.notice(), c.notice);
+        }
     }
 
     // The outline row: N counts what the user sees as one character.
@@ -840,6 +843,39 @@ TEST_F(SessionPaneTest, MediaAreThereWithAudioOrAVideo)
         EXPECT_EQ(p.hasMedia(), c.media) << c.meta.title.toStdString();
         EXPECT_EQ(p.hasVideo(), c.video) << c.meta.title.toStdString();
     }
+}
+
+// The page's one player: loaded once the page is on screen, played by time links,
+// marking where it stands, and let go when the page leaves the screen.
+TEST_F(SessionPaneTest, ThePlayerTakesTheFilesOnScreenPlaysLinksAndMarksItsTime)
+{
+    const SessionMeta meta = full(true, u"增长课"_s, 120);
+    SessionPane& p = page(meta);
+    EXPECT_FALSE(p.player()->available());
+    p.markAtPlayback();  // nothing loaded: no mark
+    p.shown();
+    ASSERT_TRUE(waitFor([&] { return p.player()->available(); }, 30'000));
+    EXPECT_TRUE(p.player()->hasVideo());
+    EXPECT_TRUE(p.dock()->hasMark());
+
+    const auto markTimes = [&] {
+        std::vector<double> times;
+        for (const Mark& m : library().marks(meta.id))
+            times.push_back(m.time);
+        return times;
+    };
+    p.markAtPlayback();  // paused at the start: no mark
+    EXPECT_EQ(markTimes(), (std::vector<double>{65, 400}));
+
+    EXPECT_TRUE(p.openLink(u"kest-seek:40"_s));
+    EXPECT_EQ(p.player()->clock()->time(), 39);
+    p.player()->pause();
+    p.player()->seek(30);
+    p.markAtPlayback();
+    EXPECT_EQ(markTimes(), (std::vector<double>{30, 65, 400}));
+
+    p.hidden();
+    EXPECT_FALSE(p.player()->available());
 }
 
 TEST_F(SessionPaneTest, TheFileSizeReadsAsTheFileManagerWritesIt)
