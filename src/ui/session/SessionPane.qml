@@ -370,6 +370,7 @@ Item {
             Loader {
                 objectName: "session.dock"
                 active: pane.page.hasMedia && pane.dockPlayer !== null
+                asynchronous: true
                 visible: active
                 sourceComponent: pane.dockPlayer
                 property var page: pane.page
