@@ -454,7 +454,7 @@ TEST_F(SettingsPagesTest, SpeechLanguagesWithAModelComeFirstAndAMissingOneIsInst
     SettingsServices s = with(model);
     s.speech = engine.get();
     s.packagesInstallable = [&] { return packageKitThere && PackageInstaller::isAvailable(client); };
-    s.installPackages = [client](const QStringList& packages) { PackageInstaller::install(packages, client); };
+    s.installPackages = [client](const QStringList& packages) { PackageInstaller::installWaiting(packages, client); };
     RecordingPrefs::setLocale(u"zh-CN"_s);
     ASSERT_TRUE(openPage(u"recording"_s, s));
     auto* recording = pageModel<RecordingPage>();
@@ -500,6 +500,8 @@ TEST_F(SettingsPagesTest, SpeechLanguagesWithAModelComeFirstAndAMissingOneIsInst
     ASSERT_TRUE(waitFor([&] { return recording->modelState() == u"installable"_s; }));
     click(u"recording.installModel"_s);
     ASSERT_TRUE(waitFor([&] { return recording->modelState() == u"manual"_s; }, 30'000));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(recording->modelState(), u"manual"_s) << "the failure stays once the models are looked at again";
     EXPECT_TRUE(text(u"recording.modelText"_s).startsWith(u"没能装上"_s));
     EXPECT_TRUE(await(u"recording.installCommand"_s));
 }
