@@ -4,17 +4,28 @@ using namespace Qt::StringLiterals;
 
 namespace KeyText {
 
+QString name(Qt::KeyboardModifier modifier)
+{
+    switch (modifier) {
+    case Qt::ControlModifier:
+        return u"Ctrl"_s;
+    case Qt::AltModifier:
+        return u"Alt"_s;
+    case Qt::ShiftModifier:
+        return u"Shift"_s;
+    case Qt::MetaModifier:
+        return u"Super"_s;
+    default:
+        return {};
+    }
+}
+
 QString chord(Qt::KeyboardModifiers held, const QString& key)
 {
     QString text;
-    if (held & Qt::ControlModifier)
-        text += u"Ctrl+"_s;
-    if (held & Qt::AltModifier)
-        text += u"Alt+"_s;
-    if (held & Qt::ShiftModifier)
-        text += u"Shift+"_s;
-    if (held & Qt::MetaModifier)
-        text += u"Super+"_s;
+    for (const Qt::KeyboardModifier m : {Qt::ControlModifier, Qt::AltModifier, Qt::ShiftModifier, Qt::MetaModifier})
+        if (held & m)
+            text += name(m) + u'+';
     return text + key;
 }
 

@@ -9,5 +9,7 @@
 namespace KeyText {
 
 QString chord(Qt::KeyboardModifiers held, const QString& key);
+// One modifier as chord() writes it: "Ctrl", "Alt", "Shift", "Super".
+QString name(Qt::KeyboardModifier modifier);
 
 }  // namespace KeyText
