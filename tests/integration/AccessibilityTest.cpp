@@ -134,14 +134,14 @@ TEST(AppAccessibility, EachPagesControlsComeInTabsOrderNamedAndWithTheirRoles)
 
     // The sidebar, with the page that is open checked, then the page's own controls.
     const auto sidebar = [](const QString& open) {
-        QStringList out{u"push button: 新录制"_s, u"text: 搜索录音和内容"_s, u"push button: 问所有录音"_s,
+        QStringList rows{u"push button: 新录制"_s, u"text: 搜索录音和内容"_s, u"push button: 问所有录音"_s,
                         u"list item: 讲座"_s,     u"list item: 周会"_s,     u"push button: 系列 ✓"_s,
                         u"list item: 课程 1"_s,   u"push button: 词库"_s,   u"push button: 设置"_s,
                         u"push button: 帮助"_s};
-        for (QString& s : out)
+        for (QString& s : rows)
             if (s.endsWith(u": "_s + open))
                 s += u" ✓"_s;
-        return out;
+        return rows;
     };
     const QStringList pages[] = {
         sidebar({}) + QStringList{u"radio button: 听线上分享"_s, u"radio button: 线上开会 ✓"_s, u"radio button: 线下现场"_s,
