@@ -5,12 +5,15 @@
 #include "core/AppLog.h"
 #include "meetings/MeetingCard.h"
 #include "platform/audio/DesktopApps.h"
+#include "platform/audio/SoundServer.h"
 #include "platform/windows/WindowList.h"
 #include "recording/AppAudio.h"
 #include "recording/RecordingController.h"
 #include "services/RecordingPrefs.h"
 
 #include <QDateTime>
+
+#include <mutex>
 
 #include <qcoro/qcorotask.h>
 
@@ -49,6 +52,14 @@ std::optional<QRect> windowOfApp(const QString& desktopID)
 
 }  // namespace
 
+// Held by the watcher on the sound server's thread: a notice reaches the center
+// only while it lives, and the center waits for a notice in flight before it goes.
+struct MeetingCenter::Wake {
+    std::mutex lock;
+    MeetingCenter* center = nullptr;
+    int watch = 0;
+};
+
 MeetingCenter& MeetingCenter::shared()
 {
     static auto* center = new MeetingCenter(RecordingController::shared(), MeetingCard::shared());
@@ -66,6 +77,11 @@ MeetingCenter::~MeetingCenter()
 {
     for (const auto& c : std::as_const(bag_))
         disconnect(c);
+    if (wake_) {
+        std::lock_guard hold(wake_->lock);
+        wake_->center = nullptr;
+        SoundServer::shared().unwatch(wake_->watch);
+    }
 }
 
 void MeetingCenter::start(AppModel& model)
@@ -82,18 +98,46 @@ void MeetingCenter::start(AppModel& model)
         if (recorder_->phase() == Recorder::Phase::idle && card_.isShowingEnding())
             card_.hide();
     });
+    bag_ << connect(&Settings::standard().changes(), &SettingsChanges::changed, this, [this](const QString& key) {
+        if (key == RecordingPrefs::Keys::meetingAction)
+            resume();
+    });
+    if (!wake_) {
+        wake_ = std::make_shared<Wake>();
+        wake_->center = this;
+        wake_->watch = SoundServer::shared().watch([wake = std::weak_ptr(wake_)](SoundServer::Change change, quint32, bool) {
+            const auto w = wake.lock();
+            if (!w || change == SoundServer::Change::devices)
+                return;
+            std::lock_guard hold(w->lock);
+            if (w->center)
+                QMetaObject::invokeMethod(w->center, &MeetingCenter::resume, Qt::QueuedConnection);
+        });
+    }
     if (const auto which = Settings::standard().string(demoKey)) {
         card_.capturable = true;
         QTimer::singleShot(1000, this, [this, which = *which] { showDemo(which); });
     }
 }
 
+void MeetingCenter::resume()
+{
+    if (model_ && !timer_.isActive())
+        timer_.start();
+}
+
 void MeetingCenter::tick()
 {
     const MeetingAction action = RecordingPrefs::meetingAction();
-    if (action == MeetingAction::off || !model_)
+    if (action == MeetingAction::off || !model_) {
+        timer_.stop();
         return;
+    }
     const QSet<QString> inputApps = AppAudio::appsWithInput();
+    // Every meeting is an app taking input: until a stream comes, there is nothing to scan.
+    // This pass still steps the detector, which forgets what it saw.
+    if (inputApps.isEmpty())
+        timer_.stop();
     const QList<MeetingScan::Meeting> meetings = MeetingScan::scan(inputApps);
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
     QSet<QString> seen;

@@ -5,7 +5,7 @@
 #include "platform/screen/X11Screen.h"
 
 extern "C" {
-#include <libavdevice/avdevice.h>
+#include <libavdevice/version.h>
 #include <libavformat/avformat.h>
 #include <libavutil/pixdesc.h>
 }
@@ -16,6 +16,8 @@ extern "C" {
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include <dlfcn.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +31,28 @@ double hostClockSeconds()
 namespace {
 
 constexpr double windowGoneAfter = 2;  // seconds of failed reads before a gone window ends the capture
+
+// FFmpeg's devices, the X11 grabber among them, from libavdevice opened now: the app
+// does not link it, as it would bring its long list of libraries into every start.
+void registerDevices()
+{
+    static std::once_flag once;
+    static QString failure;
+    std::call_once(once, [] {
+        const QByteArray name = "libavdevice.so." + QByteArray::number(LIBAVDEVICE_VERSION_MAJOR);
+        void* library = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
+        using RegisterAll = void (*)();
+        auto registerAll = library ? reinterpret_cast<RegisterAll>(dlsym(library, "avdevice_register_all")) : nullptr;
+        if (!registerAll) {
+            const char* error = dlerror();
+            failure = error ? QString::fromUtf8(error) : u"no avdevice_register_all"_s;
+            return;
+        }
+        registerAll();
+    });
+    if (!failure.isEmpty())
+        throw MediaError(u"screen capture"_s, u"FFmpeg's devices cannot be opened: "_s + failure);
+}
 
 struct InputCloser {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
@@ -56,8 +80,7 @@ void ScreenCapture::start(const Options& options, std::function<void(ScreenFrame
                           std::function<void(QString)> onStopped)
 {
     MediaLog::quiet();
-    static std::once_flag registered;
-    std::call_once(registered, [] { avdevice_register_all(); });
+    registerDevices();
     const AVInputFormat* grabber = av_find_input_format("x11grab");
     if (!grabber)
         throw MediaError(u"screen capture"_s, u"FFmpeg has no X11 grabber"_s);
