@@ -5,7 +5,7 @@
 //
 // Both run as a person's desktop runs them: a private Xvfb with a black root,
 // openbox, a tray (trayer), a session bus and a PulseAudio daemon, in a
-// temporary home whose guide was already seen. "Usable" is timed from just
+// temporary home whose guide and one-time hints were already seen. "Usable" is timed from just
 // before the program starts until its window is mapped, its first frame is on
 // screen (sampled pixels are no longer the black root) and its main thread has
 // answered a _NET_WM_PING, the window manager's "are you responding".
@@ -42,11 +42,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-double nowMs() { return wallSeconds() * 1000; }
+double nowMs()
+{
+    return wallSeconds() * 1000;
+}
 
-double median(std::vector<double> v) { return CoreShares::median(std::move(v)); }
+double median(std::vector<double> v)
+{
+    return CoreShares::median(std::move(v));
+}
 
-double highest(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+double highest(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
 
 // An X connection to the desk, with what the measures ask of it.
 class Screen {
@@ -70,8 +79,8 @@ public:
 
     xcb_atom_t atom(const char* name)
     {
-        auto* reply = xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(strlen(name)), name),
-                                            nullptr);
+        auto* reply =
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(strlen(name)), name), nullptr);
         const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(reply);
         return a;
@@ -79,8 +88,8 @@ public:
 
     bool hasOwner(const char* selection)
     {
-        auto* reply = xcb_get_selection_owner_reply(
-            connection_, xcb_get_selection_owner(connection_, atom(selection)), nullptr);
+        auto* reply =
+            xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, atom(selection)), nullptr);
         const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
         free(reply);
         return owned;
@@ -99,10 +108,10 @@ public:
         xcb_window_t best = 0;
         int bestArea = 0;
         for (xcb_window_t w : listed) {
-            auto* p = xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, w, pid_, XCB_ATOM_CARDINAL, 0, 1),
-                                             nullptr);
-            const bool ours = p && xcb_get_property_value_length(p) == 4
-                              && *static_cast<const uint32_t*>(xcb_get_property_value(p)) == uint32_t(processId);
+            auto* p = xcb_get_property_reply(
+                connection_, xcb_get_property(connection_, 0, w, pid_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+            const bool ours = p && xcb_get_property_value_length(p) == 4 &&
+                              *static_cast<const uint32_t*>(xcb_get_property_value(p)) == uint32_t(processId);
             free(p);
             if (!ours)
                 continue;
@@ -128,7 +137,8 @@ public:
             for (int column = 1; column <= 3; ++column) {
                 const auto x = int16_t(width * column / 4 - 2), y = int16_t(height * row / 4 - 2);
                 auto* image = xcb_get_image_reply(
-                    connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 4, 4, ~0u), nullptr);
+                    connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 4, 4, ~0u),
+                    nullptr);
                 if (!image)
                     continue;
                 const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
@@ -233,8 +243,9 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // -br: a black root, which tells an unpainted window from a painted one.
-        x_ = startHelper(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-nolisten"_s, u"tcp"_s, u"-br"_s,
-                                      u"-screen"_s, u"0"_s, u"1280x800x24"_s},
+        x_ = startHelper(u"Xvfb"_s,
+                         {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-nolisten"_s, u"tcp"_s, u"-br"_s, u"-screen"_s,
+                          u"0"_s, u"1280x800x24"_s},
                          env);
         display_ = ':' + firstLine(*x_);
         if (display_.size() < 2)
@@ -249,9 +260,10 @@ public:
         wm_ = startHelper(u"openbox"_s, {u"--sm-disable"_s}, env);
         if (!waitFor([this] { return screen_->hasOwner("WM_S0"); }))
             throw std::runtime_error("openbox did not take the screen");
-        tray_ = startHelper(u"trayer"_s, {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s,
-                                          u"--width"_s, u"120"_s, u"--height"_s, u"28"_s, u"--SetDockType"_s, u"true"_s,
-                                          u"--transparent"_s, u"false"_s},
+        tray_ = startHelper(u"trayer"_s,
+                            {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s,
+                             u"--width"_s, u"120"_s, u"--height"_s, u"28"_s, u"--SetDockType"_s, u"true"_s,
+                             u"--transparent"_s, u"false"_s},
                             env);
         if (!waitFor([this] { return screen_->hasOwner("_NET_SYSTEM_TRAY_S0"); }))
             throw std::runtime_error("trayer did not take the tray");
@@ -298,7 +310,8 @@ private:
     std::unique_ptr<Screen> screen_;
 };
 
-// A home whose guide was already seen and whose sound check is short, with a library of `recordings` twenty-minute talks.
+// A home whose guide and hints were already seen and whose sound check is short, with a library of `recordings`
+// twenty-minute talks.
 class Home {
 public:
     explicit Home(int recordings)
@@ -306,9 +319,13 @@ public:
         if (!dir_.isValid())
             throw std::runtime_error("no temporary folder");
         QDir().mkpath(path() + u"/run"_s);
-        QFile::setPermissions(path() + u"/run"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(path() + u"/run"_s,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         Settings settings(path() + u"/.config/Orlatch/settings.json"_s);
         settings.set(u"welcomed"_s, true);
+        // Its one-time hints were seen too: a returning user's window.
+        settings.set(u"spotlight.recordTips"_s, true);
+        settings.set(u"spotlight.videoButton"_s, true);
         // The record page's sound check listens for three minutes by design; idle is after it.
         settings.set(u"KestSoundCheckSeconds"_s, 5);
         SessionStore store(path() + u"/.local/share/Orlatch/Sessions"_s);
@@ -324,8 +341,9 @@ public:
             store.save(meta);
             std::vector<TranscriptSegment> segments;
             for (int s = 0; s < 120; ++s)
-                segments.push_back({s * 10.0, s * 10.0 + 9,
-                                    u"Item %1 of meeting %2: we went over the numbers and agreed on the next step."_s.arg(s).arg(i)});
+                segments.push_back(
+                    {s * 10.0, s * 10.0 + 9,
+                     u"Item %1 of meeting %2: we went over the numbers and agreed on the next step."_s.arg(s).arg(i)});
             store.saveTranscript(segments, meta.id);
         }
     }
@@ -412,8 +430,8 @@ struct Threads {
         for (const QString& tid : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             const QByteArray status = readProc(base + u'/' + tid + u"/status"_s);
             const QString name = QString::fromUtf8(readProc(base + u'/' + tid + u"/comm"_s)).trimmed();
-            t.switches[tid] = {name, statusValue(status, "voluntary_ctxt_switches")
-                                         + statusValue(status, "nonvoluntary_ctxt_switches")};
+            t.switches[tid] = {name, statusValue(status, "voluntary_ctxt_switches") +
+                                         statusValue(status, "nonvoluntary_ctxt_switches")};
         }
         return t;
     }
@@ -441,7 +459,7 @@ constexpr int idleSeconds = 10;
 
 Idle measureIdle(qint64 pid)
 {
-    QThread::sleep(settleSeconds);  // the start's deferred work ends first
+    QThread::sleep(settleSeconds); // the start's deferred work ends first
     Idle idle;
     idle.rssMB = statusValue(readProc(u"/proc/%1/status"_s.arg(pid)), "VmRSS") / 1024;
     const Threads before = Threads::of(pid);
@@ -452,8 +470,14 @@ Idle measureIdle(qint64 pid)
     return idle;
 }
 
-QString appPath() { return QString::fromUtf8(ORLATCH_APP_PATH); }
-QString anchorPath() { return QString::fromUtf8(ORLATCH_ANCHOR_PATH); }
+QString appPath()
+{
+    return QString::fromUtf8(ORLATCH_APP_PATH);
+}
+QString anchorPath()
+{
+    return QString::fromUtf8(ORLATCH_ANCHOR_PATH);
+}
 
 constexpr int startRounds = 10;
 
@@ -462,9 +486,14 @@ void startToUsableWindow(benchmark::State& state, Desk& desk)
     const Home home(int(state.range(0)));
     std::vector<double> app, anchor, mapped, painted;
     for (auto _ : state) {
-        // A first round of each, not counted: the files come into the page cache, the app writes what a first run writes.
-        { Run warm(desk, anchorPath(), home); }
-        { Run warm(desk, appPath(), home); }
+        // A first round of each, not counted: the files come into the page cache, the app writes what a first run
+        // writes.
+        {
+            Run warm(desk, anchorPath(), home);
+        }
+        {
+            Run warm(desk, appPath(), home);
+        }
         for (int i = 0; i < startRounds; ++i) {
             {
                 Run run(desk, anchorPath(), home);
@@ -512,7 +541,7 @@ void idleMemoryAndWakeUps(benchmark::State& state, Desk& desk)
             std::fprintf(stderr, "  anchor thread %-16s %6.0f switches\n", name.toUtf8().constData(), n);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -105,8 +105,9 @@ void MeetingCenter::start(AppModel& model)
     if (!wake_) {
         wake_ = std::make_shared<Wake>();
         wake_->center = this;
-        wake_->watch = SoundServer::shared().watch([wake = std::weak_ptr(wake_)](SoundServer::Change change, quint32, bool) {
-            const auto w = wake.lock();
+        const std::weak_ptr<Wake> weak = wake_;
+        wake_->watch = SoundServer::shared().watch([weak](SoundServer::Change change, quint32, bool) {
+            const auto w = weak.lock();
             if (!w || change == SoundServer::Change::devices)
                 return;
             std::lock_guard hold(w->lock);
