@@ -470,9 +470,10 @@ Idle measureIdle(qint64 pid)
     return idle;
 }
 
+// ORLATCH_BENCH_APP names another build of the app to measure, an earlier one beside this.
 QString appPath()
 {
-    return QString::fromUtf8(ORLATCH_APP_PATH);
+    return qEnvironmentVariable("ORLATCH_BENCH_APP", QString::fromUtf8(ORLATCH_APP_PATH));
 }
 QString anchorPath()
 {
