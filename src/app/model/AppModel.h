@@ -328,6 +328,9 @@ public:
     // name follow the recording. Nothing for the recording in progress or one not ready.
     void refreshOutputs(const QString& id);
     void refreshAllOutputs();
+    // The same a few recordings a turn of the event loop, as at the start, where the
+    // window draws and answers between them.
+    void refreshOutputsInTurns(QStringList ids);
     std::optional<QString> subtitles(const QString& id, bool vtt, bool bilingual);
     void updateNotesCopy(const SessionMeta& meta);
     // The page written, or none (no report, or a failure, which is logged).
