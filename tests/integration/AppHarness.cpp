@@ -142,7 +142,8 @@ AccessibilityBus::AccessibilityBus(Desktop& desktop)
     launcher_.setStandardOutputFile(QProcess::nullDevice());
     launcher_.setStandardErrorFile(runtime_.filePath(u"launcher-stderr.txt"_s));
     launcher_.start(busLauncher, {u"--launch-immediately"_s});
-    QDBusConnection bus = desktop.session.connect(u"accessibility-test"_s);
+    // A name of this bus's own: a later desktop in the same program has a bus of its own.
+    QDBusConnection bus = desktop.session.connect(u"accessibility-"_s + desktop.session.address());
     if (!eventually([&] { return bus.interface()->isServiceRegistered(u"org.a11y.Bus"_s).value(); }, 20'000)) {
         problem_ = u"the accessibility bus did not come up"_s;
         return;

@@ -125,7 +125,7 @@ void RoadTest::walk(const Look& look)
     KeyringService keyring;
     Desktop desktop({QSize(1280, 800), keyring.services(), true, true});
     ASSERT_TRUE(desktop.problem().isEmpty()) << desktop.problem().toStdString();
-    const auto endKeyringFirst = qScopeGuard([&] { endKeyring(desktop.session.connect(u"road-keyring"_s)); });
+    const auto endKeyringFirst = qScopeGuard([&] { endKeyring(desktop.session.connect(u"keyring-"_s + desktop.session.address())); });
     PortalStandIn portal(desktop.session, look.dark ? 1 : 2);
     ASSERT_TRUE(portal.isRegistered());
     AccessibilityBus a11y(desktop);
