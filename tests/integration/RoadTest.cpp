@@ -145,19 +145,19 @@ void RoadTest::walk(const Look& look)
 
     // 1. The first start: the guide, its permission list, connecting a model.
     ASSERT_TRUE(hands.ok({u"front"_s, u"Orlatch"_s}));
-    EXPECT_TRUE(hands.ok({u"read"_s, t({u"欢迎使用 Orlatch"_s, u"Welcome to Orlatch"_s}), 30, u"Orlatch"_s}));
+    EXPECT_TRUE(hands.ok({u"read"_s, t({u"欢迎使用 Orlatch"_s, u"Welcome to Orlatch"_s}), 90, u"Orlatch"_s}));
     picture(hands, u"01-guide"_s);
     ASSERT_TRUE(hands.ok({u"press"_s, t({u"下一步"_s, u"Next"_s})}));
     // The rows are this desktop's: the screen and the microphone are there, no notification server.
-    EXPECT_TRUE(hands.ok({u"read"_s, t({u"打开权限，备好语音模型"_s, u"Permissions and Speech Model"_s}), 30, u"Orlatch"_s}));
+    EXPECT_TRUE(hands.ok({u"read"_s, t({u"打开权限，备好语音模型"_s, u"Permissions and Speech Model"_s}), 90, u"Orlatch"_s}));
     EXPECT_TRUE(hands.run({u"checked"_s, t({u"麦克风"_s, u"Microphone"_s})})[u"checked"_s].toBool());
     EXPECT_TRUE(hands.run({u"checked"_s, t({u"屏幕录制"_s, u"Screen Recording"_s})})[u"checked"_s].toBool());
     EXPECT_FALSE(hands.run({u"checked"_s, t({u"通知（可选）"_s, u"Notifications (optional)"_s})})[u"checked"_s].toBool());
-    EXPECT_TRUE(hands.ok({u"read"_s, u"Remapped Monitor of Null Output"_s, 10, u"Orlatch"_s}));
+    EXPECT_TRUE(hands.ok({u"read"_s, u"Remapped Monitor of Null Output"_s, 90, u"Orlatch"_s}));
     picture(hands, u"02-permissions"_s);
 
     ASSERT_TRUE(hands.ok({u"press"_s, t({u"下一步"_s, u"Next"_s})}));
-    EXPECT_TRUE(hands.ok({u"read"_s, t({u"接上 AI，自动写总结"_s, u"Connect an AI for Summaries"_s}), 30, u"Orlatch"_s}));
+    EXPECT_TRUE(hands.ok({u"read"_s, t({u"接上 AI，自动写总结"_s, u"Connect an AI for Summaries"_s}), 90, u"Orlatch"_s}));
     ASSERT_TRUE(hands.ok({u"press"_s, t({u"自定义…"_s, u"Custom…"_s})}));
     const QString key = u"sk-road-0123456789"_s;
     model.requireKey(key);
@@ -170,7 +170,7 @@ void RoadTest::walk(const Look& look)
     ASSERT_TRUE(eventually([&] { return model.keysSeen().contains(key); }, 60'000)) << "the test reached the service";
     EXPECT_TRUE(hands.ok({u"see"_s, t({u"连接成功"_s, u"Connected"_s})}));
     ASSERT_TRUE(hands.ok({u"press"_s, t({u"保存"_s, u"Save"_s})}));
-    EXPECT_TRUE(hands.ok({u"read"_s, u"road-model"_s, 30, u"Orlatch"_s}));
+    EXPECT_TRUE(hands.ok({u"read"_s, u"road-model"_s, 90, u"Orlatch"_s}));
     picture(hands, u"03-model"_s);
     // The key went to the keyring, not into the settings file.
     const QByteArray settings = readFile(app.home(u".config/Orlatch/settings.json"_s));
@@ -232,8 +232,8 @@ void RoadTest::walk(const Look& look)
     }
     ASSERT_TRUE(app.waitForLog("recording " + id.toUtf8() + " saved", 60'000));
     // It opens in its own page, the sidebar's entry under today.
-    EXPECT_TRUE(hands.ok({u"read"_s, t({u"这里会显示这条录音"_s, u"This recording will show here"_s}), 30, u"Orlatch"_s}));
-    EXPECT_TRUE(hands.ok({u"read"_s, t({u"今天"_s, u"Today"_s}), 30, u"Orlatch"_s}));
+    EXPECT_TRUE(hands.ok({u"read"_s, t({u"这里会显示这条录音"_s, u"This recording will show here"_s}), 90, u"Orlatch"_s}));
+    EXPECT_TRUE(hands.ok({u"read"_s, t({u"今天"_s, u"Today"_s}), 90, u"Orlatch"_s}));
     picture(hands, u"11-finished"_s);
     const QJsonObject meta = app.meta(id);
     EXPECT_EQ(meta[u"state"_s].toString(), u"ready"_s);

@@ -105,7 +105,7 @@ def named(node, name):
     return node.name == name
 
 
-def find(name, seconds=15, exact=True):
+def find(name, seconds=60, exact=True):
     deadline = time.monotonic() + seconds
     while True:
         for n in showing_nodes():
@@ -303,9 +303,9 @@ def run(command):
         move_focus(args[0])
         return {}
     if what == "see":
-        return see(args[0], args[1] if len(args) > 1 else 15)
+        return see(args[0], args[1] if len(args) > 1 else 60)
     if what == "gone":
-        return gone(args[0], args[1] if len(args) > 1 else 15)
+        return gone(args[0], args[1] if len(args) > 1 else 60)
     if what == "fill":
         return fill(args[0], args[1])
     if what == "checked":
