@@ -4411,13 +4411,19 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 </context>
 <context>
     <name>SessionHead</name>
-    <message>
-        <source>%1 张幻灯片</source>
-        <translation>%1 slides</translation>
+    <message numerus="yes">
+        <source>%n 张幻灯片</source>
+        <translation>
+            <numerusform>%n slide</numerusform>
+            <numerusform>%n slides</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 个标记</source>
-        <translation>%1 marks</translation>
+    <message numerus="yes">
+        <source>%n 个标记</source>
+        <translation>
+            <numerusform>%n mark</numerusform>
+            <numerusform>%n marks</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -164,8 +164,9 @@ void RoadTest::walk(const Look& look)
     ASSERT_TRUE(hands.ok({u"fill"_s, t({u"接口地址"_s, u"API Address"_s}), model.base() + u"/v1"_s}));
     ASSERT_TRUE(hands.ok({u"fill"_s, t({u"模型"_s, u"Model"_s}), u"road-model"_s}));
     ASSERT_TRUE(hands.ok({u"fill"_s, u"role:password text"_s, key}));
-    if (!look.keysOnly)  // the button is below the guide's fold: the pointer's user scrolls to it
+    if (!look.keysOnly) {  // the button is below the guide's fold: the pointer's user scrolls to it
         ASSERT_TRUE(hands.ok({u"wheel"_s, t({u"模型"_s, u"Model"_s}), 10}));
+    }
     ASSERT_TRUE(hands.ok({u"press"_s, t({u"测试连接"_s, u"Test Connection"_s})}));
     ASSERT_TRUE(eventually([&] { return model.keysSeen().contains(key); }, 60'000)) << "the test reached the service";
     EXPECT_TRUE(hands.ok({u"see"_s, t({u"连接成功"_s, u"Connected"_s})}));
@@ -231,9 +232,10 @@ void RoadTest::walk(const Look& look)
         ASSERT_TRUE(hands.ok({u"press"_s, t({u"停止"_s, u"Stop"_s})}));
     }
     ASSERT_TRUE(app.waitForLog("recording " + id.toUtf8() + " saved", 60'000));
-    // It opens in its own page, the sidebar's entry under today.
-    EXPECT_TRUE(hands.ok({u"read"_s, t({u"这里会显示这条录音"_s, u"This recording will show here"_s}), 90, u"Orlatch"_s}));
-    EXPECT_TRUE(hands.ok({u"read"_s, t({u"今天"_s, u"Today"_s}), 90, u"Orlatch"_s}));
+    // It opens in its own page: its head offers to put it in a series, its tabs include the transcript.
+    // (Where the sidebar lists it, under today or among those to keep or not, is the machine's speed's.)
+    EXPECT_TRUE(hands.ok({u"see"_s, t({u"放进系列"_s, u"Add to Series"_s})}));
+    EXPECT_TRUE(hands.ok({u"see"_s, t({u"文字稿"_s, u"Transcript"_s})}));
     picture(hands, u"11-finished"_s);
     const QJsonObject meta = app.meta(id);
     EXPECT_EQ(meta[u"state"_s].toString(), u"ready"_s);
