@@ -46,6 +46,9 @@ packages=(
     xcompmgr
     # the session bus (notifications, sleep inhibition) for tests
     dbus dbus-x11
+    # the desktop's accessibility bus (AT-SPI: its bus launcher and registry) and the
+    # system Python's reader of it, with which tests walk the app as a screen reader does
+    at-spi2-core gir1.2-atspi-2.0 python3-pyatspi
     # the desktop's keyring for API keys (libsecret starts the service and encrypts the transfer);
     # a real keyring daemon, started by a private test bus, for tests
     libsecret-1-dev gnome-keyring

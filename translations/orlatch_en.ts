@@ -256,6 +256,10 @@ turns them into text on this computer, then into summaries and reports.</transla
         <source>设置…</source>
         <translation>Settings…</translation>
     </message>
+    <message>
+        <source>不想等的话，关掉窗口就行：Orlatch 会在托盘里继续做完，做好了发通知。</source>
+        <translation>If you don’t want to wait, just close the window: Orlatch keeps working in the tray and notifies you when it’s done.</translation>
+    </message>
 </context>
 <context>
     <name>AppModel</name>
@@ -538,6 +542,13 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>标题没有改成：%1</source>
         <translation>The title was not changed: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>还有 %n 段没翻好，第一段在 %1。</source>
+        <translation>
+            <numerusform>%n paragraph is still untranslated; it is at %1.</numerusform>
+            <numerusform>%n paragraphs are still untranslated; the first is at %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1736,6 +1747,13 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <source>%1 个链接</source>
         <translation>%1 links</translation>
     </message>
+    <message numerus="yes">
+        <source>%n 个链接</source>
+        <translation>
+            <numerusform>%n link</numerusform>
+            <numerusform>%n links</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>LinkSheetView</name>
@@ -1966,6 +1984,20 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>记一句笔记，回车就在这个时间点做个标记（%1 也行）</source>
         <translation>Write a note; Return marks this moment (or %1)</translation>
+    </message>
+    <message numerus="yes">
+        <source> · 已截取 %n 张幻灯片</source>
+        <translation>
+            <numerusform> · %n slide captured</numerusform>
+            <numerusform> · %n slides captured</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已标记 %n 处 · 再记一句，回车保存</source>
+        <translation>
+            <numerusform>%n mark · add a note, Return saves it</numerusform>
+            <numerusform>%n marks · add a note, Return saves it</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2215,6 +2247,10 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>换成「%1」（Ctrl+%2）</source>
         <translation>Change to “%1” (Ctrl+%2)</translation>
+    </message>
+    <message>
+        <source>换成「%1」（%2）</source>
+        <translation>Change to “%1” (%2)</translation>
     </message>
 </context>
 <context>
@@ -2475,6 +2511,20 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <source>只录声音，没有实时文字</source>
         <translation>Sound only, no live text</translation>
     </message>
+    <message numerus="yes">
+        <source>%n 张</source>
+        <translation>
+            <numerusform>%n slide</numerusform>
+            <numerusform>%n slides</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个</source>
+        <translation>
+            <numerusform>%n mark</numerusform>
+            <numerusform>%n marks</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ModelSection</name>
@@ -2719,6 +2769,13 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <source>，只用前 %1 字</source>
         <translation>, only the first %1 are used</translation>
     </message>
+    <message numerus="yes">
+        <source>%n 字</source>
+        <translation>
+            <numerusform>%n character</numerusform>
+            <numerusform>%n characters</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>OutlineSheetView</name>
@@ -2767,6 +2824,13 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>%1 个词</source>
         <translation>%1 terms</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个词</source>
+        <translation>
+            <numerusform>%n term</numerusform>
+            <numerusform>%n terms</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3047,6 +3111,20 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 项</source>
+        <translation>
+            <numerusform>%n item</numerusform>
+            <numerusform>%n items</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>前面还有 %n 项</source>
+        <translation>
+            <numerusform>%n ahead</numerusform>
+            <numerusform>%n ahead</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3614,6 +3692,13 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <source>点这里展开，看看录制前要注意什么</source>
         <translation>Click here to see what to keep in mind before recording</translation>
     </message>
+    <message numerus="yes">
+        <source>%n 字</source>
+        <translation>
+            <numerusform>%n character</numerusform>
+            <numerusform>%n characters</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RecordSetupView</name>
@@ -3863,6 +3948,17 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>它被别的窗口完全盖住，或被最小化、切到了别的桌面。浏览器这时可能不再画视频，录下来会是白屏。把它露出一角就好。</source>
         <translation>It is completely covered by other windows, minimized or on another desktop. A browser may stop drawing its video then, and the recording turns white. Just let a corner of it show.</translation>
+    </message>
+    <message>
+        <source>听起来又开始讲了。要接着录，点托盘图标里的「继续」，或按 %1。</source>
+        <translation>It sounds like someone is speaking again. To record it, click the tray icon and choose “Resume”, or press %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>已经 %n 分钟没有声音，分享应该结束了。录音和文字都已保存。</source>
+        <translation>
+            <numerusform>There’s been no sound for %n minute, so the talk seems to be over. The recording and its transcript are saved.</numerusform>
+            <numerusform>There’s been no sound for %n minutes, so the talk seems to be over. The recording and its transcript are saved.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -4223,6 +4319,13 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <source>清空问答记录</source>
         <translation>Clear Questions</translation>
     </message>
+    <message numerus="yes">
+        <source>%n 场还没有总结，系列总结会缺这几场。</source>
+        <translation>
+            <numerusform>%n recording has no summary; the series summary will leave it out.</numerusform>
+            <numerusform>%n recordings have no summary; the series summary will leave them out.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SeriesPaneModel</name>
@@ -4285,6 +4388,13 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>清空</source>
         <translation>Clear</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 场</source>
+        <translation>
+            <numerusform>%n recording</numerusform>
+            <numerusform>%n recordings</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -4583,6 +4693,10 @@ Finished ones appear here.</translation>
         <source>移到废纸篓…</source>
         <translation>Move to Trash…</translation>
     </message>
+    <message>
+        <source>清空搜索</source>
+        <translation>Clear Search</translation>
+    </message>
 </context>
 <context>
     <name>SidebarModel</name>
@@ -4605,6 +4719,14 @@ Finished ones appear here.</translation>
     <message>
         <source>找到 %1 条</source>
         <translation>%1 found</translation>
+    </message>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>录制中</source>
+        <translation>Recording</translation>
     </message>
 </context>
 <context>
@@ -5431,6 +5553,45 @@ Finished ones appear here.</translation>
         <source>需要看一下（%1）</source>
         <translation>Worth a look (%1)</translation>
     </message>
+    <message numerus="yes">
+        <source>新加了 %n 个词</source>
+        <translation>
+            <numerusform>Added %n new term</numerusform>
+            <numerusform>Added %n new terms</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已导出 %n 个词：第一列是词，第二列是常被认错成的写法，改完可以再导入</source>
+        <translation>
+            <numerusform>Exported %n term: the first column is the term, the second its misheard spellings; edit and import again</numerusform>
+            <numerusform>Exported %n terms: the first column is the term, the second its misheard spellings; edit and import again</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已导出 %n 个词：每行一个词，认错的写法在 Tab 后面，可以再导入</source>
+        <translation>
+            <numerusform>Exported %n term: one term per line, misheard spellings after a Tab; can be imported again</numerusform>
+            <numerusform>Exported %n terms: one term per line, misheard spellings after a Tab; can be imported again</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>删除选中的 %n 个词？</source>
+        <translation>
+            <numerusform>Delete the selected term?</numerusform>
+            <numerusform>Delete the %n selected terms?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>其中 %n 个词带着替换规则，规则会一起删掉，以后的录音不再自动改这些写法。</source>
+        <translation>
+            <numerusform>%n of them has replacement rules; the rules are deleted too, and later recordings will no longer correct those spellings.</numerusform>
+            <numerusform>%n of them have replacement rules; the rules are deleted too, and later recordings will no longer correct those spellings.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>清空搜索</source>
+        <translation>Clear Search</translation>
+    </message>
 </context>
 <context>
     <name>VocabularySource</name>
@@ -5923,6 +6084,13 @@ Finished ones appear here.</translation>
     <message>
         <source>手动修改总结的文字；重新生成会覆盖这里的修改</source>
         <translation>Edit the summary by hand; regenerating replaces your edits</translation>
+    </message>
+</context>
+<context>
+    <name>PillLabel</name>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 </TS>

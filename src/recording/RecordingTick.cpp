@@ -59,7 +59,7 @@ void RecordingController::tick()
         const std::optional<double> limit = minutes >= 1 ? std::optional(double(minutes) * 60) : std::nullopt;
         if (silence_.shouldStop(limit)) {
             autoStop(tr("已自动停止录制"),
-                     tr("已经 %1 分钟没有声音，分享应该结束了。录音和文字都已保存。").arg(minutes));
+                     tr("已经 %n 分钟没有声音，分享应该结束了。录音和文字都已保存。", nullptr, int(minutes)));
         } else if (!lastDiskCheck_ || now - *lastDiskCheck_ >= diskCheckEvery) {
             lastDiskCheck_ = now;
             checkDisk();
@@ -178,7 +178,7 @@ void RecordingController::watchWhilePaused(const std::vector<float>& samples)
     } else {
         setResumeHint(true);
         notifier_.post(tr("录音还在暂停"),
-                       tr("听起来又开始讲了。要接着录，点菜单栏图标里的「继续」，或按 %1。")
+                       tr("听起来又开始讲了。要接着录，点托盘图标里的「继续」，或按 %1。")
                            .arg(RecordingPrefs::pauseHotKey()),
                        id, false, u"paused"_s);
     }

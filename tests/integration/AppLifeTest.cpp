@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// ⌃⌥⌘R, ⌃⌥⌘M and ⌃⌥⌘P by default; ⌘ is the Super key here.
+// Ctrl+Alt+Super+R, M and P by default.
 const HotKeyChord startKey{u"R"_s, true, true, false, true};
 const QString startKeys = u"ctrl+alt+super+r"_s;
 const QString markKeys = u"ctrl+alt+super+m"_s;

@@ -130,28 +130,31 @@ ApplicationWindow {
     OutlineSheetView { outline: window.view.outline }
     AlertPopup { alert: window.view.alert }
 
-    Component.onCompleted: window.view.appeared()
+    Component.onCompleted: {
+        KeyReach.follow(window)  // what Tab reaches scrolls into view
+        window.view.appeared()
+    }
     // The guide keeps the keyboard while it is up, also once the window comes to the front.
     onActiveChanged: if (active && guide.item) guide.item.forceActiveFocus()
 
     menuBar: MenuBar {
-        Menu {
+        PlainMenu {
             title: "Orlatch"
-            MenuItem { objectName: "menu.new"; text: qsTr("新录制"); onTriggered: window.commands.newRecording() }
-            MenuItem { objectName: "menu.import"; text: qsTr("导入文件…"); onTriggered: importDialog.open() }
-            MenuItem { objectName: "menu.vocabulary"; text: qsTr("词库"); onTriggered: window.view.sidebar.openPage("vocabulary") }
+            PlainMenuItem { objectName: "menu.new"; text: qsTr("新录制"); onTriggered: window.commands.newRecording() }
+            PlainMenuItem { objectName: "menu.import"; text: qsTr("导入文件…"); onTriggered: importDialog.open() }
+            PlainMenuItem { objectName: "menu.vocabulary"; text: qsTr("词库"); onTriggered: window.view.sidebar.openPage("vocabulary") }
             MenuSeparator {}
-            MenuItem { objectName: "menu.updates"; text: qsTr("检查更新…"); onTriggered: window.commands.checkForUpdates() }
-            MenuItem { objectName: "menu.settings"; text: qsTr("设置…"); onTriggered: window.commands.showSettings() }
+            PlainMenuItem { objectName: "menu.updates"; text: qsTr("检查更新…"); onTriggered: window.commands.checkForUpdates() }
+            PlainMenuItem { objectName: "menu.settings"; text: qsTr("设置…"); onTriggered: window.commands.showSettings() }
             MenuSeparator {}
-            MenuItem { objectName: "menu.quit"; text: qsTr("退出 Orlatch"); onTriggered: window.commands.quit() }
+            PlainMenuItem { objectName: "menu.quit"; text: qsTr("退出 Orlatch"); onTriggered: window.commands.quit() }
         }
-        Menu {
+        PlainMenu {
             title: qsTr("帮助")
-            MenuItem { objectName: "menu.help"; text: qsTr("Orlatch 使用说明"); onTriggered: window.commands.showHelp() }
+            PlainMenuItem { objectName: "menu.help"; text: qsTr("Orlatch 使用说明"); onTriggered: window.commands.showHelp() }
             MenuSeparator {}
-            MenuItem { objectName: "menu.contact"; text: qsTr("联系我们 / 报告问题…"); onTriggered: window.commands.contactSupport() }
-            MenuItem { objectName: "menu.notes"; text: qsTr("更新说明"); onTriggered: window.commands.openReleaseNotes() }
+            PlainMenuItem { objectName: "menu.contact"; text: qsTr("联系我们 / 报告问题…"); onTriggered: window.commands.contactSupport() }
+            PlainMenuItem { objectName: "menu.notes"; text: qsTr("更新说明"); onTriggered: window.commands.openReleaseNotes() }
         }
     }
 

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +32,16 @@ bool typing()
     QInputMethodQueryEvent query(Qt::ImEnabled);
     QCoreApplication::sendEvent(focus, &query);
     return query.value(Qt::ImEnabled).toBool();
+}
+
+// The focus is in a dialog or a menu over the window: Return and Escape answer it, not the hint.
+bool inPopup(QObject* window)
+{
+    const auto* quick = qobject_cast<QQuickWindow*>(window);
+    for (const QQuickItem* item = quick ? quick->activeFocusItem() : nullptr; item; item = item->parentItem())
+        if (item->inherits("QQuickPopupItem"))
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -195,7 +207,7 @@ bool SpotlightCenter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || !watched->isWindowType() || !active_ || !drawn_)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (!closesHint(key->key()) || (mainWindow_ && watched != mainWindow_) || typing())
+    if (!closesHint(key->key()) || (mainWindow_ && watched != mainWindow_) || typing() || inPopup(watched))
         return false;
     closeActive();
     return true;

@@ -343,7 +343,7 @@ public:
             window_->show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
             window_->requestActivate();
-            QTest::qWaitForWindowActive(window_);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window_));
         }
         Q_UNUSED(test)
     }

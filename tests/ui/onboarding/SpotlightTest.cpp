@@ -142,11 +142,13 @@ TEST_F(SpotlightTest, MigrationAndResetKeepTheirFlags)
 // A page with one control far down a scrolling area, a key catcher and a text field, under the host.
 const QByteArray hostPage = R"(
 import QtQuick
+import QtQuick.Controls
 import Orlatch.Onboarding
 Item {
     id: page
     property var center
     property int returns: 0
+    property int dialogReturns: 0
     property int escapes: 0
     property int controlClicks: 0
     Item {
@@ -172,6 +174,16 @@ Item {
         }
     }
     SpotlightHost { anchors.fill: parent; center: page.center }
+    Popup {
+        objectName: "dialog"
+        focus: true
+        width: 200; height: 100
+        Item {
+            objectName: "dialogKeys"
+            focus: true
+            Keys.onReturnPressed: page.dialogReturns++
+        }
+    }
 }
 )";
 
@@ -229,6 +241,15 @@ TEST_F(SpotlightHostTest, ADrawnHintTakesTheCloseKeysOnceItsControlIsOnScreen)
     view.item(u"field"_s)->forceActiveFocus();
     view.key(Qt::Key_Return);
     EXPECT_TRUE(center.showing());
+    // In a dialog or a menu over the page they are the dialog's.
+    QObject* dialog = view.root()->findChild<QObject*>(u"dialog"_s);
+    ASSERT_TRUE(dialog);
+    QMetaObject::invokeMethod(dialog, "open");
+    ASSERT_TRUE(waitFor([&] { return view.item(u"dialogKeys"_s) && view.item(u"dialogKeys"_s)->hasActiveFocus(); }));
+    view.key(Qt::Key_Return);
+    EXPECT_EQ(view.root()->property("dialogReturns").toInt(), 1);
+    EXPECT_TRUE(center.showing());
+    QMetaObject::invokeMethod(dialog, "close");
     view.item(u"keys"_s)->forceActiveFocus();
     view.key(Qt::Key_Escape);
     EXPECT_EQ(view.root()->property("escapes").toInt(), 0) << "taken by the drawn hint";
