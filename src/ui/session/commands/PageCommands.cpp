@@ -12,9 +12,11 @@
 #include "ui/session/commands/ShareMenu.h"
 #include "ui/session/commands/WindowDialogs.h"
 #include "ui/session/slides/SlideGallery.h"
+#include "ui/session/slides/SlideImages.h"
 #include "ui/session/slides/SlidesTab.h"
 
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 PageCommands::PageCommands(SessionPane& pane, ShareCenter& sharing, WindowDialogs& dialogs,
@@ -52,12 +54,15 @@ PageCommands::~PageCommands()
         model.reviewMarker().reset();
 }
 
-void PageCommands::attach(QQuickWindow* window)
+void PageCommands::attach(QQuickItem* view)
 {
-    window_ = window;
+    window_ = view ? view->window() : nullptr;
+    engine_ = view ? qmlEngine(view) : nullptr;
+    if (engine_)
+        SlideImages::install(*engine_);
     if (pane_.onScreen()) {
-        keys_->install(window);
-        video_->shown(window ? qmlEngine(window) : nullptr);
+        keys_->install(window_);
+        video_->shown(engine_);
     }
 }
 
@@ -67,7 +72,7 @@ void PageCommands::appear()
         keys_->install(window_);
     // The mark hot key, pressed while nothing records, marks this page's playback.
     pane_.model().reviewMarker() = AppModel::ReviewMarker{pane_.paneID, [this] { pane_.markAtPlayback(); }};
-    video_->shown(window_ ? qmlEngine(window_.data()) : nullptr);
+    video_->shown(engine_);
     automation_->appear();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickWindow>
 
 #include <memory>
@@ -17,6 +18,8 @@ Q_MOC_INCLUDE("ui/session/slides/SlidesTab.h")
 class AskPanel;
 class MoreMenu;
 class PageAutomation;
+class QQmlEngine;
+class QQuickItem;
 class PageKeys;
 class PageState;
 class PlayerHookup;
@@ -60,8 +63,8 @@ public:
     WindowDialogs* dialogs() const { return dialogs_; }
     PageKeys& keys() const { return *keys_; }
 
-    // The page's view is in this window: its keys are watched there, the player window made by its engine.
-    Q_INVOKABLE void attach(QQuickWindow* window);
+    // The page's view, in its window: its keys are watched there, the player window made by its engine.
+    Q_INVOKABLE void attach(QQuickItem* view);
 
 private:
     void appear();
@@ -79,4 +82,5 @@ private:
     PageKeys* keys_;
     PageAutomation* automation_;
     QPointer<QQuickWindow> window_;
+    QPointer<QQmlEngine> engine_;
 };
