@@ -81,11 +81,12 @@ void AskPanel::refresh()
         quick.push_back({{u"id"_s, q.id()}, {u"label"_s, q.label}, {u"question"_s, q.question}, {u"custom"_s, q.custom}});
     quick_.setRows(std::move(quick));
 
-    const auto current = currentEntry();
+    // Two answers of one second share their time: only the one shown is left out.
+    const std::optional<size_t> current = currentIndex();
     std::vector<QVariantMap> earlier;
-    for (auto it = history_.rbegin(); it != history_.rend(); ++it)
-        if (!current || it->askedAt != current->askedAt)
-            earlier.push_back({{u"at"_s, stampOf(it->askedAt)}, {u"question"_s, it->question}});
+    for (size_t i = history_.size(); i-- > 0;)
+        if (i != current)
+            earlier.push_back({{u"at"_s, stampOf(history_[i].askedAt)}, {u"question"_s, history_[i].question}});
     earlier_.setRows(std::move(earlier));
     emit changed();
 }
@@ -115,16 +116,22 @@ bool AskPanel::quickShown() const
 
 bool AskPanel::quickHintShown() const { return page_.customQuick().isEmpty(); }
 
-std::optional<AskEntry> AskPanel::currentEntry() const
+std::optional<size_t> AskPanel::currentIndex() const
 {
     if (history_.empty())
         return std::nullopt;
     if (const auto at = page_.shownAsk()) {
         const auto it = std::find_if(history_.begin(), history_.end(), [&](const AskEntry& e) { return e.askedAt == *at; });
         if (it != history_.end())
-            return *it;
+            return size_t(it - history_.begin());
     }
-    return history_.back();
+    return history_.size() - 1;
+}
+
+std::optional<AskEntry> AskPanel::currentEntry() const
+{
+    const auto index = currentIndex();
+    return index ? std::optional(history_[*index]) : std::nullopt;
 }
 
 bool AskPanel::panelShown() const { return page_.askOpen() && (job_ || currentEntry() || error_); }

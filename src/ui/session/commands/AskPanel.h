@@ -72,6 +72,7 @@ public:
 
     // The entry the panel shows: the chosen one, else the newest; none without history.
     std::optional<AskEntry> currentEntry() const;
+    std::optional<size_t> currentIndex() const;
 
     Q_INVOKABLE void submitQuestion();
     // The ask box took or lost the keyboard.
