@@ -208,6 +208,45 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
 </context>
 <context>
+    <name>AnswerPanel</name>
+    <message>
+        <source>复制答案</source>
+        <translation>Copy answer</translation>
+    </message>
+    <message>
+        <source>收起（Esc）</source>
+        <translation>Close (Esc)</translation>
+    </message>
+    <message>
+        <source>之前问过</source>
+        <translation>Asked before</translation>
+    </message>
+    <message>
+        <source>重新回答</source>
+        <translation>Answer again</translation>
+    </message>
+    <message>
+        <source>清空记录</source>
+        <translation>Clear history</translation>
+    </message>
+    <message>
+        <source>清空这场录音的全部问答</source>
+        <translation>Clear all questions about this recording</translation>
+    </message>
+    <message>
+        <source>存为快捷提问</source>
+        <translation>Save as quick question</translation>
+    </message>
+    <message>
+        <source>以后点问答框就能看到它，一点就问（所有录音通用）</source>
+        <translation>It will show when you click the question box, ready to ask with one click (for every recording)</translation>
+    </message>
+    <message>
+        <source>接着问</source>
+        <translation>Ask a follow-up</translation>
+    </message>
+</context>
+<context>
     <name>AppChooser</name>
     <message>
         <source>选一个 App，只录它的声音</source>
@@ -235,10 +274,6 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>还有事情没做完</source>
         <translation>Some work isn’t finished yet</translation>
-    </message>
-    <message>
-        <source>不想等的话，关掉窗口就行：Orlatch 会在菜单栏里继续做完，做好了发通知。</source>
-        <translation>If you don’t want to wait, just close the window: Orlatch keeps working in the tray and notifies you when it’s done.</translation>
     </message>
     <message>
         <source>继续等待</source>
@@ -532,10 +567,6 @@ turns them into text on this computer, then into summaries and reports.</transla
         <translation>Translation stopped: %1. The translated paragraphs are kept; try again to continue.</translation>
     </message>
     <message>
-        <source>还有 %1 段没翻好，第一段在 %2。</source>
-        <translation>%1 paragraphs are still untranslated; the first is at %2.</translation>
-    </message>
-    <message>
         <source>翻译要用的语言包没有下载好，联网后再试一次。</source>
         <translation>The language pack needed for translation isn’t installed; connect to the internet and try again.</translation>
     </message>
@@ -807,6 +838,17 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
 </context>
 <context>
+    <name>AskBox</name>
+    <message>
+        <source>问这场录音…</source>
+        <translation>Ask this recording…</translation>
+    </message>
+    <message>
+        <source>问这场录音</source>
+        <translation>Ask this recording</translation>
+    </message>
+</context>
+<context>
     <name>AskEntryBlock</name>
     <message>
         <source>参考了</source>
@@ -842,6 +884,13 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>这个系列里的录音都没有转写稿。</source>
         <translation>None of the recordings in this series has a transcript.</translation>
+    </message>
+</context>
+<context>
+    <name>AskPanel</name>
+    <message>
+        <source>问过 %1 个问题，点开看</source>
+        <translation>%1 questions asked, click to see them</translation>
     </message>
 </context>
 <context>
@@ -1011,6 +1060,21 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>复制</source>
         <translation>Copy</translation>
+    </message>
+</context>
+<context>
+    <name>CorrectionsCard</name>
+    <message>
+        <source>勾选的会加进替换规则，以后所有录音的转写稿、总结和报告都自动这样改，正确写法也会加进词库（可在左侧「词库」里删）。AI 拿不准的也可能写错，不对的取消勾选。</source>
+        <translation>Ticked ones become replacement rules: from now on every recording’s transcript, summary and report is corrected this way, and the right spelling goes into the vocabulary (you can remove it under “Vocabulary” on the left). The AI can be wrong when it is unsure: untick any that are not right.</translation>
+    </message>
+    <message>
+        <source>加进替换规则</source>
+        <translation>Add as Replacement Rules</translation>
+    </message>
+    <message>
+        <source>不用了</source>
+        <translation>No Thanks</translation>
     </message>
 </context>
 <context>
@@ -1743,10 +1807,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 </context>
 <context>
     <name>LinkSheet</name>
-    <message>
-        <source>%1 个链接</source>
-        <translation>%1 links</translation>
-    </message>
     <message numerus="yes">
         <source>%n 个链接</source>
         <translation>
@@ -1910,10 +1970,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation> · %1 free on disk</translation>
     </message>
     <message>
-        <source> · 已截取 %1 张幻灯片</source>
-        <translation> · %1 slides captured</translation>
-    </message>
-    <message>
         <source> · 没声音 %1 分钟自动停止</source>
         <translation> · stops after %1 min of silence</translation>
     </message>
@@ -1976,10 +2032,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>录的窗口现在看不见了：被别的窗口完全盖住，或被最小化、切到了别的桌面。浏览器这时可能不再画视频，录下来会是白屏。把它露出一角就好，声音和文字不受影响。</source>
         <translation>The recorded window can’t be seen: it is covered, minimised or on another desktop. A browser may stop drawing the video, so the recording turns white. Show a corner of it; sound and text are not affected.</translation>
-    </message>
-    <message>
-        <source>已标记 %1 处 · 再记一句，回车保存</source>
-        <translation>%1 marks · add a note, Return saves it</translation>
     </message>
     <message>
         <source>记一句笔记，回车就在这个时间点做个标记（%1 也行）</source>
@@ -2105,10 +2157,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 <context>
     <name>MainViewModel</name>
     <message>
-        <source>这里会显示这条录音：播放、转写稿、总结和问答。</source>
-        <translation>This recording will show here: playback, transcript, summary and questions.</translation>
-    </message>
-    <message>
         <source>把这条记录移到废纸篓？</source>
         <translation>Move this recording to the Trash?</translation>
     </message>
@@ -2135,10 +2183,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>只移到废纸篓，链接保留</source>
         <translation>Only move to Trash, keep the link</translation>
-    </message>
-    <message>
-        <source>这里会显示使用说明。</source>
-        <translation>Help will appear here.</translation>
     </message>
 </context>
 <context>
@@ -2195,18 +2239,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <source>词库</source>
         <translation>Vocabulary</translation>
     </message>
-    <message>
-        <source>欢迎使用 Orlatch</source>
-        <translation>Welcome to Orlatch</translation>
-    </message>
-    <message>
-        <source>这里会显示首次使用的引导。</source>
-        <translation>The first-run guide will appear here.</translation>
-    </message>
-    <message>
-        <source>开始使用</source>
-        <translation>Get Started</translation>
-    </message>
 </context>
 <context>
     <name>MarkKind</name>
@@ -2244,10 +2276,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 </context>
 <context>
     <name>MarkPanel</name>
-    <message>
-        <source>换成「%1」（Ctrl+%2）</source>
-        <translation>Change to “%1” (Ctrl+%2)</translation>
-    </message>
     <message>
         <source>换成「%1」（%2）</source>
         <translation>Change to “%1” (%2)</translation>
@@ -2444,14 +2472,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>Waiting for sound…</translation>
     </message>
     <message>
-        <source>%1 张</source>
-        <translation>%1 slides</translation>
-    </message>
-    <message>
-        <source>%1 个</source>
-        <translation>%1 marks</translation>
-    </message>
-    <message>
         <source>剩 %1</source>
         <translation>%1 left</translation>
     </message>
@@ -2585,6 +2605,129 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     </message>
 </context>
 <context>
+    <name>MoreMenu</name>
+    <message>
+        <source>显示报告</source>
+        <translation>Show report</translation>
+    </message>
+    <message>
+        <source>显示文字总结</source>
+        <translation>Show text summary</translation>
+    </message>
+    <message>
+        <source>重新整理报告</source>
+        <translation>Rebuild report</translation>
+    </message>
+    <message>
+        <source>重新区分说话人</source>
+        <translation>Separate speakers again</translation>
+    </message>
+    <message>
+        <source>区分说话人</source>
+        <translation>Tell Speakers Apart</translation>
+    </message>
+    <message>
+        <source>在本机听出这条录音里有几个人在说话，文字稿里标上名字；重新区分会清掉之前改的名字</source>
+        <translation>Finds on this computer how many people speak in this recording and names them in the transcript; separating again clears names you changed</translation>
+    </message>
+    <message>
+        <source>换识别语言重新转写</source>
+        <translation>Transcribe again in another language</translation>
+    </message>
+    <message>
+        <source>录的时候选错了语言，或想要繁体而不是简体：按选的语言把整段录音重新转写；原来的转写稿另存一份</source>
+        <translation>Chose the wrong language when recording, or want Traditional instead of Simplified Chinese: transcribes the whole recording again in the chosen language; the earlier transcript is kept aside</translation>
+    </message>
+    <message>
+        <source>恢复原来的转写稿（%1）</source>
+        <translation>Restore the earlier transcript (%1)</translation>
+    </message>
+    <message>
+        <source>恢复原来的转写稿</source>
+        <translation>Restore the earlier transcript</translation>
+    </message>
+    <message>
+        <source>换回上一次重新转写之前的转写稿和校对稿；再点一次又换回来</source>
+        <translation>Swaps back the transcript and proofread text from before the last new transcription; click again to swap back</translation>
+    </message>
+    <message>
+        <source>去掉所有手动修改（%1 段）…</source>
+        <translation>Remove all hand edits (%1 paragraphs)…</translation>
+    </message>
+    <message>
+        <source>在文件管理器中显示</source>
+        <translation>Show in File Manager</translation>
+    </message>
+    <message>
+        <source>用其他播放器打开视频</source>
+        <translation>Open video in another player</translation>
+    </message>
+    <message>
+        <source>字幕文件和视频同名、放在一起：VLC、mpv 这些播放器会自动加载</source>
+        <translation>The subtitle file has the video's name and sits beside it: players such as VLC and mpv load it by themselves</translation>
+    </message>
+    <message>
+        <source>去掉视频上的黑边</source>
+        <translation>Remove black bars from video</translation>
+    </message>
+    <message>
+        <source>删除视频（%1）…</source>
+        <translation>Delete video (%1)…</translation>
+    </message>
+    <message>
+        <source>移到废纸篓…</source>
+        <translation>Move to Trash…</translation>
+    </message>
+    <message>
+        <source>重新转写会换上一份新稿子，这些修改会丢掉（之前已经重新转写过，只保留最早那份稿子）。</source>
+        <translation>Transcribing again replaces the transcript and these edits are lost (it was transcribed again before, and only the first transcript is kept).</translation>
+    </message>
+    <message>
+        <source>重新转写会换上一份新稿子。这些修改跟原来的稿子一起另存，在 ⋯ 菜单里点「恢复原来的转写稿」能一起换回来。</source>
+        <translation>Transcribing again replaces the transcript. These edits are kept aside with the earlier transcript; "Restore the earlier transcript" in the ⋯ menu brings both back.</translation>
+    </message>
+    <message>
+        <source>这条录音的转写稿你手动改过 %1 段</source>
+        <translation>You edited %1 paragraphs of this transcript by hand</translation>
+    </message>
+    <message>
+        <source>重新转写</source>
+        <translation>Transcribe again</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>去掉 %1 段的手动修改？</source>
+        <translation>Remove the hand edits of %1 paragraphs?</translation>
+    </message>
+    <message>
+        <source>改过的字、合并和删除的段落都会回到转写稿原来的样子。</source>
+        <translation>Changed words, merged and deleted paragraphs all go back to the transcript as it was.</translation>
+    </message>
+    <message>
+        <source>去掉修改</source>
+        <translation>Remove edits</translation>
+    </message>
+    <message>
+        <source>已去掉所有手动修改</source>
+        <translation>All hand edits removed</translation>
+    </message>
+    <message>
+        <source>删除这条录音的视频（%1）？</source>
+        <translation>Delete this recording's video (%1)?</translation>
+    </message>
+    <message>
+        <source>视频和它旁边的字幕文件会移到废纸篓，需要时还能找回；幻灯片和转写稿都留着。</source>
+        <translation>The video and the subtitle file beside it go to the Trash, where you can still find them; slides and transcript stay.</translation>
+    </message>
+    <message>
+        <source>删除视频</source>
+        <translation>Delete video</translation>
+    </message>
+</context>
+<context>
     <name>NetworkError</name>
     <message>
         <source>连不上 AI 接口。检查网络，以及设置 › AI 接口里的接口地址对不对，然后点「重试」。</source>
@@ -2601,10 +2744,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 </context>
 <context>
     <name>NewRecordingButton</name>
-    <message>
-        <source>录制中</source>
-        <translation>Recording</translation>
-    </message>
     <message>
         <source>新录制</source>
         <translation>New Recording</translation>
@@ -2762,10 +2901,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 <context>
     <name>OutlineSheet</name>
     <message>
-        <source>%1 字</source>
-        <translation>%1 characters</translation>
-    </message>
-    <message>
         <source>，只用前 %1 字</source>
         <translation>, only the first %1 are used</translation>
     </message>
@@ -2804,6 +2939,83 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     </message>
 </context>
 <context>
+    <name>PageExports</name>
+    <message>
+        <source>问：</source>
+        <translation>Q: </translation>
+    </message>
+    <message>
+        <source>幻灯片上的文字</source>
+        <translation>Text on the slides</translation>
+    </message>
+    <message>
+        <source>在线报告：</source>
+        <translation>Online report: </translation>
+    </message>
+    <message>
+        <source>没能保存文件</source>
+        <translation>Couldn’t Save the File</translation>
+    </message>
+    <message>
+        <source>好</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source> 图片</source>
+        <translation> images</translation>
+    </message>
+    <message>
+        <source>没能建文件夹「%1」</source>
+        <translation>Could not create the folder “%1”</translation>
+    </message>
+    <message>
+        <source>没能替换「%1」</source>
+        <translation>Could not replace “%1”</translation>
+    </message>
+    <message>
+        <source>没能复制幻灯片「%1」</source>
+        <translation>Could not copy the slide “%1”</translation>
+    </message>
+</context>
+<context>
+    <name>PageMenus</name>
+    <message>
+        <source>复制、导出和分享</source>
+        <translation>Copy, export and share</translation>
+    </message>
+    <message>
+        <source>更多操作</source>
+        <translation>More actions</translation>
+    </message>
+</context>
+<context>
+    <name>PageNotices</name>
+    <message>
+        <source>这段只录了 %1 秒，像是试录或录错了。</source>
+        <translation>Only %1 seconds were recorded: this looks like a test or a mistake.</translation>
+    </message>
+    <message>
+        <source>这条录音看起来是「%1」，但转写时用的识别语言是「%2」，可能选错了。</source>
+        <translation>This recording sounds like “%1”, but it was transcribed as “%2”. The wrong language may have been chosen.</translation>
+    </message>
+    <message>
+        <source>用「%1」重新转写</source>
+        <translation>Transcribe Again in %1</translation>
+    </message>
+    <message>
+        <source>这条录音还没转成文字（录的时候语音识别模型没准备好）。声音已经保存好了。</source>
+        <translation>This recording has not been transcribed yet (the speech recognition model was not ready while recording). The sound is saved.</translation>
+    </message>
+    <message>
+        <source>%1 这段时间（共 %2）没有转写出文字：可能本来没人说话，也可能是识别中途停了。</source>
+        <translation>No text was transcribed for %1 (%2 in all): maybe nobody spoke, or recognition stopped partway.</translation>
+    </message>
+    <message>
+        <source>%1 这段还没校对（当时 AI 没有回好），显示的是原始识别结果。</source>
+        <translation>%1 has not been proofread (the AI did not answer properly at the time); the raw recognition is shown.</translation>
+    </message>
+</context>
+<context>
     <name>PasteWords</name>
     <message>
         <source>批量添加</source>
@@ -2820,10 +3032,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>添加</source>
         <translation>Add</translation>
-    </message>
-    <message>
-        <source>%1 个词</source>
-        <translation>%1 terms</translation>
     </message>
     <message numerus="yes">
         <source>%n 个词</source>
@@ -3033,6 +3241,22 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     </message>
 </context>
 <context>
+    <name>PillLabel</name>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerHookup</name>
+    <message>
+        <source>视频在这里。
+点它收起或打开小窗，快捷键 V</source>
+        <translation>The video is here.
+Click to hide it or open the small window; shortcut V</translation>
+    </message>
+</context>
+<context>
     <name>PlayerWindowView</name>
     <message>
         <source>暂停（空格）</source>
@@ -3096,14 +3320,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 </context>
 <context>
     <name>ProcessingCards</name>
-    <message>
-        <source>%1 项</source>
-        <translation>%1 items</translation>
-    </message>
-    <message>
-        <source>前面还有 %1 项</source>
-        <translation>%1 ahead</translation>
-    </message>
     <message>
         <source>关掉</source>
         <translation>Dismiss</translation>
@@ -3392,6 +3608,21 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     </message>
 </context>
 <context>
+    <name>QuickQuestionCard</name>
+    <message>
+        <source>快捷提问</source>
+        <translation>Quick questions</translation>
+    </message>
+    <message>
+        <source>删除这个快捷提问</source>
+        <translation>Delete this quick question</translation>
+    </message>
+    <message>
+        <source>问过的问题可以在答案下面点「存为快捷提问」，以后一点就问。</source>
+        <translation>Click "Save as quick question" under an answer to ask it again with one click.</translation>
+    </message>
+</context>
+<context>
     <name>QuickQuestions</name>
     <message>
         <source>列出要点</source>
@@ -3583,10 +3814,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>没有</source>
         <translation>None</translation>
-    </message>
-    <message>
-        <source>%1 字</source>
-        <translation>%1 chars</translation>
     </message>
     <message>
         <source>可不填。贴上课程大纲、议程或讲者的提纲，总结会按它分章节，没讲到的会标出来</source>
@@ -3834,10 +4061,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>Recording stopped automatically</translation>
     </message>
     <message>
-        <source>已经 %1 分钟没有声音，分享应该结束了。录音和文字都已保存。</source>
-        <translation>There’s been no sound for %1 minutes, so the talk seems to be over. The recording and its transcript are saved.</translation>
-    </message>
-    <message>
         <source>录音文件写不进去了（磁盘满了或出错），已自动停止并保存已经录下的部分。</source>
         <translation>The recording file can’t be written anymore (the disk is full or has an error). Recording stopped automatically, and everything recorded so far is saved.</translation>
     </message>
@@ -3860,10 +4083,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>录音还在暂停</source>
         <translation>The recording is still paused</translation>
-    </message>
-    <message>
-        <source>听起来又开始讲了。要接着录，点菜单栏图标里的「继续」，或按 %1。</source>
-        <translation>It sounds like someone is speaking again. To record it, click the tray icon and choose “Resume”, or press %1.</translation>
     </message>
     <message>
         <source>磁盘只剩 %1，已停止录屏，声音和文字继续录。</source>
@@ -4116,10 +4335,39 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     </message>
 </context>
 <context>
+    <name>ReportCardView</name>
+    <message>
+        <source>整理成报告</source>
+        <translation>Make a Report</translation>
+    </message>
+    <message>
+        <source>按讲者的结构分章，方法、数字、案例写全，答疑可以搜索。整理好就显示在这里，也能发给别人。要发的请求比总结多（3 小时的分享大约 20 次）。</source>
+        <translation>Chapters follow the speaker’s structure, with the methods, numbers and examples written out and a searchable Q&amp;A. It shows here when it is ready, and you can send it to others. It takes more requests than a summary (about 20 for a 3-hour talk).</translation>
+    </message>
+    <message>
+        <source>整理报告</source>
+        <translation>Make Report</translation>
+    </message>
+</context>
+<context>
     <name>ReportError</name>
     <message>
         <source>模型没有按要求的格式返回提纲，请重试一次，或在设置里换一个模型。</source>
         <translation>The model didn’t return the outline in the required format. Try again, or choose another model in Settings.</translation>
+    </message>
+</context>
+<context>
+    <name>ReportStatusView</name>
+    <message>
+        <source>正在整理报告</source>
+        <translation>Making the report</translation>
+    </message>
+</context>
+<context>
+    <name>ReportWebView</name>
+    <message>
+        <source>网页报告</source>
+        <translation>Web report</translation>
     </message>
 </context>
 <context>
@@ -4280,10 +4528,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>Remove from Series</translation>
     </message>
     <message>
-        <source>%1 场还没有总结，系列总结会缺这几场。</source>
-        <translation>%1 recordings have no summary; the series summary will leave them out.</translation>
-    </message>
-    <message>
         <source>正在生成…</source>
         <translation>Generating…</translation>
     </message>
@@ -4340,10 +4584,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>跨场次问答</source>
         <translation>Questions Across Recordings</translation>
-    </message>
-    <message>
-        <source>%1 场</source>
-        <translation>%1 recordings</translation>
     </message>
     <message>
         <source>共 %1</source>
@@ -4424,10 +4664,146 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     </message>
 </context>
 <context>
+    <name>SessionHead</name>
+    <message>
+        <source>%1 张幻灯片</source>
+        <translation>%1 slides</translation>
+    </message>
+    <message>
+        <source>%1 个标记</source>
+        <translation>%1 marks</translation>
+    </message>
+</context>
+<context>
+    <name>SessionHeadView</name>
+    <message>
+        <source>把这条录音放进一门课或一个系列，方便写整个系列的总结、跨场次提问</source>
+        <translation>Put this recording into a course or series, to summarise the whole series and ask across its sessions</translation>
+    </message>
+    <message>
+        <source>放进系列</source>
+        <translation>Add to Series</translation>
+    </message>
+    <message>
+        <source>新建系列…</source>
+        <translation>New Series…</translation>
+    </message>
+    <message>
+        <source>移出系列</source>
+        <translation>Remove from Series</translation>
+    </message>
+    <message>
+        <source>标题</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>点击修改标题</source>
+        <translation>Click to change the title</translation>
+    </message>
+</context>
+<context>
     <name>SessionItem</name>
     <message>
         <source>· 总结失败</source>
         <translation>· Summary failed</translation>
+    </message>
+</context>
+<context>
+    <name>SessionPane</name>
+    <message>
+        <source>总结重新生成过，这份报告还是按旧总结整理的</source>
+        <translation>The summary was written again; this report still follows the old one</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>把这条录音移到废纸篓，需要时还能从废纸篓找回</source>
+        <translation>Moves this recording to the Trash; you can get it back from there</translation>
+    </message>
+    <message>
+        <source>保留并整理</source>
+        <translation>Keep and Process</translation>
+    </message>
+    <message>
+        <source>留下这条录音，接着区分说话人、生成总结</source>
+        <translation>Keep this recording, then tell the speakers apart and write the summary</translation>
+    </message>
+    <message>
+        <source>不用</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>在本机把整段录音按这种语言重新转写一遍；原来的转写稿另存一份，可以在 ⋯ 菜单里恢复</source>
+        <translation>Transcribes the whole recording again on this computer in that language; the old transcript is kept and can be restored from the ⋯ menu</translation>
+    </message>
+    <message>
+        <source>转成文字</source>
+        <translation>Transcribe</translation>
+    </message>
+    <message>
+        <source>用这台电脑把整段录音转成文字（第一次要联网下载语音识别模型），转完接着生成总结</source>
+        <translation>Transcribes the whole recording on this computer (the first time, the speech recognition model is downloaded), then writes the summary</translation>
+    </message>
+    <message>
+        <source>从录音重新转写</source>
+        <translation>Transcribe Again from the Recording</translation>
+    </message>
+    <message>
+        <source>用这台电脑把整段录音重新转写一遍；原来的转写稿和校对稿另存一份。转写完可以重新校对、重新生成总结</source>
+        <translation>Transcribes the whole recording again on this computer; the old transcript and proofread text are kept. Afterwards you can proofread and summarise again</translation>
+    </message>
+    <message>
+        <source>重新校对这几段</source>
+        <translation>Proofread These Again</translation>
+    </message>
+    <message>
+        <source>只把没校对的段落交给 AI 再校对一次；总结不会自动重写，需要时在总结页重新生成</source>
+        <translation>Sends only the paragraphs left unproofread to the AI again; the summary is not rewritten by itself, regenerate it on the summary tab when needed</translation>
+    </message>
+    <message>
+        <source>这一条没找到对应的原话：可能是 AI 从好几处归纳出来的</source>
+        <translation>No passage was found for this point: the AI may have drawn it from several places</translation>
+    </message>
+    <message>
+        <source>报告</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>总结</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>文字稿</source>
+        <translation>Transcript</translation>
+    </message>
+    <message>
+        <source>幻灯片 %1</source>
+        <translation>Slides %1</translation>
+    </message>
+    <message>
+        <source>幻灯片</source>
+        <translation>Slides</translation>
+    </message>
+    <message>
+        <source>问答</source>
+        <translation>Ask</translation>
+    </message>
+</context>
+<context>
+    <name>SessionReport</name>
+    <message>
+        <source>报告：</source>
+        <translation>Report: </translation>
+    </message>
+    <message>
+        <source>网页报告里改正了 %1 处转写错的词</source>
+        <translation>The web report corrected %1 misheard words</translation>
+    </message>
+    <message>
+        <source>网页报告没有整理成：</source>
+        <translation>The web report was not made: </translation>
     </message>
 </context>
 <context>
@@ -4471,22 +4847,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>关于</source>
         <translation>About</translation>
-    </message>
-    <message>
-        <source>这里会放开机自启、界面语言、快捷键和权限。</source>
-        <translation>Start at login, interface language, shortcuts and permissions will be here.</translation>
-    </message>
-    <message>
-        <source>这里会放识别语言、录完以后做什么、会议和笔记文件夹。</source>
-        <translation>Recognition language, what happens after a recording, and the meeting and notes folders will be here.</translation>
-    </message>
-    <message>
-        <source>这里会放总结模板。</source>
-        <translation>Summary templates will be here.</translation>
-    </message>
-    <message>
-        <source>这里会放版本、检查更新和导出日志。</source>
-        <translation>Version, update check and log export will be here.</translation>
     </message>
 </context>
 <context>
@@ -4604,6 +4964,185 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     </message>
 </context>
 <context>
+    <name>ShareMenu</name>
+    <message>
+        <source>复制转写稿</source>
+        <translation>Copy transcript</translation>
+    </message>
+    <message>
+        <source>复制幻灯片文字</source>
+        <translation>Copy slide text</translation>
+    </message>
+    <message>
+        <source>复制问答</source>
+        <translation>Copy questions and answers</translation>
+    </message>
+    <message>
+        <source>复制总结（附在线报告链接）</source>
+        <translation>Copy summary (with online report link)</translation>
+    </message>
+    <message>
+        <source>复制总结</source>
+        <translation>Copy summary</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>复制为 Markdown（时间能点回 Orlatch）</source>
+        <translation>Copy as Markdown (times link back to Orlatch)</translation>
+    </message>
+    <message>
+        <source>本地文件</source>
+        <translation>Files on this computer</translation>
+    </message>
+    <message>
+        <source>打开网页报告（本地）</source>
+        <translation>Open web report (local)</translation>
+    </message>
+    <message>
+        <source>整理网页报告</source>
+        <translation>Build web report</translation>
+    </message>
+    <message>
+        <source>在文件管理器中显示报告</source>
+        <translation>Show report in file manager</translation>
+    </message>
+    <message>
+        <source>Markdown（总结 + 转写稿）…</source>
+        <translation>Markdown (summary + transcript)…</translation>
+    </message>
+    <message>
+        <source>纯文本 TXT（转写稿）…</source>
+        <translation>Plain text TXT (transcript)…</translation>
+    </message>
+    <message>
+        <source>只导出我的标记（%1 个）…</source>
+        <translation>Only my marks (%1)…</translation>
+    </message>
+    <message>
+        <source>字幕 SRT（对齐录屏）…</source>
+        <translation>Subtitles SRT (aligned with the screen video)…</translation>
+    </message>
+    <message>
+        <source>字幕 SRT…</source>
+        <translation>Subtitles SRT…</translation>
+    </message>
+    <message>
+        <source>字幕 VTT（对齐录屏）…</source>
+        <translation>Subtitles VTT (aligned with the screen video)…</translation>
+    </message>
+    <message>
+        <source>字幕 VTT（网页播放器用）…</source>
+        <translation>Subtitles VTT (for web players)…</translation>
+    </message>
+    <message>
+        <source>带译文（%1）</source>
+        <translation>With translation (%1)</translation>
+    </message>
+    <message>
+        <source>双语 TXT（原文 + 译文）…</source>
+        <translation>Bilingual TXT (original + translation)…</translation>
+    </message>
+    <message>
+        <source>只要译文 TXT…</source>
+        <translation>Translation only TXT…</translation>
+    </message>
+    <message>
+        <source>双语字幕 SRT…</source>
+        <translation>Bilingual subtitles SRT…</translation>
+    </message>
+    <message>
+        <source>双语字幕 VTT…</source>
+        <translation>Bilingual subtitles VTT…</translation>
+    </message>
+    <message>
+        <source>在线分享</source>
+        <translation>Share online</translation>
+    </message>
+    <message>
+        <source>分享网页报告（在线）</source>
+        <translation>Share web report (online)</translation>
+    </message>
+    <message>
+        <source>整理并分享网页报告（在线）</source>
+        <translation>Build and share web report (online)</translation>
+    </message>
+    <message>
+        <source>已被打开 %1 次</source>
+        <translation>Opened %1 times</translation>
+    </message>
+    <message>
+        <source>还没有人打开过</source>
+        <translation>Nobody has opened it yet</translation>
+    </message>
+    <message>
+        <source>复制在线报告链接</source>
+        <translation>Copy online report link</translation>
+    </message>
+    <message>
+        <source>在浏览器中打开在线报告</source>
+        <translation>Open online report in browser</translation>
+    </message>
+    <message>
+        <source>更新在线报告（上次没同步上）</source>
+        <translation>Update online report (last sync failed)</translation>
+    </message>
+    <message>
+        <source> 总结和转写稿.md</source>
+        <translation> summary and transcript.md</translation>
+    </message>
+    <message>
+        <source>导出整场：总结、标记、幻灯片文字和完整转写稿</source>
+        <translation>Export everything: summary, marks, slide text and the whole transcript</translation>
+    </message>
+    <message>
+        <source> 转写稿.txt</source>
+        <translation> transcript.txt</translation>
+    </message>
+    <message>
+        <source> 译文.txt</source>
+        <translation> translation.txt</translation>
+    </message>
+    <message>
+        <source> 双语转写稿.txt</source>
+        <translation> bilingual transcript.txt</translation>
+    </message>
+    <message>
+        <source>只导出转写稿：每段前面是时间，有多人说话时带上名字</source>
+        <translation>Only the transcript: each paragraph starts with its time, with names when several people speak</translation>
+    </message>
+    <message>
+        <source>视频旁边已经自动放了一份同名字幕，这里可以另存一份到别处</source>
+        <translation>A subtitle file of the same name is already beside the video; here you can save another copy elsewhere</translation>
+    </message>
+    <message>
+        <source> 双语</source>
+        <translation> bilingual</translation>
+    </message>
+    <message>
+        <source> 我的标记.md</source>
+        <translation> my marks.md</translation>
+    </message>
+    <message>
+        <source>只导出标记的地方：每个标记的时间、笔记、前后原话和当时的幻灯片</source>
+        <translation>Only the marked moments: each mark's time, note, the words around it and the slide on screen</translation>
+    </message>
+    <message>
+        <source>没能保存文件</source>
+        <translation>Couldn’t Save the File</translation>
+    </message>
+    <message>
+        <source>好</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>ShortcutRecorder</name>
     <message>
         <source>请按下新的快捷键…</source>
@@ -4660,10 +5199,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 录完的会出现在这里。</source>
         <translation>No recordings yet.
 Finished ones appear here.</translation>
-    </message>
-    <message>
-        <source>录制中</source>
-        <translation>Recording</translation>
     </message>
     <message>
         <source>词库</source>
@@ -4730,6 +5265,60 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>SlideGallery</name>
+    <message>
+        <source>%1 张中的第 %2 张 · %3</source>
+        <translation>%2 of %1 · %3</translation>
+    </message>
+    <message>
+        <source>讲这张时说的：「%1」</source>
+        <translation>Said during this slide: “%1”</translation>
+    </message>
+    <message>
+        <source>图上的字：%1</source>
+        <translation>Text on the slide: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SlideGalleryView</name>
+    <message>
+        <source>幻灯片</source>
+        <translation>Slides</translation>
+    </message>
+    <message>
+        <source>复制这张图</source>
+        <translation>Copy this picture</translation>
+    </message>
+    <message>
+        <source>在文字稿中查看</source>
+        <translation>Show in transcript</translation>
+    </message>
+    <message>
+        <source>在文件管理器中显示</source>
+        <translation>Show in File Manager</translation>
+    </message>
+    <message>
+        <source>删除这张：重复的、或截到了不想留的内容；以后的总结和问答不再参考它</source>
+        <translation>Delete this one: a duplicate, or something you don't want to keep; summaries and answers won't use it any more</translation>
+    </message>
+    <message>
+        <source>关闭（Esc）</source>
+        <translation>Close (Esc)</translation>
+    </message>
+    <message>
+        <source>上一张</source>
+        <translation>Previous slide</translation>
+    </message>
+    <message>
+        <source>下一张</source>
+        <translation>Next slide</translation>
+    </message>
+    <message>
+        <source>从这里播放</source>
+        <translation>Play from here</translation>
+    </message>
+</context>
+<context>
     <name>SlideJobs</name>
     <message>
         <source>视频四周没有需要去掉的黑边。</source>
@@ -4749,6 +5338,56 @@ Finished ones appear here.</translation>
     <message>
         <source>点开看大图</source>
         <translation>Click to see it large</translation>
+    </message>
+</context>
+<context>
+    <name>SlidesTab</name>
+    <message>
+        <source>正在从视频里找幻灯片…%1%</source>
+        <translation>Finding slides in the video… %1%</translation>
+    </message>
+</context>
+<context>
+    <name>SlidesTabView</name>
+    <message>
+        <source>画面换了并停稳的地方各截一张，文字在这台电脑上识别。总结、问答和 AI 校对都会参考这些文字。点图看大图，重复的可以删掉。</source>
+        <translation>One picture wherever the screen changed and settled; the text is read on this computer. Summaries, answers and AI proofreading use this text. Click a picture to see it large; delete duplicates.</translation>
+    </message>
+    <message>
+        <source>重新从视频提取</source>
+        <translation>Extract from video again</translation>
+    </message>
+    <message>
+        <source>删掉现在这些，从视频里重新找一遍（删过的也会回来）</source>
+        <translation>Deletes these and finds them in the video again (deleted ones come back too)</translation>
+    </message>
+    <message>
+        <source>这条录音还没有幻灯片截图。可以从录屏视频里找出每一页幻灯片，并识别上面的字（在这台电脑上完成，两小时的视频大约一分钟）。</source>
+        <translation>This recording has no slide pictures yet. Orlatch can find each slide in the screen video and read its text (on this computer; about a minute for a two-hour video).</translation>
+    </message>
+    <message>
+        <source>这条录音没有录屏，没有幻灯片。</source>
+        <translation>This recording has no screen video, so no slides.</translation>
+    </message>
+    <message>
+        <source>从视频里提取幻灯片</source>
+        <translation>Extract slides from video</translation>
+    </message>
+    <message>
+        <source>点开看大图</source>
+        <translation>Click to see it large</translation>
+    </message>
+    <message>
+        <source>从这里播放</source>
+        <translation>Play from here</translation>
+    </message>
+    <message>
+        <source>复制文字</source>
+        <translation>Copy text</translation>
+    </message>
+    <message>
+        <source>删除这张</source>
+        <translation>Delete this one</translation>
     </message>
 </context>
 <context>
@@ -4851,6 +5490,32 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>SourceCard</name>
+    <message>
+        <source>原话 · %1</source>
+        <translation>Said · %1</translation>
+    </message>
+</context>
+<context>
+    <name>SourceCardView</name>
+    <message>
+        <source>再听一遍</source>
+        <translation>Listen Again</translation>
+    </message>
+    <message>
+        <source>在转写稿中查看</source>
+        <translation>Show in Transcript</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>没有转写稿。</source>
+        <translation>No transcript.</translation>
+    </message>
+</context>
+<context>
     <name>SourceLine</name>
     <message>
         <source>看这一条对应的原话</source>
@@ -4944,10 +5609,146 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>SummaryControls</name>
+    <message>
+        <source>按设置</source>
+        <translation>As in Settings</translation>
+    </message>
+    <message>
+        <source>由 %1 生成</source>
+        <translation>Written by %1</translation>
+    </message>
+    <message>
+        <source>这条录音的总结、网页报告和问答写成哪种语言；只管这一条。「按设置」就是用设置里的「总结语言」（现在是%1）</source>
+        <translation>The language this recording’s summary, web report and answers are written in; for this recording only. “As in Settings” uses the summary language of the settings (now %1)</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Try Again</translation>
+    </message>
+    <message>
+        <source>用 %1 重新生成</source>
+        <translation>Regenerate in %1</translation>
+    </message>
+    <message>
+        <source>重新生成</source>
+        <translation>Regenerate</translation>
+    </message>
+    <message>
+        <source>生成总结</source>
+        <translation>Write Summary</translation>
+    </message>
+</context>
+<context>
+    <name>SummaryControlsView</name>
+    <message>
+        <source>转写稿重新做过，这份总结还是按原来的稿子写的；需要的话点「重新生成」。</source>
+        <translation>The transcript was made again; this summary still follows the old one. Click “Regenerate” if you need it to follow the new one.</translation>
+    </message>
+    <message>
+        <source>写这份总结用的模型。下面选的模型只用于这条录音的下一次生成，不会改设置里正在用的接口</source>
+        <translation>The model that wrote this summary. The model chosen here is used for this recording’s next summary only and does not change the service in use in the settings</translation>
+    </message>
+    <message>
+        <source>模板</source>
+        <translation>Template</translation>
+    </message>
+    <message>
+        <source>总结写成什么样：线上分享、课堂笔记、金句与数据、行动清单、只看问答、会议纪要，或在设置里自己加</source>
+        <translation>How the summary is written: online talk, class notes, quotes and numbers, action items, Q&amp;A only, meeting minutes, or your own in the settings</translation>
+    </message>
+    <message>
+        <source>模型</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>没有模型</source>
+        <translation>No Model</translation>
+    </message>
+    <message>
+        <source>这条录音下一次生成用哪个模型；只对这一次有效，设置里正在用的接口不变</source>
+        <translation>The model for this recording’s next summary; for this once only, the service in use in the settings stays</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+</context>
+<context>
     <name>SummaryError</name>
     <message>
         <source>模型的回答写到长度上限被截断了，总结不完整，没有保存。请重试一次，或在设置 › AI 接口里换一个上下文更长的模型。</source>
         <translation>The model’s reply hit its length limit and was cut off, so the summary is incomplete and wasn’t saved. Try again, or choose a model with a longer context in Settings › AI Providers.</translation>
+    </message>
+</context>
+<context>
+    <name>SummaryTab</name>
+    <message>
+        <source>没有大纲</source>
+        <translation>No outline</translation>
+    </message>
+    <message>
+        <source>按大纲整理（%1 字）</source>
+        <translation>Follows the outline (%1 characters)</translation>
+    </message>
+    <message>
+        <source>总结在你修改的时候重新生成过，这份修改是按原来的总结改的，所以没有保存。点「取消」看新的总结；要用你改的替换它，再点一次「保存」。</source>
+        <translation>The summary was written again while you were editing, and your edit was made to the old one, so it was not saved. Click “Cancel” to see the new summary, or “Save” again to replace it with yours.</translation>
+    </message>
+    <message>
+        <source>转成文字之后才能生成总结。</source>
+        <translation>The summary can be written once the recording is transcribed.</translation>
+    </message>
+    <message>
+        <source>这条录音没有转写出文字，无法总结。</source>
+        <translation>No text was transcribed from this recording, so there is nothing to summarise.</translation>
+    </message>
+    <message>
+        <source>还没有总结。选好模板后点「生成总结」。</source>
+        <translation>No summary yet. Choose a template, then click “Write Summary”.</translation>
+    </message>
+</context>
+<context>
+    <name>SummaryTabView</name>
+    <message>
+        <source>修改大纲…</source>
+        <translation>Edit Outline…</translation>
+    </message>
+    <message>
+        <source>粘贴大纲…</source>
+        <translation>Paste Outline…</translation>
+    </message>
+    <message>
+        <source>贴上课程大纲、议程或讲者的提纲，重新生成总结时按它分章节，没讲到的会标出来</source>
+        <translation>Paste the course outline, agenda or the speaker’s notes: the next summary follows its sections and marks what was not covered</translation>
+    </message>
+    <message>
+        <source>正在整理这场录音</source>
+        <translation>Processing this recording</translation>
+    </message>
+    <message>
+        <source>总结原文</source>
+        <translation>Summary text</translation>
+    </message>
+    <message>
+        <source>改的是 Markdown 原文；时间写成 [00:12:34] 就能点击回放。</source>
+        <translation>You are editing the Markdown text; write a time as [00:12:34] to make it play when clicked.</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>编辑总结</source>
+        <translation>Edit Summary</translation>
+    </message>
+    <message>
+        <source>手动修改总结的文字；重新生成会覆盖这里的修改</source>
+        <translation>Edit the summary by hand; regenerating replaces your edits</translation>
     </message>
 </context>
 <context>
@@ -5298,10 +6099,6 @@ Finished ones appear here.</translation>
         <translation>The vocabulary is full (at most %1 terms). Remove some you rarely use first.</translation>
     </message>
     <message>
-        <source>新加了 %1 个词</source>
-        <translation>Added %1 new terms</translation>
-    </message>
-    <message>
         <source>没有新词，都已经在词库里了</source>
         <translation>No new terms: they’re all in the vocabulary already</translation>
     </message>
@@ -5324,14 +6121,6 @@ Finished ones appear here.</translation>
     <message>
         <source>没能导出：</source>
         <translation>Couldn’t export: </translation>
-    </message>
-    <message>
-        <source>已导出 %1 个词：第一列是词，第二列是常被认错成的写法，改完可以再导入</source>
-        <translation>Exported %1 terms: the first column is the term, the second its misheard spellings; edit and import again</translation>
-    </message>
-    <message>
-        <source>已导出 %1 个词：每行一个词，认错的写法在 Tab 后面，可以再导入</source>
-        <translation>Exported %1 terms: one term per line, misheard spellings after a Tab; can be imported again</translation>
     </message>
     <message>
         <source>加词</source>
@@ -5484,14 +6273,6 @@ Finished ones appear here.</translation>
     <message>
         <source>删除所选（%1）</source>
         <translation>Delete Selected (%1)</translation>
-    </message>
-    <message>
-        <source>删除选中的 %1 个词？</source>
-        <translation>Delete the %1 selected terms?</translation>
-    </message>
-    <message>
-        <source>其中 %1 个词带着替换规则，规则会一起删掉，以后的录音不再自动改这些写法。</source>
-        <translation>%1 of them have replacement rules; the rules are deleted too, and later recordings will no longer correct those spellings.</translation>
     </message>
     <message>
         <source>以后校对时不再按这些词的写法改。</source>
@@ -5664,6 +6445,21 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>WindowDialogs</name>
+    <message>
+        <source>纯文本</source>
+        <translation>Plain text</translation>
+    </message>
+    <message>
+        <source>字幕</source>
+        <translation>Subtitles</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
     <name>WordEditor</name>
     <message>
         <source>正确写法</source>
@@ -5715,382 +6511,6 @@ Finished ones appear here.</translation>
     <message>
         <source>删除…</source>
         <translation>Delete…</translation>
-    </message>
-</context>
-<context>
-    <name>CorrectionsCard</name>
-    <message>
-        <source>勾选的会加进替换规则，以后所有录音的转写稿、总结和报告都自动这样改，正确写法也会加进词库（可在左侧「词库」里删）。AI 拿不准的也可能写错，不对的取消勾选。</source>
-        <translation>Ticked ones become replacement rules: from now on every recording’s transcript, summary and report is corrected this way, and the right spelling goes into the vocabulary (you can remove it under “Vocabulary” on the left). The AI can be wrong when it is unsure: untick any that are not right.</translation>
-    </message>
-    <message>
-        <source>加进替换规则</source>
-        <translation>Add as Replacement Rules</translation>
-    </message>
-    <message>
-        <source>不用了</source>
-        <translation>No Thanks</translation>
-    </message>
-</context>
-<context>
-    <name>PageNotices</name>
-    <message>
-        <source>这段只录了 %1 秒，像是试录或录错了。</source>
-        <translation>Only %1 seconds were recorded: this looks like a test or a mistake.</translation>
-    </message>
-    <message>
-        <source>这条录音看起来是「%1」，但转写时用的识别语言是「%2」，可能选错了。</source>
-        <translation>This recording sounds like “%1”, but it was transcribed as “%2”. The wrong language may have been chosen.</translation>
-    </message>
-    <message>
-        <source>用「%1」重新转写</source>
-        <translation>Transcribe Again in %1</translation>
-    </message>
-    <message>
-        <source>这条录音还没转成文字（录的时候语音识别模型没准备好）。声音已经保存好了。</source>
-        <translation>This recording has not been transcribed yet (the speech recognition model was not ready while recording). The sound is saved.</translation>
-    </message>
-    <message>
-        <source>%1 这段时间（共 %2）没有转写出文字：可能本来没人说话，也可能是识别中途停了。</source>
-        <translation>No text was transcribed for %1 (%2 in all): maybe nobody spoke, or recognition stopped partway.</translation>
-    </message>
-    <message>
-        <source>%1 这段还没校对（当时 AI 没有回好），显示的是原始识别结果。</source>
-        <translation>%1 has not been proofread (the AI did not answer properly at the time); the raw recognition is shown.</translation>
-    </message>
-</context>
-<context>
-    <name>ReportCardView</name>
-    <message>
-        <source>整理成报告</source>
-        <translation>Make a Report</translation>
-    </message>
-    <message>
-        <source>按讲者的结构分章，方法、数字、案例写全，答疑可以搜索。整理好就显示在这里，也能发给别人。要发的请求比总结多（3 小时的分享大约 20 次）。</source>
-        <translation>Chapters follow the speaker’s structure, with the methods, numbers and examples written out and a searchable Q&amp;A. It shows here when it is ready, and you can send it to others. It takes more requests than a summary (about 20 for a 3-hour talk).</translation>
-    </message>
-    <message>
-        <source>整理报告</source>
-        <translation>Make Report</translation>
-    </message>
-</context>
-<context>
-    <name>ReportStatusView</name>
-    <message>
-        <source>正在整理报告</source>
-        <translation>Making the report</translation>
-    </message>
-</context>
-<context>
-    <name>ReportWebView</name>
-    <message>
-        <source>网页报告</source>
-        <translation>Web report</translation>
-    </message>
-</context>
-<context>
-    <name>SessionHead</name>
-    <message>
-        <source>%1 张幻灯片</source>
-        <translation>%1 slides</translation>
-    </message>
-    <message>
-        <source>%1 个标记</source>
-        <translation>%1 marks</translation>
-    </message>
-</context>
-<context>
-    <name>SessionHeadView</name>
-    <message>
-        <source>把这条录音放进一门课或一个系列，方便写整个系列的总结、跨场次提问</source>
-        <translation>Put this recording into a course or series, to summarise the whole series and ask across its sessions</translation>
-    </message>
-    <message>
-        <source>放进系列</source>
-        <translation>Add to Series</translation>
-    </message>
-    <message>
-        <source>新建系列…</source>
-        <translation>New Series…</translation>
-    </message>
-    <message>
-        <source>移出系列</source>
-        <translation>Remove from Series</translation>
-    </message>
-    <message>
-        <source>标题</source>
-        <translation>Title</translation>
-    </message>
-    <message>
-        <source>点击修改标题</source>
-        <translation>Click to change the title</translation>
-    </message>
-</context>
-<context>
-    <name>SessionPane</name>
-    <message>
-        <source>总结重新生成过，这份报告还是按旧总结整理的</source>
-        <translation>The summary was written again; this report still follows the old one</translation>
-    </message>
-    <message>
-        <source>删除</source>
-        <translation>Delete</translation>
-    </message>
-    <message>
-        <source>把这条录音移到废纸篓，需要时还能从废纸篓找回</source>
-        <translation>Moves this recording to the Trash; you can get it back from there</translation>
-    </message>
-    <message>
-        <source>保留并整理</source>
-        <translation>Keep and Process</translation>
-    </message>
-    <message>
-        <source>留下这条录音，接着区分说话人、生成总结</source>
-        <translation>Keep this recording, then tell the speakers apart and write the summary</translation>
-    </message>
-    <message>
-        <source>不用</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>在本机把整段录音按这种语言重新转写一遍；原来的转写稿另存一份，可以在 ⋯ 菜单里恢复</source>
-        <translation>Transcribes the whole recording again on this computer in that language; the old transcript is kept and can be restored from the ⋯ menu</translation>
-    </message>
-    <message>
-        <source>转成文字</source>
-        <translation>Transcribe</translation>
-    </message>
-    <message>
-        <source>用这台电脑把整段录音转成文字（第一次要联网下载语音识别模型），转完接着生成总结</source>
-        <translation>Transcribes the whole recording on this computer (the first time, the speech recognition model is downloaded), then writes the summary</translation>
-    </message>
-    <message>
-        <source>从录音重新转写</source>
-        <translation>Transcribe Again from the Recording</translation>
-    </message>
-    <message>
-        <source>用这台电脑把整段录音重新转写一遍；原来的转写稿和校对稿另存一份。转写完可以重新校对、重新生成总结</source>
-        <translation>Transcribes the whole recording again on this computer; the old transcript and proofread text are kept. Afterwards you can proofread and summarise again</translation>
-    </message>
-    <message>
-        <source>重新校对这几段</source>
-        <translation>Proofread These Again</translation>
-    </message>
-    <message>
-        <source>只把没校对的段落交给 AI 再校对一次；总结不会自动重写，需要时在总结页重新生成</source>
-        <translation>Sends only the paragraphs left unproofread to the AI again; the summary is not rewritten by itself, regenerate it on the summary tab when needed</translation>
-    </message>
-    <message>
-        <source>这一条没找到对应的原话：可能是 AI 从好几处归纳出来的</source>
-        <translation>No passage was found for this point: the AI may have drawn it from several places</translation>
-    </message>
-    <message>
-        <source>报告</source>
-        <translation>Report</translation>
-    </message>
-    <message>
-        <source>总结</source>
-        <translation>Summary</translation>
-    </message>
-    <message>
-        <source>文字稿</source>
-        <translation>Transcript</translation>
-    </message>
-    <message>
-        <source>幻灯片 %1</source>
-        <translation>Slides %1</translation>
-    </message>
-    <message>
-        <source>幻灯片</source>
-        <translation>Slides</translation>
-    </message>
-    <message>
-        <source>问答</source>
-        <translation>Ask</translation>
-    </message>
-</context>
-<context>
-    <name>SessionReport</name>
-    <message>
-        <source>报告：</source>
-        <translation>Report: </translation>
-    </message>
-    <message>
-        <source>网页报告里改正了 %1 处转写错的词</source>
-        <translation>The web report corrected %1 misheard words</translation>
-    </message>
-    <message>
-        <source>网页报告没有整理成：</source>
-        <translation>The web report was not made: </translation>
-    </message>
-</context>
-<context>
-    <name>SourceCard</name>
-    <message>
-        <source>原话 · %1</source>
-        <translation>Said · %1</translation>
-    </message>
-</context>
-<context>
-    <name>SourceCardView</name>
-    <message>
-        <source>再听一遍</source>
-        <translation>Listen Again</translation>
-    </message>
-    <message>
-        <source>在转写稿中查看</source>
-        <translation>Show in Transcript</translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>没有转写稿。</source>
-        <translation>No transcript.</translation>
-    </message>
-</context>
-<context>
-    <name>SummaryControls</name>
-    <message>
-        <source>按设置</source>
-        <translation>As in Settings</translation>
-    </message>
-    <message>
-        <source>由 %1 生成</source>
-        <translation>Written by %1</translation>
-    </message>
-    <message>
-        <source>这条录音的总结、网页报告和问答写成哪种语言；只管这一条。「按设置」就是用设置里的「总结语言」（现在是%1）</source>
-        <translation>The language this recording’s summary, web report and answers are written in; for this recording only. “As in Settings” uses the summary language of the settings (now %1)</translation>
-    </message>
-    <message>
-        <source>重试</source>
-        <translation>Try Again</translation>
-    </message>
-    <message>
-        <source>用 %1 重新生成</source>
-        <translation>Regenerate in %1</translation>
-    </message>
-    <message>
-        <source>重新生成</source>
-        <translation>Regenerate</translation>
-    </message>
-    <message>
-        <source>生成总结</source>
-        <translation>Write Summary</translation>
-    </message>
-</context>
-<context>
-    <name>SummaryControlsView</name>
-    <message>
-        <source>转写稿重新做过，这份总结还是按原来的稿子写的；需要的话点「重新生成」。</source>
-        <translation>The transcript was made again; this summary still follows the old one. Click “Regenerate” if you need it to follow the new one.</translation>
-    </message>
-    <message>
-        <source>写这份总结用的模型。下面选的模型只用于这条录音的下一次生成，不会改设置里正在用的接口</source>
-        <translation>The model that wrote this summary. The model chosen here is used for this recording’s next summary only and does not change the service in use in the settings</translation>
-    </message>
-    <message>
-        <source>模板</source>
-        <translation>Template</translation>
-    </message>
-    <message>
-        <source>总结写成什么样：线上分享、课堂笔记、金句与数据、行动清单、只看问答、会议纪要，或在设置里自己加</source>
-        <translation>How the summary is written: online talk, class notes, quotes and numbers, action items, Q&amp;A only, meeting minutes, or your own in the settings</translation>
-    </message>
-    <message>
-        <source>模型</source>
-        <translation>Model</translation>
-    </message>
-    <message>
-        <source>没有模型</source>
-        <translation>No Model</translation>
-    </message>
-    <message>
-        <source>这条录音下一次生成用哪个模型；只对这一次有效，设置里正在用的接口不变</source>
-        <translation>The model for this recording’s next summary; for this once only, the service in use in the settings stays</translation>
-    </message>
-    <message>
-        <source>语言</source>
-        <translation>Language</translation>
-    </message>
-</context>
-<context>
-    <name>SummaryTab</name>
-    <message>
-        <source>没有大纲</source>
-        <translation>No outline</translation>
-    </message>
-    <message>
-        <source>按大纲整理（%1 字）</source>
-        <translation>Follows the outline (%1 characters)</translation>
-    </message>
-    <message>
-        <source>总结在你修改的时候重新生成过，这份修改是按原来的总结改的，所以没有保存。点「取消」看新的总结；要用你改的替换它，再点一次「保存」。</source>
-        <translation>The summary was written again while you were editing, and your edit was made to the old one, so it was not saved. Click “Cancel” to see the new summary, or “Save” again to replace it with yours.</translation>
-    </message>
-    <message>
-        <source>转成文字之后才能生成总结。</source>
-        <translation>The summary can be written once the recording is transcribed.</translation>
-    </message>
-    <message>
-        <source>这条录音没有转写出文字，无法总结。</source>
-        <translation>No text was transcribed from this recording, so there is nothing to summarise.</translation>
-    </message>
-    <message>
-        <source>还没有总结。选好模板后点「生成总结」。</source>
-        <translation>No summary yet. Choose a template, then click “Write Summary”.</translation>
-    </message>
-</context>
-<context>
-    <name>SummaryTabView</name>
-    <message>
-        <source>修改大纲…</source>
-        <translation>Edit Outline…</translation>
-    </message>
-    <message>
-        <source>粘贴大纲…</source>
-        <translation>Paste Outline…</translation>
-    </message>
-    <message>
-        <source>贴上课程大纲、议程或讲者的提纲，重新生成总结时按它分章节，没讲到的会标出来</source>
-        <translation>Paste the course outline, agenda or the speaker’s notes: the next summary follows its sections and marks what was not covered</translation>
-    </message>
-    <message>
-        <source>正在整理这场录音</source>
-        <translation>Processing this recording</translation>
-    </message>
-    <message>
-        <source>总结原文</source>
-        <translation>Summary text</translation>
-    </message>
-    <message>
-        <source>改的是 Markdown 原文；时间写成 [00:12:34] 就能点击回放。</source>
-        <translation>You are editing the Markdown text; write a time as [00:12:34] to make it play when clicked.</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>保存</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>编辑总结</source>
-        <translation>Edit Summary</translation>
-    </message>
-    <message>
-        <source>手动修改总结的文字；重新生成会覆盖这里的修改</source>
-        <translation>Edit the summary by hand; regenerating replaces your edits</translation>
-    </message>
-</context>
-<context>
-    <name>PillLabel</name>
-    <message>
-        <source>%1：%2</source>
-        <translation>%1: %2</translation>
     </message>
 </context>
 </TS>
