@@ -16,7 +16,7 @@ Row {
         symbol: "square.and.arrow.up"
         QuickTip.text: qsTr("复制、导出和分享")
         Accessible.role: Accessible.ButtonMenu
-        onClicked: { menus.commands.share.refresh(); shareMenu.popup(shareFace, 0, shareFace.height + 2) }
+        onClicked: { menus.commands.share.refresh(); shareMenu.popup(shareFace, shareFace.width - shareMenu.implicitWidth, shareFace.height + 2) }
         Rectangle {
             objectName: "session.shareBadge"
             visible: menus.commands.share.shared
@@ -34,7 +34,7 @@ Row {
         symbol: "ellipsis"
         QuickTip.text: qsTr("更多操作")
         Accessible.role: Accessible.ButtonMenu
-        onClicked: { menus.commands.more.refresh(); moreMenu.popup(moreFace, moreFace.width - moreMenu.width, moreFace.height + 2) }
+        onClicked: { menus.commands.more.refresh(); moreMenu.popup(moreFace, moreFace.width - moreMenu.implicitWidth, moreFace.height + 2) }
     }
 
     RowsMenu {
@@ -49,7 +49,7 @@ Row {
         rows: menus.commands.more.rows
         onPicked: (key) => {
             if (key === "retranscribe")
-                languageMenu.popup(moreFace, moreFace.width - languageMenu.width, moreFace.height + 2)
+                languageMenu.popup(moreFace, moreFace.width - languageMenu.implicitWidth, moreFace.height + 2)
             else
                 menus.commands.more.trigger(key)
         }

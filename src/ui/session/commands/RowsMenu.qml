@@ -8,7 +8,18 @@ import Orlatch.Kit
 Menu {
     id: rowsMenu
     required property var rows
+    // The widest line's own width: the menu is as wide as its longest line.
+    property real widest: 0
     signal picked(string key)
+
+    implicitWidth: Math.max(200, widest + leftPadding + rightPadding)
+    padding: 4
+    background: Rectangle {
+        radius: 8
+        color: Theme.surface
+        border.width: 1
+        border.color: Theme.line
+    }
 
     Instantiator {
         model: rowsMenu.rows
@@ -27,6 +38,16 @@ Menu {
             Accessible.description: model.tip
             Accessible.role: kind === "toggle" ? Accessible.CheckBox : Accessible.MenuItem
             QuickTip.text: model.tip
+            indicator: null
+            arrow: null
+            onImplicitWidthChanged: rowsMenu.widest = Math.max(rowsMenu.widest, implicitWidth)
+            Component.onCompleted: rowsMenu.widest = Math.max(rowsMenu.widest, implicitWidth)
+            background: Rectangle {
+                radius: 5
+                color: item.highlighted && item.enabled ? Theme.hover : "transparent"
+                border.width: item.visualFocus ? 1 : 0
+                border.color: Theme.alpha(Theme.brand, 0.6)
+            }
             onTriggered: {
                 rowsMenu.picked(item.model.key)
                 // A toggle follows the share record, never its own click.
@@ -35,7 +56,14 @@ Menu {
             contentItem: Row {
                 spacing: 8
                 visible: item.kind !== "divider"
-                leftPadding: item.checkable ? 22 : 0
+                Text {
+                    visible: item.checkable
+                    width: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: item.checked ? "✓" : ""
+                    font: Theme.system(13)
+                    color: Theme.label
+                }
                 Text {
                     id: label
                     anchors.verticalCenter: parent.verticalCenter
