@@ -2664,7 +2664,7 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     </message>
     <message>
         <source>字幕文件和视频同名、放在一起：VLC、mpv 这些播放器会自动加载</source>
-        <translation>The subtitle file has the video's name and sits beside it: players such as VLC and mpv load it by themselves</translation>
+        <translation>The subtitle file has the video&apos;s name and sits beside it: players such as VLC and mpv load it by themselves</translation>
     </message>
     <message>
         <source>去掉视频上的黑边</source>
@@ -2684,7 +2684,7 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     </message>
     <message>
         <source>重新转写会换上一份新稿子。这些修改跟原来的稿子一起另存，在 ⋯ 菜单里点「恢复原来的转写稿」能一起换回来。</source>
-        <translation>Transcribing again replaces the transcript. These edits are kept aside with the earlier transcript; "Restore the earlier transcript" in the ⋯ menu brings both back.</translation>
+        <translation>Transcribing again replaces the transcript. These edits are kept aside with the earlier transcript; &quot;Restore the earlier transcript&quot; in the ⋯ menu brings both back.</translation>
     </message>
     <message>
         <source>这条录音的转写稿你手动改过 %1 段</source>
@@ -2716,7 +2716,7 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     </message>
     <message>
         <source>删除这条录音的视频（%1）？</source>
-        <translation>Delete this recording's video (%1)?</translation>
+        <translation>Delete this recording&apos;s video (%1)?</translation>
     </message>
     <message>
         <source>视频和它旁边的字幕文件会移到废纸篓，需要时还能找回；幻灯片和转写稿都留着。</source>
@@ -3619,7 +3619,7 @@ Click to hide it or open the small window; shortcut V</translation>
     </message>
     <message>
         <source>问过的问题可以在答案下面点「存为快捷提问」，以后一点就问。</source>
-        <translation>Click "Save as quick question" under an answer to ask it again with one click.</translation>
+        <translation>Click &quot;Save as quick question&quot; under an answer to ask it again with one click.</translation>
     </message>
 </context>
 <context>
@@ -5131,7 +5131,7 @@ Click to hide it or open the small window; shortcut V</translation>
     </message>
     <message>
         <source>只导出标记的地方：每个标记的时间、笔记、前后原话和当时的幻灯片</source>
-        <translation>Only the marked moments: each mark's time, note, the words around it and the slide on screen</translation>
+        <translation>Only the marked moments: each mark&apos;s time, note, the words around it and the slide on screen</translation>
     </message>
     <message>
         <source>没能保存文件</source>
@@ -5299,7 +5299,7 @@ Finished ones appear here.</translation>
     </message>
     <message>
         <source>删除这张：重复的、或截到了不想留的内容；以后的总结和问答不再参考它</source>
-        <translation>Delete this one: a duplicate, or something you don't want to keep; summaries and answers won't use it any more</translation>
+        <translation>Delete this one: a duplicate, or something you don&apos;t want to keep; summaries and answers won&apos;t use it any more</translation>
     </message>
     <message>
         <source>关闭（Esc）</source>

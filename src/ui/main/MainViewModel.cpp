@@ -128,16 +128,16 @@ void MainViewModel::follow()
             seriesPane_->deleteLater();
         seriesPane_ = new SeriesPaneModel(model_, alert_, *route.seriesName(), this);
     }
-    if (page == u"help"_s) {
-        if (helpPane_)
-            helpPane_->deleteLater();
-        helpPane_ = new HelpPane(model_, helpServices_ ? *helpServices_ : HelpServices::standard(), this);
-    }
     // Each recording gets a page of its own, with fresh page state.
     if (page == u"session"_s) {
         if (sessionPane_)
             sessionPane_->deleteLater();
         sessionPane_ = makeSessionPane(*route.sessionID());
+    }
+    if (page == u"help"_s) {
+        if (helpPane_)
+            helpPane_->deleteLater();
+        helpPane_ = new HelpPane(model_, helpServices_ ? *helpServices_ : HelpServices::standard(), this);
     }
     // The ask page starts each visit with fresh view state; the question and its answers live in the model.
     if (page == u"askAll"_s) {
