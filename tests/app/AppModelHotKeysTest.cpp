@@ -188,10 +188,15 @@ TEST_F(AppModelRecordingTest, TheSetupStartsTheRecordingAndThePendingOutlineGoes
     scripted->startSucceeds = false;
     AppModel& m = makeScripted();
     m.setRoute(Route::settings());
+    // The recorder is asked first, the record page follows: on a busy machine building it takes a
+    // second or more, which the first words must not wait for.
+    std::vector<size_t> startsAtRouteChange;
+    QObject::connect(&m, &AppModel::routeChanged, [&] { startsAtRouteChange.push_back(scripted->starts.size()); });
     m.toggleRecording();
-    EXPECT_EQ(m.route(), Route::record());
     ASSERT_TRUE(waitFor([&] { return scripted->starts.size() == 1; }));
     settle();
+    EXPECT_EQ(m.route(), Route::record());
+    EXPECT_EQ(startsAtRouteChange, std::vector<size_t>{1});
     const ScriptedRecorder::Start& s = scripted->starts[0];
     EXPECT_EQ(s.kind, RecordingKind::online);
     EXPECT_FALSE(s.includesMic);

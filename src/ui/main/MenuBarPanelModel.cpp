@@ -252,6 +252,7 @@ void MenuBarPanelModel::startSource(int index)
 
 void MenuBarPanelModel::openRecording(const QString& id)
 {
+    keysBefore_ = nullptr;  // the main window is asked for, once
     if (close)
         close();
     MainWindowRouter::shared().show(Route::session(id));
@@ -259,6 +260,7 @@ void MenuBarPanelModel::openRecording(const QString& id)
 
 void MenuBarPanelModel::openMain()
 {
+    keysBefore_ = nullptr;  // the main window is asked for, once
     if (close)
         close();
     MainWindowRouter::shared().show();
@@ -266,6 +268,7 @@ void MenuBarPanelModel::openMain()
 
 void MenuBarPanelModel::openSettings()
 {
+    keysBefore_ = nullptr;  // the main window is asked for, once
     if (close)
         close();
     MainWindowRouter::shared().show(Route::settings());

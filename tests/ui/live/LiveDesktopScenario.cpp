@@ -57,6 +57,15 @@ bool xdotool(const QStringList& arguments)
     return p.waitForFinished(10'000) && p.exitCode() == 0;
 }
 
+// The X server's own answer: the window that typed keys go to now is this one.
+bool xFocusIs(const QWindow* window)
+{
+    QProcess p;
+    p.start(u"xdotool"_s, {u"getwindowfocus"_s});
+    return p.waitForFinished(10'000) && p.exitCode() == 0
+           && p.readAllStandardOutput().trimmed().toULongLong() == window->winId();
+}
+
 void shoot(QQuickWindow* window, const QString& name)
 {
     const QString folder = qEnvironmentVariable("ORLATCH_SHOTS");
@@ -327,8 +336,9 @@ TEST_F(LiveDesktop, TheMainWindowsShortcutsActAfterTheTrayPanel)
         ASSERT_TRUE(QTest::qWaitForWindowActive(tray)) << e.ending;
         e.close(tray);
         ASSERT_TRUE(waitFor([&] { return !tray->isVisible(); })) << e.ending;
-        EXPECT_TRUE(waitFor([&] { return main->isActive(); }, 5'000)) << e.ending << ": the main window lost the keys";
-        EXPECT_TRUE(newRecordingActs()) << e.ending;
+        EXPECT_TRUE(waitFor([&] { return main->isActive() && xFocusIs(main); }, 10'000))
+            << e.ending << ": the main window lost the keys";
+        EXPECT_TRUE(newRecordingActs()) << e.ending << " active " << main->isActive() << " xfocus " << xFocusIs(main) << " route " << int(m.route().kind());
         panel.reset();
     }
     MainWindowRouter::shared().setWindow(nullptr);

@@ -3,6 +3,7 @@
 #include "base/KeyText.h"
 #include "library/TranscriptTime.h"
 #include "platform/hotkeys/HotKeyGrabber.h"
+#include "platform/screen/WindowSharing.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -104,6 +105,7 @@ void MarkPanel::show(double time, Save onSave)
             grabber.showOnEveryDesktop(quint32(window->winId()));
         });
     }
+    WindowSharing::keepOutOfCapture(*window);
     window->show();
     // The panel was asked for by a key press in another program: the press's
     // own time stamp lets the window manager hand it the focus.
