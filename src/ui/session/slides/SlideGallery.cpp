@@ -145,7 +145,11 @@ QCoro::Task<> SlideGallery::copyImageTask()
         co_return;
     QPointer<SlideGallery> self(this);
     // Read at full size off the main thread; the clipboard is the main thread's.
-    const QImage full = co_await QtConcurrent::run([file = imageFile(*slide)] { return QImageReader(file).read(); });
+    // The work is named before the wait: a capturing lambda made inside the
+    // co_await expression is destroyed twice by this compiler.
+    const QString file = imageFile(*slide);
+    QFuture<QImage> reading = QtConcurrent::run([file] { return QImageReader(file).read(); });
+    const QImage full = co_await reading;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!self || full.isNull() || !clipboard)
         co_return;
