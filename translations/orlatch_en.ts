@@ -581,6 +581,14 @@ turns them into text on this computer, then into summaries and reports.</transla
             <numerusform>%n paragraphs are still untranslated; the first is at %1.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>视频没能移到废纸篓</source>
+        <translation>Couldn’t move the video to the Trash</translation>
+    </message>
+    <message>
+        <source>「%1」的视频没能移到废纸篓（%2），还留着。</source>
+        <translation>The video of “%1” couldn’t be moved to the Trash (%2), so it’s still there.</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveLimit</name>
