@@ -403,6 +403,72 @@ TEST_F(SessionCommandsTest, TheMoreMenuAsksBeforeItChangesAndOffersUndo)
     EXPECT_EQ(desktop->revealed, QStringList{path(u"screen.mov"_s, meta.id)});
 }
 
+TEST_F(SessionCommandsTest, AVideoTheTrashRefusesStaysWithWhatMetaSaysOfIt)
+{
+    SessionMeta meta = full();
+    meta.videoOffset = 1.5;
+    meta.screenHidden = std::vector<TimeSpan>{{2, 4}};
+    library().save(meta);
+    PageCommands& c = commands(meta);
+    breakTrash();
+    answers = {0};
+    c.more()->trigger(u"video.delete"_s);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(QFile::exists(path(u"screen.mov"_s, meta.id)));
+    const auto stored = library().meta(meta.id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->videoOffset, 1.5);
+    EXPECT_EQ(stored->screenHidden, (std::vector<TimeSpan>{{2, 4}}));
+    ASSERT_TRUE(notified(u"视频没能移到废纸篓"_s));
+    EXPECT_TRUE(notice(u"视频没能移到废纸篓"_s).body.contains(meta.title)) << notice(u"视频没能移到废纸篓"_s).body.toStdString();
+    c.more()->refresh();
+    EXPECT_TRUE(c.more()->rows()->find(u"video.delete"_s)) << "the page still offers the video it has";
+}
+
+TEST_F(SessionCommandsTest, MenuLinesFollowTheVideoAndARunningTranscription)
+{
+    AppModel& m = make();
+    const SessionMeta withVideo = full();
+    SessionMeta noVideo = full(false, u"只有声音"_s);
+    QFile::remove(path(u"screen.mov"_s, noVideo.id));
+    const SessionMeta running = transcribing(m);
+
+    const struct {
+        SessionMeta meta;
+        QString srt;          // the share menu's SRT line
+        bool srtEnabled;
+        bool videoGroup;      // the more menu's video lines
+        bool retranscribable; // the language line can be chosen
+    } cases[] = {
+        {withVideo, u"字幕 SRT（对齐录屏）…"_s, true, true, true},
+        {noVideo, u"字幕 SRT…"_s, true, false, true},
+        {running, u"字幕 SRT…"_s, false, false, false},
+    };
+    for (const auto& c : cases) {
+        PageCommands& page = commands(c.meta);
+        const MenuRows& share = *page.share()->rows();
+        const MenuRows& more = *page.more()->rows();
+        const std::string name = c.meta.title.toStdString();
+        EXPECT_EQ(textOf(share, u"export.srt"_s), c.srt) << name;
+        EXPECT_EQ(share.offers(u"export.srt"_s), c.srtEnabled) << name;
+        EXPECT_EQ(share.offers(u"export.text"_s), c.srtEnabled) << name;
+        EXPECT_TRUE(share.offers(u"export.markdown"_s)) << name;
+        EXPECT_EQ(more.find(u"video.delete"_s) != nullptr, c.videoGroup) << name;
+        EXPECT_EQ(more.find(u"video.open"_s) != nullptr, c.videoGroup) << name;
+        ASSERT_TRUE(more.find(u"retranscribe"_s)) << name;
+        EXPECT_EQ(more.find(u"retranscribe"_s)->enabled, c.retranscribable) << name;
+        EXPECT_TRUE(more.offers(u"trash"_s)) << name;
+        // A line the menu does not offer does nothing when asked for.
+        page.more()->trigger(u"lang:en-US"_s);
+    }
+    EXPECT_TRUE(questions.isEmpty());
+    // The running one's language lines refuse, the others asked nothing and started nothing either.
+    PageCommands& busy = commands(running);
+    busy.more()->chooseLanguage(u"lang:en-US"_s);
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_FALSE(m.jobs().contains(withVideo.id));
+}
+
 TEST_F(SessionCommandsTest, SlidesOpenInTheGalleryStepPlayCopyAndGo)
 {
     SessionMeta meta = full(true);
@@ -587,11 +653,15 @@ TEST_F(SessionCommandsTest, PageKeysActOnlyWhileNoFieldHasThem)
     EXPECT_DOUBLE_EQ(player.clock()->time(), player.duration());
     // The first playback showed the video by itself; V hides it and shows it again.
     EXPECT_EQ(pane.videoPlace(), SessionPane::VideoPlace::page);
+    player.seek(10);
     press(Qt::Key_V);
     EXPECT_EQ(pane.videoPlace(), SessionPane::VideoPlace::hidden);
     EXPECT_EQ(pane.videoAutoShow(), 2);
     press(Qt::Key_V);
     EXPECT_EQ(pane.videoPlace(), SessionPane::VideoPlace::page);
+    ASSERT_TRUE(waitFor([&] { return player.playing(); })) << "showing the video plays it";
+    player.pause();
+    ASSERT_TRUE(waitFor([&] { return !player.playing(); }));
 
     // Typing into a field: the keys are the field's; Ctrl+F and Ctrl+G still act.
     player.seek(10);

@@ -9,6 +9,7 @@
 #include "platform/hotkeys/XServer.h"
 #include "player/MediaPlayer.h"
 #include "ui/kit/Theme.h"
+#include "ui/player/PlayerWindow.h"
 #include "ui/session/commands/AskPanel.h"
 #include "ui/session/commands/PageCommands.h"
 #include "ui/session/commands/PageState.h"
@@ -136,9 +137,10 @@ protected:
         const QImage image = window_->grabWindow();
         ASSERT_FALSE(image.isNull());
         ASSERT_EQ(image.width(), 1280);
-        if (!folder_.isEmpty())
+        if (!folder_.isEmpty()) {
             ASSERT_TRUE(image.save(folder_ + u'/' + name + (english_ ? u"-en-"_s : u"-zh-"_s) +
                                    (dark_ ? u"dark"_s : u"light"_s) + u".png"_s));
+        }
     }
 
     QQmlEngine engine_;
@@ -235,6 +237,17 @@ TEST_F(SessionCommandsViewTest, MenusAndOverlaysWorkFromTheKeyboard)
     EXPECT_TRUE(pane().player()->playing());
     pane().player()->pause();
     shoot(u"video"_s);
+
+    // Detached: the player window takes the video and plays; closing it from the page's side hides it.
+    commands().video()->openVideoWindow(false, true);
+    ASSERT_TRUE(waitFor([&] { return pane().videoPlace() == SessionPane::VideoPlace::window; }));
+    EXPECT_FALSE(pane().videoPanelShown());
+    EXPECT_TRUE(pane().player()->playing());
+    ASSERT_TRUE(commands().state().playerWindow());
+    EXPECT_TRUE(commands().state().playerWindow()->isOpen());
+    pane().hidden();
+    EXPECT_FALSE(commands().state().playerWindow());
+    EXPECT_FALSE(pane().player()->available());
 }
 
 TEST_F(SessionCommandsViewTest, TabReachesEveryCommandOfThePage)

@@ -15,13 +15,24 @@ struct MenuRow {
     QString text;
     bool enabled = true;
     bool checked = false;  // toggles; also the "✓" of a chosen language
-    QString tip;
+    QString tip{};
     bool destructive = false;
-    QString shortcut;  // shown at the right, e.g. "Ctrl+Shift+C"
+    QString shortcut{};  // shown at the right, e.g. "Ctrl+Shift+C"
 
     bool operator==(const MenuRow&) const = default;
-    static MenuRow header(const QString& key, const QString& text) { return {key, Kind::header, text, false}; }
-    static MenuRow divider(const QString& key) { return {key, Kind::divider, {}, false}; }
+    static MenuRow header(const QString& key, const QString& text) { return plain(key, Kind::header, text); }
+    static MenuRow divider(const QString& key) { return plain(key, Kind::divider, {}); }
+
+private:
+    static MenuRow plain(const QString& key, Kind kind, const QString& text)
+    {
+        MenuRow row;
+        row.key = key;
+        row.kind = kind;
+        row.text = text;
+        row.enabled = false;
+        return row;
+    }
 };
 
 // The lines of one menu; a new list changes the lines in place, so an open menu keeps
