@@ -469,6 +469,37 @@ TEST_F(SessionCommandsTest, MenuLinesFollowTheVideoAndARunningTranscription)
     EXPECT_FALSE(m.jobs().contains(withVideo.id));
 }
 
+TEST_F(SessionCommandsTest, OnlyTheLatestVisitsMediaLoadStartsThePage)
+{
+    const SessionMeta left = full(true, u"离开了"_s);
+    const SessionMeta again = full(true, u"又回来"_s);
+    const SessionMeta other = full(true, u"另一场"_s);
+    commands(left);
+    SessionPane& leftPane = *pages.back();
+    commands(again);
+    SessionPane& againPane = *pages.back();
+    commands(other);
+    SessionPane& otherPane = *pages.back();
+    int leftStarts = 0, againStarts = 0, otherStarts = 0;
+    QObject::connect(&leftPane, &SessionPane::startedUp, [&] { ++leftStarts; });
+    QObject::connect(&againPane, &SessionPane::startedUp, [&] { ++againStarts; });
+    QObject::connect(&otherPane, &SessionPane::startedUp, [&] { ++otherStarts; });
+
+    leftPane.shown();
+    leftPane.hidden();  // left before its files were read
+    againPane.shown();
+    againPane.hidden();
+    againPane.shown();  // the second visit's load replaces the first's
+    otherPane.shown();
+    ASSERT_TRUE(waitFor([&] { return otherStarts == 1 && againStarts >= 1; }, 20'000));
+    QTest::qWait(500);  // the loads begun with them have ended as well
+    EXPECT_EQ(leftStarts, 0) << "a page that left does not start up";
+    EXPECT_EQ(againStarts, 1) << "only the newer of two loads starts the page";
+    EXPECT_FALSE(leftPane.player()->playing());
+    againPane.hidden();
+    otherPane.hidden();
+}
+
 TEST_F(SessionCommandsTest, SlidesOpenInTheGalleryStepPlayCopyAndGo)
 {
     SessionMeta meta = full(true);
