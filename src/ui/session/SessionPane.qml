@@ -44,15 +44,16 @@ Item {
     // Over the content area's bottom right: the back-to-playing button of the transcript.
     property Component backToPlaying: null
 
-    readonly property real videoRoom: page.videoPanelShown ? 300 : 0
+    readonly property real videoRoom: page && page.videoPanelShown ? 300 : 0
 
     objectName: "sessionPane"
     Accessible.role: Accessible.Pane
-    Accessible.name: pane.page.head.title
+    // The window may let go of the page before its view (as the app quits).
+    Accessible.name: pane.page ? pane.page.head.title : ""
 
     Component.onCompleted: { pane.page.commands.attach(pane); pane.page.shown() }
-    Component.onDestruction: pane.page.hidden()
-    onWindowChanged: pane.page.commands.attach(pane)
+    Component.onDestruction: if (pane.page) pane.page.hidden()
+    onWindowChanged: if (pane.page) pane.page.commands.attach(pane)
 
     // The save dialog of a desktop without the file-chooser portal.
     SaveDialogHost { dialogs: pane.page.commands.dialogs }
@@ -393,7 +394,7 @@ Item {
             }
             Loader {
                 objectName: "session.dock"
-                active: pane.page.hasMedia && pane.dockPlayer !== null
+                active: pane.page !== null && pane.page.hasMedia && pane.dockPlayer !== null
                 asynchronous: true
                 visible: active
                 sourceComponent: pane.dockPlayer
