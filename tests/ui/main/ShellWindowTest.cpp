@@ -246,7 +246,10 @@ TEST_F(ShellWindowTest, OpensARecordingFromTheSidebarAndSearches)
     EXPECT_TRUE(shown(u"sidebar.askRow"_s));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !named(window->contentItem(), u"sidebar.session."_s + other.id); }));
     click(u"sidebar.session."_s + talk.id);
-    EXPECT_EQ(model->pendingFind(), (AppModel::FindRequest{talk.id, u"冷启动"_s}));
+    // The open page takes the request: its find bar holds the query.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->pendingFind(); }));
+    ASSERT_TRUE(view_->sessionPane());
+    EXPECT_EQ(view_->sessionPane()->find, std::optional(u"冷启动"_s));
 
     click(u"sidebar.askRow"_s);
     EXPECT_EQ(model->route(), Route::askAll());
