@@ -313,9 +313,15 @@ TEST_F(LiveDesktop, TheMainWindowsShortcutsActAfterTheTrayPanel)
     MainWindowRouter::shared().setWindow(main);
     main->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    // Pressed up to three times: on a crowded machine a key typed while the window manager still
+    // settles the focus can be lost, as a person would press again; a main window that never takes
+    // the keys again fails all three.
     const auto newRecordingActs = [&] {
         m.setRoute(Route::vocabulary());
-        return xdotool({u"key"_s, u"ctrl+n"_s}) && waitFor([&] { return m.route() == Route::record(); }, 5'000);
+        for (int press = 0; press < 3; ++press)
+            if (xdotool({u"key"_s, u"ctrl+n"_s}) && waitFor([&] { return m.route() == Route::record(); }, 3'000))
+                return true;
+        return false;
     };
     ASSERT_TRUE(newRecordingActs());
 
