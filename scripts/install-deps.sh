@@ -34,6 +34,9 @@ packages=(
     festvox-ca-ona-hts ktuberling-data python3-numpy
     # audio and video files
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
+    # the player: speeds that keep the pitch (libavfilter's atempo), the sound through Qt Multimedia's
+    # QAudioSink, the picture through QVideoSink and QML's VideoOutput
+    libavfilter-dev qt6-multimedia-dev qml6-module-qtmultimedia
     # X11: global hot keys and windows; a virtual display with a window manager and a tray for tests
     libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-ewmh-dev libxcb-icccm4-dev
     # screen recording: FFmpeg's X11 grabber; RandR monitors and covered windows through Composite

@@ -151,6 +151,63 @@
     </message>
 </context>
 <context>
+    <name>AboutPage</name>
+    <message>
+        <source>Orlatch</source>
+        <translation>Orlatch</translation>
+    </message>
+    <message>
+        <source>检查更新</source>
+        <translation>Check for Updates</translation>
+    </message>
+    <message>
+        <source>更新说明</source>
+        <translation>Release Notes</translation>
+    </message>
+    <message>
+        <source>联系我们</source>
+        <translation>Contact Us</translation>
+    </message>
+    <message>
+        <source>导出日志</source>
+        <translation>Export Log</translation>
+    </message>
+    <message>
+        <source>开源许可</source>
+        <translation>Open-Source Licences</translation>
+    </message>
+    <message>
+        <source>文本文件</source>
+        <translation>Text files</translation>
+    </message>
+    <message>
+        <source>没能保存文件</source>
+        <translation>Couldn’t Save the File</translation>
+    </message>
+    <message>
+        <source>好</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>版本 %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>把你听的分享、课程和会议录下来，
+在这台电脑上转成文字，再整理成总结和报告。</source>
+        <translation>Records the talks, classes and meetings you listen to,
+turns them into text on this computer, then into summaries and reports.</translation>
+    </message>
+    <message>
+        <source>© 2026 Orlatch。录音和文字都存在你自己的电脑上；所用开源软件的许可见「开源许可」。</source>
+        <translation>© 2026 Orlatch. Recordings and text stay on your own computer; the licences of the open-source software it uses are under “Open-Source Licences”.</translation>
+    </message>
+    <message>
+        <source>日志记录了 Orlatch 做了什么、哪里出了错，不含录音内容和接口密钥。遇到问题时把这个文件附在邮件里发给我们。</source>
+        <translation>The log records what Orlatch did and what went wrong, without any recording content or API keys. If something goes wrong, attach this file to an email to us.</translation>
+    </message>
+</context>
+<context>
     <name>AppChooser</name>
     <message>
         <source>选一个 App，只录它的声音</source>
@@ -935,6 +992,56 @@
     </message>
 </context>
 <context>
+    <name>DockPlayer</name>
+    <message>
+        <source>后退 15 秒</source>
+        <translation>Back 15 seconds</translation>
+    </message>
+    <message>
+        <source>暂停（空格）</source>
+        <translation>Pause (Space)</translation>
+    </message>
+    <message>
+        <source>播放（空格）</source>
+        <translation>Play (Space)</translation>
+    </message>
+    <message>
+        <source>前进 15 秒</source>
+        <translation>Forward 15 seconds</translation>
+    </message>
+    <message>
+        <source>播放速度；也可以跳过没人说话的地方</source>
+        <translation>Playback speed; can also skip where nobody speaks</translation>
+    </message>
+    <message>
+        <source>总长 %1</source>
+        <translation>Length %1</translation>
+    </message>
+    <message>
+        <source>标记正在播的地方（%1 也行）</source>
+        <translation>Mark what is playing now (or press %1)</translation>
+    </message>
+</context>
+<context>
+    <name>DockVideoButton</name>
+    <message>
+        <source>收起视频（V）</source>
+        <translation>Hide the video (V)</translation>
+    </message>
+    <message>
+        <source>在页面右下角显示视频小窗（V）</source>
+        <translation>Show the video small at the bottom right of the page (V)</translation>
+    </message>
+    <message>
+        <source>收起视频</source>
+        <translation>Hide video</translation>
+    </message>
+    <message>
+        <source>视频</source>
+        <translation>Video</translation>
+    </message>
+</context>
+<context>
     <name>ErrorCard</name>
     <message>
         <source>打开系统设置</source>
@@ -964,6 +1071,33 @@
     <message>
         <source>文件“%1”没能保存。</source>
         <translation>The file “%1” couldn’t be saved.</translation>
+    </message>
+</context>
+<context>
+    <name>GeneralPage</name>
+    <message>
+        <source>通用</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>开机后 Orlatch 会待在托盘里，随时可以从那里开始录制。</source>
+        <translation>After login, Orlatch waits in the tray, where you can start recording at any time.</translation>
+    </message>
+    <message>
+        <source>开机自启</source>
+        <translation>Open at Login</translation>
+    </message>
+    <message>
+        <source>界面语言</source>
+        <translation>Interface Language</translation>
+    </message>
+    <message>
+        <source>重新打开 Orlatch</source>
+        <translation>Reopen Orlatch</translation>
+    </message>
+    <message>
+        <source>换语言要重新打开 Orlatch 才生效</source>
+        <translation>A new language takes effect once Orlatch is reopened</translation>
     </message>
 </context>
 <context>
@@ -1150,6 +1284,74 @@
     </message>
 </context>
 <context>
+    <name>KnownVoicesSection</name>
+    <message numerus="yes">
+        <source>从 %n 条录音里学的</source>
+        <translation>
+            <numerusform>Learned from %n recording</numerusform>
+            <numerusform>Learned from %n recordings</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>忘掉全部 %n 个声音？</source>
+        <translation>
+            <numerusform>Forget the %n voice?</numerusform>
+            <numerusform>Forget all %n voices?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>忘掉「%1」的声音？</source>
+        <translation>Forget %1’s voice?</translation>
+    </message>
+    <message>
+        <source>以后的录音不再自动标上这些名字；已经标好的录音不变。</source>
+        <translation>Later recordings will no longer be labelled with these names automatically; recordings already labelled stay as they are.</translation>
+    </message>
+    <message>
+        <source>以后不再自动认出 TA；已经标好的录音不变。在录音里再给 TA 改一次名，会重新记住。</source>
+        <translation>This person will no longer be recognised automatically; recordings already labelled stay as they are. Rename them in a recording once more and the voice is learned again.</translation>
+    </message>
+    <message>
+        <source>全部忘掉</source>
+        <translation>Forget All</translation>
+    </message>
+    <message>
+        <source>忘掉</source>
+        <translation>Forget</translation>
+    </message>
+</context>
+<context>
+    <name>KnownVoicesSectionView</name>
+    <message>
+        <source>认识的声音</source>
+        <translation>Known Voices</translation>
+    </message>
+    <message>
+        <source>在转写稿里给「说话人 1」改成真名，Orlatch 就记住这个声音；以后的录音里再听到，会自动标上名字（名字旁有个声波小图标，认错了就点名字，选「不是…」）。重新区分说话人时，已经改过的名字也会保留。声音特征只存在这台电脑上，不上传。</source>
+        <translation>Rename “Speaker 1” to a real name in a transcript and Orlatch remembers the voice; when it hears it in later recordings, it labels it with the name (a small waveform icon next to the name; if it is wrong, click the name and choose “Not …”). Names you changed are kept when speakers are told apart again. Voice features stay on this computer and are never uploaded.</translation>
+    </message>
+    <message>
+        <source>自动认出说话人</source>
+        <translation>Recognise Speakers Automatically</translation>
+    </message>
+    <message>
+        <source>忘掉</source>
+        <translation>Forget</translation>
+    </message>
+    <message>
+        <source>删掉这个声音，以后不再自动认出 TA；已经标好的录音不变。在录音里再给 TA 改一次名，会重新记住</source>
+        <translation>Delete this voice so this person is no longer recognised automatically; recordings already labelled stay as they are. Rename them in a recording once more and the voice is learned again</translation>
+    </message>
+    <message>
+        <source>全部忘掉…</source>
+        <translation>Forget All…</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>LLMError</name>
     <message>
         <source>本机 AI 没有准备好。</source>
@@ -1186,6 +1388,13 @@
     <message>
         <source>AI 接口把请求转到了另一个地址（%1）。为了不把 API Key 交给别处，没有跟过去。如果接口真的换了地址，请在设置 › AI 接口里改成新的接口地址。</source>
         <translation>The AI service redirected the request to another address (%1). It was not followed, so that your API key does not go elsewhere. If the service has really moved, change the API address in Settings › AI Providers.</translation>
+    </message>
+</context>
+<context>
+    <name>LanguagePicker</name>
+    <message>
+        <source>跟随系统</source>
+        <translation>Same as System</translation>
     </message>
 </context>
 <context>
@@ -1636,14 +1845,6 @@
         <source>只移到废纸篓，链接保留</source>
         <translation>Only move to Trash, keep the link</translation>
     </message>
-    <message>
-        <source>这里会显示设置。</source>
-        <translation>Settings will appear here.</translation>
-    </message>
-    <message>
-        <source>这里可以问所有录音。</source>
-        <translation>Ask all your recordings here.</translation>
-    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -1772,6 +1973,29 @@
     </message>
 </context>
 <context>
+    <name>MediaPlayer</name>
+    <message>
+        <source>声音文件里没有声音。</source>
+        <translation>The audio file holds no sound.</translation>
+    </message>
+    <message>
+        <source>声音文件打不开：%1</source>
+        <translation>The audio file cannot be opened: %1</translation>
+    </message>
+    <message>
+        <source>视频文件打不开：%1</source>
+        <translation>The video file cannot be opened: %1</translation>
+    </message>
+    <message>
+        <source>找不到这场录音的声音文件。</source>
+        <translation>This recording&apos;s audio file cannot be found.</translation>
+    </message>
+    <message>
+        <source>这场录音里没有能播放的声音或画面。</source>
+        <translation>This recording has no sound or picture that can be played.</translation>
+    </message>
+</context>
+<context>
     <name>MeetingCardModel</name>
     <message>
         <source>%1 会议开始了</source>
@@ -1827,6 +2051,44 @@
     <message>
         <source>继续录</source>
         <translation>Keep Recording</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingSection</name>
+    <message>
+        <source>问我要不要录</source>
+        <translation>Ask Me</translation>
+    </message>
+    <message>
+        <source>直接开始录</source>
+        <translation>Start Recording</translation>
+    </message>
+    <message>
+        <source>不管</source>
+        <translation>Do Nothing</translation>
+    </message>
+    <message>
+        <source>Zoom、Teams、Webex、Slack、Discord 等开始用麦克风时，Orlatch 会发现会议开始了；浏览器里的 Google Meet、网页版 Teams 也行。录下的是那个 App 的声音加你的麦克风。直接开始录时只录声音，要录屏请在提示里点「录这个会议」。会议结束（那个 App 不再用麦克风、也没有声音）后倒数 15 秒停止，可以点「继续录」。</source>
+        <translation>When Zoom, Teams, Webex, Slack, Discord and the like start using the microphone, Orlatch notices that a meeting has started; Google Meet and Teams in a browser work too. It records that app’s sound plus your microphone. Starting right away records sound only; to record the screen, click “Record This Meeting” in the prompt. When the meeting ends (the app no longer uses the microphone and makes no sound), recording stops after a 15-second countdown; you can click “Keep recording”.</translation>
+    </message>
+    <message>
+        <source>要发现浏览器里的会议，需要能读到别的窗口的标题：在 X11 桌面会话里才行。</source>
+        <translation>Finding meetings in a browser needs the titles of other windows, which only an X11 desktop session allows.</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingSectionView</name>
+    <message>
+        <source>会议</source>
+        <translation>Meetings</translation>
+    </message>
+    <message>
+        <source>发现会议时</source>
+        <translation>When a Meeting Starts</translation>
+    </message>
+    <message>
+        <source>会议结束后自动停止</source>
+        <translation>Stop When the Meeting Ends</translation>
     </message>
 </context>
 <context>
@@ -2019,6 +2281,10 @@
         <source>网络出错：</source>
         <translation>Network error: </translation>
     </message>
+    <message>
+        <source>回复还没传完，连接就断了</source>
+        <translation>the reply broke off before it was complete</translation>
+    </message>
 </context>
 <context>
     <name>NewRecordingButton</name>
@@ -2044,6 +2310,91 @@
     <message>
         <source>没能写进笔记文件夹：</source>
         <translation>Couldn&apos;t write into the notes folder: </translation>
+    </message>
+</context>
+<context>
+    <name>NotesFolderSection</name>
+    <message numerus="yes">
+        <source>以前的 %n 条录音</source>
+        <translation>
+            <numerusform>%n earlier recording</numerusform>
+            <numerusform>%n earlier recordings</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>「%1」不是一个文件夹，笔记文件夹没有改。</source>
+        <translation>“%1” is not a folder; the notes folder was not changed.</translation>
+    </message>
+    <message>
+        <source>「%1」写不进去，笔记文件夹没有改：换一个能存文件的文件夹。</source>
+        <translation>“%1” can’t be written to, so the notes folder was not changed: choose a folder that can hold files.</translation>
+    </message>
+    <message>
+        <source>没能记住「%1」：设置文件写不进去，笔记文件夹没有改。</source>
+        <translation>Couldn’t remember “%1”: the settings file can’t be written, so the notes folder was not changed.</translation>
+    </message>
+    <message>
+        <source>没能停用：设置文件写不进去。</source>
+        <translation>Couldn’t turn it off: the settings file can’t be written.</translation>
+    </message>
+</context>
+<context>
+    <name>NotesFolderSectionView</name>
+    <message>
+        <source>存到笔记文件夹</source>
+        <translation>Save to a Notes Folder</translation>
+    </message>
+    <message>
+        <source>录完自动在这个文件夹里存一份 Markdown（总结、标记和转写稿），之后改标题、改转写稿、重新总结，它也跟着更新。适合 Obsidian、Logseq，或 Nextcloud、Syncthing 同步的文件夹。你在笔记软件里改过或删掉的文件，Orlatch 不会再动它。</source>
+        <translation>After each recording, a Markdown copy (summary, marks and transcript) is saved in this folder and kept up to date when you rename, edit the transcript or summarise again. Good for Obsidian, Logseq, or a folder synced with Nextcloud or Syncthing. Files you edit or delete in your notes app are never touched again.</translation>
+    </message>
+    <message>
+        <source>文件夹</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>选择文件夹…</source>
+        <translation>Choose Folder…</translation>
+    </message>
+    <message>
+        <source>在文件管理器中打开</source>
+        <translation>Open in File Manager</translation>
+    </message>
+    <message>
+        <source>更换…</source>
+        <translation>Change…</translation>
+    </message>
+    <message>
+        <source>停用</source>
+        <comment>notes.stop</comment>
+        <translation>Turn Off</translation>
+    </message>
+    <message>
+        <source>也存进去</source>
+        <translation>Save Them Too</translation>
+    </message>
+    <message>
+        <source>默认只存选好文件夹以后录的；点这里把以前的也各存一份</source>
+        <translation>Only recordings made after the folder was chosen are saved; click here to save a copy of each earlier one too</translation>
+    </message>
+    <message>
+        <source>选一个笔记文件夹，比如 Obsidian 的库，或同步盘里的某个文件夹</source>
+        <translation>Choose a notes folder, such as an Obsidian vault or a folder on a synced drive</translation>
+    </message>
+    <message>
+        <source>存到这里</source>
+        <translation>Save Here</translation>
+    </message>
+</context>
+<context>
+    <name>NoticesSheetView</name>
+    <message>
+        <source>开源许可</source>
+        <translation>Open-Source Licences</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
     </message>
 </context>
 <context>
@@ -2157,6 +2508,37 @@
     <message>
         <source>打开声音设置</source>
         <translation>Open sound settings</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerWindowView</name>
+    <message>
+        <source>暂停（空格）</source>
+        <translation>Pause (Space)</translation>
+    </message>
+    <message>
+        <source>播放（空格）</source>
+        <translation>Play (Space)</translation>
+    </message>
+    <message>
+        <source>播放速度</source>
+        <translation>Playback speed</translation>
+    </message>
+    <message>
+        <source>取消置顶</source>
+        <translation>Stop keeping on top</translation>
+    </message>
+    <message>
+        <source>置顶：一直浮在其他窗口上面</source>
+        <translation>Keep on top of other windows</translation>
+    </message>
+    <message>
+        <source>退出全屏（Esc）</source>
+        <translation>Exit full screen (Esc)</translation>
+    </message>
+    <message>
+        <source>全屏（F，或双击画面）</source>
+        <translation>Full screen (F, or double-click the picture)</translation>
     </message>
 </context>
 <context>
@@ -2983,6 +3365,105 @@
     </message>
 </context>
 <context>
+    <name>RecordingPage</name>
+    <message>
+        <source>录制</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>自动校对：录制时每隔几分钟，把识别出的文字交给「使用中」的接口改错别字、补标点，停止录制时基本已经校对完；总结也基于校对后的文字。原始识别结果始终保留。区分说话人：转写完在本机听出有几个人在说话，文字稿里标上「说话人 1、2」，点名字可以改名。自动停止：分享结束、页面没关时不会一直录下去；磁盘快满时也会先停录屏、再自动停止并保存。</source>
+        <translation>Clean-up: every few minutes while recording, the recognised text goes to the active provider to fix typos and add punctuation, so it is mostly cleaned up when you stop; summaries use the cleaned-up text. The original recognition is always kept. Telling speakers apart: after transcription, this computer works out how many people spoke and labels them “Speaker 1, 2” in the transcript; click a name to rename it. Auto stop: recording does not run on after a talk ends with the page still open; when the disk is nearly full, screen recording stops first, then recording stops and is saved.</translation>
+    </message>
+    <message>
+        <source>默认识别语言</source>
+        <translation>Default Recognition Language</translation>
+    </message>
+    <message>
+        <source>识别语言</source>
+        <translation>Recognition Language</translation>
+    </message>
+    <message>
+        <source>安装识别模型</source>
+        <translation>Install Speech Model</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>录完自动生成总结</source>
+        <translation>Summarise After Recording</translation>
+    </message>
+    <message>
+        <source>自动校对转写稿</source>
+        <translation>Clean Up Transcripts Automatically</translation>
+    </message>
+    <message>
+        <source>区分说话人</source>
+        <translation>Tell Speakers Apart</translation>
+    </message>
+    <message>
+        <source>长时间没声音自动停止</source>
+        <translation>Stop After a Long Silence</translation>
+    </message>
+    <message>
+        <source>总结、报告和问答的语言</source>
+        <translation>Language of Summaries, Reports and Answers</translation>
+    </message>
+    <message>
+        <source>总结语言</source>
+        <translation>Summary Language</translation>
+    </message>
+    <message>
+        <source>保存位置</source>
+        <translation>Saved In</translation>
+    </message>
+    <message>
+        <source>在文件管理器中打开</source>
+        <translation>Open in File Manager</translation>
+    </message>
+    <message>
+        <source>不自动停止</source>
+        <translation>Never</translation>
+    </message>
+    <message>
+        <source>10 分钟后</source>
+        <translation>After 10 Minutes</translation>
+    </message>
+    <message>
+        <source>15 分钟后</source>
+        <translation>After 15 Minutes</translation>
+    </message>
+    <message>
+        <source>30 分钟后</source>
+        <translation>After 30 Minutes</translation>
+    </message>
+    <message>
+        <source>这台电脑上还没有能识别「%1」的模型：录下的声音会先保存好，等有了模型再转成文字。</source>
+        <translation>This computer has no model that recognises %1 yet: recordings are saved first and turned into text once there is one.</translation>
+    </message>
+    <message>
+        <source>「%1」的识别模型还没装上。</source>
+        <translation>The speech model for %1 isn’t installed yet.</translation>
+    </message>
+    <message>
+        <source>「%1」的识别模型还没装上：在终端里运行这条命令装上它，装好后回到这里。</source>
+        <translation>The speech model for %1 isn’t installed yet: run this command in a terminal to install it, then come back here.</translation>
+    </message>
+    <message>
+        <source>正在安装「%1」的识别模型…</source>
+        <translation>Installing the speech model for %1…</translation>
+    </message>
+    <message>
+        <source>没能装上「%1」的识别模型。可以在终端里运行这条命令装上它，装好后回到这里。</source>
+        <translation>Couldn’t install the speech model for %1. You can run this command in a terminal to install it, then come back here.</translation>
+    </message>
+    <message>
+        <source>「%1」的识别模型装好了。</source>
+        <translation>The speech model for %1 is installed.</translation>
+    </message>
+</context>
+<context>
     <name>RecordingSource</name>
     <message>
         <source>听线上分享</source>
@@ -3075,6 +3556,13 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ScrubStrip</name>
+    <message>
+        <source>播放进度</source>
+        <translation>Playback position</translation>
     </message>
 </context>
 <context>
@@ -3362,22 +3850,6 @@
         <source>关于</source>
         <translation>About</translation>
     </message>
-    <message>
-        <source>这里会放开机自启、界面语言、快捷键和权限。</source>
-        <translation>Start at login, interface language, shortcuts and permissions will be here.</translation>
-    </message>
-    <message>
-        <source>这里会放识别语言、录完以后做什么、会议和笔记文件夹。</source>
-        <translation>Recognition language, what happens after a recording, and the meeting and notes folders will be here.</translation>
-    </message>
-    <message>
-        <source>这里会放总结模板。</source>
-        <translation>Summary templates will be here.</translation>
-    </message>
-    <message>
-        <source>这里会放版本、检查更新和导出日志。</source>
-        <translation>Version, update check and log export will be here.</translation>
-    </message>
 </context>
 <context>
     <name>ShareCenter</name>
@@ -3491,6 +3963,44 @@
     <message>
         <source>这个链接已经不在了。</source>
         <translation>This link no longer exists.</translation>
+    </message>
+</context>
+<context>
+    <name>ShortcutRecorder</name>
+    <message>
+        <source>请按下新的快捷键…</source>
+        <translation>Press keys…</translation>
+    </message>
+    <message>
+        <source>点击后按下新的组合键，需包含 %1 或 %2；按 Esc 取消</source>
+        <translation>Click, then press the new combination with %1 or %2; Esc cancels</translation>
+    </message>
+    <message>
+        <source>开始 / 停止录制的快捷键</source>
+        <translation>Start / Stop Recording Shortcut</translation>
+    </message>
+    <message>
+        <source>标记重点的快捷键（录制中）</source>
+        <translation>Mark Shortcut (While Recording)</translation>
+    </message>
+    <message>
+        <source>暂停 / 继续的快捷键（录制中）</source>
+        <translation>Pause / Resume Shortcut (While Recording)</translation>
+    </message>
+    <message>
+        <source>需要同时按住 %1 或 %2</source>
+        <translation>Hold %1 or %2 as well</translation>
+    </message>
+    <message>
+        <source>%1 无法使用（可能被系统、别的软件或另一个快捷键占用），换一个吧</source>
+        <translation>%1 is taken elsewhere; try another</translation>
+    </message>
+</context>
+<context>
+    <name>ShortcutRecorderView</name>
+    <message>
+        <source>恢复默认</source>
+        <translation>Reset</translation>
     </message>
 </context>
 <context>
@@ -3721,6 +4231,13 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>SpeechLanguageOptions</name>
+    <message>
+        <source>以下语言在这台电脑上还没有识别模型</source>
+        <translation>No speech model on this computer yet for the languages below</translation>
+    </message>
+</context>
+<context>
     <name>SpeechLanguages</name>
     <message>
         <source>普通话（简体）</source>
@@ -3741,6 +4258,17 @@ Finished ones appear here.</translation>
     <message>
         <source>以下语言转出的文字不带标点，AI 校对时补上</source>
         <translation>These languages are transcribed without punctuation; AI cleanup adds it.</translation>
+    </message>
+</context>
+<context>
+    <name>SpeedMenu</name>
+    <message>
+        <source>打开菜单</source>
+        <translation>Opens a menu</translation>
+    </message>
+    <message>
+        <source>跳过没人说话的地方</source>
+        <translation>Skip where nobody speaks</translation>
     </message>
 </context>
 <context>
@@ -3775,6 +4303,101 @@ Finished ones appear here.</translation>
     <message>
         <source>会议纪要</source>
         <translation>Meeting minutes</translation>
+    </message>
+</context>
+<context>
+    <name>TemplateEditor</name>
+    <message>
+        <source>新建总结模板</source>
+        <translation>New Summary Template</translation>
+    </message>
+    <message>
+        <source>编辑总结模板</source>
+        <translation>Edit Summary Template</translation>
+    </message>
+</context>
+<context>
+    <name>TemplateEditorView</name>
+    <message>
+        <source>模板名称，如「投资笔记」</source>
+        <translation>Template name, such as “Investment Notes”</translation>
+    </message>
+    <message>
+        <source>模板名称</source>
+        <translation>Template name</translation>
+    </message>
+    <message>
+        <source>要什么样的总结：列出小节（## 小节名）和每节写什么。</source>
+        <translation>What the summary should be: list the sections (## Section name) and what goes in each.</translation>
+    </message>
+    <message>
+        <source>模板内容</source>
+        <translation>Template content</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>TemplatesPage</name>
+    <message>
+        <source>总结模板</source>
+        <translation>Summary Templates</translation>
+    </message>
+    <message>
+        <source>内置 6 种：线上分享、课堂笔记、金句与数据、行动清单、只看问答、会议纪要。自己加的模板会出现在总结页的模板菜单里：写清楚要哪些小节、每节写什么，时间点用 [HH:MM:SS] 表示，Orlatch 会自动补上通用要求（标题、不编造、带时间点）。</source>
+        <translation>Six are built in: Online Talk, Class Notes, Quotes and Figures, Action List, Q&amp;A Only and Meeting Minutes. Templates you add appear in the summary page’s template menu: say which sections you want and what goes in each, write times as [HH:MM:SS], and Orlatch adds the general rules itself (a title, nothing made up, time stamps).</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>还没有自己的模板</source>
+        <translation>No templates of your own yet</translation>
+    </message>
+    <message>
+        <source>新建模板</source>
+        <translation>New Template</translation>
+    </message>
+    <message>
+        <source>空白模板</source>
+        <translation>Blank Template</translation>
+    </message>
+</context>
+<context>
+    <name>TemplatesSection</name>
+    <message>
+        <source>复制「%1」来改</source>
+        <translation>Copy “%1” to Edit</translation>
+    </message>
+    <message>
+        <source>%1（我的）</source>
+        <translation>%1 (Mine)</translation>
+    </message>
+    <message>
+        <source>没能保存模板：%1 你写的内容还在，可以再点一次「保存」。</source>
+        <translation>Couldn’t save the template: %1 What you wrote is still here; you can click “Save” again.</translation>
+    </message>
+    <message>
+        <source>没能删除模板：%1</source>
+        <translation>Couldn’t delete the template: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TimeSlider</name>
+    <message>
+        <source>播放进度</source>
+        <translation>Playback position</translation>
     </message>
 </context>
 <context>
@@ -3917,6 +4540,64 @@ Finished ones appear here.</translation>
     <message>
         <source>框选区域 </source>
         <translation>Selected area </translation>
+    </message>
+</context>
+<context>
+    <name>VideoStage</name>
+    <message>
+        <source>录屏画面</source>
+        <translation>Screen recording</translation>
+    </message>
+    <message>
+        <source>在独立窗口里播放：可以挪开、调大小、置顶</source>
+        <translation>Play in a window of its own: move it, resize it, keep it on top</translation>
+    </message>
+    <message>
+        <source>全屏（也可以双击画面）</source>
+        <translation>Full screen (or double-click the picture)</translation>
+    </message>
+    <message>
+        <source>收起视频（声音照常播放）</source>
+        <translation>Hide the video (the sound keeps playing)</translation>
+    </message>
+</context>
+<context>
+    <name>Vocabulary</name>
+    <message>
+        <source>正确写法不能是空的。</source>
+        <translation>The correct spelling cannot be empty.</translation>
+    </message>
+    <message>
+        <source>正确写法里不能有「@」。</source>
+        <translation>The correct spelling cannot contain “@”.</translation>
+    </message>
+    <message>
+        <source>正确写法里不能有逗号、顿号或分号：词库在这些地方把词分开。</source>
+        <translation>The correct spelling cannot contain commas or semicolons: the vocabulary splits words there.</translation>
+    </message>
+    <message>
+        <source>正确写法最多 40 个字。</source>
+        <translation>The correct spelling can be at most 40 characters long.</translation>
+    </message>
+    <message>
+        <source>正确写法里不能有换行或 Tab。</source>
+        <translation>The correct spelling cannot contain a line break or a tab.</translation>
+    </message>
+    <message>
+        <source>正确写法里有存不下来的字符。</source>
+        <translation>The correct spelling has a character that cannot be saved.</translation>
+    </message>
+    <message>
+        <source>认错的写法里不能有「|」：导入词表时会在这里分开。</source>
+        <translation>A misheard spelling cannot contain “|”: importing a word list splits spellings there.</translation>
+    </message>
+    <message>
+        <source>认错的写法里不能有换行。</source>
+        <translation>A misheard spelling cannot contain a line break.</translation>
+    </message>
+    <message>
+        <source>认错的写法里有存不下来的字符。</source>
+        <translation>A misheard spelling has a character that cannot be saved.</translation>
     </message>
 </context>
 <context>
@@ -4288,45 +4969,6 @@ Finished ones appear here.</translation>
     <message>
         <source>删除…</source>
         <translation>Delete…</translation>
-    </message>
-</context>
-<context>
-    <name>Vocabulary</name>
-    <message>
-        <source>正确写法不能是空的。</source>
-        <translation>The correct spelling cannot be empty.</translation>
-    </message>
-    <message>
-        <source>正确写法里不能有「@」。</source>
-        <translation>The correct spelling cannot contain “@”.</translation>
-    </message>
-    <message>
-        <source>正确写法里不能有逗号、顿号或分号：词库在这些地方把词分开。</source>
-        <translation>The correct spelling cannot contain commas or semicolons: the vocabulary splits words there.</translation>
-    </message>
-    <message>
-        <source>正确写法最多 40 个字。</source>
-        <translation>The correct spelling can be at most 40 characters long.</translation>
-    </message>
-    <message>
-        <source>正确写法里不能有换行或 Tab。</source>
-        <translation>The correct spelling cannot contain a line break or a tab.</translation>
-    </message>
-    <message>
-        <source>正确写法里有存不下来的字符。</source>
-        <translation>The correct spelling has a character that cannot be saved.</translation>
-    </message>
-    <message>
-        <source>认错的写法里不能有「|」：导入词表时会在这里分开。</source>
-        <translation>A misheard spelling cannot contain “|”: importing a word list splits spellings there.</translation>
-    </message>
-    <message>
-        <source>认错的写法里不能有换行。</source>
-        <translation>A misheard spelling cannot contain a line break.</translation>
-    </message>
-    <message>
-        <source>认错的写法里有存不下来的字符。</source>
-        <translation>A misheard spelling has a character that cannot be saved.</translation>
     </message>
 </context>
 </TS>

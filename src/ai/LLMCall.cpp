@@ -349,6 +349,9 @@ QCoro::Task<> LLMCall::readReply(LLMAttempt* attempt, Transfer& transfer, const 
     if (reply->error() != QNetworkReply::NoError)
         fail(*reply, client);
     splitter.finish(onLine);
+    if (parser.brokeOff() && !attempt->isOver())
+        throw NetworkError(QNetworkReply::ProtocolFailure,
+                           NetworkError::tr("回复还没传完，连接就断了"));
     if (stream_ && parser.cutOff())
         stream_->cutOff_ = true;
     if (sawText || attempt->isOver())

@@ -50,16 +50,21 @@ std::optional<StreamDelta> StreamParser::feed(const QString& line)
     }
     sawEvent_ = true;
     const QString payload = trimBlanks(t.mid(5));
-    if (payload == u"[DONE]"_s)
+    if (payload == u"[DONE]"_s) {
+        ended_ = true;
         return std::nullopt;
+    }
     const auto object = objectOf(payload);
     if (!object)
         return std::nullopt;
     failOnError(*object);
 
     if (kind_ == ProviderProfile::Kind::anthropic) {
-        if (object->value(u"type"_s).toString() == u"message_delta"_s &&
-            object->value(u"delta"_s)[u"stop_reason"_s].toString() == u"max_tokens"_s)
+        const QString type = object->value(u"type"_s).toString();
+        const QString stopReason = object->value(u"delta"_s)[u"stop_reason"_s].toString();
+        if (type == u"message_stop"_s || (type == u"message_delta"_s && !stopReason.isEmpty()))
+            ended_ = true;
+        if (type == u"message_delta"_s && stopReason == u"max_tokens"_s)
             cutOff_ = true;
         if (object->value(u"type"_s).toString() != u"content_block_delta"_s)
             return std::nullopt;
@@ -79,7 +84,10 @@ std::optional<StreamDelta> StreamParser::feed(const QString& line)
     if (choices.isEmpty())
         return std::nullopt;
     const QJsonObject choice = choices.first().toObject();
-    if (choice.value(u"finish_reason"_s).toString() == u"length"_s)
+    const QString finishReason = choice.value(u"finish_reason"_s).toString();
+    if (!finishReason.isEmpty())
+        ended_ = true;
+    if (finishReason == u"length"_s)
         cutOff_ = true;
     QJsonValue part = choice.value(u"delta"_s);
     if (!part.isObject())

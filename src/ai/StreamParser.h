@@ -20,10 +20,14 @@ public:
     // The reply so far ended at the model's length limit (finish reason "length",
     // stop reason "max_tokens"): its text is not the whole answer.
     bool cutOff() const;
+    // An event stream that stopped before the service said it was done ("[DONE]", a finish
+    // reason, "message_stop"): the connection broke off, so its text is not the whole answer.
+    bool brokeOff() const { return sawEvent_ && !ended_; }
 
 private:
     ProviderProfile::Kind kind_;
     QString plainBody_;
     bool sawEvent_ = false;
     bool cutOff_ = false;
+    bool ended_ = false;
 };

@@ -16,6 +16,7 @@
 #include "platform/power/ShutdownWatch.h"
 #include "recording/SoundChecker.h"
 #include "services/AppMover.h"
+#include "services/AppRelaunch.h"
 #include "services/Notifier.h"
 #include "services/Recorder.h"
 #include "services/UpdateChecker.h"
@@ -89,6 +90,7 @@ void AppDelegate::applicationDidFinishLaunching()
     model.registerHotKeys();
     model.recoverAtLaunch();
     MainWindowRouter::shared().reopen = [this] { showMainWindow(); };
+    AppRelaunch::setQuit([this] { requestQuit(); });
     // The update check's answer is asked inside the main window; the check goes on at once.
     UpdateChecker::shared().setAlertPresenter([this](const UpdateChecker::Alert& alert) {
         showMainWindow();

@@ -11,6 +11,7 @@
 #include "platform/system/TerminationSignals.h"
 #include "recording/EngineAudio.h"
 #include "recording/RecordingController.h"
+#include "services/AppRelaunch.h"
 #include "services/BrandMigration.h"
 #include "slides/LiveSlides.h"
 #include "slides/SlideJobs.h"
@@ -49,6 +50,8 @@ int main(int argc, char* argv[])
     // A first one that is slow to answer is still alive, and a second app beside it would
     // take its recording for an interrupted one: this start then ends instead.
     QStringList request = QApplication::arguments().mid(1);
+    // A relaunch waits until the instance it replaces has finished its recording and quit.
+    AppRelaunch::awaitPrevious(request, 15 * 60 * 1000);
     request.removeIf([](const QString& a) { return a.startsWith(u'-'); });
     SingleInstance instance(QStringLiteral("orlatch"));
     switch (instance.claim(request, 30'000)) {

@@ -173,20 +173,29 @@ void copyToNotes(AppModel& model, const SessionMeta& meta)
                  (decided.removing ? u" (was "_s + *decided.removing + u")"_s : QString()));
 }
 
-void setNotesFolder(AppModel& model, const std::optional<QString>& folder)
+bool setNotesFolder(AppModel& model, const std::optional<QString>& folder)
 {
-    RecordingPrefs::setNotesFolder(folder);
-    if (!folder) {
-        RecordingPrefs::setNotesSince(std::nullopt);
-    } else {
-        QDateTime since = QDateTime::currentDateTime();
-        if (const auto running = model.recorder().current(); running && running->createdAt < since)
+    const auto previousFolder = RecordingPrefs::notesFolder();
+    const auto previousSince = RecordingPrefs::string(RecordingPrefs::Keys::notesSince);
+    std::optional<QDateTime> since;
+    if (folder) {
+        since = QDateTime::currentDateTime();
+        if (const auto running = model.recorder().current(); running && running->createdAt < *since)
             since = running->createdAt;
-        RecordingPrefs::setNotesSince(since);
+    }
+    const bool savedFolder = RecordingPrefs::setNotesFolder(folder);
+    const bool savedSince = RecordingPrefs::setNotesSince(since);
+    if (!savedFolder || !savedSince) {
+        // Kept for this run only it would be gone at the next start: the choice as it was.
+        RecordingPrefs::setNotesFolder(previousFolder);
+        RecordingPrefs::setString(RecordingPrefs::Keys::notesSince, previousSince);
+        AppLog::error(u"notes folder not saved: the settings file cannot be written"_s);
+        return false;
     }
     model.setNotesError(std::nullopt);
     AppLog::info(u"notes folder: "_s + folder.value_or(u"off"_s));
     model.raiseRevision();
+    return true;
 }
 
 void copyEarlierRecordings(AppModel& model)

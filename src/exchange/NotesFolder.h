@@ -51,8 +51,9 @@ NoteFile readNote(const QString& name, const QString& folder);
 void copyToNotes(AppModel& model, const SessionMeta& meta);
 
 // Chooses the notes folder (none: copying off). Recordings from now on are due, and
-// the one in progress too; nothing is copied at this moment.
-void setNotesFolder(AppModel& model, const std::optional<QString>& folder);
+// the one in progress too; nothing is copied at this moment. False, with the choice
+// as it was, when the settings file could not keep it.
+bool setNotesFolder(AppModel& model, const std::optional<QString>& folder);
 // Makes every earlier recording due and refreshes all recordings' files.
 void copyEarlierRecordings(AppModel& model);
 // Ready recordings made before "notesSince"; 0 without a folder or a date.

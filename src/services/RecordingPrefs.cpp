@@ -30,12 +30,9 @@ void setBool(const QString& key, bool value) { standard().set(key, value); }
 
 std::optional<QString> string(const QString& key) { return standard().string(key); }
 
-void setString(const QString& key, const std::optional<QString>& value)
+bool setString(const QString& key, const std::optional<QString>& value)
 {
-    if (value)
-        standard().set(key, *value);
-    else
-        standard().remove(key);
+    return value ? standard().set(key, *value) : standard().remove(key);
 }
 
 void setRaw(const QString& key, const QString& rawValue) { standard().set(key, rawValue); }
@@ -165,7 +162,7 @@ QString defaultLocale(const QString& preferredLanguage, const std::optional<QStr
 
 std::optional<QString> notesFolder() { return string(Keys::notesFolder); }
 
-void setNotesFolder(const std::optional<QString>& folder) { setString(Keys::notesFolder, folder); }
+bool setNotesFolder(const std::optional<QString>& folder) { return setString(Keys::notesFolder, folder); }
 
 std::optional<QDateTime> notesSince()
 {
@@ -173,9 +170,9 @@ std::optional<QDateTime> notesSince()
     return text ? Json::parseIsoDate(*text) : std::nullopt;
 }
 
-void setNotesSince(const std::optional<QDateTime>& since)
+bool setNotesSince(const std::optional<QDateTime>& since)
 {
-    setString(Keys::notesSince, since ? std::optional<QString>(Json::isoDate(*since)) : std::nullopt);
+    return setString(Keys::notesSince, since ? std::optional<QString>(Json::isoDate(*since)) : std::nullopt);
 }
 
 bool recognizeVoices() { return boolean(Keys::recognizeVoices); }

@@ -60,7 +60,7 @@ Settings& standard();
 bool boolean(const QString& key);  // true unless a boolean false is stored
 void setBool(const QString& key, bool value);
 std::optional<QString> string(const QString& key);
-void setString(const QString& key, const std::optional<QString>& value);  // none removes the key
+bool setString(const QString& key, const std::optional<QString>& value);  // none removes the key; false: not saved
 void setRaw(const QString& key, const QString& rawValue);
 
 RecordingKind kind();
@@ -104,9 +104,9 @@ QString defaultLocale();
 QString defaultLocale(const QString& preferredLanguage, const std::optional<QString>& region);
 
 std::optional<QString> notesFolder();  // none: copying notes is off
-void setNotesFolder(const std::optional<QString>& folder);
+bool setNotesFolder(const std::optional<QString>& folder);  // false: not saved
 std::optional<QDateTime> notesSince();
-void setNotesSince(const std::optional<QDateTime>& since);
+bool setNotesSince(const std::optional<QDateTime>& since);
 
 bool recognizeVoices();
 void setRecognizeVoices(bool value);

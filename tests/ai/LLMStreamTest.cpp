@@ -290,6 +290,38 @@ TEST_F(LLMStreamTest, AServiceThatIgnoresStreamGivesOneDelta)
     EXPECT_EQ(out.deltas, std::vector<StreamDelta>{StreamDelta::answer(u"one body"_s)});
 }
 
+// A connection closed before the service's end marker is no whole answer, though nothing failed
+// below HTTP: the stream's end is what says it is finished.
+TEST_F(LLMStreamTest, AStreamThatStopsBeforeItsEndIsAnErrorNotAnAnswer)
+{
+    const QByteArray anthropicStop = R"({"type":"message_stop"})";
+    const QByteArray openAIStop = R"({"choices":[{"delta":{},"finish_reason":"stop"}]})";
+    for (const Kind kind : {Kind::openAICompatible, Kind::anthropic}) {
+        const bool anthropic = kind == Kind::anthropic;
+        const QByteArray part = anthropic ? anthropicDelta("text", u"the first half"_s)
+                                          : openAIDelta("content", u"the first half"_s);
+        answer = [&](const HttpRequest&, int) {
+            HttpReply reply = HttpReply::events({part});
+            reply.ending.clear();
+            return reply;
+        };
+        const Outcome broken = run(client(kind));
+        ASSERT_TRUE(broken.error) << "taken as a whole answer: " << broken.text().toStdString();
+        EXPECT_THROW(std::rethrow_exception(broken.error), NetworkError);
+        EXPECT_EQ(aiErrorText(broken.error), u"网络出错：回复还没传完，连接就断了"_s);
+
+        // The dialect's own end, with no "[DONE]" after it, is a whole answer.
+        answer = [&](const HttpRequest&, int) {
+            HttpReply reply = HttpReply::events({part, anthropic ? anthropicStop : openAIStop});
+            reply.ending.clear();
+            return reply;
+        };
+        const Outcome whole = run(client(kind));
+        ASSERT_FALSE(whole.error);
+        EXPECT_EQ(whole.text(), u"the first half"_s);
+    }
+}
+
 TEST_F(LLMStreamTest, AnErrorEventEndsTheStream)
 {
     answer = [](const HttpRequest&, int) {

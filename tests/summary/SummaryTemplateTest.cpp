@@ -1,9 +1,11 @@
+#include "base/FileError.h"
 #include "summary/SummaryTemplate.h"
 #include "summary/TemplateStore.h"
 
 #include "support/TempHome.h"
 
 #include <QDir>
+#include <QFile>
 
 #include "support/Testing.h"
 
@@ -72,4 +74,32 @@ TEST(TemplateStore, EditingAndTheFile)
     writeFile(url, R"([{"id":"custom-00000001","name":"A","instruction":"a"},{"id":"custom-2","name":"B"}])");
     EXPECT_TRUE(TemplateStore::load(url).empty());  // one bad element rejects the file
     EXPECT_TRUE(TemplateStore::load(home.path(u"missing.json"_s)).empty());
+}
+
+TEST(TemplateStore, WhatCannotBeReadIsKeptAsideAndAFailedWriteThrows)
+{
+    TempHome home;
+    const QString url = home.path(u"lib/templates.json"_s);
+    const std::vector<SummaryTemplate> list = {{u"custom-00000001"_s, u"周报"_s, u"本周做了什么"_s}};
+    const QByteArray broken[] = {
+        R"([{"id":"custom-00000002","name":"B"}])",
+        "not json at all",
+        "\xff\xfe[]",
+    };
+    for (const QByteArray& before : broken) {
+        writeFile(url, before);
+        TemplateStore::save(list, url);
+        EXPECT_EQ(TemplateStore::load(url), list);
+    }
+    EXPECT_EQ(readFile(home.path(u"lib/templates-unreadable.json"_s)), broken[0]);
+    EXPECT_EQ(readFile(home.path(u"lib/templates-unreadable-2.json"_s)), broken[1]);
+    EXPECT_EQ(readFile(home.path(u"lib/templates-unreadable-3.json"_s)), broken[2]);
+    TemplateStore::save(list, url);
+    EXPECT_FALSE(QFile::exists(home.path(u"lib/templates-unreadable-4.json"_s))) << "a readable file is not kept";
+
+    // A folder where the file belongs: nothing is written, and the caller hears of it.
+    const QString blocked = home.path(u"other/templates.json"_s);
+    writeFile(blocked + u"/inside"_s, "x");
+    EXPECT_THROW(TemplateStore::save(list, blocked), FileError);
+    EXPECT_EQ(readFile(blocked + u"/inside"_s), "x");
 }

@@ -17,7 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The package manager is the only installer; asking for the model names the package.
+// The package manager is the only installer; asking for the model names the
+// package, which the settings offer to install (PackageKit, or the apt command).
 class PackageRequest final : public SpeechAssetInventory::InstallRequest {
 public:
     explicit PackageRequest(QString package) : package_(std::move(package)) {}
@@ -25,6 +26,7 @@ public:
     {
         throw SpeechError(SpeechError::Case::packageMissing, package_);
     }
+    QStringList packages() const override { return {package_}; }
 
 private:
     QString package_;

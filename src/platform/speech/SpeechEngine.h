@@ -100,6 +100,9 @@ public:
         virtual ~InstallRequest() = default;
         // Blocks; `progress` gets the fraction done. Throws SpeechError.
         virtual void downloadAndInstall(const std::function<void(double)>& progress) = 0;
+        // The system packages that bring the model, when the system's package
+        // manager installs it (for the command the user can run instead).
+        virtual QStringList packages() const { return {}; }
     };
 
     virtual ~SpeechAssetInventory() = default;

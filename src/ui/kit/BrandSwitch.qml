@@ -20,6 +20,9 @@ T.AbstractButton {
     Accessible.role: Accessible.CheckBox
     Accessible.name: text
     Accessible.description: checked ? qsTr("开") : qsTr("关")
+    // Return acts as Space does: the switch flips and says so.
+    Keys.onReturnPressed: { toggle(); toggled() }
+    Keys.onEnterPressed: { toggle(); toggled() }
 
     contentItem: Item {}
     background: Rectangle {

@@ -128,6 +128,14 @@ QFont Theme::monoDigits(double size, int weight)
     return font;
 }
 
+QFont Theme::monospace(double size, int weight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    setSize(font, size);
+    font.setWeight(QFont::Weight(weight));
+    return font;
+}
+
 QFont Theme::serif(double size, int weight)
 {
     QFont font;

@@ -63,6 +63,9 @@ class Theme : public QObject {
     // The system's primary and secondary label colours, which the controls name.
     Q_PROPERTY(QColor label READ label NOTIFY appearanceChanged)
     Q_PROPERTY(QColor secondaryLabel READ secondaryLabel NOTIFY appearanceChanged)
+    // Over a video picture, in both appearances: text and symbols, and the black behind and under them.
+    Q_PROPERTY(QColor onVideo READ onVideo CONSTANT)
+    Q_PROPERTY(QColor videoShade READ videoShade CONSTANT)
 
     Q_PROPERTY(ThemeSpace space READ space CONSTANT)
     Q_PROPERTY(ThemeRadius radius READ radius CONSTANT)
@@ -116,6 +119,8 @@ public:
     QColor textFaint() const;
     QColor label() const;
     QColor secondaryLabel() const;
+    QColor onVideo() const { return Qt::white; }
+    QColor videoShade() const { return Qt::black; }
 
     ThemeSpace space() const { return {}; }
     ThemeRadius radius() const { return {}; }
@@ -124,6 +129,8 @@ public:
     Q_INVOKABLE static QFont system(double size, int weight = Regular);
     // The same with figures of equal width, for numbers that change.
     Q_INVOKABLE static QFont monoDigits(double size, int weight = Regular);
+    // The system's fixed-width font, for texts laid out in columns.
+    Q_INVOKABLE static QFont monospace(double size, int weight = Regular);
     // The serif title font: the system serif in English, the CJK serif otherwise.
     Q_INVOKABLE static QFont serif(double size, int weight = Regular);
     // The dot colour of a series: one of a fixed palette, by a hash of the name's code points.

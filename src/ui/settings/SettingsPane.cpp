@@ -1,8 +1,17 @@
 #include "ui/settings/SettingsPane.h"
 
+#include "base/FileError.h"
 #include "base/Settings.h"
+#include "core/AppLog.h"
+#include "platform/desktop/LoginItem.h"
 #include "ui/settings/AISettingsPage.h"
+#include "ui/settings/AboutPage.h"
+#include "ui/settings/GeneralPage.h"
+#include "ui/settings/NoticesSheet.h"
+#include "ui/settings/RecordingPage.h"
+#include "ui/settings/TemplatesSection.h"
 
+#include <QGuiApplication>
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
@@ -12,12 +21,16 @@ using namespace Qt::StringLiterals;
 SettingsPane::PageBuild SettingsPane::build(Page page)
 {
     switch (page) {
+    case Page::general:
+        return {u"GeneralPage.qml"_s, [](SettingsPane& pane) -> QObject* { return new GeneralPage(pane); }};
+    case Page::recording:
+        return {u"RecordingPage.qml"_s, [](SettingsPane& pane) -> QObject* { return new RecordingPage(pane); }};
     case Page::ai:
         return {u"AISettingsPage.qml"_s, [](SettingsPane& pane) -> QObject* { return new AISettingsPage(pane); }};
-    case Page::general:
-    case Page::recording:
     case Page::templates:
-    case Page::about: return {};
+        return {u"TemplatesPage.qml"_s, [](SettingsPane& pane) -> QObject* { return new TemplatesSection(pane); }};
+    case Page::about:
+        return {u"AboutPage.qml"_s, [](SettingsPane& pane) -> QObject* { return new AboutPage(pane); }};
     }
     return {};
 }
@@ -79,6 +92,15 @@ SettingsPane::SettingsPane(SettingsServices services, QObject* parent) : QObject
         if (key == pageKey)
             follow();
     });
+    // What the system decides outside the app is read again whenever the app comes back.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                return;
+            refreshLaunchAtLogin();
+            emit activated();
+        });
+    launchAtLogin_ = LoginItem::mainApp().status() == LoginItem::Status::enabled;
     page_ = page(services_.settings->stringValue(pageKey, {})).value_or(Page::general);
     if (const auto made = build(page_).model)
         pageModel_ = made(*this);
@@ -100,18 +122,6 @@ QUrl SettingsPane::pageView() const
     if (view.isEmpty())
         return {};
     return QUrl(u"qrc:/qt-project.org/imports/Orlatch/Settings/"_s + view);
-}
-
-QString SettingsPane::placeholder() const
-{
-    switch (page_) {
-    case Page::general: return tr("这里会放开机自启、界面语言、快捷键和权限。");
-    case Page::recording: return tr("这里会放识别语言、录完以后做什么、会议和笔记文件夹。");
-    case Page::templates: return tr("这里会放总结模板。");
-    case Page::about: return tr("这里会放版本、检查更新和导出日志。");
-    case Page::ai: return {};
-    }
-    return {};
 }
 
 void SettingsPane::showPage(const QString& raw)
@@ -137,3 +147,44 @@ void SettingsPane::follow()
     if (old)
         old->deleteLater();
 }
+
+void SettingsPane::setLaunchAtLogin(bool on)
+{
+    const LoginItem item = LoginItem::mainApp();
+    try {
+        if (on)
+            item.registerItem();
+        else
+            item.unregisterItem();
+    } catch (const FileError& e) {
+        // Nothing is shown: the switch goes back to what the entry on disk says.
+        AppLog::error(u"open at login: "_s + QString::fromStdString(e.what()));
+    }
+    refreshLaunchAtLogin();
+    emit launchAtLoginChanged();  // also when it springs back to what it was
+}
+
+void SettingsPane::refreshLaunchAtLogin()
+{
+    const bool now = LoginItem::mainApp().status() == LoginItem::Status::enabled;
+    if (now == launchAtLogin_)
+        return;
+    launchAtLogin_ = now;
+    emit launchAtLoginChanged();
+}
+
+void SettingsPane::setShowsNotices(bool shown)
+{
+    if (shown == showsNotices())
+        return;
+    if (shown) {
+        notices_ = new NoticesSheet(services_.noticesFile, this);
+        connect(notices_, &NoticesSheet::dismissed, this, [this] { setShowsNotices(false); });
+    } else {
+        notices_->deleteLater();
+        notices_ = nullptr;
+    }
+    emit showsNoticesChanged();
+}
+
+QObject* SettingsPane::noticesObject() const { return notices_; }

@@ -58,27 +58,22 @@ Item {
             x: (scroller.width - root.columnWidth) / 2 + Theme.space.xl
             y: Theme.space.xl + column.topInset(root.height)
             width: Math.max(0, root.columnWidth - 2 * Theme.space.xl)
-            height: body.item ? body.item.height : placeholder.height
+            height: body.item ? body.item.height : 0
 
             Loader {
                 id: body
                 objectName: "settings.page"
                 width: parent.width
             }
-            Text {
-                id: placeholder
-                objectName: "settings.placeholder"
-                visible: !body.item
-                width: parent.width
-                topPadding: Theme.space.xxl
-                text: root.pane.placeholder
-                textFormat: Text.PlainText
-                font: Theme.body
-                color: Theme.textSecondary
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-            }
         }
+    }
+
+    // The licence notices, over the pane while the about page asks for them.
+    Loader {
+        objectName: "settings.noticesSlot"
+        anchors.fill: parent
+        active: root.pane.notices !== null
+        sourceComponent: NoticesSheetView { sheet: root.pane.notices }
     }
 
     // A new page gets its own view, made with its own view model.

@@ -3,14 +3,18 @@
 #include "ai/LLMClient.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
 
 class AIConnect;
+class AppModel;
 class LocalAIModel;
 class ProviderStore;
 class Settings;
+class SpeechEngine;
+class UpdateChecker;
 
 // What the settings pages stand on: the owners of the settings they show (the
 // app's shared ones, or a test's own) and the few ways out of the app they use.
@@ -20,6 +24,14 @@ struct SettingsServices {
     LocalAIModel* chatModel = nullptr;
     LocalAIModel* searchModel = nullptr;
     AIConnect* tools = nullptr;
+    // The central model: the hot keys, the notes folder, the known voices, the recordings.
+    AppModel* model = nullptr;
+    SpeechEngine* speech = nullptr;  // which languages have a model, and installing one
+    // The system's package manager, both called off the main thread: whether it can
+    // install packages here, and installing them (blocks; throws when nobody does).
+    std::function<bool()> packagesInstallable;
+    std::function<void(const QStringList&)> installPackages;
+    UpdateChecker* updates = nullptr;
     // How long the connection test waits for a reply: the client's own rule.
     StallLimits testLimits;
     std::function<qint64()> physicalMemory;  // bytes; 0 when unknown
@@ -27,6 +39,12 @@ struct SettingsServices {
     // Where web pages (http and https only) and copied texts go.
     std::function<void(const QUrl&)> openUrl;
     std::function<void(const QString&)> copyText;
+    // A new mail (a mailto: link) in the user's mail program; false when none took it.
+    std::function<bool(const QUrl&)> openMail;
+    // Starts the app again, this run quitting by its ordinary way.
+    std::function<void()> relaunch;
+    // The licence notices of what the app ships and links, as the build collected them.
+    QString noticesFile;
 
     static SettingsServices standard();
 };

@@ -102,8 +102,10 @@ private:
         if (reply_.more)
             return;  // bytesWritten brings us back
         done_ = true;
-        if (!reply_.hang)
+        if (!reply_.hang) {
+            socket_->write(reply_.ending);
             socket_->disconnectFromHost();
+        }
     }
 
     QTcpSocket* socket_;
@@ -134,6 +136,7 @@ HttpReply HttpReply::events(const QList<QByteArray>& payloads, int delayMs)
     reply.headers = {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-cache"}};
     for (const QByteArray& payload : payloads)
         reply.chunks.push_back({delayMs, "data: " + payload + "\n\n"});
+    reply.ending = "data: [DONE]\n\n";
     return reply;
 }
 

@@ -37,9 +37,12 @@ struct HttpReply {
     // After the chunks: more bytes on demand, until it gives nothing (long replies).
     std::function<std::optional<QByteArray>()> more;
     bool hang = false;  // after the last chunk, send nothing more and keep the connection open
+    // Sent after the chunks when the reply ends (not when it hangs): an event stream's end marker.
+    QByteArray ending;
 
     static HttpReply text(int status, const QByteArray& body, const QByteArray& type = "application/json");
-    // Server-sent events: each payload as one "data:" event, `delayMs` apart.
+    // Server-sent events: each payload as one "data:" event, `delayMs` apart, then "[DONE]"
+    // (clear `ending` for a stream that breaks off).
     static HttpReply events(const QList<QByteArray>& payloads, int delayMs = 0);
 };
 

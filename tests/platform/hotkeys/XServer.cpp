@@ -7,13 +7,13 @@
 
 using namespace Qt::StringLiterals;
 
-XServer::XServer()
+XServer::XServer(QSize size)
 {
     // -displayfd: the server chooses a free number and writes it once it accepts clients.
     // -noreset: without it the server resets whenever its last client leaves, and
     // refuses the next test's connection meanwhile.
     server_.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s,
-                              u"0"_s, u"640x480x24"_s});
+                              u"0"_s, u"%1x%2x24"_s.arg(size.width()).arg(size.height())});
     if (!server_.waitForStarted(10'000)) {
         ADD_FAILURE() << "Xvfb did not start";
         return;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +10,7 @@
 // picks itself, ended (it alone) when this object goes.
 class XServer {
 public:
-    XServer();
+    explicit XServer(QSize size = QSize(640, 480));
     ~XServer();
 
     XServer(const XServer&) = delete;

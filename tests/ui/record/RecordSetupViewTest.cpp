@@ -25,6 +25,7 @@
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -115,9 +116,12 @@ protected:
     // Presses the button of the card whose status reads `status`.
     bool pressCard(const std::function<bool(const QVariantMap&)>& which)
     {
+        // Cards move as others come and go: click where the settled layout put the button.
+        if (!QQuickTest::qWaitForPolish(window, 5000))
+            return false;
         QQuickItem* found = nullptr;
         std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
-            if (i->objectName() == u"processingCard"_s && which(i->property("card").toMap()))
+            if (i->objectName() == u"processingCard"_s && i->isVisible() && which(i->property("card").toMap()))
                 found = i;
             for (QQuickItem* c : i->childItems())
                 walk(c);

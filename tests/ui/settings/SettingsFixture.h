@@ -9,8 +9,12 @@
 #include "ai/LocalAIServer.h"
 #include "ai/ProviderStore.h"
 #include "aitools/AIConnect.h"
+#include "app/model/AppModel.h"
 #include "base/Settings.h"
+#include "exchange/ExchangeJobs.h"
 #include "core/L10n.h"
+#include "library/SessionStore.h"
+#include "speech/LiveTranscriber.h"
 #include "support/HttpPeer.h"
 #include "support/TempHome.h"
 #include "ui/settings/SettingsServices.h"
@@ -101,6 +105,11 @@ inline QByteArray randomBytes(qsizetype n)
 
 class SettingsFixture : public ::testing::Test {
 protected:
+    // Set by a suite before its tests: the grabber the model's hot keys take (none:
+    // the session's display), and whether recordings are copied to the notes folder.
+    static inline HotKeyGrabber* hotKeyGrabber = nullptr;
+    static inline bool notesCopies = false;
+
     void SetUp() override { L10n::useInterfaceLanguage(false); }
 
     ModelSpec spec(ModelSpec base, const QString& folder) const
@@ -120,6 +129,8 @@ protected:
         s.chatModel = &chat;
         s.searchModel = &search;
         s.tools = &tools;
+        s.model = &model;
+        s.speech = &LiveTranscriber::engine();
         s.testLimits.firstReply = std::chrono::milliseconds(400);
         s.testLimits.between = std::chrono::milliseconds(400);
         s.testLimits.tick = std::chrono::milliseconds(50);
@@ -127,6 +138,22 @@ protected:
         s.localServerFound = [this] { return serverFound; };
         s.openUrl = [this](const QUrl& url) { opened.append(url); };
         s.copyText = [this](const QString& text) { copiedTexts.append(text); };
+        s.openMail = [this](const QUrl& url) {
+            mails.append(url);
+            return mailTaken;
+        };
+        s.relaunch = [this] { ++relaunches; };
+        return s;
+    }
+
+    AppServices appServices()
+    {
+        AppServices s;
+        s.providers = &store;
+        s.keys = &keys;
+        s.hotKeys = hotKeyGrabber;
+        if (notesCopies)
+            s.exchange = std::make_shared<ExchangeJobs>();
         return s;
     }
 
@@ -152,10 +179,15 @@ protected:
     LocalAIModel chat{chatSpec, store, chatServer};
     LocalAIModel search{searchSpec, store, searchServer};
     AIConnect tools;
+    SessionStore library;
+    AppModel model{library, appServices()};
     qint64 memory = 16'000'000'000;
     bool serverFound = true;
     QList<QUrl> opened;
     QStringList copiedTexts;
+    QList<QUrl> mails;
+    bool mailTaken = true;
+    int relaunches = 0;
 };
 
 }  // namespace settingstest

@@ -4,7 +4,7 @@
 // dialects, made the one in use, found again after a restart, a summary written
 // through it), the main window's settings route; and pictures of each state
 // drawn under an X server of the test's own, in Chinese and English, light and dark.
-#include "SettingsFixture.h"
+#include "SettingsPageFixture.h"
 #include "StandIns.h"
 
 #include "aitools/AIConnectFiles.h"
@@ -71,121 +71,13 @@ public:
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new KeyringBusEnvironment);
 
-class SettingsPageTest : public SettingsFixture {
-protected:
-    // The pane over `with` (the fixture's owners unless given), shown in a window of 1000 × h.
-    QQuickItem* open(std::optional<SettingsServices> with = std::nullopt, int height = 760)
-    {
-        pane_ = std::make_unique<SettingsPane>(with ? *with : services());
-        QQmlComponent component(&engine_, QUrl(u"qrc:/qt-project.org/imports/Orlatch/Settings/SettingsPane.qml"_s));
-        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-        page_.reset(qobject_cast<QQuickItem*>(
-            component.createWithInitialProperties({{u"pane"_s, QVariant::fromValue<QObject*>(pane_.get())}})));
-        EXPECT_TRUE(page_) << component.errorString().toStdString();
-        if (!page_)
-            return nullptr;
-        window_ = std::make_unique<QQuickWindow>();
-        window_->resize(1000, height);
-        window_->setColor(Theme::instance()->background());
-        page_->setParentItem(window_->contentItem());
-        page_->setSize(window_->size());
-        window_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-        window_->requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-        return page_.get();
-    }
-    void close()
-    {
-        page_.reset();
-        window_.reset();
-        pane_.reset();
-        waitFor([] { return true; }, 0);
-    }
-    void TearDown() override { close(); }
-
-    AISettingsPage* ai() { return pane_ ? qobject_cast<AISettingsPage*>(pane_->pageModel()) : nullptr; }
-    ProfileEditor* editor() { return ai() ? ai()->editor() : nullptr; }
-
-    // The first shown item of that name, in the page or in a popup over it.
-    QQuickItem* item(const QString& name)
-    {
-        std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* at) -> QQuickItem* {
-            if (at->objectName() == name && at->isVisible())
-                return at;
-            for (QQuickItem* child : at->childItems())
-                if (QQuickItem* found = find(child))
-                    return found;
-            return nullptr;
-        };
-        QQuickItem* root = window_->contentItem();
-        return find(root->parentItem() ? root->parentItem() : root);
-    }
-    QQuickItem* await(const QString& name)
-    {
-        QQuickItem* found = nullptr;
-        waitFor([&] { return (found = item(name)) != nullptr; }, 5000);
-        EXPECT_TRUE(found) << name.toStdString();
-        return found;
-    }
-    // Scrolled into view, then clicked in its middle.
-    void click(QQuickItem* at)
-    {
-        ASSERT_TRUE(at);
-        reveal(at);
-        ASSERT_TRUE(QQuickTest::qWaitForPolish(window_.get(), 5000));
-        const QPoint centre = at->mapToScene(QPointF(at->width() / 2, at->height() / 2)).toPoint();
-        QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier, centre);
-    }
-    void click(const QString& name) { click(await(name)); }
-    void reveal(QQuickItem* at, double above = 40, bool toTop = false)
-    {
-        QQuickItem* scroller = item(u"settings.scroll"_s);
-        if (!scroller || !scroller->isAncestorOf(at))
-            return;
-        const double y = at->mapToItem(scroller, QPointF(0, 0)).y();
-        const double contentY = scroller->property("contentY").toDouble();
-        const double maxY = std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height());
-        if (toTop || y < 0 || y + at->height() > scroller->height())
-            scroller->setProperty("contentY", std::clamp(contentY + y - above, 0.0, maxY));
-    }
-    // Replaces the field's text as typed, a character at a time.
-    void type(const QString& field, const QString& text)
-    {
-        QQuickItem* at = await(field);
-        ASSERT_TRUE(at);
-        click(at);
-        at->forceActiveFocus();
-        QTest::keyClick(window_.get(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window_.get(), Qt::Key_Backspace);
-        for (QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, window_.get(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-    QString text(const QString& name)
-    {
-        QQuickItem* at = await(name);
-        return at ? at->property("text").toString() : QString();
-    }
-    QString testAndWait()
-    {
-        click(u"editor.test"_s);
-        EXPECT_TRUE(editor() && (editor()->testing() || editor()->hasTestResult()));
-        EXPECT_TRUE(waitFor([&] { return editor() && !editor()->testing() && editor()->hasTestResult(); }));
-        return text(u"editor.testResult"_s);
-    }
-
-    QQmlEngine engine_;
-    std::unique_ptr<SettingsPane> pane_;
-    std::unique_ptr<QQuickItem> page_;
-    std::unique_ptr<QQuickWindow> window_;
-};
 
 }  // namespace
 
 TEST_F(SettingsPageTest, TabsByMouseAndKeyboard)
 {
     ASSERT_TRUE(open());
-    EXPECT_TRUE(await(u"settings.placeholder"_s));
+    EXPECT_TRUE(await(u"settings.general"_s));
     EXPECT_TRUE(item(u"settings.tab.general"_s)->property("shown").toBool());
     click(u"settings.tab.ai"_s);
     EXPECT_TRUE(await(u"settings.ai"_s));
@@ -207,8 +99,7 @@ TEST_F(SettingsPageTest, TabsByMouseAndKeyboard)
 
     // Written elsewhere while the pane is on screen: the pane follows.
     settings.set(SettingsPane::pageKey, u"recording"_s);
-    EXPECT_TRUE(waitFor([&] { return !item(u"settings.ai"_s) && item(u"settings.placeholder"_s); }));
-    EXPECT_EQ(item(u"settings.placeholder"_s)->property("text").toString(), pane_->placeholder());
+    EXPECT_TRUE(waitFor([&] { return !item(u"settings.ai"_s) && item(u"settings.recording"_s); }));
 }
 
 TEST_F(SettingsPageTest, ButtonsActOnReturnAndTheProfileRowsOnSpace)
@@ -325,10 +216,10 @@ TEST_P(MainRoad, AProfileFromAPresetWithItsKeyInTheKeyringWritesASummary)
     EXPECT_EQ(keys2.apiKey(id), rightKey);
     EXPECT_FALSE(QFile::exists(home.path(u"library/keys.json"_s)));
     AppLog::flush();
-    QDirIterator files(home.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator onDisk(home.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     int looked = 0;
-    while (files.hasNext()) {
-        const QString file = files.next();
+    while (onDisk.hasNext()) {
+        const QString file = onDisk.next();
         ++looked;
         EXPECT_FALSE(readFile(file).contains(rightKey.toUtf8())) << file.toStdString();
     }
@@ -339,7 +230,6 @@ TEST_P(MainRoad, AProfileFromAPresetWithItsKeyInTheKeyringWritesASummary)
     EXPECT_TRUE(waitFor([&] { return editor() && editor()->keyStored(); }));
 
     // A summary through it.
-    SessionStore library;
     SessionMeta meta = library.create(RecordingKind::online, u"zh-CN"_s, QDateTime::currentDateTimeUtc());
     meta.title = u"讲座"_s;
     meta.state = SessionMeta::State::ready;
@@ -347,14 +237,14 @@ TEST_P(MainRoad, AProfileFromAPresetWithItsKeyInTheKeyringWritesASummary)
     library.save(meta);
     library.saveTranscript({{0, 5, u"今天讲笔记怎么记。"_s}, {6, 11, u"先写结论再写观点。"_s}}, meta.id);
     RecordingPrefs::setAutoClean(false);
-    AppServices appServices;
-    appServices.providers = &store2;
-    appServices.keys = &keys2;
-    AppModel model(library, appServices);
-    auto job = model.writeSummary(meta.id, SummaryTemplate::talk(), std::nullopt);
-    ASSERT_TRUE(waitFor([&] { return library.summary(meta.id) || model.summaryErrors().contains(meta.id); }, 30'000));
+    AppServices withKeyring;
+    withKeyring.providers = &store2;
+    withKeyring.keys = &keys2;
+    AppModel summaries(library, withKeyring);
+    auto job = summaries.writeSummary(meta.id, SummaryTemplate::talk(), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return library.summary(meta.id) || summaries.summaryErrors().contains(meta.id); }, 30'000));
     const QString summary = library.summary(meta.id).value_or(QString());
-    EXPECT_TRUE(summary.contains(u"讲了笔记。"_s)) << summary.toStdString() << model.summaryErrors().value(meta.id).toStdString();
+    EXPECT_TRUE(summary.contains(u"讲了笔记。"_s)) << summary.toStdString() << summaries.summaryErrors().value(meta.id).toStdString();
     EXPECT_EQ(peer.keysSeen().last(), rightKey);
 }
 
@@ -395,7 +285,7 @@ TEST_F(SettingsPageTest, TheMainWindowShowsTheSettingsAtTheAskedPage)
     settings.set(SettingsPane::pageKey, u"about"_s);
     QMetaObject::invokeMethod(menuItem, "triggered");
     EXPECT_EQ(AppModel::shared().route(), Route::settings());
-    EXPECT_TRUE(waitFor([&] { return find(u"main.settings"_s) && find(u"settings.placeholder"_s); }));
+    EXPECT_TRUE(waitFor([&] { return find(u"main.settings"_s) && find(u"settings.about"_s); }));
     EXPECT_EQ(settings.string(SettingsPane::pageKey), u"about"_s) << "the menu opens the page shown last";
     EXPECT_FALSE(find(u"page.settings"_s)) << "no placeholder page any more";
 
@@ -565,8 +455,9 @@ TEST(SettingsPageLook, DrawnInBothLanguagesAndAppearances)
             // The first run drives the views under the X server too, not only offscreen.
             const bool first = language == u"zh"_s && appearance == u"light"_s;
             program.start(QCoreApplication::applicationFilePath(),
-                          {first ? u"--gtest_filter=SettingsPageTest.*"_s : u"--gtest_filter=SettingsPageTest.Shots"_s});
-            ASSERT_TRUE(program.waitForFinished(240'000));
+                          {first ? u"--gtest_filter=SettingsPageTest.*:SettingsPagesTest.*"_s
+                                : u"--gtest_filter=SettingsPageTest.Shots:SettingsPagesTest.Shots"_s});
+            ASSERT_TRUE(program.waitForFinished(480'000));
             EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardOutput().toStdString();
         }
     }
@@ -579,5 +470,17 @@ TEST(SettingsPageLook, DrawnInBothLanguagesAndAppearances)
         EXPECT_EQ(light.size(), QSize(1000, 800));
         EXPECT_NE(light.pixelColor(500, 10), dark.pixelColor(500, 10)) << shot.toStdString();
         EXPECT_FALSE(QImage(folder + u"/"_s + shot + u"-en-light.png"_s).isNull()) << shot.toStdString();
+    }
+    for (const QString& page : {u"general"_s, u"general-capturing"_s, u"recording-top"_s, u"recording-meeting"_s,
+                                u"recording-voices"_s, u"recording-languages"_s, u"templates"_s, u"template-editor"_s,
+                                u"about"_s, u"notices"_s}) {
+        for (const QSize size : {QSize(860, 560), QSize(1280, 800)}) {
+            const QString stem = folder + u"/page-"_s + page + u"-"_s + QString::number(size.width()) + u"x"_s +
+                                 QString::number(size.height());
+            for (const QString& look : {u"-zh-light"_s, u"-zh-dark"_s, u"-en-light"_s, u"-en-dark"_s}) {
+                const QImage image(stem + look + u".png"_s);
+                EXPECT_EQ(image.size(), size) << (stem + look).toStdString();
+            }
+        }
     }
 }

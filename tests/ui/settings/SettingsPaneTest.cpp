@@ -3,6 +3,7 @@
 #include "SettingsFixture.h"
 
 #include "ui/settings/AISettingsPage.h"
+#include "ui/settings/AboutPage.h"
 #include "ui/settings/ProfileEditor.h"
 #include "ui/settings/ProviderList.h"
 #include "ui/settings/SettingsPane.h"
@@ -64,8 +65,8 @@ TEST_F(SettingsPaneTest, ThePageFollowsTheStoredSetting)
 
     settings.remove(SettingsPane::pageKey);
     QSignalSpy changes(&pane(), &SettingsPane::pageChanged);
-    EXPECT_EQ(pane().pageModel(), nullptr);  // the general page is still to come
-    EXPECT_FALSE(pane().placeholder().isEmpty());
+    EXPECT_EQ(pane().pageView().toString(), u"qrc:/qt-project.org/imports/Orlatch/Settings/GeneralPage.qml"_s);
+    EXPECT_NE(pane().pageModel(), nullptr);
     settings.set(SettingsPane::pageKey, u"ai"_s);  // as the guide or the help page opens it
     ASSERT_TRUE(ai());
     EXPECT_EQ(pane().pageView().toString(), u"qrc:/qt-project.org/imports/Orlatch/Settings/AISettingsPage.qml"_s);
@@ -193,4 +194,17 @@ TEST_F(SettingsPaneTest, DeletingTellsWhichProfileIsInUseNow)
 
     ai()->addProfile(0);
     EXPECT_TRUE(ai()->notice().isEmpty());
+}
+
+TEST(AboutPageText, TheVersionLineShowsAReleaseDateOnlyWhenItIsOne)
+{
+    const std::pair<std::optional<QString>, QString> cases[] = {
+        {u"2026-03-01"_s, u"1.2.0 · 2026-03-01"_s},
+        {std::nullopt, u"1.2.0"_s},
+        {u""_s, u"1.2.0"_s},
+        {u"2026-02-30"_s, u"1.2.0"_s},
+        {u"yesterday"_s, u"1.2.0"_s},
+    };
+    for (const auto& [date, line] : cases)
+        EXPECT_EQ(AboutPage::versionText(u"1.2.0"_s, date), line) << date.value_or(u"none"_s).toStdString();
 }

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/playback/Composition.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AudioTrackReader;
+class MasterClock;
+class QAudioSink;
+class QTimer;
+class TempoFilter;
+
+// The sound half of playback, living on a thread of its own: it makes the time
+// line's samples (the sound track where it plays, silence elsewhere), stretches
+// them to the speed, hands them to a QAudioSink, and drives the master clock
+// from what the sound server has played. Without a sound device the clock runs
+// by itself. Every slot runs on the renderer's thread; the signals say which
+// start they belong to.
+class AudioRenderer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AudioRenderer(std::shared_ptr<MasterClock> clock);
+    ~AudioRenderer() override;
+
+    void setComposition(const std::optional<CompositionTrack>& sound, double duration);
+    // Plays from time line time `time` at `rate`; `generation` comes back in the signals.
+    void start(double time, double rate, int generation);
+    void stop();
+
+    // The sound server's latest pull, for the sink's feed.
+    qint64 produce(char* data, qint64 bytes);
+
+signals:
+    void firstSound(int generation);  // the first samples of this start reached the sound server
+    void ended(int generation);       // the time line played to its end
+    void trouble(const QString& reason);
+
+private:
+    void tick();
+    void finish();
+    bool fillInput(std::vector<float>& into, qsizetype frames);
+    void positionReader(double time);
+
+    std::shared_ptr<MasterClock> clock_;
+    std::optional<CompositionTrack> sound_;
+    double duration_ = 0;
+    std::unique_ptr<AudioTrackReader> reader_;
+    bool readerPlaced_ = false;   // the reader's next sample is the one at position_
+    bool soundEnded_ = false;     // the track gave out before its stated end
+    int sampleRate_ = 48000;
+    int channels_ = 1;
+
+    QAudioSink* sink_ = nullptr;
+    QObject* feed_ = nullptr;
+    QTimer* timer_ = nullptr;
+    std::unique_ptr<TempoFilter> tempo_;
+    int generation_ = 0;
+    bool started_ = false;
+    bool silentDevice_ = false;   // no sound device: the clock runs by itself
+    bool heard_ = false;
+    bool inputEnded_ = false;
+    double startTime_ = 0;        // time line time of the first sample of this start
+    double rate_ = 1;
+    double position_ = 0;         // time line time of the next input sample
+    qint64 produced_ = 0;         // output frames handed to the sink since the start
+    std::vector<float> ready_;    // output frames waiting for the sink
+    qsizetype readyAt_ = 0;
+};

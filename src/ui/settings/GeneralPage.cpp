@@ -1,0 +1,27 @@
+#include "ui/settings/GeneralPage.h"
+
+#include "ui/settings/LanguagePicker.h"
+#include "ui/settings/SettingsPane.h"
+#include "ui/settings/ShortcutRecorder.h"
+
+GeneralPage::GeneralPage(SettingsPane& pane)
+    : QObject(&pane), pane_(pane), language_(new LanguagePicker(pane.services().relaunch, this))
+{
+    AppModel& model = *pane.services().model;
+    for (const auto role : AppModel::hotKeyRoles)
+        keys_[size_t(role)] = new ShortcutRecorder(model, role, this);
+    connect(&pane_, &SettingsPane::launchAtLoginChanged, this, &GeneralPage::launchAtLoginChanged);
+}
+
+GeneralPage::~GeneralPage() = default;
+
+bool GeneralPage::launchAtLogin() const { return pane_.launchAtLogin(); }
+
+void GeneralPage::setLaunchAtLogin(bool on) { pane_.setLaunchAtLogin(on); }
+
+ShortcutRecorder& GeneralPage::recorder(int role) { return *keys_[std::clamp(role, 0, 2)]; }
+
+QObject* GeneralPage::languageObject() { return language_; }
+QObject* GeneralPage::recordKeyObject() { return keys_[0]; }
+QObject* GeneralPage::markKeyObject() { return keys_[1]; }
+QObject* GeneralPage::pauseKeyObject() { return keys_[2]; }

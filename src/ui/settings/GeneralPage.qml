@@ -1,0 +1,72 @@
+import QtQuick
+import Orlatch.Kit
+import Orlatch.Settings
+
+// The general page over its view model `page`: open at login, the interface
+// language with the restart it needs, and the three global hot keys.
+Column {
+    id: generalPage
+    objectName: "settings.general"
+    required property var page
+    spacing: Theme.space.xl
+
+    FormSection {
+        width: generalPage.width
+        title: qsTr("通用")
+        footer: qsTr("开机后 Orlatch 会待在托盘里，随时可以从那里开始录制。")
+
+        FormRow {
+            label: qsTr("开机自启")
+            divider: false
+            BrandSwitch {
+                objectName: "general.launchAtLogin"
+                text: qsTr("开机自启")
+                checked: generalPage.page.launchAtLogin
+                // The switch shows what the entry on disk says, not where it was clicked to.
+                onToggled: generalPage.page.setLaunchAtLogin(checked)
+                Connections {
+                    target: generalPage.page
+                    function onLaunchAtLoginChanged() { parent.checked = generalPage.page.launchAtLogin }
+                }
+            }
+        }
+        FormRow {
+            label: qsTr("界面语言")
+            Row {
+                spacing: Theme.space.s
+                KestButton {
+                    objectName: "general.relaunch"
+                    visible: generalPage.page.language.restartOffered
+                    anchors.verticalCenter: parent.verticalCenter
+                    kind: "secondary"
+                    size: "small"
+                    text: qsTr("重新打开 Orlatch")
+                    QuickTip.text: qsTr("换语言要重新打开 Orlatch 才生效")
+                    Keys.onReturnPressed: generalPage.page.language.relaunch()
+                    Keys.onEnterPressed: generalPage.page.language.relaunch()
+                    onClicked: generalPage.page.language.relaunch()
+                }
+                SettingsPicker {
+                    objectName: "general.language"
+                    anchors.verticalCenter: parent.verticalCenter
+                    title: qsTr("界面语言")
+                    options: generalPage.page.language.options
+                    menuWidth: 180
+                    onPicked: (value) => generalPage.page.language.choose(value)
+                }
+            }
+        }
+        FormRow {
+            label: generalPage.page.recordKey.label
+            ShortcutRecorderView { objectName: "general.recordKey"; recorder: generalPage.page.recordKey }
+        }
+        FormRow {
+            label: generalPage.page.markKey.label
+            ShortcutRecorderView { objectName: "general.markKey"; recorder: generalPage.page.markKey }
+        }
+        FormRow {
+            label: generalPage.page.pauseKey.label
+            ShortcutRecorderView { objectName: "general.pauseKey"; recorder: generalPage.page.pauseKey }
+        }
+    }
+}
