@@ -1,5 +1,6 @@
 import QtQuick
 import Orlatch.Kit
+import Orlatch.Player
 
 // One paragraph line: its time (which plays from the paragraph's start), the
 // hand-edit badge under it, and the text, whose sentences play; the editor in
@@ -19,7 +20,7 @@ FocusScope {
 
     readonly property var list: ListView.view
     readonly property var tab: list.tab
-    readonly property bool lit: row.tab.playing && row.start <= row.tab.playTime && row.tab.playTime < row.end
+    readonly property bool lit: nowPlaying.lit
     readonly property bool barShown: !row.editing && !row.tab.jobRunning
                                      && (row.tab.hoveredParagraph === row.paragraph || row.activeFocus)
 
@@ -35,15 +36,18 @@ FocusScope {
         width: row.list.columnWidth
         height: Math.max(body.height, stamp.height)
 
-        // The paragraph being played.
-        Rectangle {
-            objectName: "transcript.nowPlaying"
-            x: 70 - 8
-            y: -4
-            width: parent.width - 70 + 16
-            height: parent.height + 8
-            radius: Theme.radius.small
-            color: row.lit ? Theme.brandSoft : "transparent"
+        // The paragraph being played, behind its text.
+        Item {
+            x: 70
+            width: parent.width - 70
+            height: parent.height
+            NowPlayingMark {
+                id: nowPlaying
+                objectName: "transcript.nowPlaying"
+                player: row.tab.player
+                start: row.start
+                end: row.end
+            }
         }
 
         FontMetrics { id: stampMetrics; font: Theme.timestamp }
@@ -94,7 +98,7 @@ FocusScope {
                 spans: row.spans
                 terms: row.tab.terms
                 playable: row.tab.playable
-                playingAt: row.lit ? row.tab.playTime : -1
+                playingAt: row.lit ? row.tab.player.clock.time : -1
                 onSeek: (time) => row.tab.playParagraph(time)
             }
             Loader {

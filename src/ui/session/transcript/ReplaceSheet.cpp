@@ -126,7 +126,12 @@ void ReplaceSheet::replaceAll()
     while (b > a && (t[b - 1] == u' ' || t[b - 1] == u'\t'))
         --b;
     t = t.mid(a, b - a);
-    model_.replaceEverywhere(find_, t, id_);
+    // Refused: the sheet stays open with the reason, and nothing is kept for other recordings.
+    if (const auto refused = model_.replaceEverywhere(find_, t, id_)) {
+        error_ = *refused;
+        emit changed();
+        return;
+    }
     if (remember_ && !t.isEmpty())
         model_.addReplacementRule(find_, t);
     else if (!remember_ && addToVocabulary_ && !t.isEmpty())

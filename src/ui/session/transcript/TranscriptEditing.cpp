@@ -98,9 +98,15 @@ void TranscriptEditing::save()
     undoTimer_.stop();
     emit undoChanged();
     const QString text = tab_.page().editText;
-    tab_.model().editTranscript(tab_.id(), [&](TranscriptEdits& edits, const std::vector<TranscriptParagraph>& before) {
-        edits.setText(text, start, before);
-    });
+    const auto failed = tab_.model().editTranscript(
+        tab_.id(), [&](TranscriptEdits& edits, const std::vector<TranscriptParagraph>& before) {
+            edits.setText(text, start, before);
+        });
+    // Not stored: the editor stays with the text as typed and says why.
+    if (failed) {
+        fail(*failed);
+        return;
+    }
     close();
 }
 
@@ -149,18 +155,21 @@ void TranscriptEditing::mergeNext()
 bool TranscriptEditing::changeWithUndo(const QString& label, const AppModel::EditChange& change)
 {
     const TranscriptEdits before{tab_.model().store().edits(tab_.id())};
-    offerUndo(label, before);
-    tab_.model().editTranscript(tab_.id(), change);
-    if (auto& offer = tab_.page().undoEdits)
-        offer->after = TranscriptEdits{tab_.model().store().edits(tab_.id())};
-    emit undoChanged();
+    if (const auto failed = tab_.model().editTranscript(tab_.id(), change)) {
+        fail(*failed);
+        return false;
+    }
+    // The offer stands only for a change that was stored.
+    const TranscriptEdits after{tab_.model().store().edits(tab_.id())};
+    if (after != before)
+        offerUndo(label, before, after);
     close();
     return true;
 }
 
-void TranscriptEditing::offerUndo(const QString& label, const TranscriptEdits& before)
+void TranscriptEditing::offerUndo(const QString& label, const TranscriptEdits& before, const TranscriptEdits& after)
 {
-    tab_.page().undoEdits = TranscriptPage::UndoEntry{before, std::nullopt, label, QDateTime::currentDateTimeUtc()};
+    tab_.page().undoEdits = TranscriptPage::UndoEntry{before, after, label, QDateTime::currentDateTimeUtc()};
     undoTimer_.start();
     emit undoChanged();
 }
@@ -182,7 +191,12 @@ void TranscriptEditing::undo()
     const auto offer = tab_.page().undoEdits;
     if (!offer)
         return;
-    tab_.model().setTranscriptEdits(tab_.id(), offer->edits);
+    // Refused or not written: the offer stays, saying why.
+    if (const auto failed = tab_.model().setTranscriptEdits(tab_.id(), offer->edits)) {
+        tab_.page().undoEdits->label = *failed;
+        emit undoChanged();
+        return;
+    }
     tab_.page().undoEdits.reset();
     undoTimer_.stop();
     emit undoChanged();

@@ -71,7 +71,7 @@ private:
     std::optional<size_t> editedIndex() const;
     // The change stored with an undo offer; false, with the reason shown, when it was not stored.
     bool changeWithUndo(const QString& label, const AppModel::EditChange& change);
-    void offerUndo(const QString& label, const TranscriptEdits& before);
+    void offerUndo(const QString& label, const TranscriptEdits& before, const TranscriptEdits& after);
     void close();
     void fail(const QString& reason);
 

@@ -1,6 +1,7 @@
 #include "ui/session/transcript/TranscriptFindBar.h"
 
 #include "library/TranscriptSegment.h"
+#include "player/MediaPlayer.h"
 #include "ui/session/transcript/TranscriptTab.h"
 
 #include <QTimer>
@@ -59,7 +60,7 @@ void TranscriptFindBar::openFind(const std::optional<QString>& query)
     page.findIndex = 0;
     hits_.reset();
     if (query) {
-        const double t = page.player.time();
+        const double t = page.player.clock()->time();
         const auto playing = Transcript::paragraphIndex(tab_.shown(), t);
         const qsizetype from = t > 0 && playing ? qsizetype(*playing) : 0;
         page.findIndex = int(SessionSearch::firstHit(from, hits()).value_or(0));

@@ -6,48 +6,26 @@
 #include "library/TranscriptEdits.h"
 
 #include <QDateTime>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 class AppModel;
-
-// What the transcript tab needs of the page's one player: whether it can play,
-// whether it plays, the playback time, and playing from a moment.
-class TranscriptPlayback : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
-    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
-    Q_PROPERTY(double time READ time NOTIFY timeChanged)
-
-public:
-    using QObject::QObject;
-    virtual bool available() const = 0;
-    virtual bool playing() const = 0;
-    virtual double time() const = 0;
-    // From a second before `from` (not before 0).
-    virtual void play(double from) = 0;
-
-signals:
-    void availableChanged();
-    void playingChanged();
-    void timeChanged();
-};
+class MediaPlayer;
 
 // The state of the recording's page that the transcript tab shares with the rest
 // of the page. The tab changes these values through its own operations, which
 // announce each change.
 struct TranscriptPage {
-    TranscriptPage(AppModel& appModel, SessionMeta recording, TranscriptPlayback& playback)
+    TranscriptPage(AppModel& appModel, SessionMeta recording, MediaPlayer& playback)
         : model(appModel), meta(std::move(recording)), player(playback)
     {
     }
 
     AppModel& model;
     SessionMeta meta;
-    TranscriptPlayback& player;
+    MediaPlayer& player;  // the page's one player
     QString tab = QStringLiteral("transcript");
 
     std::optional<QString> renamingSpeaker;

@@ -4,11 +4,13 @@
 #include "core/L10n.h"
 #include "library/SessionStore.h"
 #include "library/TranscriptTime.h"
+#include "player/MediaPlayer.h"
 #include "services/Recorder.h"
 #include "ui/session/transcript/ReplaceSheet.h"
 #include "ui/session/transcript/TranscriptEditing.h"
 #include "ui/session/transcript/TranscriptFindBar.h"
 #include "ui/session/transcript/TranscriptToolbar.h"
+#include "ui/player/PlaybackFollower.h"
 #include "ui/session/transcript/TranscriptTranslationMenu.h"
 
 #include <QClipboard>
@@ -42,7 +44,8 @@ TranscriptTab::TranscriptTab(TranscriptPage& page, QObject* parent)
       toolbar_(new TranscriptToolbar(*this)),
       findBar_(new TranscriptFindBar(*this)),
       editing_(new TranscriptEditing(*this)),
-      replaceSheet_(new ReplaceSheet(page.model, page.meta.id, this))
+      replaceSheet_(new ReplaceSheet(page.model, page.meta.id, this)),
+      follower_(new PlaybackFollower(page.player, this))
 {
     rows_.setParent(this);
     filter_.setParent(this);
@@ -54,16 +57,12 @@ TranscriptTab::TranscriptTab(TranscriptPage& page, QObject* parent)
     connect(&m, &AppModel::errorsChanged, this, &TranscriptTab::scheduleRender);
     connect(&m, &AppModel::sessionsChanged, this, &TranscriptTab::scheduleRender);
     connect(&m.recorder(), &Recorder::phaseChanged, this, &TranscriptTab::scheduleRender);
-    connect(&page.player, &TranscriptPlayback::availableChanged, this, &TranscriptTab::playerChanged);
-    connect(&page.player, &TranscriptPlayback::playingChanged, this, [this] {
+    connect(&page.player, &MediaPlayer::availableChanged, this, &TranscriptTab::playerChanged);
+    connect(&page.player, &MediaPlayer::playingChanged, this, [this] {
         emit playerChanged();
         emit followingChanged();
-        followClock();
     });
-    connect(&page.player, &TranscriptPlayback::timeChanged, this, [this] {
-        emit timeChanged();
-        followClock();
-    });
+    connect(follower_, &PlaybackFollower::reached, this, &TranscriptTab::reached);
     connect(replaceSheet_, &ReplaceSheet::closed, this, [this] {
         page_.replacing = false;
         page_.replaceSeed.clear();
@@ -106,9 +105,10 @@ void TranscriptTab::readFiles()
             next.editedStarts.insert(e.start);
     next.recordingThis = m.recorder().isRecording(id);
     next.canEditTranscript = m.canEditTranscript(id);
-    const bool transcriptChanged = next.transcript != data_.transcript;
+    // Who speaks which paragraph follows the transcript and speakers.json.
+    const bool derivedChanged = next.transcript != data_.transcript || next.speakers != data_.speakers;
     data_ = std::move(next);
-    if (transcriptChanged)
+    if (derivedChanged)
         derivedFor_.reset();
 }
 
@@ -197,8 +197,7 @@ void TranscriptTab::refreshRows()
     in.english = L10n::isEnglish();
     rows_.setInput(in);
     filter_.setOnlyMarks(page_.onlyMarks);
-    starts_ = filter_.paragraphStarts();
-    followClock();
+    follower_->setStarts(filter_.paragraphStarts());
 }
 
 // --- The page state -------------------------------------------------------------------------
@@ -285,31 +284,18 @@ void TranscriptTab::userScrolled() { setFollowing(false); }
 void TranscriptTab::backToPlaying()
 {
     setFollowing(true);
-    const auto at = Transcript::paragraphIndex(shown(), page_.player.time());
+    const auto at = Transcript::paragraphIndex(shown(), page_.player.clock()->time());
     if (!at)
         return;
     page_.followTarget.reset();
     setScrollTarget(shown()[*at].start);
 }
 
-void TranscriptTab::followClock()
+void TranscriptTab::reached(double start)
 {
-    // The playback follower: the last listed paragraph start at or before the time, while playing.
-    std::optional<double> now;
-    if (page_.player.playing()) {
-        const double t = page_.player.time();
-        const auto it = std::upper_bound(starts_.begin(), starts_.end(), t);
-        if (it != starts_.begin())
-            now = *(it - 1);
-    }
-    if (now == followed_)
-        return;
-    followed_ = now;
-    if (!now)
-        return;
     if (page_.following && tabShown()) {
-        page_.followTarget = *now;
-        emit followRequested(*now);
+        page_.followTarget = start;
+        emit followRequested(start);
     }
 }
 

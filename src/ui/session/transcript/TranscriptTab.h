@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "library/FoldedText.h"
+#include "player/MediaPlayer.h"
 #include "ui/session/models/TranscriptFilter.h"
 #include "ui/session/models/TranscriptRows.h"
 #include "ui/session/transcript/TranscriptPage.h"
@@ -25,6 +26,7 @@ Q_MOC_INCLUDE("ui/session/transcript/TranscriptEditing.h")
 Q_MOC_INCLUDE("ui/session/transcript/TranscriptFindBar.h")
 Q_MOC_INCLUDE("ui/session/transcript/TranscriptToolbar.h")
 
+class PlaybackFollower;
 class ReplaceSheet;
 class TranscriptEditing;
 class TranscriptFindBar;
@@ -56,7 +58,7 @@ class TranscriptTab : public QObject {
     Q_PROPERTY(bool canMark READ canMark NOTIFY dataChanged)
     Q_PROPERTY(bool playable READ playable NOTIFY playerChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playerChanged)
-    Q_PROPERTY(double playTime READ playTime NOTIFY timeChanged)
+    Q_PROPERTY(MediaPlayer* player READ player CONSTANT)
     Q_PROPERTY(bool following READ following NOTIFY followingChanged)
     Q_PROPERTY(bool backShown READ backShown NOTIFY followingChanged)
     Q_PROPERTY(int hoveredParagraph READ hoveredParagraph NOTIFY hoveredChanged)
@@ -112,7 +114,7 @@ public:
     bool canMark() const { return !data_.recordingThis; }
     bool playable() const { return page_.player.available(); }
     bool playing() const { return page_.player.playing(); }
-    double playTime() const { return page_.player.time(); }
+    MediaPlayer* player() const { return &page_.player; }
     bool following() const { return page_.following; }
     bool backShown() const { return tabShown() && playing() && !page_.following; }
     int hoveredParagraph() const { return page_.hoveredParagraph.value_or(-1); }
@@ -193,7 +195,6 @@ signals:
     void tabChanged();
     void dataChanged();
     void playerChanged();
-    void timeChanged();
     void followingChanged();
     void hoveredChanged();
     void markNoteChanged();
@@ -210,7 +211,8 @@ signals:
 private:
     void scheduleRender();
     void readFiles();
-    void followClock();
+    // The playback reached another paragraph: followed while following on the transcript tab.
+    void reached(double start);
     void hoverHandOver(int paragraph);
 
     TranscriptPage& page_;
@@ -225,8 +227,7 @@ private:
     bool renderQueued_ = false;
     std::optional<int> barHovered_;
     std::optional<int> insideParagraph_;
-    std::vector<double> starts_;      // of the listed paragraphs, for following
-    std::optional<double> followed_;  // the paragraph start the playback was last seen in
+    PlaybackFollower* follower_;
 
     // Derived from the data and showRaw, made when first asked.
     mutable std::optional<bool> derivedFor_;  // showRaw the derived values are for

@@ -65,7 +65,9 @@ QStringList TranscriptTranslationMenu::availableTargets(const QStringList& suppo
 QStringList TranscriptTranslationMenu::languageList(const QString& source, const QString& preferred,
                                                     const QStringList& targets)
 {
-    const QString first = TranslationLanguages::defaultTarget(source, preferred);
+    // A session without a language of its own ("C", "POSIX") counts as English.
+    const bool none = preferred.isEmpty() || preferred == u"C"_s || preferred == u"POSIX"_s;
+    const QString first = TranslationLanguages::defaultTarget(source, none ? u"en"_s : preferred);
     QStringList out{first};
     for (const QString& t : targets)
         if (t != first && !TranslationLanguages::sameLanguage(t, source))
