@@ -586,3 +586,144 @@ TEST_F(TranscriptTabTest, TheTranslationMenuAndItsLines)
     ASSERT_TRUE(waitFor([&] { return !menu.hasTranslation(); }));
     EXPECT_EQ(countOf(listed(), u"translation"_s), 0);
 }
+
+TEST_F(TranscriptTabTest, TheLectureIsTranslatedIntoSpanishThroughApertium)
+{
+    ORLATCH_NEED(QFile::exists(u"/usr/share/apertium/modes/eng-spa.mode"_s), "apertium-eng-spa");
+    TranscriptTab& t = open(false);
+    TranscriptToolbar& bar = *t.toolbar();
+    TranscriptTranslationMenu& menu = *bar.translation();
+    menu.setShowTranslation(false);
+    QStringList progress;
+    QObject::connect(model.get(), &AppModel::translateJobsChanged, [&] {
+        settle();
+        if (bar.translating() && (progress.isEmpty() || progress.last() != bar.translatingText()))
+            progress << bar.translatingText();
+    });
+    menu.translateTo(u"es"_s);
+    EXPECT_TRUE(page->showTranslation);  // choosing a language shows the lines again
+    EXPECT_TRUE(menu.busy());
+    ASSERT_TRUE(waitFor([&] { return !model->translateJobs().contains(meta.id); }, 180'000));
+    settle();
+    EXPECT_EQ(bar.translateError(), QString());
+    EXPECT_EQ(progress.value(0), u"正在翻译… 0%"_s);
+    EXPECT_GT(progress.size(), 2);
+    EXPECT_EQ(menu.label(), u"译文：西班牙语"_s);
+    EXPECT_EQ(countOf(listed(), u"translation"_s), counts.paragraphs);
+    EXPECT_TRUE(menu.remainingText().isEmpty());
+    const auto p = readable()[1];
+    const QString spanish = at(t, t.rowOf(p.start) + 1, TranscriptRows::textRole).toString();
+    EXPECT_EQ(at(t, t.rowOf(p.start) + 1, TranscriptRows::kindRole), u"translation"_s);
+    EXPECT_TRUE(spanish.contains(u"regularización"_s, Qt::CaseInsensitive)) << spanish.toStdString();
+
+    // A paragraph changed by hand loses its line until it is translated again, which the model does by itself.
+    t.editParagraph(1);
+    t.editing()->setText(u"The cat is on the table."_s);
+    t.editing()->save();
+    ASSERT_TRUE(waitFor([&] {
+        const int row = t.rowOf(p.start);
+        return at(t, row + 1, TranscriptRows::kindRole) == u"translation"_s &&
+               at(t, row + 1, TranscriptRows::textRole).toString().contains(u"gato"_s);
+    }, 60'000));
+}
+
+TEST_F(TranscriptTabTest, APairApertiumLacksGoesToTheLocalModelServer)
+{
+    writeFile(home.path(u"script.json"_s), R"({"reply": ["神经网络从例子里学习。"]})");
+    TranscriptTab& t = open(false);
+    TranscriptTranslationMenu& menu = *t.toolbar()->translation();
+    menu.translateTo(u"zh-Hans"_s);
+    ASSERT_TRUE(waitFor([&] { return !model->translateJobs().contains(meta.id); }, 240'000));
+    settle();
+    EXPECT_EQ(t.toolbar()->translateError(), QString());
+    EXPECT_EQ(menu.label(), u"译文：中文（简体）"_s);
+    EXPECT_EQ(countOf(listed(), u"translation"_s), counts.paragraphs);
+    EXPECT_EQ(at(t, t.rowOf(readable()[0].start) + 1, TranscriptRows::textRole).toString(),
+              u"神经网络从例子里学习。"_s);
+
+    // A pair neither has: the toolbar says how to get it.
+    menu.translateTo(u"ca"_s);
+    ASSERT_TRUE(waitFor([&] { return !t.toolbar()->translateError().isEmpty(); }, 30'000));
+    EXPECT_TRUE(t.toolbar()->translateError().contains(u"sudo apt install apertium-eng-cat"_s))
+        << t.toolbar()->translateError().toStdString();
+}
+
+class UnproofreadLecture : public TranscriptFixture {
+protected:
+    bool proofread() const override { return false; }
+};
+
+TEST_F(UnproofreadLecture, TheProofreadingJobRewritesParagraphsInPlace)
+{
+    TranscriptTab& t = open(false);
+    TranscriptToolbar& bar = *t.toolbar();
+    EXPECT_FALSE(bar.choiceShown());  // nothing proofread yet: no raw/proofread switch
+    EXPECT_TRUE(bar.proofreadShown());
+    const double start = readable()[0].start;
+    EXPECT_TRUE(at(t, t.rowOf(start), TranscriptRows::textRole).toString().contains(u"new ral"_s));
+
+    QSignalSpy reset(t.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(t.rows(), &QAbstractItemModel::rowsRemoved);
+    bool sawJob = false;
+    QObject::connect(model.get(), &AppModel::jobsChanged, [&] {
+        if (model->jobs().contains(meta.id)) {
+            settle();
+            sawJob = sawJob || (bar.jobShown() && !t.canEdit() && t.jobRunning());
+        }
+    });
+    bar.proofread();
+    ASSERT_TRUE(waitFor([&] { return model->jobs().contains(meta.id); }));
+    ASSERT_TRUE(waitFor([&] { return !model->jobs().contains(meta.id); }, 120'000));
+    settle();
+    EXPECT_TRUE(sawJob);
+    EXPECT_TRUE(bar.choiceShown());
+    EXPECT_FALSE(bar.proofreadShown());
+    EXPECT_TRUE(at(t, t.rowOf(start), TranscriptRows::textRole).toString().contains(u"neural"_s));
+    EXPECT_EQ(reset.size(), 0);    // rows were repainted where they stand
+    EXPECT_EQ(removed.size(), 0);
+    EXPECT_EQ(countOf(listed(), u"paragraph"_s), counts.paragraphs);
+}
+
+TEST_F(TranscriptTabTest, TheListFollowsThePlaybackUntilTheUserScrolls)
+{
+    ORLATCH_NEED(canPlay(), "pulseaudio and ffmpeg");
+    TranscriptTab& t = open();
+    ASSERT_TRUE(t.playable());
+    const auto paragraphs = readable();
+    QSignalSpy follows(&t, &TranscriptTab::followRequested);
+    QSignalSpy scrolls(&t, &TranscriptTab::scrollRequested);
+
+    // Playing from paragraph 50 starts a second early, in paragraph 49, then reaches 50.
+    t.playParagraph(paragraphs[50].start);
+    ASSERT_TRUE(waitFor([&] { return !follows.isEmpty(); }));
+    EXPECT_EQ(follows[0][0].toDouble(), paragraphs[49].start);
+    ASSERT_TRUE(waitFor([&] { return follows.last()[0].toDouble() == paragraphs[50].start; }));
+    EXPECT_EQ(page->followTarget, paragraphs[50].start);
+    EXPECT_FALSE(t.backShown());
+
+    // Scrolling by hand stops following and offers the way back.
+    t.userScrolled();
+    EXPECT_TRUE(t.backShown());
+    player->seek(paragraphs[80].start + 0.5);
+    const qsizetype before = follows.size();
+    ASSERT_TRUE(waitFor([&] { return player->clock()->time() > paragraphs[80].start + 0.6; }));
+    EXPECT_EQ(follows.size(), before);
+    t.backToPlaying();
+    EXPECT_TRUE(page->following);
+    EXPECT_FALSE(t.backShown());
+    EXPECT_FALSE(page->followTarget);
+    EXPECT_EQ(scrolls.last()[0].toDouble(), paragraphs[80].start);
+
+    // Paused, the button goes; another tab follows nothing; back on the transcript it follows again.
+    t.userScrolled();
+    player->pause();
+    ASSERT_TRUE(waitFor([&] { return !t.backShown(); }));
+    t.setTab(u"summary"_s);
+    player->play(paragraphs[120].start);
+    ASSERT_TRUE(waitFor([&] { return player->playing() && player->clock()->time() > paragraphs[120].start - 0.5; }));
+    EXPECT_EQ(follows.size(), before);
+    t.setTab(u"transcript"_s);
+    EXPECT_TRUE(page->following);
+    ASSERT_TRUE(waitFor([&] { return follows.last()[0].toDouble() == paragraphs[120].start; }));
+    player->pause();
+}
