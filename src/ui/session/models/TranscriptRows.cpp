@@ -83,11 +83,14 @@ const TranscriptRows::Row* TranscriptRows::row(int index) const
     return index >= 0 && index < count() ? &rows_[size_t(index)] : nullptr;
 }
 
-int TranscriptRows::paragraphRow(double start) const
+int TranscriptRows::paragraphRow(double start) const { return rowOf(Kind::paragraph, start, 0); }
+
+int TranscriptRows::rowOf(Kind kind, double start, int sub) const
 {
     Row probe;
-    probe.kind = Kind::paragraph;
+    probe.kind = kind;
     probe.start = start;
+    probe.sub = sub;
     const auto it = std::lower_bound(rows_.begin(), rows_.end(), probe,
                                      [](const Row& a, const Row& b) { return compareRows(a, b) < 0; });
     return it != rows_.end() && it->sameRow(probe) ? int(it - rows_.begin()) : -1;

@@ -139,6 +139,8 @@ public:
     const Row* row(int index) const;
     // The row of the paragraph starting at `start`; -1 when none.
     int paragraphRow(double start) const;
+    // The row of that identity; -1 when none.
+    int rowOf(Kind kind, double start, int sub) const;
 
     // The rows the input makes, in their order.
     static std::vector<Row> build(const Input& input);

@@ -92,10 +92,9 @@ Rectangle {
     }
 
     function submit(event) {
-        if (field.inputMethodComposing) {
-            event.accepted = false
+        // The input method's Return, which ends its composing, is its own.
+        if (field.inputMethodComposing)
             return
-        }
         bar.find.stepFind(1)
     }
 

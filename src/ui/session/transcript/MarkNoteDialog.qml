@@ -59,10 +59,8 @@ Popup {
     }
 
     function submit(event) {
-        if (field.inputMethodComposing) {
-            event.accepted = false
+        if (field.inputMethodComposing)
             return
-        }
         dialog.tab.saveMarkNote()
     }
 }

@@ -98,7 +98,10 @@ ColumnLayout {
     }
 
     function submit(event) {
-        if (field.inputMethodComposing || (event.modifiers & Qt.ShiftModifier)) {
+        // The input method's Return, which ends its composing, is its own.
+        if (field.inputMethodComposing)
+            return
+        if (event.modifiers & Qt.ShiftModifier) {
             event.accepted = false
             return
         }

@@ -65,10 +65,8 @@ Popup {
     }
 
     function submit(event) {
-        if (field.inputMethodComposing) {
-            event.accepted = false
+        if (field.inputMethodComposing)
             return
-        }
         dialog.toolbar.saveRename()
     }
 }

@@ -150,10 +150,8 @@ Popup {
 
     // Return presses the default button, except while an input method is still composing.
     function submit(event, field) {
-        if (field.inputMethodComposing) {
-            event.accepted = false
+        if (field.inputMethodComposing)
             return
-        }
         sheet.sheetModel.replaceAll()
     }
 }

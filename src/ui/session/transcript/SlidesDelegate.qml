@@ -29,7 +29,8 @@ Item {
                     id: thumb
                     required property var modelData
                     objectName: "transcript.slide." + row.paragraph + "." + modelData.file
-                    width: image.status === Image.Ready ? image.paintedWidth : 114
+                    width: image.status === Image.Ready && image.implicitHeight > 0
+                           ? Math.round(62 * image.implicitWidth / image.implicitHeight) + 2 : 114
                     height: 64
                     focusPolicy: Qt.TabFocus
                     hoverEnabled: true

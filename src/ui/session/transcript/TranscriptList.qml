@@ -28,7 +28,7 @@ ListView {
         policy: ScrollBar.AsNeeded
         onPressedChanged: if (pressed) list.tab.userScrolled()
     }
-    onMovementStarted: tab.userScrolled()
+    onMovementStarted: { anchor = null; tab.userScrolled() }
     // Rows of one paragraph stand 8 px apart, paragraphs 16.
     section.property: "start"
     section.delegate: Item { width: 1; height: 8 }
@@ -55,6 +55,39 @@ ListView {
         target: list.tab
         function onScrollRequested(start) { list.requestCentre(start) }
         function onFollowRequested(start) { list.follow(start) }
+        function onRowsWillChange() { if (!list.anchor) list.anchor = list.topAnchor() }
+        function onRowsDidChange() {
+            if (!list.anchor)
+                return
+            list.keepAnchor()
+            anchorHold.restart()
+        }
+    }
+
+    // While rows change (a job rewriting paragraphs, the head growing or shrinking), the row in
+    // the middle of the view, where the reader is, stays where it is on screen: for a moment after each change, every
+    // change of the content's size puts it back.
+    property var anchor: null
+    Timer { id: anchorHold; interval: 250; onTriggered: list.anchor = null }
+    onContentHeightChanged: keepAnchor()
+    onOriginYChanged: keepAnchor()
+    function topAnchor() {
+        if (list.moving || glide.running || list.count === 0)
+            return null
+        const row = list.indexAt(list.width / 2, list.contentY + list.height / 2)
+        const item = row >= 0 ? list.itemAtIndex(row) : null
+        return item ? { key: list.tab.rowKey(row), offset: item.y - list.contentY } : null
+    }
+    function keepAnchor() {
+        if (!list.anchor || list.moving || glide.running)
+            return
+        const row = list.tab.listedRowOf(list.anchor.key)
+        const item = row >= 0 ? list.itemAtIndex(row) : null
+        if (!item)
+            return
+        const y = item.y - list.anchor.offset
+        if (Math.abs(list.contentY - y) > 0.5)
+            list.contentY = y
     }
 
     // Each request scrolls to the row it was made for, 0.15 s later with an animation

@@ -115,12 +115,16 @@ void TranscriptTab::readFiles()
 void TranscriptTab::render()
 {
     renderQueued_ = false;
+    ++changing_;
+    emit rowsWillChange();
     readFiles();
     findBar_->invalidate();
     refreshRows();
     emit dataChanged();
     toolbar_->refresh();
     editing_->refresh();
+    --changing_;
+    emit rowsDidChange();
 }
 
 const std::vector<TranscriptParagraph>& TranscriptTab::shown() const
@@ -174,6 +178,9 @@ const std::vector<FoldedText>& TranscriptTab::foldedShown() const
 
 void TranscriptTab::refreshRows()
 {
+    const bool alone = changing_ == 0;
+    if (alone)
+        emit rowsWillChange();
     TranscriptRows::Input in;
     in.paragraphs = shown();
     in.segments = std::shared_ptr<const std::vector<TranscriptSegment>>(data_.transcript, &data_.transcript->segments);
@@ -198,6 +205,25 @@ void TranscriptTab::refreshRows()
     rows_.setInput(in);
     filter_.setOnlyMarks(page_.onlyMarks);
     follower_->setStarts(filter_.paragraphStarts());
+    if (alone)
+        emit rowsDidChange();
+}
+
+QVariantList TranscriptTab::rowKey(int listedRow) const
+{
+    const QModelIndex at = filter_.mapToSource(filter_.index(listedRow, 0));
+    const TranscriptRows::Row* r = rows_.row(at.row());
+    if (!r)
+        return {};
+    return {int(r->kind), r->start, r->sub};
+}
+
+int TranscriptTab::listedRowOf(const QVariantList& key) const
+{
+    if (key.size() != 3)
+        return -1;
+    const int source = rows_.rowOf(TranscriptRows::Kind(key[0].toInt()), key[1].toDouble(), key[2].toInt());
+    return source < 0 ? -1 : filter_.mapFromSource(rows_.index(source)).row();
 }
 
 // --- The page state -------------------------------------------------------------------------

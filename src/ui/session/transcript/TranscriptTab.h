@@ -145,6 +145,10 @@ public:
     Q_INVOKABLE void backToPlaying();
     // The listed row of the paragraph starting at `start`, -1 when it is not listed.
     Q_INVOKABLE int rowOf(double start) const { return filter_.paragraphRow(start); }
+    // A listed row's identity [kind, start, sub], and the listed row of an identity (-1 when
+    // it is not listed), so that the list can keep a row where it stands while rows change.
+    Q_INVOKABLE QVariantList rowKey(int listedRow) const;
+    Q_INVOKABLE int listedRowOf(const QVariantList& key) const;
 
     // --- The action bar of a paragraph (index into the shown paragraphs) ----------------
     Q_INVOKABLE void enterParagraph(int paragraph);
@@ -201,6 +205,9 @@ signals:
     // The list scrolls to a paragraph's row: once centred (with a second pass for rows built
     // late), or, following the playback, to 30 % from the top with a short animation.
     void scrollRequested(double start);
+    // Around each change of the rows and the head: the list keeps its place through them.
+    void rowsWillChange();
+    void rowsDidChange();
     void followRequested(double start);
     void copied(const QString& text);
     // The page's ask box takes the focus with the question begun.
@@ -225,6 +232,7 @@ private:
 
     Data data_;
     bool renderQueued_ = false;
+    int changing_ = 0;  // nested changes of the rows
     std::optional<int> barHovered_;
     std::optional<int> insideParagraph_;
     PlaybackFollower* follower_;
