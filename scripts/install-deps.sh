@@ -19,6 +19,8 @@ packages=(
     qcoro-qt6-dev
     # the UI kit: its symbols are SVG drawings; shadows through the compatibility effects
     qt6-svg-dev qml6-module-qt5compat-graphicaleffects
+    # the recording page's web report: Qt WebEngine and its QML view
+    qt6-webengine-dev qml6-module-qtwebengine
     # the system log
     libsystemd-dev
     # the tool server's local link server and HTTP peers in tests

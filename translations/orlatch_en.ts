@@ -535,6 +535,10 @@ turns them into text on this computer, then into summaries and reports.</transla
         <source>翻译要用的语言包没有下载好，联网后再试一次。</source>
         <translation>The language pack needed for translation isn’t installed; connect to the internet and try again.</translation>
     </message>
+    <message>
+        <source>标题没有改成：%1</source>
+        <translation>The title was not changed: %1</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveLimit</name>
@@ -3850,6 +3854,22 @@ turns them into text on this computer, then into summaries and reports.</transla
         <source>关于</source>
         <translation>About</translation>
     </message>
+    <message>
+        <source>这里会放开机自启、界面语言、快捷键和权限。</source>
+        <translation>Start at login, interface language, shortcuts and permissions will be here.</translation>
+    </message>
+    <message>
+        <source>这里会放识别语言、录完以后做什么、会议和笔记文件夹。</source>
+        <translation>Recognition language, what happens after a recording, and the meeting and notes folders will be here.</translation>
+    </message>
+    <message>
+        <source>这里会放总结模板。</source>
+        <translation>Summary templates will be here.</translation>
+    </message>
+    <message>
+        <source>这里会放版本、检查更新和导出日志。</source>
+        <translation>Version, update check and log export will be here.</translation>
+    </message>
 </context>
 <context>
     <name>ShareCenter</name>
@@ -4969,6 +4989,375 @@ Finished ones appear here.</translation>
     <message>
         <source>删除…</source>
         <translation>Delete…</translation>
+    </message>
+</context>
+<context>
+    <name>CorrectionsCard</name>
+    <message>
+        <source>勾选的会加进替换规则，以后所有录音的转写稿、总结和报告都自动这样改，正确写法也会加进词库（可在左侧「词库」里删）。AI 拿不准的也可能写错，不对的取消勾选。</source>
+        <translation>Ticked ones become replacement rules: from now on every recording’s transcript, summary and report is corrected this way, and the right spelling goes into the vocabulary (you can remove it under “Vocabulary” on the left). The AI can be wrong when it is unsure: untick any that are not right.</translation>
+    </message>
+    <message>
+        <source>加进替换规则</source>
+        <translation>Add as Replacement Rules</translation>
+    </message>
+    <message>
+        <source>不用了</source>
+        <translation>No Thanks</translation>
+    </message>
+</context>
+<context>
+    <name>PageNotices</name>
+    <message>
+        <source>这段只录了 %1 秒，像是试录或录错了。</source>
+        <translation>Only %1 seconds were recorded: this looks like a test or a mistake.</translation>
+    </message>
+    <message>
+        <source>这条录音看起来是「%1」，但转写时用的识别语言是「%2」，可能选错了。</source>
+        <translation>This recording sounds like “%1”, but it was transcribed as “%2”. The wrong language may have been chosen.</translation>
+    </message>
+    <message>
+        <source>用「%1」重新转写</source>
+        <translation>Transcribe Again in %1</translation>
+    </message>
+    <message>
+        <source>这条录音还没转成文字（录的时候语音识别模型没准备好）。声音已经保存好了。</source>
+        <translation>This recording has not been transcribed yet (the speech recognition model was not ready while recording). The sound is saved.</translation>
+    </message>
+    <message>
+        <source>%1 这段时间（共 %2）没有转写出文字：可能本来没人说话，也可能是识别中途停了。</source>
+        <translation>No text was transcribed for %1 (%2 in all): maybe nobody spoke, or recognition stopped partway.</translation>
+    </message>
+    <message>
+        <source>%1 这段还没校对（当时 AI 没有回好），显示的是原始识别结果。</source>
+        <translation>%1 has not been proofread (the AI did not answer properly at the time); the raw recognition is shown.</translation>
+    </message>
+</context>
+<context>
+    <name>ReportCardView</name>
+    <message>
+        <source>整理成报告</source>
+        <translation>Make a Report</translation>
+    </message>
+    <message>
+        <source>按讲者的结构分章，方法、数字、案例写全，答疑可以搜索。整理好就显示在这里，也能发给别人。要发的请求比总结多（3 小时的分享大约 20 次）。</source>
+        <translation>Chapters follow the speaker’s structure, with the methods, numbers and examples written out and a searchable Q&amp;A. It shows here when it is ready, and you can send it to others. It takes more requests than a summary (about 20 for a 3-hour talk).</translation>
+    </message>
+    <message>
+        <source>整理报告</source>
+        <translation>Make Report</translation>
+    </message>
+</context>
+<context>
+    <name>ReportStatusView</name>
+    <message>
+        <source>正在整理报告</source>
+        <translation>Making the report</translation>
+    </message>
+</context>
+<context>
+    <name>ReportWebView</name>
+    <message>
+        <source>网页报告</source>
+        <translation>Web report</translation>
+    </message>
+</context>
+<context>
+    <name>SessionHead</name>
+    <message>
+        <source>%1 张幻灯片</source>
+        <translation>%1 slides</translation>
+    </message>
+    <message>
+        <source>%1 个标记</source>
+        <translation>%1 marks</translation>
+    </message>
+</context>
+<context>
+    <name>SessionHeadView</name>
+    <message>
+        <source>把这条录音放进一门课或一个系列，方便写整个系列的总结、跨场次提问</source>
+        <translation>Put this recording into a course or series, to summarise the whole series and ask across its sessions</translation>
+    </message>
+    <message>
+        <source>放进系列</source>
+        <translation>Add to Series</translation>
+    </message>
+    <message>
+        <source>新建系列…</source>
+        <translation>New Series…</translation>
+    </message>
+    <message>
+        <source>移出系列</source>
+        <translation>Remove from Series</translation>
+    </message>
+    <message>
+        <source>标题</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>点击修改标题</source>
+        <translation>Click to change the title</translation>
+    </message>
+</context>
+<context>
+    <name>SessionPane</name>
+    <message>
+        <source>总结重新生成过，这份报告还是按旧总结整理的</source>
+        <translation>The summary was written again; this report still follows the old one</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>把这条录音移到废纸篓，需要时还能从废纸篓找回</source>
+        <translation>Moves this recording to the Trash; you can get it back from there</translation>
+    </message>
+    <message>
+        <source>保留并整理</source>
+        <translation>Keep and Process</translation>
+    </message>
+    <message>
+        <source>留下这条录音，接着区分说话人、生成总结</source>
+        <translation>Keep this recording, then tell the speakers apart and write the summary</translation>
+    </message>
+    <message>
+        <source>不用</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>在本机把整段录音按这种语言重新转写一遍；原来的转写稿另存一份，可以在 ⋯ 菜单里恢复</source>
+        <translation>Transcribes the whole recording again on this computer in that language; the old transcript is kept and can be restored from the ⋯ menu</translation>
+    </message>
+    <message>
+        <source>转成文字</source>
+        <translation>Transcribe</translation>
+    </message>
+    <message>
+        <source>用这台电脑把整段录音转成文字（第一次要联网下载语音识别模型），转完接着生成总结</source>
+        <translation>Transcribes the whole recording on this computer (the first time, the speech recognition model is downloaded), then writes the summary</translation>
+    </message>
+    <message>
+        <source>从录音重新转写</source>
+        <translation>Transcribe Again from the Recording</translation>
+    </message>
+    <message>
+        <source>用这台电脑把整段录音重新转写一遍；原来的转写稿和校对稿另存一份。转写完可以重新校对、重新生成总结</source>
+        <translation>Transcribes the whole recording again on this computer; the old transcript and proofread text are kept. Afterwards you can proofread and summarise again</translation>
+    </message>
+    <message>
+        <source>重新校对这几段</source>
+        <translation>Proofread These Again</translation>
+    </message>
+    <message>
+        <source>只把没校对的段落交给 AI 再校对一次；总结不会自动重写，需要时在总结页重新生成</source>
+        <translation>Sends only the paragraphs left unproofread to the AI again; the summary is not rewritten by itself, regenerate it on the summary tab when needed</translation>
+    </message>
+    <message>
+        <source>这一条没找到对应的原话：可能是 AI 从好几处归纳出来的</source>
+        <translation>No passage was found for this point: the AI may have drawn it from several places</translation>
+    </message>
+    <message>
+        <source>报告</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>总结</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>文字稿</source>
+        <translation>Transcript</translation>
+    </message>
+    <message>
+        <source>幻灯片 %1</source>
+        <translation>Slides %1</translation>
+    </message>
+    <message>
+        <source>幻灯片</source>
+        <translation>Slides</translation>
+    </message>
+    <message>
+        <source>问答</source>
+        <translation>Ask</translation>
+    </message>
+</context>
+<context>
+    <name>SessionReport</name>
+    <message>
+        <source>报告：</source>
+        <translation>Report: </translation>
+    </message>
+    <message>
+        <source>网页报告里改正了 %1 处转写错的词</source>
+        <translation>The web report corrected %1 misheard words</translation>
+    </message>
+    <message>
+        <source>网页报告没有整理成：</source>
+        <translation>The web report was not made: </translation>
+    </message>
+</context>
+<context>
+    <name>SourceCard</name>
+    <message>
+        <source>原话 · %1</source>
+        <translation>Said · %1</translation>
+    </message>
+</context>
+<context>
+    <name>SourceCardView</name>
+    <message>
+        <source>再听一遍</source>
+        <translation>Listen Again</translation>
+    </message>
+    <message>
+        <source>在转写稿中查看</source>
+        <translation>Show in Transcript</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>没有转写稿。</source>
+        <translation>No transcript.</translation>
+    </message>
+</context>
+<context>
+    <name>SummaryControls</name>
+    <message>
+        <source>按设置</source>
+        <translation>As in Settings</translation>
+    </message>
+    <message>
+        <source>由 %1 生成</source>
+        <translation>Written by %1</translation>
+    </message>
+    <message>
+        <source>这条录音的总结、网页报告和问答写成哪种语言；只管这一条。「按设置」就是用设置里的「总结语言」（现在是%1）</source>
+        <translation>The language this recording’s summary, web report and answers are written in; for this recording only. “As in Settings” uses the summary language of the settings (now %1)</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Try Again</translation>
+    </message>
+    <message>
+        <source>用 %1 重新生成</source>
+        <translation>Regenerate in %1</translation>
+    </message>
+    <message>
+        <source>重新生成</source>
+        <translation>Regenerate</translation>
+    </message>
+    <message>
+        <source>生成总结</source>
+        <translation>Write Summary</translation>
+    </message>
+</context>
+<context>
+    <name>SummaryControlsView</name>
+    <message>
+        <source>转写稿重新做过，这份总结还是按原来的稿子写的；需要的话点「重新生成」。</source>
+        <translation>The transcript was made again; this summary still follows the old one. Click “Regenerate” if you need it to follow the new one.</translation>
+    </message>
+    <message>
+        <source>写这份总结用的模型。下面选的模型只用于这条录音的下一次生成，不会改设置里正在用的接口</source>
+        <translation>The model that wrote this summary. The model chosen here is used for this recording’s next summary only and does not change the service in use in the settings</translation>
+    </message>
+    <message>
+        <source>模板</source>
+        <translation>Template</translation>
+    </message>
+    <message>
+        <source>总结写成什么样：线上分享、课堂笔记、金句与数据、行动清单、只看问答、会议纪要，或在设置里自己加</source>
+        <translation>How the summary is written: online talk, class notes, quotes and numbers, action items, Q&amp;A only, meeting minutes, or your own in the settings</translation>
+    </message>
+    <message>
+        <source>模型</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>没有模型</source>
+        <translation>No Model</translation>
+    </message>
+    <message>
+        <source>这条录音下一次生成用哪个模型；只对这一次有效，设置里正在用的接口不变</source>
+        <translation>The model for this recording’s next summary; for this once only, the service in use in the settings stays</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+</context>
+<context>
+    <name>SummaryTab</name>
+    <message>
+        <source>没有大纲</source>
+        <translation>No outline</translation>
+    </message>
+    <message>
+        <source>按大纲整理（%1 字）</source>
+        <translation>Follows the outline (%1 characters)</translation>
+    </message>
+    <message>
+        <source>总结在你修改的时候重新生成过，这份修改是按原来的总结改的，所以没有保存。点「取消」看新的总结；要用你改的替换它，再点一次「保存」。</source>
+        <translation>The summary was written again while you were editing, and your edit was made to the old one, so it was not saved. Click “Cancel” to see the new summary, or “Save” again to replace it with yours.</translation>
+    </message>
+    <message>
+        <source>转成文字之后才能生成总结。</source>
+        <translation>The summary can be written once the recording is transcribed.</translation>
+    </message>
+    <message>
+        <source>这条录音没有转写出文字，无法总结。</source>
+        <translation>No text was transcribed from this recording, so there is nothing to summarise.</translation>
+    </message>
+    <message>
+        <source>还没有总结。选好模板后点「生成总结」。</source>
+        <translation>No summary yet. Choose a template, then click “Write Summary”.</translation>
+    </message>
+</context>
+<context>
+    <name>SummaryTabView</name>
+    <message>
+        <source>修改大纲…</source>
+        <translation>Edit Outline…</translation>
+    </message>
+    <message>
+        <source>粘贴大纲…</source>
+        <translation>Paste Outline…</translation>
+    </message>
+    <message>
+        <source>贴上课程大纲、议程或讲者的提纲，重新生成总结时按它分章节，没讲到的会标出来</source>
+        <translation>Paste the course outline, agenda or the speaker’s notes: the next summary follows its sections and marks what was not covered</translation>
+    </message>
+    <message>
+        <source>正在整理这场录音</source>
+        <translation>Processing this recording</translation>
+    </message>
+    <message>
+        <source>总结原文</source>
+        <translation>Summary text</translation>
+    </message>
+    <message>
+        <source>改的是 Markdown 原文；时间写成 [00:12:34] 就能点击回放。</source>
+        <translation>You are editing the Markdown text; write a time as [00:12:34] to make it play when clicked.</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>编辑总结</source>
+        <translation>Edit Summary</translation>
+    </message>
+    <message>
+        <source>手动修改总结的文字；重新生成会覆盖这里的修改</source>
+        <translation>Edit the summary by hand; regenerating replaces your edits</translation>
     </message>
 </context>
 </TS>

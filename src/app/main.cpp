@@ -19,6 +19,7 @@
 #include "ui/main/AlertShareDialogs.h"
 #include "ui/main/MainWindowRouter.h"
 #include "ui/record/live/MarkPanel.h"
+#include "ui/session/ReportWebView.h"
 
 #include <QApplication>
 #include <QQmlExtensionPlugin>
@@ -41,6 +42,8 @@ int main(int argc, char* argv[])
         }
     }
 
+    // The report view's web engine, and our link schemes in it, come before the application object.
+    ReportWebView::prepareEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orlatch"));
     QApplication::setApplicationVersion(AppRelease::version());

@@ -331,6 +331,22 @@ public:
     // report.json, only while it was made from the current summary.md.
     std::optional<Report> currentReport(const QString& id) const;
 
+    // --- The stored report as the recording page shows it (AppModelReportPage.cpp) -----
+
+    bool hasReport(const QString& id) const;  // report.json reads, current or not
+    // The stored page when it has the current style, else the page written again, else
+    // an outdated one; none without any.
+    std::optional<QString> reportPage(const QString& id);
+    // "<report made>-<page modified>" in seconds since 1970 (0.0 for a missing one); it
+    // changes whenever report.json is rebuilt or the page written again.
+    QString reportStamp(const QString& id) const;
+    // The report's corrections the replacement rules do not hold yet; none once handled.
+    std::vector<ReportCorrection> pendingCorrections(const QString& id) const;
+    // The chosen ones (by their misheard writing; none: all) become replacement rules and
+    // their right writings vocabulary terms; then the corrections count as handled.
+    void applyCorrections(const QString& id, const std::optional<QSet<QString>>& selected);
+    void dismissCorrections(const QString& id);
+
     // --- Imports and hooks of the jobs ------------------------------------------------
 
     void enqueueImports(const QList<QUrl>& files, bool demo);
@@ -370,7 +386,9 @@ public:
     // Every mark at exactly that time; nothing for the recording in progress.
     void deleteMark(const QString& id, double time);
     void saveOutline(const QString& text, const QString& id);
-    void rename(const QString& id, const QString& title);
+    // The title trimmed; an empty or unchanged one stores nothing. The text that says why
+    // meta.json could not be written; none when it was (or there was nothing to write).
+    std::optional<QString> rename(const QString& id, const QString& title);
 
     // --- The chain after a recording or an import (AppModelChain.cpp) ------------------
 

@@ -3,6 +3,7 @@
 
 #include "app/model/AppModel.h"
 
+#include "core/AppLog.h"
 #include "library/SessionStore.h"
 #include "services/GlobalHotKey.h"
 #include "services/Recorder.h"
@@ -162,23 +163,26 @@ void AppModel::saveOutline(const QString& text, const QString& id)
     raiseRevision();
 }
 
-void AppModel::rename(const QString& id, const QString& title)
+std::optional<QString> AppModel::rename(const QString& id, const QString& title)
 {
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty() || !SessionStore::isValidId(id))
-        return;
+        return std::nullopt;
     auto meta = store_.meta(id);
     if (!meta || meta->title == trimmed)
-        return;
+        return std::nullopt;
     meta->title = trimmed;
     meta->titleIsAutomatic = false;
     try {
         store_.save(*meta);
-    } catch (const SessionStoreError&) {
-        // The list shows what meta.json holds.
+    } catch (const SessionStoreError& e) {
+        // The old meta.json stands whole; the caller keeps what was typed and says why.
+        AppLog::error(u"rename "_s + id + u": "_s + QString::fromUtf8(e.what()));
+        return tr("标题没有改成：%1").arg(e.userText());
     }
     refreshReportPage(id);
     refreshOutputs(id);
     reloadSessions();
     raiseRevision();
+    return std::nullopt;
 }

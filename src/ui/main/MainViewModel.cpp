@@ -10,11 +10,13 @@
 #include "ui/kit/Links.h"
 #include "ui/main/Alert.h"
 #include "ui/main/LinkPolicy.h"
+#include "ui/main/SeriesMenuModel.h"
 #include "ui/main/SeriesPaneModel.h"
 #include "ui/main/SidebarModel.h"
 #include "ui/record/OutlineSheet.h"
 #include "ui/record/RecordPaneModel.h"
 #include "ui/record/live/LiveRecordingModel.h"
+#include "ui/session/SessionPane.h"
 #include "captions/CaptionWindow.h"
 #include "recording/RecordingController.h"
 
@@ -105,8 +107,6 @@ QString MainViewModel::pageFor(const Route& route, const AppModel& model)
 
 QString MainViewModel::placeholder() const
 {
-    if (page_ == u"session"_s)
-        return tr("这里会显示这条录音：播放、转写稿、总结和问答。");
     if (page_ == u"help"_s)
         return tr("这里会显示使用说明。");
     return {};
@@ -127,6 +127,12 @@ void MainViewModel::follow()
         if (seriesPane_)
             seriesPane_->deleteLater();
         seriesPane_ = new SeriesPaneModel(model_, alert_, *route.seriesName(), this);
+    }
+    // Each recording gets a page of its own, with fresh page state.
+    if (page == u"session"_s) {
+        if (sessionPane_)
+            sessionPane_->deleteLater();
+        sessionPane_ = makeSessionPane(*route.sessionID());
     }
     // The ask page starts each visit with fresh view state; the question and its answers live in the model.
     if (page == u"askAll"_s) {
@@ -212,6 +218,27 @@ QObject* MainViewModel::recordPaneObject() { return recordPane_; }
 QObject* MainViewModel::liveRecordingObject() { return liveRecording_; }
 QObject* MainViewModel::alertObject() { return &alert_; }
 QObject* MainViewModel::seriesPaneObject() { return seriesPane_.data(); }
+QObject* MainViewModel::sessionPaneObject() { return sessionPane_.data(); }
+SessionPane* MainViewModel::sessionPane() { return sessionPane_.data(); }
+
+SessionPane* MainViewModel::makeSessionPane(const QString& id)
+{
+    const auto& sessions = model_.sessions();
+    const auto meta = std::find_if(sessions.begin(), sessions.end(), [&](const SessionMeta& m) { return m.id == id; });
+    SessionPaneHooks hooks;
+    hooks.openLink = [this](const QString& link) { return LinkPolicy::open(model_, link); };
+    hooks.seriesMenu = [this](const SessionMeta& recording) {
+        QVariantList items;
+        for (const SeriesMenuModel::Item& item : SeriesMenuModel::items(model_, recording))
+            items.append(QVariantMap{{u"title"_s, item.title}, {u"name"_s, item.name}});
+        return QVariantMap{{u"label"_s, SeriesMenuModel::label(recording)},
+                           {u"items"_s, items},
+                           {u"canRemove"_s, SeriesMenuModel::canRemove(recording)}};
+    };
+    hooks.newSeries = [this](const QString& recording) { SeriesMenuModel::newSeries(model_, alert_, recording); };
+    hooks.outline = outline_;
+    return new SessionPane(model_, *meta, std::move(hooks), this);
+}
 SeriesPaneModel* MainViewModel::seriesPane() { return seriesPane_.data(); }
 QObject* MainViewModel::askPaneObject() { return askPane_.data(); }
 AskAllPane* MainViewModel::askPane() { return askPane_.data(); }

@@ -14,6 +14,7 @@ class AskAllPane;
 class LocalAIModel;
 class SidebarModel;
 class SeriesPaneModel;
+class SessionPane;
 class RecordPaneModel;
 class LiveRecordingModel;
 class OutlineSheet;
@@ -34,6 +35,8 @@ class MainViewModel : public QObject {
     // The record page's live view while the recorder is busy; none without a real recorder.
     Q_PROPERTY(QObject* liveRecording READ liveRecordingObject CONSTANT)
     Q_PROPERTY(QObject* seriesPane READ seriesPaneObject NOTIFY pageChanged)
+    // The page of the recording the route names; none on other pages.
+    Q_PROPERTY(QObject* sessionPane READ sessionPaneObject NOTIFY pageChanged)
     Q_PROPERTY(QObject* askPane READ askPaneObject NOTIFY pageChanged)
     Q_PROPERTY(QObject* alert READ alertObject CONSTANT)
     Q_PROPERTY(QObject* outline READ outlineObject CONSTANT)
@@ -73,6 +76,7 @@ public:
     RecordPaneModel& recordPane() { return *recordPane_; }
     LiveRecordingModel* liveRecording() { return liveRecording_; }
     SeriesPaneModel* seriesPane();
+    SessionPane* sessionPane();
     AskAllPane* askPane();
     // The window's one outline editor; a page presents it with its outline and what to do on save.
     OutlineSheet& outline() { return *outline_; }
@@ -86,10 +90,12 @@ private:
     QObject* recordPaneObject();
     QObject* liveRecordingObject();
     QObject* seriesPaneObject();
+    QObject* sessionPaneObject();
     QObject* askPaneObject();
     QObject* alertObject();
     QObject* outlineObject();
     void follow();
+    SessionPane* makeSessionPane(const QString& id);
     void askToDelete();
 
     AppModel& model_;
@@ -101,6 +107,7 @@ private:
     LiveRecordingModel* liveRecording_ = nullptr;
     OutlineSheet* outline_;
     QPointer<SeriesPaneModel> seriesPane_;
+    QPointer<SessionPane> sessionPane_;
     QPointer<AskAllPane> askPane_;
     QPointer<LocalAIModel> searchModel_;
     QString page_;

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Orlatch.Ask
 import Orlatch.Kit
 import Orlatch.Record
+import Orlatch.Session
 import Orlatch.Settings
 import Orlatch.Vocabulary
 
@@ -71,6 +72,7 @@ ApplicationWindow {
                 property string key: window.view.pageKey
                 onKeyChanged: { active = false; active = true }
                 sourceComponent: window.view.page === "record" ? recordPage
+                               : window.view.page === "session" ? sessionPage
                                : window.view.page === "series" ? seriesPage
                                : window.view.page === "vocabulary" ? vocabularyPage
                                : window.view.page === "settings" ? settingsPage
@@ -80,6 +82,7 @@ ApplicationWindow {
     }
     Component { id: recordPage; RecordPane { model: window.view.recordPane; live: window.view.liveRecording } }
     Component { id: seriesPage; SeriesPane { model: window.view.seriesPane } }
+    Component { id: sessionPage; SessionPane { page: window.view.sessionPane } }
     Component { id: vocabularyPage; VocabularyHost { objectName: "main.vocabulary" } }
     Component { id: settingsPage; SettingsHost { objectName: "main.settings" } }
     Component { id: askPage; AskAllPage { pane: window.view.askPane } }

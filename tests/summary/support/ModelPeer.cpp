@@ -21,9 +21,9 @@ QStringList pieces(const QString& text, qsizetype size = 24)
 
 QByteArray event(const QByteArray& payload) { return "data: " + payload + "\n\n"; }
 
-QByteArray openAIEvents(const ModelAnswer& a)
+QList<QByteArray> openAIEvents(const ModelAnswer& a)
 {
-    QByteArray out;
+    QList<QByteArray> out;
     const auto delta = [](const QString& field, const QString& text) {
         return json({{u"choices"_s, QJsonArray{QJsonObject{{u"delta"_s, QJsonObject{{field, text}}}}}}});
     };
@@ -33,12 +33,12 @@ QByteArray openAIEvents(const ModelAnswer& a)
         out += event(delta(u"content"_s, p));
     out += event(json({{u"choices"_s, QJsonArray{QJsonObject{{u"delta"_s, QJsonObject{}},
                                                              {u"finish_reason"_s, a.cutOff ? u"length"_s : u"stop"_s}}}}}));
-    return out + event("[DONE]");
+    return out << event("[DONE]");
 }
 
-QByteArray anthropicEvents(const ModelAnswer& a)
+QList<QByteArray> anthropicEvents(const ModelAnswer& a)
 {
-    QByteArray out = event(json({{u"type"_s, u"message_start"_s}}));
+    QList<QByteArray> out{event(json({{u"type"_s, u"message_start"_s}}))};
     for (const QString& p : a.reasoning)
         out += event(json({{u"type"_s, u"content_block_delta"_s},
                            {u"delta"_s, QJsonObject{{u"type"_s, u"thinking_delta"_s}, {u"thinking"_s, p}}}}));
@@ -47,7 +47,7 @@ QByteArray anthropicEvents(const ModelAnswer& a)
                            {u"delta"_s, QJsonObject{{u"type"_s, u"text_delta"_s}, {u"text"_s, p}}}}));
     out += event(json({{u"type"_s, u"message_delta"_s},
                        {u"delta"_s, QJsonObject{{u"stop_reason"_s, a.cutOff ? u"max_tokens"_s : u"end_turn"_s}}}}));
-    return out + event(json({{u"type"_s, u"message_stop"_s}}));
+    return out << event(json({{u"type"_s, u"message_stop"_s}}));
 }
 
 }  // namespace
@@ -111,8 +111,14 @@ HttpReply ModelPeer::answer(const HttpRequest& request)
         reply.chunks = {{delay, error}};
     } else {
         reply.headers = {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-cache"}};
-        reply.chunks = {{delay, exchange.dialect == ProviderProfile::Kind::anthropic ? anthropicEvents(a)
-                                                                                          : openAIEvents(a)}};
+        const QList<QByteArray> events = exchange.dialect == ProviderProfile::Kind::anthropic ? anthropicEvents(a)
+                                                                                               : openAIEvents(a);
+        if (pieceDelayMs_ > 0) {
+            for (const QByteArray& e : events)
+                reply.chunks.push_back({reply.chunks.empty() ? delay : pieceDelayMs_, e});
+        } else {
+            reply.chunks = {{delay, events.join()}};
+        }
     }
     ++*inFlight_;
     *maxInFlight_ = std::max(*maxInFlight_, *inFlight_);

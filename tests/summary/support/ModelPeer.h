@@ -49,6 +49,9 @@ public:
     int inFlight() const { return *inFlight_; }
     int openConnections() const { return peer_->openConnections(); }
     void setScript(Script script) { script_ = std::move(script); }
+    // From now on the pieces of an answer come this far apart (0: all at once), as a
+    // slow service writes them.
+    void setPieceDelay(int ms) { pieceDelayMs_ = ms; }
     // From now on a request must carry this key (a bearer token; "x-api-key" for messages),
     // else it gets the service's 401 with a message that repeats the key it got.
     void requireKey(const QString& key) { requiredKey_ = key; }
@@ -60,6 +63,7 @@ private:
 
     Script script_;
     int delayMs_;
+    int pieceDelayMs_ = 0;
     std::vector<ModelExchange> exchanges_;
     std::optional<QString> requiredKey_;
     QStringList keysSeen_;

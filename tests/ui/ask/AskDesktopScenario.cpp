@@ -12,6 +12,7 @@
 #include "ui/kit/Links.h"
 #include "library/SeriesText.h"
 #include "ui/kit/Theme.h"
+#include "ui/session/SessionPane.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
@@ -61,6 +62,15 @@ protected:
         AskWindowFixture::SetUp();
         L10n::useInterfaceLanguage(suffix().startsWith(u"en"_s));
         Theme::instance()->setDark(suffix().endsWith(u"dark"_s));
+    }
+
+    // The recording's page opened and took the moment asked for: it shows that moment's source.
+    bool pageTookSeek(AppModel& m, const QString& id, double seconds)
+    {
+        return waitFor([&] {
+            const SessionPane* opened = view_->sessionPane();
+            return opened && opened->id() == id && !m.pendingSeek() && opened->source() == std::optional(seconds);
+        });
     }
 
     // The window as it is now, drawn anew.
@@ -255,7 +265,7 @@ TEST_F(AskDesktop, AsksEveryScopeAndOpensTheMomentsItCites)
     reveal(hit);
     click(hit);
     EXPECT_EQ(m.route(), Route::session(first.id));
-    EXPECT_EQ(m.pendingSeek(), (AppModel::SeekRequest{first.id, first.start}));
+    EXPECT_TRUE(pageTookSeek(m, first.id, first.start));
 
     // A citation in an answer: the cited recording at the cited second.
     m.setRoute(Route::askAll());
@@ -271,7 +281,7 @@ TEST_F(AskDesktop, AsksEveryScopeAndOpensTheMomentsItCites)
             label = s.title;
     ASSERT_TRUE(clickLink(answer, label));
     EXPECT_EQ(m.route(), Route::session(cited->id));
-    EXPECT_EQ(m.pendingSeek(), (AppModel::SeekRequest{cited->id, cited->seconds}));
+    EXPECT_TRUE(pageTookSeek(m, cited->id, cited->seconds));
 
     // Read again: asked first, then the entry's answer is rewritten in place.
     m.setRoute(Route::askAll());
@@ -437,7 +447,7 @@ TEST_F(AskDesktop, TheKeyboardReachesAndPressesEveryControl)
     QTest::keyClick(window, Qt::Key_Return);
     const AskAllHit first = state->entries().back().hits.front();
     ASSERT_TRUE(waitFor([&] { return m.route() == Route::session(first.id); }));
-    EXPECT_EQ(m.pendingSeek(), (AppModel::SeekRequest{first.id, first.start}));
+    EXPECT_TRUE(pageTookSeek(m, first.id, first.start));
 }
 
 #include "AskDesktopScenario.moc"

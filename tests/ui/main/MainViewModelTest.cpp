@@ -8,6 +8,7 @@
 #include "ui/kit/Links.h"
 #include "ui/main/MainViewModel.h"
 #include "ui/main/SeriesPaneModel.h"
+#include "ui/session/SessionPane.h"
 
 #include <QDir>
 #include <QTimeZone>
@@ -56,7 +57,8 @@ TEST_F(MainViewModelTest, EveryRouteHasItsPage)
         m.setRoute(c.route);
         EXPECT_EQ(view().page(), c.page) << c.route.payload().toStdString();
         EXPECT_EQ(m.route(), c.route) << "the route itself stays";
-        const QStringList built{u"record"_s, u"series"_s, u"vocabulary"_s, u"settings"_s, u"askAll"_s};
+        const QStringList built{u"record"_s, u"series"_s, u"vocabulary"_s, u"settings"_s, u"askAll"_s,
+                                 u"session"_s};
         EXPECT_EQ(built.contains(view().page()), view().placeholder().isEmpty()) << view().page().toStdString();
         if (c.page == u"askAll"_s) {
             EXPECT_TRUE(view().askPane()) << "the ask page has its view model";
@@ -71,8 +73,15 @@ TEST_F(MainViewModelTest, AnotherRecordingOrSeriesGetsAFreshPage)
     AppModel& m = make();
     m.setRoute(Route::session(a.id));
     const QString keyA = view().pageKey();
+    SessionPane* pageA = view().sessionPane();
+    ASSERT_TRUE(pageA);
+    EXPECT_EQ(pageA->id(), a.id);
+    pageA->setTab(SessionPane::Tab::transcript);
     m.setRoute(Route::session(b.id));
     EXPECT_NE(view().pageKey(), keyA);
+    ASSERT_TRUE(view().sessionPane());
+    EXPECT_EQ(view().sessionPane()->id(), b.id);
+    EXPECT_EQ(view().sessionPane()->tab(), SessionPane::Tab::summary);
 
     m.setRoute(Route::series(u"甲"_s));
     SeriesPaneModel* first = view().seriesPane();

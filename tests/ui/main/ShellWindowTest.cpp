@@ -12,6 +12,7 @@
 #include "ui/kit/KitQml.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainViewModel.h"
+#include "ui/session/SessionPane.h"
 #include "ui/main/SeriesPaneModel.h"
 #include "ui/main/SidebarModel.h"
 
@@ -35,10 +36,12 @@ QObject* named(QObject* root, const QString& name)
     for (QObject* child : root->children())
         if (QObject* found = named(child, name))
             return found;
+    // Items whose QObject parent is not their visual parent; the others were searched above.
     if (auto* item = qobject_cast<QQuickItem*>(root))
         for (QQuickItem* child : item->childItems())
-            if (QObject* found = named(child, name))
-                return found;
+            if (child->parent() != root)
+                if (QObject* found = named(child, name))
+                    return found;
     return nullptr;
 }
 
@@ -164,7 +167,7 @@ TEST_F(ShellWindowTest, OpensARecordingFromTheSidebarAndSearches)
     EXPECT_EQ(named(row, u"sessionItem.title"_s)->property("textFormat").toInt(), int(Qt::PlainText));
     click(u"sidebar.session."_s + talk.id);
     EXPECT_EQ(model->route(), Route::session(talk.id));
-    EXPECT_TRUE(shown(u"page.session"_s));
+    EXPECT_TRUE(shown(u"sessionPane"_s));
     EXPECT_FALSE(model->pendingFind());
 
     // Ctrl+K puts the keys into the search field.
@@ -250,6 +253,9 @@ TEST_F(ShellWindowTest, AsksTheSeriesAndShowsTheAnswerWithItsCitation)
     EXPECT_TRUE(answer.contains(u"kest-open:"_s + second.id + u"@754"_s)) << answer.toStdString();
     EXPECT_TRUE(view_->seriesPane()->openLink(u"kest-open:"_s + second.id + u"@754"_s));
     EXPECT_EQ(model->route(), Route::session(second.id));
-    EXPECT_EQ(model->pendingSeek(), (AppModel::SeekRequest{second.id, 754}));
+    // The recording's page takes the moment: its source card opens there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(u"sessionPane"_s) && !model->pendingSeek(); }, 5000));
+    ASSERT_TRUE(view_->sessionPane());
+    EXPECT_EQ(view_->sessionPane()->source(), std::optional(754.0));
     (void)first;
 }

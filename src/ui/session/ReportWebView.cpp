@@ -1,0 +1,174 @@
+#include "ui/session/ReportWebView.h"
+
+#include "app/model/AppModel.h"
+#include "core/AppLog.h"
+#include "library/SessionLink.h"
+#include "library/SessionStore.h"
+#include "ui/session/SessionPane.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QQuickWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Our schemes: links to a moment ("orlatch://open/<id>?t=…", the earlier "kest://"),
+// time links ("kest-seek:…") and citations ("kest-open:<id>@…").
+struct OwnScheme {
+    const char* name;
+    QWebEngineUrlScheme::Syntax syntax;
+};
+constexpr OwnScheme ownSchemes[] = {
+    {"orlatch", QWebEngineUrlScheme::Syntax::Host},
+    {"kest", QWebEngineUrlScheme::Syntax::Host},
+    {"kest-seek", QWebEngineUrlScheme::Syntax::Path},
+    {"kest-open", QWebEngineUrlScheme::Syntax::Path},
+};
+
+// Every request of the page passes here first: only the recording's own files and inline data load.
+class ReportRequestGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    ReportRequestGuard(QString folder, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), folder_(std::move(folder))
+    {
+    }
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        if (!ReportWebView::allowsRequest(info.requestUrl(), folder_))
+            info.block(true);
+    }
+
+private:
+    const QString folder_;  // never changes: the engine may ask from its own thread
+};
+
+// Our links never load anything inside the page; clicks on them are the navigation rule's.
+class OwnSchemeRefusal : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
+};
+
+QString insideFolder(const QUrl& url, const QString& folder)
+{
+    if (!url.isLocalFile() || folder.isEmpty())
+        return {};
+    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty() || root.isEmpty() || !path.startsWith(root + u'/'))
+        return {};
+    return path;
+}
+
+}  // namespace
+
+void ReportWebView::prepareEngine()
+{
+    for (const OwnScheme& own : ownSchemes) {
+        QWebEngineUrlScheme scheme(own.name);
+        scheme.setSyntax(own.syntax);
+        scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
+        QWebEngineUrlScheme::registerScheme(scheme);
+    }
+    QtWebEngineQuick::initialize();
+}
+
+ReportWebView::ReportWebView(SessionPane& page) : QObject(&page), page_(page)
+{
+    if (SessionStore::isValidId(page.id()))
+        folder_ = page.model().store().folder(page.id());
+}
+
+ReportWebView::~ReportWebView() = default;
+
+QQuickWebEngineProfile* ReportWebView::profile()
+{
+    if (!profile_) {
+        profile_ = new QQuickWebEngineProfile(this);  // off the record: nothing written to disk
+        profile_->setHttpCacheType(QQuickWebEngineProfile::MemoryHttpCache);
+        profile_->setPersistentCookiesPolicy(QQuickWebEngineProfile::NoPersistentCookies);
+        profile_->setUrlRequestInterceptor(new ReportRequestGuard(folder_, profile_));
+        auto* refusal = new OwnSchemeRefusal(profile_);
+        for (const OwnScheme& own : ownSchemes)
+            profile_->installUrlSchemeHandler(own.name, refusal);
+    }
+    return profile_;
+}
+
+bool ReportWebView::allowsRequest(const QUrl& url, const QString& folder)
+{
+    const QString scheme = url.scheme();
+    if (scheme == u"data"_s || scheme == u"blob"_s || url.toString() == u"about:blank"_s)
+        return true;
+    return !insideFolder(url, folder).isEmpty();
+}
+
+bool ReportWebView::isRecordingFile(const QUrl& url, const QString& folder)
+{
+    return !insideFolder(url, folder).isEmpty();
+}
+
+void ReportWebView::attach() { loaded_.clear(); refresh(); }
+
+bool ReportWebView::accepts(const QUrl& url, int navigation, bool mainFrame)
+{
+    Q_UNUSED(mainFrame);
+    if (url.isEmpty())
+        return true;
+    // A time link of the report: the recording plays from there (whatever recording the link names).
+    if (const auto moment = SessionLink::parse(url)) {
+        if (const auto seconds = page_.clampedMoment(moment->seconds))
+            page_.playMoment(*seconds);
+        return false;
+    }
+    const QString scheme = url.scheme();
+    if (scheme == u"kest-seek"_s || scheme == u"kest-open"_s) {
+        page_.openLink(url.toString(QUrl::FullyEncoded));
+        return false;
+    }
+    if (navigation == linkClicked && (scheme == u"http"_s || scheme == u"https"_s || scheme == u"mailto"_s)) {
+        page_.openLink(url.toString(QUrl::FullyEncoded));
+        return false;
+    }
+    // The page itself (loaded or reloaded), its own anchors and the files beside it; nothing else.
+    if (isRecordingFile(url, folder_))
+        return true;
+    AppLog::info(u"report view: kept from a "_s + (scheme.isEmpty() ? u"relative"_s : scheme) + u" address"_s);
+    return false;
+}
+
+void ReportWebView::openInNewWindow(const QUrl& url)
+{
+    if (accepts(url, linkClicked, true))
+        AppLog::info(u"report view: no window for "_s + url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment));
+}
+
+void ReportWebView::loadFailed(const QString& error) { AppLog::info(u"report view: "_s + error); }
+
+void ReportWebView::refresh()
+{
+    QUrl url;
+    QString version;
+    if (page_.showsReport()) {
+        if (const auto path = page_.model().reportPage(page_.id()))
+            url = QUrl::fromLocalFile(*path);
+        version = page_.model().reportStamp(page_.id());
+    }
+    if (url != url_ || version != version_) {
+        url_ = url;
+        version_ = version;
+        emit pageChanged();
+    }
+    if (!url_.isEmpty() && loaded_ != version_) {
+        loaded_ = version_;  // before the load ends: a failed load is not tried again until the stamp changes
+        emit load(url_);
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+Q_MOC_INCLUDE(<QQuickWebEngineProfile>)
+
+class QQuickWebEngineProfile;
+class SessionPane;
+
+// The recording's web report page inside its summary tab: a self-contained HTML
+// file in the recording's folder, shown on the page's own ground. The page is
+// loaded again only when the report's stamp changes; its time links play the
+// recording; web and mail links go to the desktop; navigation stays within the
+// page's anchors and this recording's files, and nothing is fetched from anywhere
+// else. The view (ReportWebView.qml) hands every navigation here.
+class ReportWebView : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QUrl url READ url NOTIFY pageChanged)
+    Q_PROPERTY(QString version READ version NOTIFY pageChanged)
+    Q_PROPERTY(bool hasPage READ hasPage NOTIFY pageChanged)
+    // The view's web profile: private to this page, nothing kept on disk, every request
+    // outside the recording's folder refused. Made on first use.
+    Q_PROPERTY(QQuickWebEngineProfile* profile READ profile CONSTANT)
+
+public:
+    // How a navigation started, as the view reports it.
+    enum Navigation { linkClicked = 0, typed, formSubmitted, backForward, reload, other, redirect };
+    Q_ENUM(Navigation)
+
+    // Our link schemes, made known to the web engine before the application object
+    // exists (with the engine's own start-up); call once, first thing in main().
+    static void prepareEngine();
+
+    explicit ReportWebView(SessionPane& page);
+    ~ReportWebView() override;
+
+    QUrl url() const { return url_; }
+    QString version() const { return version_; }
+    bool hasPage() const { return !url_.isEmpty(); }
+    QQuickWebEngineProfile* profile();
+
+    // The view came on screen with nothing loaded: the current page is asked for.
+    Q_INVOKABLE void attach();
+    // The decision for one navigation of the view: true lets it happen. A time link
+    // plays the recording, a web or mail link opens on the desktop, and both stay
+    // where they are.
+    Q_INVOKABLE bool accepts(const QUrl& url, int navigation, bool mainFrame);
+    // A link the page asks to open in a new window: the same rules, never a window.
+    Q_INVOKABLE void openInNewWindow(const QUrl& url);
+    // Written to the app log; nothing is shown and nothing retried.
+    Q_INVOKABLE void loadFailed(const QString& error);
+
+    // A request the page may make: a file inside the recording's folder (the page and
+    // what lies beside it), or inline data. Nothing from the network, nothing else.
+    static bool allowsRequest(const QUrl& url, const QString& folder);
+    // The page, its anchors and the other files of the recording's folder.
+    static bool isRecordingFile(const QUrl& url, const QString& folder);
+
+    // While the report shows: the page and its stamp from the model, and a load when the stamp differs.
+    void refresh();
+
+signals:
+    void pageChanged();
+    // The view loads `url` (again, when it shows it already).
+    void load(const QUrl& url);
+
+private:
+    SessionPane& page_;
+    QString folder_;
+    QUrl url_;
+    QString version_;
+    QString loaded_;  // the stamp of the last load started; "" before the first
+    QQuickWebEngineProfile* profile_ = nullptr;
+};

@@ -1,0 +1,398 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orlatch.Kit
+import Orlatch.Player
+
+// The page of one recording: the top bar, the keep and language cards, and the
+// content area (the web report, or the scrolling page of the head and the selected
+// tab), with the floating pieces over it and the bottom bar.
+//
+// The pieces that later work puts in are the Component properties below; each one
+// left empty takes no room.
+Item {
+    id: pane
+    required property var page
+
+    // The transcript tab's head, toolbar and paragraph list (given the page).
+    property Component transcriptTab: null
+    // The slides tab (given the page).
+    property Component slidesTab: null
+    // The share-and-export and more menus at the right of the top bar.
+    property Component topMenus: null
+    // The ask box, in its frame of the bottom bar.
+    property Component askBox: null
+    // The dock player at the right of the bottom bar (only with media); later work
+    // gives it its video button and the scrub strip.
+    property Component dockPlayer: Component {
+        DockPlayer {
+            objectName: "session.dockPlayer"
+            model: pane.page.dock
+        }
+    }
+    // Over the page, in this order: the in-page video panel, the answer panel, the
+    // quick-question card, the undo bar (before the bottom bar) and the slide gallery (after it).
+    property Component videoPanel: null
+    property Component answerPanel: null
+    property Component quickQuestions: null
+    property Component undoBar: null
+    property Component slideGallery: null
+    // Over the content area's bottom right: the back-to-playing button of the transcript.
+    property Component backToPlaying: null
+
+    readonly property real videoRoom: page.videoPanelShown ? 300 : 0
+
+    objectName: "sessionPane"
+    Accessible.role: Accessible.Pane
+    Accessible.name: pane.page.head.title
+
+    Component.onCompleted: pane.page.shown()
+    Component.onDestruction: pane.page.hidden()
+
+    PageColumn { id: column; visible: false; width: pane.width; base: 760; grow: 1.18 }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // 1. The top bar.
+        RowLayout {
+            objectName: "session.topBar"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 52
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            spacing: 2
+            Text {
+                objectName: "session.staleReport"
+                visible: pane.page.report.staleShown
+                leftPadding: 10
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                text: qsTr("总结重新生成过，这份报告还是按旧总结整理的")
+                font: Theme.system(12)
+                color: Theme.textTertiary
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+            Item { Layout.fillWidth: true }
+            Spinner {
+                objectName: "session.videoJob"
+                visible: pane.page.videoJob.length > 0
+                QuickTip.text: pane.page.videoJob
+            }
+            Loader {
+                objectName: "session.topMenus"
+                active: pane.topMenus !== null
+                visible: active
+                sourceComponent: pane.topMenus
+                property var page: pane.page
+            }
+        }
+
+        // 2. The keep card; 3. the language card (never both).
+        NoticeCard {
+            objectName: "session.keepCard"
+            pageCard: true
+            visible: pane.page.notices.keepShown
+            symbol: "stopwatch"
+            message: pane.page.notices.keepText
+            Layout.preferredWidth: pane.cardWidth()
+            Layout.leftMargin: pane.cardInset()
+            Layout.bottomMargin: Theme.space.s
+            PageButton {
+                objectName: "session.keepCard.discard"
+                kind: "secondary"
+                size: "small"
+                text: qsTr("删除")
+                QuickTip.text: qsTr("把这条录音移到废纸篓，需要时还能从废纸篓找回")
+                onClicked: pane.page.notices.discard()
+            }
+            PageButton {
+                objectName: "session.keepCard.keep"
+                kind: "primary"
+                size: "small"
+                text: qsTr("保留并整理")
+                QuickTip.text: qsTr("留下这条录音，接着区分说话人、生成总结")
+                onClicked: pane.page.notices.keep()
+            }
+        }
+        NoticeCard {
+            objectName: "session.languageCard"
+            pageCard: true
+            visible: !pane.page.notices.keepShown && pane.page.notices.hint.length > 0
+            symbol: "character.bubble"
+            message: pane.page.notices.hintText
+            Layout.preferredWidth: pane.cardWidth()
+            Layout.leftMargin: pane.cardInset()
+            Layout.bottomMargin: Theme.space.s
+            PageButton {
+                objectName: "session.languageCard.dismiss"
+                kind: "secondary"
+                size: "small"
+                text: qsTr("不用")
+                onClicked: pane.page.notices.dismissHint()
+            }
+            PageButton {
+                objectName: "session.languageCard.retranscribe"
+                kind: "primary"
+                size: "small"
+                text: pane.page.notices.hintButton
+                QuickTip.text: qsTr("在本机把整段录音按这种语言重新转写一遍；原来的转写稿另存一份，可以在 ⋯ 菜单里恢复")
+                onClicked: pane.page.notices.retranscribeInHint()
+            }
+        }
+
+        // 4. The content area.
+        Item {
+            id: content
+            objectName: "session.content"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            // The web report, as wide as the page.
+            Loader {
+                objectName: "session.report"
+                active: pane.page.showsReport
+                asynchronous: true
+                visible: active
+                anchors.fill: parent
+                anchors.rightMargin: pane.videoRoom
+                sourceComponent: ColumnLayout {
+                    id: reportColumn
+                    spacing: 12
+                    // The status stands in the page column, the report takes the whole width.
+                    ReportStatusView {
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.fillWidth: false  // a layout in a layout would fill it
+                        Layout.preferredWidth: Math.max(0, Math.min(column.columnWidth, reportColumn.width) - 48)
+                        page: pane.page
+                    }
+                    ReportWebView {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.bottomMargin: pane.page.source !== undefined ? 250 : 0
+                        visible: pane.page.reportView.hasPage
+                        view: pane.page.reportView
+                    }
+                    Item { visible: !pane.page.reportView.hasPage; Layout.fillHeight: true }
+                }
+            }
+
+            // The scrolling page: the head and the selected tab.
+            ScrollView {
+                id: scroll
+                objectName: "session.scroll"
+                visible: !pane.page.showsReport
+                anchors.fill: parent
+                contentWidth: availableWidth
+                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+                ColumnLayout {
+                    id: list
+                    readonly property real outer: Math.min(column.columnWidth, scroll.availableWidth - pane.videoRoom)
+                    x: Math.max(0, (scroll.availableWidth - pane.videoRoom - outer) / 2) + 24
+                    width: Math.max(0, outer - 48)
+                    spacing: 16
+
+                    SessionHeadView {
+                        Layout.fillWidth: true
+                        Layout.bottomMargin: 6
+                        head: pane.page.head
+                    }
+
+                    // The tab content.
+                    ReportStatusView { Layout.fillWidth: true; page: pane.page }
+                    RowLayout {
+                        objectName: "session.videoCheck"
+                        visible: pane.page.videoJob.length > 0
+                        Layout.alignment: Qt.AlignHCenter
+                        spacing: 8
+                        Spinner {}
+                        Text {
+                            text: pane.page.videoJob
+                            textFormat: Text.PlainText
+                            font: Theme.caption
+                            color: Theme.textSecondary
+                        }
+                    }
+                    NoticeCard {
+                        objectName: "session.notTranscribed"
+                        Layout.fillWidth: true
+                        visible: pane.onTextTab() && pane.page.notices.notTranscribed
+                        symbol: "waveform"
+                        message: pane.page.notices.notTranscribedText
+                        PageButton {
+                            objectName: "session.notTranscribed.transcribe"
+                            kind: "primary"
+                            size: "small"
+                            text: qsTr("转成文字")
+                            QuickTip.text: qsTr("用这台电脑把整段录音转成文字（第一次要联网下载语音识别模型），转完接着生成总结")
+                            onClicked: pane.page.notices.transcribe()
+                        }
+                    }
+                    NoticeCard {
+                        objectName: "session.gaps"
+                        Layout.fillWidth: true
+                        visible: pane.onTextTab() && !pane.page.notices.notTranscribed && pane.page.notices.gapText.length > 0
+                        symbol: "exclamationmark.triangle"
+                        message: pane.page.notices.gapText
+                        PageButton {
+                            objectName: "session.gaps.retranscribe"
+                            visible: pane.page.notices.canRetranscribe
+                            kind: "secondary"
+                            size: "small"
+                            text: qsTr("从录音重新转写")
+                            QuickTip.text: qsTr("用这台电脑把整段录音重新转写一遍；原来的转写稿和校对稿另存一份。转写完可以重新校对、重新生成总结")
+                            onClicked: pane.page.notices.retranscribe()
+                        }
+                    }
+                    NoticeCard {
+                        objectName: "session.unproofread"
+                        Layout.fillWidth: true
+                        visible: pane.page.tab === "transcript" && pane.page.notices.unproofreadText.length > 0
+                        symbol: "exclamationmark.triangle"
+                        message: pane.page.notices.unproofreadText
+                        PageButton {
+                            objectName: "session.unproofread.again"
+                            kind: "secondary"
+                            size: "small"
+                            text: qsTr("重新校对这几段")
+                            QuickTip.text: qsTr("只把没校对的段落交给 AI 再校对一次；总结不会自动重写，需要时在总结页重新生成")
+                            onClicked: pane.page.notices.proofreadAgain()
+                        }
+                    }
+
+                    // The selected tab: built each time it is chosen, a little each frame
+                    // (a long summary or transcript never holds the page up).
+                    Loader {
+                        objectName: "session.tabContent"
+                        Layout.fillWidth: true
+                        asynchronous: true
+                        property var page: pane.page
+                        sourceComponent: pane.page.tab === "summary" ? summaryTab
+                                       : pane.page.tab === "transcript" ? pane.transcriptTab
+                                       : pane.page.tab === "slides" ? pane.slidesTab : null
+                    }
+
+                    Item { Layout.preferredHeight: pane.page.source !== undefined ? 300 - 16 : 110 - 16 }
+                }
+            }
+
+            // Over the content area: the back-to-playing button, the no-source notice, the source card.
+            Loader {
+                active: pane.backToPlaying !== null
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: Theme.space.xl
+                sourceComponent: pane.backToPlaying
+                property var page: pane.page
+            }
+            Rectangle {
+                objectName: "session.noSource"
+                visible: pane.page.noSource && pane.page.source === undefined
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: Theme.space.xl + 70
+                width: noSourceText.implicitWidth + 24
+                height: 28
+                radius: 14
+                color: Theme.alpha(Theme.surface, 0.92)
+                border.width: 1
+                border.color: Theme.line
+                Text {
+                    id: noSourceText
+                    anchors.centerIn: parent
+                    text: qsTr("这一条没找到对应的原话：可能是 AI 从好几处归纳出来的")
+                    font: Theme.caption
+                    color: Theme.textSecondary
+                }
+            }
+            SourceCardView {
+                visible: pane.page.sourceCard.shown
+                source: pane.page.sourceCard
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.horizontalCenterOffset: -pane.videoRoom / 2
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: Theme.space.l + 70
+                width: Math.min(column.widthFor(820, 1.18, column.available), content.width - pane.videoRoom - 48)
+            }
+        }
+    }
+
+    // The floating pieces, each later one on top.
+    Loader { anchors.fill: parent; active: pane.videoPanel !== null; sourceComponent: pane.videoPanel; property var page: pane.page }
+    Loader { anchors.fill: parent; active: pane.answerPanel !== null; sourceComponent: pane.answerPanel; property var page: pane.page }
+    Loader { anchors.fill: parent; active: pane.quickQuestions !== null; sourceComponent: pane.quickQuestions; property var page: pane.page }
+    Loader { anchors.fill: parent; active: pane.undoBar !== null; sourceComponent: pane.undoBar; property var page: pane.page }
+
+    // The bottom bar: the tab group, the ask box and the dock player; wide when it fits.
+    Item {
+        id: bar
+        objectName: "session.bottomBar"
+        readonly property real room: pane.width - 24
+        readonly property bool compact: wideProbe.implicitWidth + 12 > room
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 18
+        width: barRow.implicitWidth + 12
+        height: barRow.implicitHeight + 12
+
+        SoftShadow { radius: 14; blur: 14; offset: 6 }
+        VisualEffectBackground {
+            anchors.fill: parent
+            material: "regular"
+            radius: 14
+            border.width: 1
+            border.color: Theme.line
+        }
+        // The wide bar's width, measured with the titles shown.
+        TabGroup { id: wideProbe; visible: false; page: pane.page; compact: false }
+        RowLayout {
+            id: barRow
+            x: 6
+            y: 6
+            spacing: 8
+            TabGroup { page: pane.page; compact: bar.compact }
+            Loader {
+                objectName: "session.askBox"
+                active: pane.askBox !== null
+                visible: active
+                sourceComponent: pane.askBox
+                property var page: pane.page
+            }
+            Rectangle {
+                visible: pane.page.hasMedia && pane.dockPlayer !== null
+                Layout.preferredWidth: 1
+                Layout.preferredHeight: 20
+                color: Theme.line
+            }
+            Loader {
+                objectName: "session.dock"
+                active: pane.page.hasMedia && pane.dockPlayer !== null
+                asynchronous: true
+                visible: active
+                sourceComponent: pane.dockPlayer
+                property var page: pane.page
+            }
+        }
+    }
+
+    Loader { anchors.fill: parent; active: pane.slideGallery !== null; sourceComponent: pane.slideGallery; property var page: pane.page }
+
+    function onTextTab() { return pane.page.tab === "summary" || pane.page.tab === "transcript" }
+    // The page cards: 24 pt in from the sides of the page column, 300 pt free on the right for the video panel.
+    function cardWidth() {
+        const room = pane.width - pane.videoRoom
+        return Math.max(0, Math.min(column.columnWidth, room) - 48)
+    }
+    function cardInset() {
+        const room = pane.width - pane.videoRoom
+        return Math.max(0, (room - Math.min(column.columnWidth, room)) / 2) + 24
+    }
+
+    Component {
+        id: summaryTab
+        SummaryTabView { page: pane.page }
+    }
+}

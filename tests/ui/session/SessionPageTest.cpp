@@ -1,0 +1,772 @@
+// A recording's page on screen, driven by mouse and keys on its object names:
+// opened from the sidebar and from a citation link, the head's rename, the
+// summary streaming, edited and saved, the report built and shown in the web
+// view with its time link, each notice and card in its case, the canaries, the
+// keyboard; and pictures of each state under an X server of the test's own, in
+// Chinese and English, light and dark, at the smallest and a large window size.
+#include "SessionFixture.h"
+
+#include "core/L10n.h"
+#include "platform/hotkeys/XServer.h"
+#include "library/SessionLink.h"
+#include "player/MediaPlayer.h"
+#include "services/RecordingPrefs.h"
+#include "support/FileSizeLimit.h"
+#include "support/HttpPeer.h"
+#include "ui/kit/Theme.h"
+#include "ui/main/Alert.h"
+#include "ui/main/MainCommands.h"
+#include "ui/main/MainViewModel.h"
+#include "ui/session/ReportWebView.h"
+#include "ui/session/SessionHead.h"
+#include "ui/session/SessionReport.h"
+#include "ui/session/SourceCard.h"
+#include "ui/session/SummaryTab.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Orlatch_SessionPlugin)
+Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace sessiontest;
+using Kind = ProviderProfile::Kind;
+
+namespace {
+
+// The web engine and our schemes in it come before the application object; as root
+// the engine's sandbox cannot start.
+const bool engineReady = [] {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
+    ReportWebView::prepareEngine();
+    return true;
+}();
+
+const QString outlineReply = uR"({"navTitle": "增长课", "title": "增长课：先做一百个真用户", "thesis": "冷启动靠真用户", "lede": "讲冷启动。",
+ "chapters": [{"start": "00:00:00", "label": "开场", "title": "开场：冷启动", "lede": ""},
+              {"start": "00:10:00", "label": "留存", "title": "留存：每周看曲线", "lede": "留存比拉新重要"}],
+ "qa": null, "highlights": [], "corrections": [], "ending": null, "closing": ""})"_s;
+
+// Every stage of the report as the report tests answer them.
+ModelAnswer reportScript(const ModelExchange& e)
+{
+    const QString& u = e.user;
+    if (u.startsWith(u"把一场分享整理成一份学习笔记网页"_s))
+        return ModelAnswer::of(outlineReply);
+    if (u.startsWith(u"下面是一份学习笔记网页的提纲，以及第"_s))
+        return ModelAnswer::of(uR"({"blocks": [{"kind": "quote", "text": "留存比拉新重要", "time": "00:01:10"}]})"_s);
+    if (u.startsWith(u"下面是一份学习笔记网页的骨架"_s))
+        return ModelAnswer::of(u"{\"edits\": []}"_s);
+    if (u.startsWith(u"下面是"_s))
+        return ModelAnswer::of(u"{}"_s);
+    return SummaryScript::answer(e);
+}
+
+// The first item under `root` of that name that is shown.
+QQuickItem* shownItem(QQuickItem* root, const QString& name)
+{
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = shownItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// Every TextEdit and Text under `root`: what it shows and how it reads it.
+void texts(QQuickItem* root, QList<std::pair<QString, int>>& out)
+{
+    if ((root->inherits("QQuickText") || root->inherits("QQuickTextEdit") || root->inherits("QQuickTextInput"))
+        && root->isVisible())
+        out.append({root->property("text").toString(), root->property("textFormat").toInt()});
+    for (QQuickItem* child : root->childItems())
+        texts(child, out);
+}
+
+}  // namespace
+
+class SessionPageTest : public SessionFixture {
+protected:
+    void TearDown() override
+    {
+        view_.reset();
+        window_.reset();
+        mainEngine_.reset();
+        main_.reset();
+        SessionFixture::TearDown();
+    }
+
+    // The page of `meta` alone in a window of that size.
+    QQuickItem* open(const SessionMeta& meta, QSize size = {1280, 1000})
+    {
+        view_.reset();
+        window_.reset();
+        SessionPane& p = page(meta);
+        QQmlComponent component(&engine_, QUrl(u"qrc:/qt-project.org/imports/Orlatch/Session/SessionPane.qml"_s));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        view_.reset(qobject_cast<QQuickItem*>(
+            component.createWithInitialProperties({{u"page"_s, QVariant::fromValue<QObject*>(&p)}})));
+        EXPECT_TRUE(view_) << component.errorString().toStdString();
+        if (!view_)
+            return nullptr;
+        window_ = std::make_unique<QQuickWindow>();
+        window_->resize(size);
+        window_->setColor(Theme::instance()->background());
+        view_->setParentItem(window_->contentItem());
+        view_->setSize(window_->size());
+        QObject::connect(window_.get(), &QQuickWindow::widthChanged, view_.get(), [this] { view_->setSize(window_->size()); });
+        QObject::connect(window_.get(), &QQuickWindow::heightChanged, view_.get(), [this] { view_->setSize(window_->size()); });
+        window_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        window_->requestActivate();
+        return view_.get();
+    }
+    SessionPane& current() { return *pages.back(); }
+
+    QQuickWindow* window() const { return main_ ? mainWindow_ : window_.get(); }
+    QQuickItem* item(const QString& name) const { return window() ? shownItem(window()->contentItem(), name) : nullptr; }
+    // The item once it is on screen (lists and loaders build it a little later).
+    QQuickItem* await(const QString& name, int ms = 10'000)
+    {
+        QQuickItem* found = nullptr;
+        (void)waitFor([&] { return (found = item(name)) != nullptr && found->width() > 0; }, ms);
+        EXPECT_TRUE(found) << name.toStdString();
+        return found;
+    }
+    bool gone(const QString& name) { return waitFor([&] { return item(name) == nullptr; }); }
+    void focus(const QString& name)
+    {
+        QQuickItem* at = await(name);
+        ASSERT_TRUE(at);
+        at->forceActiveFocus(Qt::TabFocusReason);
+    }
+    QString textOf(const QString& name)
+    {
+        QQuickItem* at = await(name);
+        return at ? at->property("text").toString() : QString();
+    }
+
+    // Scrolls the page so that the item is in view.
+    void reveal(QQuickItem* at)
+    {
+        for (QQuickItem* up = at->parentItem(); up; up = up->parentItem()) {
+            if (up->inherits("QQuickFlickable") && up->property("interactive").isValid()) {
+                const double y = at->mapToItem(up->property("contentItem").value<QQuickItem*>(), QPointF()).y();
+                const double room = up->height();
+                const double most = std::max(0.0, up->property("contentHeight").toDouble() - room);
+                up->setProperty("contentY", std::clamp(y - room / 3, 0.0, most));
+                return;
+            }
+        }
+    }
+    void click(const QString& name)
+    {
+        QQuickItem* at = await(name);
+        ASSERT_TRUE(at);
+        reveal(at);
+        // Layouts settle over a few frames: click where the item has come to rest.
+        const auto centreOf = [at] { return at->mapToScene(QPointF(at->width() / 2, at->height() / 2)); };
+        QPointF centre = centreOf();
+        int still = 0;
+        ASSERT_TRUE(waitFor([&] {
+            const QPointF now = centreOf();
+            still = now == centre ? still + 1 : 0;
+            centre = now;
+            return still >= 5;
+        }));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    // Text as an input method commits it, into the item with the keys.
+    void commit(const QString& text)
+    {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(window()->activeFocusItem(), &event);
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window(), k, modifiers);
+    }
+    // Waits for the next two frames to be on screen.
+    void frames()
+    {
+        int swapped = 0;
+        const auto c = QObject::connect(window(), &QQuickWindow::frameSwapped, window(), [&] { ++swapped; });
+        window()->update();
+        waitFor([&] { return swapped >= 2; }, 2000);
+        QObject::disconnect(c);
+    }
+
+    // The report's web view once its page has loaded.
+    QQuickItem* loadedReport()
+    {
+        QQuickItem* web = await(u"session.reportWeb.view"_s);
+        if (!web)
+            return nullptr;
+        EXPECT_TRUE(waitFor([&] { return web->property("loadProgress").toInt() == 100 && !web->property("loading").toBool(); },
+                            30'000));
+        return web;
+    }
+    // Runs a script in the report page and waits for the title it leaves.
+    QString script(QQuickItem* web, const QString& code)
+    {
+        const QString marker = u"done-"_s + QString::number(++scripts_);
+        QMetaObject::invokeMethod(web, "runJavaScript",
+                                  Q_ARG(QString, u"document.title = '"_s + marker + u":' + String((function(){"_s + code +
+                                                     u"})());"_s));
+        QString title;
+        EXPECT_TRUE(waitFor([&] { return (title = web->property("title").toString()).startsWith(marker + u':'); }))
+            << code.toStdString();
+        return title.mid(marker.size() + 1);
+    }
+
+    // The main window over the model.
+    QQuickWindow* openMain()
+    {
+        AppModel& m = model ? *model : make();
+        Settings::standard().set(u"welcomed"_s, true);
+        main_ = std::make_unique<MainViewModel>(m, Settings::standard(), alert_);
+        mainEngine_ = std::make_unique<QQmlApplicationEngine>();
+        mainEngine_->setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands_)},
+                                           {u"view"_s, QVariant::fromValue(static_cast<QObject*>(main_.get()))}});
+        mainEngine_->load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
+        mainWindow_ = qobject_cast<QQuickWindow*>(mainEngine_->rootObjects().value(0));
+        EXPECT_TRUE(mainWindow_ && QTest::qWaitForWindowExposed(mainWindow_));
+        return mainWindow_;
+    }
+
+    static QString log()
+    {
+        AppLog::flush();
+        return QString::fromUtf8(readFile(AppLog::folder() + u"/orlatch.log"_s));
+    }
+
+    QQmlEngine engine_;
+    std::unique_ptr<QQuickItem> view_;
+    std::unique_ptr<QQuickWindow> window_;
+    Alert alert_;
+    MainCommands commands_{[] {}};
+    std::unique_ptr<MainViewModel> main_;
+    std::unique_ptr<QQmlApplicationEngine> mainEngine_;
+    QQuickWindow* mainWindow_ = nullptr;
+    int scripts_ = 0;
+};
+
+TEST_F(SessionPageTest, OpensEachRecordingFromTheSidebarAndFromACitation)
+{
+    const SessionMeta everything = full();
+    const SessionMeta waiting = untranscribed();
+    AppModel& m = make();
+    const SessionMeta running = transcribing(m);
+    ASSERT_TRUE(openMain());
+
+    const struct {
+        SessionMeta meta;
+        QString shows;  // an item only this recording's page shows
+    } cases[] = {
+        {everything, u"session.reportWeb.view"_s},
+        {waiting, u"session.notTranscribed"_s},
+        {running, u"session.summary.steps"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.meta.title.toStdString());
+        click(u"sidebar.session."_s + c.meta.id);
+        ASSERT_TRUE(await(u"sessionPane"_s));
+        ASSERT_TRUE(main_->sessionPane());
+        EXPECT_EQ(main_->sessionPane()->id(), c.meta.id);
+        EXPECT_EQ(main_->sessionPane()->head()->title(), c.meta.title);
+        EXPECT_TRUE(await(c.shows));
+        // The head is on the scrolling page; the report takes the whole content area.
+        if (!main_->sessionPane()->showsReport()) {
+            EXPECT_EQ(textOf(u"session.title"_s), c.meta.title);
+        }
+    }
+
+    // A citation clicked in an answer: the recording at its moment, with the source card there.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.meta.title.toStdString());
+        EXPECT_TRUE(main_->openLink(u"kest-open:"_s + c.meta.id + u"@30"_s));
+        ASSERT_TRUE(waitFor([&] { return main_->sessionPane() && main_->sessionPane()->id() == c.meta.id; }));
+        ASSERT_TRUE(waitFor([&] { return main_->sessionPane()->source() == std::optional(30.0); }));
+        EXPECT_FALSE(m.pendingSeek());
+        EXPECT_EQ(main_->sessionPane()->head()->title(), c.meta.title);
+    }
+    // One that does not exist opens nothing.
+    EXPECT_FALSE(main_->openLink(u"kest-open:20990101-000000-none@30"_s));
+    EXPECT_EQ(main_->sessionPane()->id(), running.id);
+}
+
+TEST_F(SessionPageTest, TheTitleIsRenamedByKeysAndARefusalStaysInTheField)
+{
+    const SessionMeta meta = full();
+    ASSERT_TRUE(open(meta));
+    current().setShowText(true);  // the head is on the scrolling page
+    QQuickItem* title = await(u"session.title"_s);
+    ASSERT_TRUE(title);
+    click(u"session.title"_s);
+    ASSERT_TRUE(title->hasActiveFocus());
+    EXPECT_TRUE(current().head()->editingTitle());
+    key(Qt::Key_A, Qt::ControlModifier);
+    commit(u"  增长课（上）  "_s);
+    key(Qt::Key_Return);
+    EXPECT_EQ(library().meta(meta.id)->title, u"增长课（上）"_s);
+    EXPECT_FALSE(title->hasActiveFocus()) << "Return ends the edit";
+    EXPECT_EQ(title->property("text").toString(), u"增长课（上）"_s);
+
+    // The disk refuses: the text stays in the field, which keeps the keys, and says why.
+    click(u"session.title"_s);
+    key(Qt::Key_A, Qt::ControlModifier);
+    commit(u"增长课（下）"_s);
+    {
+        const FileSizeLimit limit(16);
+        key(Qt::Key_Return);
+    }
+    EXPECT_EQ(library().meta(meta.id)->title, u"增长课（上）"_s);
+    EXPECT_TRUE(title->hasActiveFocus());
+    EXPECT_EQ(title->property("text").toString(), u"增长课（下）"_s);
+    QQuickItem* error = await(u"session.title.error"_s);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->property("text").toString().startsWith(u"标题没有改成："_s));
+    key(Qt::Key_Return);
+    EXPECT_EQ(library().meta(meta.id)->title, u"增长课（下）"_s);
+    EXPECT_TRUE(gone(u"session.title.error"_s));
+}
+
+TEST_F(SessionPageTest, TheSummaryStreamsInPlaceAndIsEditedAndSaved)
+{
+    const SessionMeta meta = full();
+    QFile::remove(path(u"summary.md"_s, meta.id));
+    QFile::remove(path(u"report.json"_s, meta.id));
+    RecordingPrefs::setAutoClean(false);
+    connect(Kind::openAICompatible).setPieceDelay(80);
+    ASSERT_TRUE(open(meta));
+    EXPECT_EQ(textOf(u"session.summary.notice"_s), u"还没有总结。选好模板后点「生成总结」。"_s);
+    EXPECT_EQ(textOf(u"session.controls.generate"_s), u"生成总结"_s);
+
+    click(u"session.controls.generate"_s);
+    QQuickItem* streaming = await(u"session.summary.streaming"_s, 30'000);
+    ASSERT_TRUE(streaming);
+    EXPECT_TRUE(item(u"session.summary.steps"_s));
+    EXPECT_FALSE(item(u"session.controls.generate"_s)->isEnabled());
+    // The blocks already drawn stay as they are while the text grows.
+    QQuickItem* first = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (first = shownItem(streaming, u"markdown.block0"_s)) != nullptr; }));
+    const QString firstText = current().summary()->jobText();
+    ASSERT_TRUE(waitFor([&] { return current().summary()->jobText().size() > firstText.size() + 24; }, 30'000));
+    EXPECT_EQ(shownItem(streaming, u"markdown.block0"_s), first);
+
+    QQuickItem* shown = await(u"session.summary.text"_s, 60'000);
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(item(u"session.summary.streaming"_s));
+    EXPECT_EQ(textOf(u"session.controls.generate"_s), u"重新生成"_s);
+
+    // Edited by keys and saved as typed.
+    click(u"session.summary.edit"_s);
+    QQuickItem* editor = await(u"session.editor.text"_s);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(waitFor([&] { return editor->hasActiveFocus(); }));
+    key(Qt::Key_A, Qt::ControlModifier);
+    commit(u"# 自己写的\n\n- 第一点 [00:01:10]\n"_s);
+    EXPECT_EQ(current().summary()->draftText(), u"# 自己写的\n\n- 第一点 [00:01:10]\n"_s);
+    click(u"session.editor.save"_s);
+    EXPECT_EQ(library().summary(meta.id), u"# 自己写的\n\n- 第一点 [00:01:10]\n"_s);
+    ASSERT_TRUE(await(u"session.summary.text"_s));
+    EXPECT_FALSE(item(u"session.editor"_s));
+}
+
+TEST_F(SessionPageTest, AReportIsBuiltShownAndItsTimeLinkPlays)
+{
+    const SessionMeta meta = full(true, u"<b>x</b> 增长课"_s, 700);
+    QFile::remove(path(u"report.json"_s, meta.id));
+    RecordingPrefs::setAutoClean(false);
+    connect(Kind::openAICompatible, reportScript);
+    ASSERT_TRUE(open(meta));
+    // The page's player takes the recording's files; the dock plays them.
+    ASSERT_TRUE(waitFor([&] { return current().player()->available(); }, 30'000));
+    EXPECT_TRUE(await(u"session.dockPlayer"_s));
+    EXPECT_FALSE(item(u"session.reportWeb"_s));
+    click(u"session.reportCard.build"_s);
+    ASSERT_TRUE(await(u"session.reportStatus.steps"_s));
+    EXPECT_TRUE(gone(u"session.reportCard"_s));
+
+    QQuickItem* web = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (web = item(u"session.reportWeb.view"_s)) != nullptr; }, 90'000));
+    ASSERT_TRUE(loadedReport());
+    EXPECT_TRUE(current().showsReport());
+    EXPECT_EQ(item(u"session.tab.summary"_s) ? current().tabs()->value(0, u"title"_s).toString() : QString(), u"报告"_s);
+    EXPECT_EQ(script(web, u"return document.querySelectorAll('a.t').length > 0"_s), u"true"_s);
+
+    // A time link plays the recording from there and the page stays.
+    const QUrl shownPage = web->property("url").toUrl();
+    const QString link = script(web, u"const a = document.querySelectorAll('a.t')[1]; a.click(); return a.href"_s);
+    const auto moment = SessionLink::parse(link);
+    ASSERT_TRUE(moment) << link.toStdString();
+    ASSERT_TRUE(waitFor([&] { return current().source().has_value(); }));
+    EXPECT_EQ(current().source(), std::optional(moment->seconds));
+    EXPECT_TRUE(await(u"session.sourceCard"_s));
+    EXPECT_EQ(web->property("url").toUrl(), shownPage);
+    // The player went to a second before it (and may have moved on a little since).
+    const double played = current().player()->clock()->time();
+    EXPECT_GE(played, moment->seconds - 1);
+    EXPECT_LT(played, moment->seconds + 1);
+    current().player()->pause();
+
+    // A web link goes to the desktop, and the view stays where it is.
+    script(web, u"const a = document.createElement('a'); a.href = 'https://example.com/x'; document.body.appendChild(a); "
+                u"a.click(); return 1"_s);
+    ASSERT_TRUE(waitFor([&] { return handedOn.contains(u"https://example.com/x"_s); }));
+    EXPECT_EQ(web->property("url").toUrl(), shownPage);
+}
+
+TEST_F(SessionPageTest, TheReportViewLoadsNothingFromElsewhere)
+{
+    int asked = 0;
+    HttpPeer elsewhere([&](const HttpRequest&) {
+        ++asked;
+        return HttpReply::text(200, "{}");
+    });
+    const SessionMeta meta = full();
+    ASSERT_TRUE(open(meta));
+    QQuickItem* web = loadedReport();
+    ASSERT_TRUE(web);
+    const QUrl shownPage = web->property("url").toUrl();
+
+    // Nothing is fetched from the network, by script or by picture.
+    EXPECT_EQ(script(web, u"const i = new Image(); i.src = '"_s + elsewhere.base() + u"/picture.png'; "
+                          u"document.body.appendChild(i); return 1"_s),
+              u"1"_s);
+    QMetaObject::invokeMethod(web, "runJavaScript",
+                              Q_ARG(QString, u"fetch('"_s + elsewhere.base() + u"/x').then(() => document.title = 'fetched')"
+                                                 u".catch(() => document.title = 'refused')"_s));
+    ASSERT_TRUE(waitFor([&] { return web->property("title").toString() == u"refused"_s; }));
+    EXPECT_EQ(asked, 0);
+
+    // Nor does the view go anywhere outside the recording's folder.
+    script(web, u"location.href = 'file:///etc/hosts'; return 1"_s);
+    ASSERT_TRUE(waitFor([&] { return log().contains(u"report view: kept from a file address"_s); }));
+    EXPECT_EQ(web->property("url").toUrl(), shownPage);
+    // A web address the page goes to is the desktop's, as a clicked one is (the engine calls
+    // both a link); the view stays.
+    script(web, u"location.href = '"_s + elsewhere.base() + u"/page'; return 1"_s);
+    ASSERT_TRUE(waitFor([&] { return handedOn.contains(elsewhere.base() + u"/page"_s); }));
+    EXPECT_EQ(script(web, u"return location.protocol"_s), u"file:"_s);
+    EXPECT_EQ(web->property("url").toUrl(), shownPage);
+    EXPECT_EQ(asked, 0);
+
+    // The page's own anchors scroll inside it.
+    EXPECT_EQ(script(web, u"location.hash = '#s1'; return location.pathname.endsWith('.html')"_s), u"true"_s);
+}
+
+TEST_F(SessionPageTest, EachNoticeAndCardShowsInItsCase)
+{
+    SessionMeta shortOne = addRecording(10, u"试录"_s);
+    shortOne.awaitingKeep = true;
+    shortOne.duration = 2.5;
+    library().save(shortOne);
+    library().saveTranscript({{0, 2, u"the test is on"_s}}, shortOne.id);
+    SessionMeta english = addRecording(11, u"英文讲座"_s);
+    english.duration = 3000;
+    library().save(english);
+    library().saveTranscript({{0, 5, u"the talk starts with the first users"_s}}, english.id);
+    writeFile(library().audioURL(english.id), "audio");
+    const SessionMeta waiting = untranscribed();
+    SessionMeta corrected = full();
+    library().saveReport(fullReport(fullSummary, {{u"章三"_s, u"张三"_s}, {u"欧拉奇"_s, u"Orlatch"_s}}), corrected.id);
+    SessionMeta failed = full();
+    QFile::remove(path(u"report.json"_s, failed.id));
+    AppModel& m = make();
+    m.setError(AppModel::ErrorMap::report, failed.id, u"服务没有回答"_s);
+
+    const struct {
+        SessionMeta meta;
+        QStringList shows;
+        QStringList hides;
+    } cases[] = {
+        {shortOne, {u"session.keepCard"_s}, {u"session.languageCard"_s, u"session.gaps"_s}},
+        {english, {u"session.languageCard"_s, u"session.gaps"_s, u"session.gaps.retranscribe"_s}, {u"session.keepCard"_s}},
+        {waiting, {u"session.notTranscribed"_s, u"session.summary.notice"_s}, {u"session.gaps"_s, u"session.reportCard"_s}},
+        {corrected, {u"session.corrections"_s, u"session.reportWeb"_s}, {u"session.staleReport"_s}},
+        {failed, {u"session.reportStatus.error"_s, u"session.reportCard"_s}, {u"session.corrections"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.meta.title.toStdString());
+        ASSERT_TRUE(open(c.meta));
+        for (const QString& name : c.shows)
+            EXPECT_TRUE(await(name)) << name.toStdString();
+        for (const QString& name : c.hides)
+            EXPECT_FALSE(item(name)) << name.toStdString();
+    }
+    // The language card's buttons: "不用" takes it away for good.
+    ASSERT_TRUE(open(english));
+    EXPECT_EQ(textOf(u"session.languageCard.retranscribe"_s), u"用「英语」重新转写"_s);
+    click(u"session.languageCard.dismiss"_s);
+    EXPECT_TRUE(gone(u"session.languageCard"_s));
+    EXPECT_TRUE(library().meta(english.id)->languageHintDismissed.value_or(false));
+
+    // Corrections: untick one by keys, add the other.
+    ASSERT_TRUE(open(corrected));
+    QQuickItem* box = await(u"session.corrections.item.0"_s);
+    ASSERT_TRUE(box);
+    box->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    EXPECT_FALSE(box->property("checked").toBool());
+    click(u"session.corrections.add"_s);
+    EXPECT_TRUE(gone(u"session.corrections"_s));
+    ASSERT_EQ(m.replacementRules().size(), 1u);
+    EXPECT_EQ(m.replacementRules()[0].find, QStringList{u"欧拉奇"_s});
+
+    // A line of the summary with no passage behind it: the notice, for a while.
+    ASSERT_TRUE(open(failed));
+    current().summary()->traceSource(u"完全无关的一句"_s);
+    EXPECT_TRUE(await(u"session.noSource"_s));
+    EXPECT_TRUE(waitFor([&] { return !item(u"session.noSource"_s); }, 5000));
+}
+
+TEST_F(SessionPageTest, CanariesShowAsTextAndOpenNothing)
+{
+    const SessionMeta meta = full(false, u"<b>x</b> <img src=x onerror=alert(1)>"_s);
+    ASSERT_TRUE(open(meta));
+
+    // The report page writes them as text.
+    QQuickItem* web = loadedReport();
+    ASSERT_TRUE(web);
+    EXPECT_EQ(script(web, u"return document.body.innerText.includes('<img src=x onerror=alert(1)>')"_s), u"true"_s);
+    EXPECT_EQ(script(web, u"return document.querySelectorAll('img[src=\"x\"]').length"_s), u"0"_s);
+
+    // The text summary: every text plain, every canary as written; its links open nothing.
+    current().setShowText(true);
+    QQuickItem* summary = await(u"session.summary.text"_s);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(textOf(u"session.title"_s), u"<b>x</b> <img src=x onerror=alert(1)>"_s);
+    QList<std::pair<QString, int>> shown;
+    texts(view_.get(), shown);
+    bool img = false;
+    bool bold = false;
+    for (const auto& [text, format] : shown) {
+        if (text.contains(u'<')) {
+            EXPECT_EQ(format, int(Qt::PlainText)) << text.toStdString();
+        }
+        img = img || text.contains(u"<img src=x onerror=alert(1)>"_s);
+        bold = bold || text.contains(u"<b>x</b>"_s);
+    }
+    EXPECT_TRUE(img);
+    EXPECT_TRUE(bold);
+    for (const QString& link : {u"javascript:alert(1)"_s, u"file:///etc/passwd"_s, u"kest-seek:nan"_s}) {
+        SCOPED_TRACE(link.toStdString());
+        QMetaObject::invokeMethod(summary, "activate", Q_ARG(QVariant, link));
+        EXPECT_FALSE(current().source());
+    }
+    EXPECT_TRUE(handedOn.isEmpty());
+}
+
+TEST_F(SessionPageTest, EveryControlIsReachedByTabAndActsOnSpaceAndReturn)
+{
+    const SessionMeta meta = full();
+    ASSERT_TRUE(open(meta));
+    current().setShowText(true);
+    ASSERT_TRUE(await(u"session.summary.text"_s));
+    focus(u"session.title"_s);
+    key(Qt::Key_Escape);
+
+    // Around the page once: every control on the way has a name and a role.
+    QStringList reached;
+    QQuickItem* start = await(u"session.series"_s);
+    start->forceActiveFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 60; ++i) {
+        QQuickItem* focused = window()->activeFocusItem();
+        ASSERT_TRUE(focused);
+        if (!focused->objectName().isEmpty()) {
+            if (!reached.isEmpty() && focused->objectName() == reached.first())
+                break;
+            reached.append(focused->objectName());
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(focused);
+            ASSERT_TRUE(accessible) << focused->objectName().toStdString();
+            EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << focused->objectName().toStdString();
+            EXPECT_NE(accessible->role(), QAccessible::NoRole) << focused->objectName().toStdString();
+        }
+        key(Qt::Key_Tab);
+    }
+    for (const QString& name : {u"session.series"_s, u"session.title"_s, u"session.controls.template"_s,
+                                u"session.controls.profile"_s, u"session.controls.language"_s,
+                                u"session.controls.generate"_s, u"session.outline.edit"_s, u"session.summary.edit"_s,
+                                u"session.tab.summary"_s, u"session.tab.transcript"_s, u"session.tab.slides"_s})
+        EXPECT_TRUE(reached.contains(name)) << name.toStdString() << " in " << reached.join(u", "_s).toStdString();
+
+    // Space and Return press the focused tab button.
+    focus(u"session.tab.transcript"_s);
+    key(Qt::Key_Space);
+    EXPECT_EQ(current().tab(), SessionPane::Tab::transcript);
+    focus(u"session.tab.summary"_s);
+    key(Qt::Key_Return);
+    EXPECT_EQ(current().tab(), SessionPane::Tab::summary);
+    focus(u"session.summary.edit"_s);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(await(u"session.editor"_s));
+}
+
+// Not run by itself: the look test below runs it under its X server (pictures in the
+// temporary folder's orlatch-session-shots).
+TEST_F(SessionPageTest, Shots)
+{
+    const QString folder = qEnvironmentVariable("ORLATCH_SESSION_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by SessionPageLook under an X server";
+    const bool english = qEnvironmentVariable("ORLATCH_SHOT_LANGUAGE") == u"en"_s;
+    const bool dark = qEnvironmentVariable("ORLATCH_SHOT_APPEARANCE") == u"dark"_s;
+    L10n::useInterfaceLanguage(english);
+    Theme::instance()->setDark(dark);
+    const QString suffix = (english ? u"-en-"_s : u"-zh-"_s) + (dark ? u"dark"_s : u"light"_s) + u".png"_s;
+    const auto shoot = [&](const QString& name) {
+        for (const QSize size : {QSize(860, 560), QSize(1280, 800)}) {
+            window()->resize(size);
+            ASSERT_TRUE(waitFor([&] { return view_->width() == size.width(); }));
+            frames();
+            if (QQuickItem* web = item(u"session.reportWeb.view"_s))
+                waitFor([&] { return !web->property("loading").toBool(); }, 30'000);
+            frames();
+            const QImage image = window()->grabWindow();
+            ASSERT_FALSE(image.isNull());
+            ASSERT_TRUE(image.save(folder + u"/"_s + name + u"-"_s + QString::number(size.width()) + suffix));
+        }
+    };
+    SessionMeta everything = full(true);
+    RecordingPrefs::setAutoClean(false);
+
+    ASSERT_TRUE(open(everything));
+    ASSERT_TRUE(loadedReport());
+    shoot(u"report"_s);
+
+    current().setShowText(true);
+    ASSERT_TRUE(await(u"session.summary.text"_s));
+    shoot(u"summary"_s);
+    current().setSource(70);
+    ASSERT_TRUE(await(u"session.sourceCard"_s));
+    shoot(u"source"_s);
+    current().setSource(std::nullopt);
+
+    current().summary()->edit();
+    ASSERT_TRUE(await(u"session.editor"_s));
+    shoot(u"editor"_s);
+    current().summary()->cancel();
+
+    // The summary being written, half of it on screen.
+    SessionMeta writing = full(false, u"正在写总结的课"_s);
+    QFile::remove(path(u"summary.md"_s, writing.id));
+    QFile::remove(path(u"report.json"_s, writing.id));
+    connect(Kind::openAICompatible).setPieceDelay(400);
+    ASSERT_TRUE(open(writing));
+    current().controls()->generate();
+    ASSERT_TRUE(waitFor([&] { return current().summary()->jobText().size() > 60; }, 30'000));
+    shoot(u"streaming"_s);
+    ASSERT_TRUE(waitFor([&] { return model->jobs().isEmpty(); }, 60'000));
+
+    // The report offered, then being built.
+    ASSERT_TRUE(open(writing));
+    ASSERT_TRUE(await(u"session.reportCard"_s));
+    shoot(u"report-card"_s);
+    peer->setScript(reportScript);
+    peer->setPieceDelay(300);
+    current().report()->generate();
+    ASSERT_TRUE(await(u"session.reportStatus.steps"_s));
+    shoot(u"report-building"_s);
+    current().setTab(SessionPane::Tab::transcript);
+    ASSERT_TRUE(await(u"session.reportStatus.line"_s));
+    shoot(u"report-building-transcript"_s);
+    ASSERT_TRUE(waitFor([&] { return model->reportJobs().isEmpty(); }, 120'000));
+
+    // Not transcribed; being transcribed.
+    ASSERT_TRUE(open(untranscribed()));
+    ASSERT_TRUE(await(u"session.notTranscribed"_s));
+    shoot(u"untranscribed"_s);
+    ASSERT_TRUE(open(transcribing(*model)));
+    ASSERT_TRUE(await(u"session.summary.steps"_s));
+    shoot(u"transcribing"_s);
+
+    // The keep card; the language card with a stretch without text.
+    SessionMeta shortOne = addRecording(10, u"试录"_s);
+    shortOne.awaitingKeep = true;
+    shortOne.duration = 2.5;
+    library().save(shortOne);
+    library().saveTranscript({{0, 2, u"the test is on"_s}}, shortOne.id);
+    ASSERT_TRUE(open(shortOne));
+    ASSERT_TRUE(await(u"session.keepCard"_s));
+    shoot(u"keep"_s);
+    SessionMeta spoken = addRecording(11, u"英文讲座"_s);
+    spoken.duration = 3000;
+    library().save(spoken);
+    library().saveTranscript({{0, 5, u"the talk starts with the first users"_s}}, spoken.id);
+    writeFile(library().audioURL(spoken.id), "audio");
+    ASSERT_TRUE(open(spoken));
+    ASSERT_TRUE(await(u"session.languageCard"_s));
+    shoot(u"language"_s);
+
+    // Corrections offered over the report; a failed report.
+    SessionMeta corrected = full();
+    library().saveReport(fullReport(fullSummary, {{u"章三"_s, u"张三"_s}, {u"欧拉奇"_s, u"Orlatch"_s}}), corrected.id);
+    ASSERT_TRUE(open(corrected));
+    ASSERT_TRUE(await(u"session.corrections"_s));
+    ASSERT_TRUE(loadedReport());
+    shoot(u"corrections"_s);
+    SessionMeta failed = full();
+    QFile::remove(path(u"report.json"_s, failed.id));
+    model->setError(AppModel::ErrorMap::report, failed.id, u"服务没有回答（HTTP 503）"_s);
+    ASSERT_TRUE(open(failed));
+    ASSERT_TRUE(await(u"session.reportStatus.error"_s));
+    shoot(u"report-failed"_s);
+}
+
+TEST(SessionPageLook, DrawnInBothLanguagesAndAppearances)
+{
+    XServer display;
+    ASSERT_TRUE(display.isRunning());
+    const QString folder = QDir::temp().filePath(u"orlatch-session-shots"_s);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    for (const QString& language : {u"zh"_s, u"en"_s}) {
+        for (const QString& appearance : {u"light"_s, u"dark"_s}) {
+            QProcess program;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"DISPLAY"_s, QString::fromLatin1(display.display()));
+            env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+            env.insert(u"ORLATCH_SESSION_SHOTS"_s, folder);
+            env.insert(u"ORLATCH_SHOT_LANGUAGE"_s, language);
+            env.insert(u"ORLATCH_SHOT_APPEARANCE"_s, appearance);
+            env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+            program.setProcessEnvironment(env);
+            program.setProcessChannelMode(QProcess::MergedChannels);
+            // The first run drives the views under the X server too, not only offscreen.
+            const bool first = language == u"zh"_s && appearance == u"light"_s;
+            program.start(QCoreApplication::applicationFilePath(),
+                          {first ? u"--gtest_filter=SessionPageTest.*"_s : u"--gtest_filter=SessionPageTest.Shots"_s});
+            ASSERT_TRUE(program.waitForFinished(600'000));
+            EXPECT_EQ(program.exitCode(), 0) << program.readAll().right(8000).toStdString();
+        }
+    }
+    for (const QString& shot : {u"report"_s, u"summary"_s, u"source"_s, u"editor"_s, u"streaming"_s, u"report-card"_s,
+                                u"report-building"_s, u"report-building-transcript"_s, u"untranscribed"_s,
+                                u"transcribing"_s, u"keep"_s, u"language"_s, u"corrections"_s, u"report-failed"_s}) {
+        for (const QString& width : {u"860"_s, u"1280"_s}) {
+            const QString base = folder + u"/"_s + shot + u"-"_s + width;
+            const QImage light(base + u"-zh-light.png"_s);
+            const QImage dark(base + u"-zh-dark.png"_s);
+            ASSERT_FALSE(light.isNull()) << base.toStdString();
+            ASSERT_FALSE(dark.isNull()) << base.toStdString();
+            EXPECT_EQ(light.width(), width.toInt());
+            EXPECT_NE(light.pixelColor(20, 20), dark.pixelColor(20, 20)) << base.toStdString();
+            EXPECT_FALSE(QImage(base + u"-en-light.png"_s).isNull()) << base.toStdString();
+            EXPECT_FALSE(QImage(base + u"-en-dark.png"_s).isNull()) << base.toStdString();
+        }
+    }
+}
