@@ -27,6 +27,8 @@ T.Button {
     Layout.fillWidth: fill
     Layout.preferredHeight: metrics.height
     focusPolicy: Qt.TabFocus
+    // Named by its text even where no screen reader was running when it was made.
+    Accessible.name: text
     Accessible.description: QuickTip.text
 
     opacity: !enabled ? 0.4 : (down ? 0.75 : 1)

@@ -18,6 +18,7 @@
 #include "ui/session/SummaryControls.h"
 #include "ui/session/SummaryTab.h"
 #include "ui/session/models/PageRows.h"
+#include "ui/session/transcript/TranscriptTab.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -136,9 +137,11 @@ SessionPane::SessionPane(AppModel& model, SessionMeta meta, SessionPaneHooks hoo
         });
     head_->followTitle();
     render();
+    transcript_ = new TranscriptTab(*this, this);
 }
 
-SessionPane::~SessionPane() = default;
+// The transcript tab goes before the player it follows.
+SessionPane::~SessionPane() { delete transcript_; }
 
 void SessionPane::setTab(Tab tab)
 {

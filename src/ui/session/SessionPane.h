@@ -29,6 +29,7 @@ Q_MOC_INCLUDE("ui/session/SourceCard.h")
 Q_MOC_INCLUDE("ui/session/SummaryControls.h")
 Q_MOC_INCLUDE("ui/session/SummaryTab.h")
 Q_MOC_INCLUDE("ui/session/models/PageRows.h")
+Q_MOC_INCLUDE("ui/session/transcript/TranscriptTab.h")
 
 class AppModel;
 class PageRows;
@@ -42,6 +43,7 @@ class SessionReport;
 class SourceCard;
 class SummaryControls;
 class SummaryTab;
+class TranscriptTab;
 
 // What the main window lends a recording's page.
 struct SessionPaneHooks {
@@ -92,6 +94,7 @@ class SessionPane : public QObject {
     // The dock player of the bottom bar, on the page's player.
     Q_PROPERTY(DockPlayer* dock READ dock CONSTANT)
     Q_PROPERTY(SourceCard* sourceCard READ sourceCard CONSTANT)
+    Q_PROPERTY(TranscriptTab* transcript READ transcript CONSTANT)
 
 public:
     enum class Tab { summary, transcript, slides, ask };
@@ -202,6 +205,7 @@ public:
     MediaPlayer* player() const { return player_; }
     DockPlayer* dock() const { return dock_; }
     SourceCard* sourceCard() const { return sourceCard_; }
+    TranscriptTab* transcript() const { return transcript_; }
 
     // --- Page state the transcript tab, the overlays and the menus use ------------
     // (kept here, with the values the page starts with, so that every part of the
@@ -311,4 +315,5 @@ private:
     MediaPlayer* player_;
     DockPlayer* dock_;
     SourceCard* sourceCard_;
+    TranscriptTab* transcript_ = nullptr;
 };

@@ -12,9 +12,9 @@
 #include "ui/kit/KitQml.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainViewModel.h"
-#include "ui/session/SessionPane.h"
 #include "ui/main/SeriesPaneModel.h"
 #include "ui/main/SidebarModel.h"
+#include "ui/session/SessionPane.h"
 
 #include <QInputMethodEvent>
 #include <QQmlApplicationEngine>
@@ -178,7 +178,11 @@ TEST_F(ShellWindowTest, OpensARecordingFromTheSidebarAndSearches)
     EXPECT_TRUE(shown(u"sidebar.askRow"_s));
     EXPECT_FALSE(named(window->contentItem(), u"sidebar.session."_s + other.id));
     click(u"sidebar.session."_s + talk.id);
-    EXPECT_EQ(model->pendingFind(), (AppModel::FindRequest{talk.id, u"冷启动"_s}));
+    // The recording's page takes the search up: its transcript opens with the find bar on it.
+    EXPECT_FALSE(model->pendingFind());
+    ASSERT_TRUE(view_->sessionPane());
+    EXPECT_EQ(view_->sessionPane()->find, std::optional(u"冷启动"_s));
+    EXPECT_EQ(view_->sessionPane()->tab(), SessionPane::Tab::transcript);
 
     click(u"sidebar.askRow"_s);
     EXPECT_EQ(model->route(), Route::askAll());

@@ -21,6 +21,7 @@
 #include "support/ScopedEnv.h"
 #include "ui/session/models/TranscriptFilter.h"
 #include "ui/session/models/TranscriptRows.h"
+#include "ui/session/SessionPane.h"
 #include "ui/session/transcript/TranscriptTab.h"
 
 #include "support/Await.h"
@@ -125,9 +126,9 @@ protected:
     }
     void TearDown() override
     {
-        tab.reset();
+        tab = nullptr;
+        player = nullptr;
         page.reset();
-        player.reset();
         LLMClient::setLocalRuntime(nullptr);
         localServer->stop();
         ModelFixture::TearDown();
@@ -136,16 +137,19 @@ protected:
     // Whether the lecture comes proofread.
     virtual bool proofread() const { return true; }
 
-    // The tab of the recording, its player loaded with the recording's audio when asked.
+    // The page of the recording and its transcript tab, the page's player loaded with the
+    // recording's audio when asked.
     TranscriptTab& open(bool withAudio = true, const std::optional<SessionMeta>& recording = std::nullopt)
     {
-        tab.reset();
+        tab = nullptr;
+        player = nullptr;
         page.reset();
-        player = std::make_unique<MediaPlayer>();
+        page = std::make_unique<SessionPane>(*model, recording.value_or(meta));
+        page->setTab(SessionPane::Tab::transcript);
+        player = page->player();
+        tab = page->transcript();
         if (withAudio && !TwoHour::audio().isEmpty())
             await(player->load(TwoHour::audio(), std::nullopt, 0), std::chrono::seconds(30));
-        page = std::make_unique<TranscriptPage>(*model, recording.value_or(meta), *player);
-        tab = std::make_unique<TranscriptTab>(*page);
         return *tab;
     }
 
@@ -189,9 +193,9 @@ protected:
 
     SessionMeta meta;
     TwoHour::Counts counts;
-    std::unique_ptr<MediaPlayer> player;
-    std::unique_ptr<TranscriptPage> page;
-    std::unique_ptr<TranscriptTab> tab;
+    std::unique_ptr<SessionPane> page;
+    MediaPlayer* player = nullptr;  // the page's
+    TranscriptTab* tab = nullptr;   // the page's
 };
 
 }  // namespace transcriptfixture

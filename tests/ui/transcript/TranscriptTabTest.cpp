@@ -4,6 +4,7 @@
 
 #include "TranscriptFixture.h"
 
+#include "ui/session/SourceCard.h"
 #include "ui/session/transcript/ReplaceSheet.h"
 #include "ui/session/transcript/TranscriptEditing.h"
 #include "ui/session/transcript/TranscriptFindBar.h"
@@ -601,7 +602,7 @@ TEST_F(TranscriptTabTest, TheLectureIsTranslatedIntoSpanishThroughApertium)
             progress << bar.translatingText();
     });
     menu.translateTo(u"es"_s);
-    EXPECT_TRUE(page->showTranslation);  // choosing a language shows the lines again
+    EXPECT_TRUE(page->showTranslation());  // choosing a language shows the lines again
     EXPECT_TRUE(menu.busy());
     ASSERT_TRUE(waitFor([&] { return !model->translateJobs().contains(meta.id); }, 180'000));
     settle();
@@ -726,4 +727,57 @@ TEST_F(TranscriptTabTest, TheListFollowsThePlaybackUntilTheUserScrolls)
     EXPECT_TRUE(page->following);
     ASSERT_TRUE(waitFor([&] { return follows.last()[0].toDouble() == paragraphs[120].start; }));
     player->pause();
+}
+
+TEST_F(TranscriptTabTest, TheSourceCardOpensTheParagraphOfTheTextShown)
+{
+    // The third paragraph merged by hand with the fourth: the two lists differ there.
+    TranscriptTab& t = open(false);
+    const auto raws = raw();
+    t.editParagraph(2);
+    t.editing()->mergeNext();
+    ASSERT_TRUE(waitFor([&] { return readable().size() == raws.size() - 1; }));
+    ASSERT_EQ(readable()[2].start, raws[2].start);
+    QSignalSpy scrolls(&t, &TranscriptTab::scrollRequested);
+    const double moment = raws[3].start + 1;  // in the merged paragraph, the fourth raw one
+
+    for (const bool showRaw : {false, true}) {
+        t.setShowRaw(showRaw);
+        page->setTab(SessionPane::Tab::summary);
+        page->setSource(moment);
+        page->sourceCard()->openInTranscript();
+        EXPECT_TRUE(t.tabShown());
+        ASSERT_EQ(scrolls.size(), 1) << showRaw;
+        EXPECT_EQ(scrolls.takeFirst().at(0).toDouble(), showRaw ? raws[3].start : raws[2].start) << showRaw;
+        EXPECT_GE(t.rowOf(showRaw ? raws[3].start : raws[2].start), 0);
+    }
+}
+
+TEST_F(TranscriptTabTest, APendingFindOpensTheBarOnlyWhenTheShownTextHoldsTheQuery)
+{
+    TranscriptTab& t = open(false);
+    struct Case {
+        QString id;
+        QString query;
+        bool opens;
+        bool leftPending;
+    };
+    const std::vector<Case> cases = {
+        {meta.id, u"Gradient"_s, true, false},
+        {meta.id, u"zebra"_s, false, false},
+        {u"another"_s, u"gradient"_s, false, true},
+    };
+    for (const Case& c : cases) {
+        t.findBar()->close();
+        page->setTab(SessionPane::Tab::summary);
+        model->setPendingFind(AppModel::FindRequest{c.id, c.query});
+        EXPECT_EQ(t.findBar()->isOpen(), c.opens) << c.query.toStdString();
+        EXPECT_EQ(model->pendingFind().has_value(), c.leftPending) << c.query.toStdString();
+        if (c.opens) {
+            EXPECT_EQ(t.findBar()->query(), c.query);
+            EXPECT_TRUE(t.tabShown());
+            EXPECT_EQ(t.findBar()->hitCount(), counts.gradient);
+        }
+        model->setPendingFind(std::nullopt);
+    }
 }

@@ -173,8 +173,9 @@ TEST_F(TranscriptViewTest, TheEditorSavesOnReturnAndCancelsOnEscape)
     // A delete offers undo in the bar at the bottom; its button puts the paragraph back.
     const auto before = readable();
     tab->editParagraph(4);
-    click(shown(u"transcript.editor.delete"_s));
-    picture(u"/tmp/tv-delete.png"_s);
+    QQuickItem* del = shown(u"transcript.editor.delete"_s);
+    still();  // the list brings the editor into view first
+    click(del);
     ASSERT_TRUE(waitFor([&] { return readable().size() == before.size() - 1; }));
     click(shown(u"transcript.undo"_s));
     ASSERT_TRUE(waitFor([&] { return readable() == before; }));
@@ -282,14 +283,18 @@ TEST_F(TranscriptViewTest, ScrollingByHandStopsFollowingAndTheButtonComesBack)
 TEST_F(UnproofreadView, TheListKeepsItsPlaceWhileProofreadingRewritesParagraphs)
 {
     show();
+    // The paragraph asked for comes to the middle of the view, where the reader's place is kept.
     tab->setScrollTarget(readable()[200].start);
-    ASSERT_TRUE(waitFor([&] { return contentY() > 1000; }));
+    const auto centreY = [&](QQuickItem* r) { return r->mapToItem(list(), QPointF(0, r->height() / 2)).y(); };
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* r = find(u"transcript.paragraph.200"_s);
+        return r && r->isVisible() && std::abs(centreY(r) - list()->height() / 2) < 20;
+    }));
     still();
     QQuickItem* row = shown(u"transcript.paragraph.200"_s);
+    EXPECT_NEAR(centreY(row), list()->height() / 2, 20);
     const double yBefore = row->mapToItem(list(), QPointF(0, 0)).y();
-    qWarning() << "ybefore" << yBefore << row->height() << list()->height();
-    const double contentBefore = contentY();
-    EXPECT_GT(contentBefore, 1000);
+    EXPECT_GT(contentY(), 1000);
     QQuickItem* text = shown(u"transcript.text.200"_s);
     text->forceActiveFocus();
     QMetaObject::invokeMethod(text, "select", Q_ARG(int, 0), Q_ARG(int, 5));
@@ -298,10 +303,8 @@ TEST_F(UnproofreadView, TheListKeepsItsPlaceWhileProofreadingRewritesParagraphs)
     std::vector<double> shifts;
     QObject::connect(model.get(), &AppModel::revisionChanged, [&] {
         settled();
-        if (QQuickItem* r = find(u"transcript.paragraph.200"_s)) {
+        if (QQuickItem* r = find(u"transcript.paragraph.200"_s))
             shifts.push_back(r->mapToItem(list(), QPointF(0, 0)).y() - yBefore);
-            qWarning() << "shift" << shifts.back() << "contentY" << contentY() << "header" << list()->property("headerItem").value<QQuickItem*>()->height() << "originY" << list()->property("originY").toDouble();
-        }
     });
     tab->toolbar()->proofread();
     ASSERT_TRUE(waitFor([&] { return model->jobs().contains(meta.id); }));
@@ -310,9 +313,7 @@ TEST_F(UnproofreadView, TheListKeepsItsPlaceWhileProofreadingRewritesParagraphs)
     EXPECT_FALSE(shifts.empty());
     for (const double shift : shifts)
         EXPECT_NEAR(shift, 0, 1);
-    EXPECT_NEAR(contentY(), contentBefore, 1);
     EXPECT_EQ(shown(u"transcript.paragraph.200"_s), row);  // the same delegate, repainted
-    EXPECT_TRUE(shown(u"transcript.text.200"_s)->property("text").toString().contains(u"neural"_s) ||
-                !readable()[200].text.contains(u"neural"_s));
+    EXPECT_EQ(text->property("text").toString(), readable()[200].text);
     EXPECT_EQ(text->property("selectedText").toString(), selected);
 }

@@ -66,7 +66,7 @@ Window {
                           QUrl(QStringLiteral("qrc:/transcript-test.qml")));
         EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
         window.reset(qobject_cast<QQuickWindow*>(
-            component.createWithInitialProperties({{QStringLiteral("tab"), QVariant::fromValue<QObject*>(tab.get())}})));
+            component.createWithInitialProperties({{QStringLiteral("tab"), QVariant::fromValue<QObject*>(tab)}})));
         EXPECT_TRUE(window) << component.errorString().toStdString();
         window->resize(width, height);
         window->show();

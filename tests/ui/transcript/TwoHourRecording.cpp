@@ -26,7 +26,7 @@ namespace TwoHour {
 
 const QStringList& pool()
 {
-    static const QStringList sentences = {
+    static const QStringList lines = {
         u"Today we look at how a new ral network learns from examples."_s,
         u"The gradient tells each weight which way to move."_s,
         u"A small learning rate keeps the steps steady."_s,
@@ -38,7 +38,7 @@ const QStringList& pool()
         u"Each layer turns its input into a new picture of the data."_s,
         u"At the end we compare the answer with the label."_s,
     };
-    return sentences;
+    return lines;
 }
 
 namespace {

@@ -169,7 +169,7 @@ bool TranscriptEditing::changeWithUndo(const QString& label, const AppModel::Edi
 
 void TranscriptEditing::offerUndo(const QString& label, const TranscriptEdits& before, const TranscriptEdits& after)
 {
-    tab_.page().undoEdits = TranscriptPage::UndoEntry{before, after, label, QDateTime::currentDateTimeUtc()};
+    tab_.page().undoEdits = SessionPane::UndoEntry{before, after, label, QDateTime::currentDateTimeUtc()};
     undoTimer_.start();
     emit undoChanged();
 }

@@ -50,7 +50,7 @@ void TranscriptFindBar::openFind(const QVariant& query)
 
 void TranscriptFindBar::openFind(const std::optional<QString>& query)
 {
-    TranscriptPage& page = tab_.page();
+    SessionPane& page = tab_.page();
     tab_.setTab(QStringLiteral("transcript"));
     tab_.setOnlyMarks(false, page.markFilter);
     if (query)
@@ -60,7 +60,7 @@ void TranscriptFindBar::openFind(const std::optional<QString>& query)
     page.findIndex = 0;
     hits_.reset();
     if (query) {
-        const double t = page.player.clock()->time();
+        const double t = page.player()->clock()->time();
         const auto playing = Transcript::paragraphIndex(tab_.shown(), t);
         const qsizetype from = t > 0 && playing ? qsizetype(*playing) : 0;
         page.findIndex = int(SessionSearch::firstHit(from, hits()).value_or(0));

@@ -28,7 +28,7 @@ ListView {
         policy: ScrollBar.AsNeeded
         onPressedChanged: if (pressed) list.tab.userScrolled()
     }
-    onMovementStarted: { anchor = null; tab.userScrolled() }
+    onMovementStarted: { anchor = null; anchorItem = null; tab.userScrolled() }
     // Rows of one paragraph stand 8 px apart, paragraphs 16.
     section.property: "start"
     section.delegate: Item { width: 1; height: 8 }
@@ -65,17 +65,24 @@ ListView {
     }
 
     // While rows change (a job rewriting paragraphs, the head growing or shrinking), the row in
-    // the middle of the view, where the reader is, stays where it is on screen: for a moment after each change, every
-    // change of the content's size puts it back.
+    // the middle of the view, where the reader is, stays where it stands on screen: for a moment
+    // after each change, each move of that row's item (the list laying out rows above it that
+    // grew or shrank) and each change of the content's extent put it back.
     property var anchor: null
-    Timer { id: anchorHold; interval: 250; onTriggered: list.anchor = null }
+    property Item anchorItem: null
+    Timer { id: anchorHold; interval: 250; onTriggered: { list.anchor = null; list.anchorItem = null } }
     onContentHeightChanged: keepAnchor()
     onOriginYChanged: keepAnchor()
+    Connections {
+        target: list.anchorItem
+        function onYChanged() { list.keepAnchor() }
+    }
     function topAnchor() {
         if (list.moving || glide.running || list.count === 0)
             return null
         const row = list.indexAt(list.width / 2, list.contentY + list.height / 2)
         const item = row >= 0 ? list.itemAtIndex(row) : null
+        list.anchorItem = item
         return item ? { key: list.tab.rowKey(row), offset: item.y - list.contentY } : null
     }
     function keepAnchor() {
@@ -83,6 +90,7 @@ ListView {
             return
         const row = list.tab.listedRowOf(list.anchor.key)
         const item = row >= 0 ? list.itemAtIndex(row) : null
+        list.anchorItem = item
         if (!item)
             return
         const y = item.y - list.anchor.offset

@@ -3,6 +3,7 @@
 #include "aitools/Speakers.h"
 #include "core/L10n.h"
 #include "library/SessionStore.h"
+#include "library/SessionSearch.h"
 #include "library/TranscriptTime.h"
 #include "player/MediaPlayer.h"
 #include "services/Recorder.h"
@@ -37,19 +38,19 @@ constexpr std::array<std::array<double, 3>, 8> speakerPalette{{{0.33, 0.55, 0.85
 
 }  // namespace
 
-TranscriptTab::TranscriptTab(TranscriptPage& page, QObject* parent)
+TranscriptTab::TranscriptTab(SessionPane& page, QObject* parent)
     : QObject(parent),
       page_(page),
       filter_(rows_),
       toolbar_(new TranscriptToolbar(*this)),
       findBar_(new TranscriptFindBar(*this)),
       editing_(new TranscriptEditing(*this)),
-      replaceSheet_(new ReplaceSheet(page.model, page.meta.id, this)),
-      follower_(new PlaybackFollower(page.player, this))
+      replaceSheet_(new ReplaceSheet(page.model(), page.id(), this)),
+      follower_(new PlaybackFollower(*page.player(), this))
 {
     rows_.setParent(this);
     filter_.setParent(this);
-    AppModel& m = page.model;
+    AppModel& m = page.model();
     for (const auto signal : {&AppModel::jobsChanged, &AppModel::speakerJobsChanged, &AppModel::translateJobsChanged,
                               &AppModel::vocabularyChanged})
         connect(&m, signal, this, &TranscriptTab::scheduleRender);
@@ -57,17 +58,21 @@ TranscriptTab::TranscriptTab(TranscriptPage& page, QObject* parent)
     connect(&m, &AppModel::errorsChanged, this, &TranscriptTab::scheduleRender);
     connect(&m, &AppModel::sessionsChanged, this, &TranscriptTab::scheduleRender);
     connect(&m.recorder(), &Recorder::phaseChanged, this, &TranscriptTab::scheduleRender);
-    connect(&page.player, &MediaPlayer::availableChanged, this, &TranscriptTab::playerChanged);
-    connect(&page.player, &MediaPlayer::playingChanged, this, [this] {
+    connect(page.player(), &MediaPlayer::availableChanged, this, &TranscriptTab::playerChanged);
+    connect(page.player(), &MediaPlayer::playingChanged, this, [this] {
         emit playerChanged();
         emit followingChanged();
     });
     connect(follower_, &PlaybackFollower::reached, this, &TranscriptTab::reached);
+    connect(&page, &SessionPane::tabChanged, this, &TranscriptTab::tabWasChanged);
+    connect(&page, &SessionPane::scrollTargetChanged, this, &TranscriptTab::takeScrollTarget);
+    connect(&m, &AppModel::pendingFindChanged, this, &TranscriptTab::takePendingFind);
     connect(replaceSheet_, &ReplaceSheet::closed, this, [this] {
         page_.replacing = false;
         page_.replaceSeed.clear();
     });
     render();
+    takePendingFind();
 }
 
 TranscriptTab::~TranscriptTab() = default;
@@ -88,7 +93,7 @@ void TranscriptTab::scheduleRender()
 void TranscriptTab::readFiles()
 {
     AppModel& m = model();
-    const QString& id = page_.meta.id;
+    const QString id = page_.id();
     (void)m.revision();
     Data next;
     next.transcript = m.transcript(id);
@@ -193,7 +198,7 @@ void TranscriptTab::refreshRows()
     in.speakerIDs = speakerIDs();
     in.speakerOrder = speakerOrder();
     in.translation = data_.translation;
-    in.showTranslation = page_.showTranslation;
+    in.showTranslation = page_.showTranslation();
     in.showRaw = page_.showRaw;
     in.editedStarts = data_.editedStarts;
     in.editingStart = page_.editingStart;
@@ -228,14 +233,11 @@ int TranscriptTab::listedRowOf(const QVariantList& key) const
 
 // --- The page state -------------------------------------------------------------------------
 
-void TranscriptTab::setTab(const QString& tab)
+void TranscriptTab::setTab(const QString& tab) { page_.setTabName(tab); }
+
+void TranscriptTab::tabWasChanged()
 {
-    if (tab == page_.tab)
-        return;
-    page_.tab = tab;
-    // Coming back to the transcript follows the playback again.
-    if (tabShown())
-        setFollowing(true);
+    // The page follows the playback again when the transcript comes back.
     emit tabChanged();
     emit followingChanged();
     editing_->refresh();
@@ -268,9 +270,9 @@ void TranscriptTab::setOnlyMarks(bool on, const std::optional<MarkKind>& filter)
 
 void TranscriptTab::setShowTranslation(bool on)
 {
-    if (on == page_.showTranslation)
+    if (on == page_.showTranslation())
         return;
-    page_.showTranslation = on;
+    page_.setShowTranslation(on);
     refreshRows();
     toolbar_->refresh();
 }
@@ -286,9 +288,14 @@ void TranscriptTab::setFollowing(bool on)
 void TranscriptTab::setScrollTarget(const std::optional<double>& start)
 {
     page_.scrollTarget = start;
-    if (start)
-        emit scrollRequested(*start);
-    page_.scrollTarget.reset();
+    emit page_.scrollTargetChanged();
+}
+
+// Any part of the page may ask for a paragraph (the source card, a find hit): asked once.
+void TranscriptTab::takeScrollTarget()
+{
+    if (page_.scrollTarget)
+        emit scrollRequested(*page_.scrollTarget);
 }
 
 // --- Playing --------------------------------------------------------------------------------
@@ -296,13 +303,13 @@ void TranscriptTab::setScrollTarget(const std::optional<double>& start)
 void TranscriptTab::playParagraph(double time)
 {
     setFollowing(true);
-    page_.player.play(time);
+    page_.player()->play(time);
 }
 
 void TranscriptTab::playMark(double time)
 {
     setFollowing(true);
-    page_.player.play(std::max(time - markLeadIn, 0.0));
+    page_.player()->play(std::max(time - markLeadIn, 0.0));
 }
 
 void TranscriptTab::userScrolled() { setFollowing(false); }
@@ -310,7 +317,7 @@ void TranscriptTab::userScrolled() { setFollowing(false); }
 void TranscriptTab::backToPlaying()
 {
     setFollowing(true);
-    const auto at = Transcript::paragraphIndex(shown(), page_.player.clock()->time());
+    const auto at = Transcript::paragraphIndex(shown(), page_.player()->clock()->time());
     if (!at)
         return;
     page_.followTarget.reset();
@@ -566,5 +573,7 @@ void TranscriptTab::takePendingFind()
         return;
     const QString query = pending->query;
     model().setPendingFind(std::nullopt);
-    findBar_->openFind(std::optional(query));
+    // A query the shown text does not hold only clears the request.
+    if (!SessionSearch::hits(query, foldedShown()).empty())
+        findBar_->openFind(std::optional(query));
 }

@@ -5,7 +5,7 @@
 #include "player/MediaPlayer.h"
 #include "ui/session/models/TranscriptFilter.h"
 #include "ui/session/models/TranscriptRows.h"
-#include "ui/session/transcript/TranscriptPage.h"
+#include "ui/session/SessionPane.h"
 
 #include <QColor>
 #include <QObject>
@@ -82,12 +82,12 @@ public:
         bool canEditTranscript = false;
     };
 
-    TranscriptTab(TranscriptPage& page, QObject* parent = nullptr);
+    TranscriptTab(SessionPane& page, QObject* parent = nullptr);
     ~TranscriptTab() override;
 
-    TranscriptPage& page() const { return page_; }
-    AppModel& model() const { return page_.model; }
-    QString id() const { return page_.meta.id; }
+    SessionPane& page() const { return page_; }
+    AppModel& model() const { return page_.model(); }
+    QString id() const { return page_.id(); }
     const Data& data() const { return data_; }
 
     TranscriptFilter* rows() { return &filter_; }
@@ -106,15 +106,15 @@ public:
     const std::map<double, QString>& speakerIDs() const;
     const QStringList& speakerOrder() const;
 
-    bool tabShown() const { return page_.tab == QStringLiteral("transcript"); }
+    bool tabShown() const { return page_.tab() == SessionPane::Tab::transcript; }
     bool empty() const { return shown().empty(); }
     QStringList terms() const { return model().vocabulary(); }
     bool jobRunning() const { return data_.job.has_value(); }
     bool canEdit() const { return !page_.showRaw && data_.canEditTranscript; }
     bool canMark() const { return !data_.recordingThis; }
-    bool playable() const { return page_.player.available(); }
-    bool playing() const { return page_.player.playing(); }
-    MediaPlayer* player() const { return &page_.player; }
+    bool playable() const { return page_.player()->available(); }
+    bool playing() const { return page_.player()->playing(); }
+    MediaPlayer* player() const { return page_.player(); }
     bool following() const { return page_.following; }
     bool backShown() const { return tabShown() && playing() && !page_.following; }
     int hoveredParagraph() const { return page_.hoveredParagraph.value_or(-1); }
@@ -221,8 +221,10 @@ private:
     // The playback reached another paragraph: followed while following on the transcript tab.
     void reached(double start);
     void hoverHandOver(int paragraph);
+    void tabWasChanged();
+    void takeScrollTarget();
 
-    TranscriptPage& page_;
+    SessionPane& page_;
     TranscriptRows rows_;
     TranscriptFilter filter_;
     TranscriptToolbar* toolbar_;

@@ -23,7 +23,7 @@ QString TranscriptTranslationMenu::label() const
     return t ? tr("译文：") + TranslationLanguages::displayName(t->target) : tr("翻译");
 }
 
-bool TranscriptTranslationMenu::showTranslation() const { return tab_.page().showTranslation; }
+bool TranscriptTranslationMenu::showTranslation() const { return tab_.page().showTranslation(); }
 
 void TranscriptTranslationMenu::setShowTranslation(bool on) { tab_.setShowTranslation(on); }
 
@@ -44,7 +44,7 @@ QString TranscriptTranslationMenu::sectionTitle() const { return hasTranslation(
 QString TranscriptTranslationMenu::source() const
 {
     const auto& meta = tab_.data().meta;
-    return TranslationLanguages::source(meta ? meta->locale : tab_.page().meta.locale);
+    return TranslationLanguages::source(meta ? meta->locale : tab_.page().meta().locale);
 }
 
 QStringList TranscriptTranslationMenu::availableTargets(const QStringList& supported)
