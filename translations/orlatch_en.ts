@@ -539,6 +539,34 @@ turns them into text on this computer, then into summaries and reports.</transla
         <source>标题没有改成：%1</source>
         <translation>The title was not changed: %1</translation>
     </message>
+    <message>
+        <source>这条录音还在录，录完再替换。</source>
+        <translation>This recording is still being recorded; replace once it has finished.</translation>
+    </message>
+    <message>
+        <source>这条录音正在转写或整理（%1），做完再替换。</source>
+        <translation>This recording is being transcribed or processed (%1); replace once that is done.</translation>
+    </message>
+    <message>
+        <source>这条录音的报告正在生成，做完再替换。</source>
+        <translation>The report of this recording is being made; replace once it is done.</translation>
+    </message>
+    <message>
+        <source>找不到这条录音了。</source>
+        <translation>This recording can no longer be found.</translation>
+    </message>
+    <message>
+        <source>这条录音还在录，录完才能改转写稿。</source>
+        <translation>This recording is still being recorded; the transcript can be changed once it has finished.</translation>
+    </message>
+    <message>
+        <source>这条录音正在转写或整理（%1），做完才能改转写稿。</source>
+        <translation>This recording is being transcribed or processed (%1); the transcript can be changed once that is done.</translation>
+    </message>
+    <message>
+        <source>这段没有存下：%1</source>
+        <translation>This paragraph was not saved: %1</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveLimit</name>
@@ -861,6 +889,17 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
 </context>
 <context>
+    <name>BackToPlaying</name>
+    <message>
+        <source>回到正在播放</source>
+        <translation>Back to playing</translation>
+    </message>
+    <message>
+        <source>转写稿重新跟着播放往下走</source>
+        <translation>The transcript follows the playback again</translation>
+    </message>
+</context>
+<context>
     <name>BrandSwitch</name>
     <message>
         <source>开</source>
@@ -985,6 +1024,21 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
 </context>
 <context>
+    <name>CorrectionsCard</name>
+    <message>
+        <source>勾选的会加进替换规则，以后所有录音的转写稿、总结和报告都自动这样改，正确写法也会加进词库（可在左侧「词库」里删）。AI 拿不准的也可能写错，不对的取消勾选。</source>
+        <translation>Ticked ones become replacement rules: from now on every recording’s transcript, summary and report is corrected this way, and the right spelling goes into the vocabulary (you can remove it under “Vocabulary” on the left). The AI can be wrong when it is unsure: untick any that are not right.</translation>
+    </message>
+    <message>
+        <source>加进替换规则</source>
+        <translation>Add as Replacement Rules</translation>
+    </message>
+    <message>
+        <source>不用了</source>
+        <translation>No Thanks</translation>
+    </message>
+</context>
+<context>
     <name>DateField</name>
     <message>
         <source>前一天</source>
@@ -1075,6 +1129,32 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>文件“%1”没能保存。</source>
         <translation>The file “%1” couldn’t be saved.</translation>
+    </message>
+</context>
+<context>
+    <name>FindBar</name>
+    <message>
+        <source>在转写稿里查找</source>
+        <translation>Find in the transcript</translation>
+    </message>
+    <message>
+        <source>上一处（Shift+Ctrl+G）</source>
+        <translation>Previous (Shift+Ctrl+G)</translation>
+    </message>
+    <message>
+        <source>下一处（回车或 Ctrl+G）</source>
+        <translation>Next (Return or Ctrl+G)</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+</context>
+<context>
+    <name>GapDelegate</name>
+    <message>
+        <source>中间略过了几段</source>
+        <translation>A few paragraphs left out</translation>
     </message>
 </context>
 <context>
@@ -1814,10 +1894,6 @@ turns them into text on this computer, then into summaries and reports.</transla
 <context>
     <name>MainViewModel</name>
     <message>
-        <source>这里会显示这条录音：播放、转写稿、总结和问答。</source>
-        <translation>This recording will show here: playback, transcript, summary and questions.</translation>
-    </message>
-    <message>
         <source>这里会显示使用说明。</source>
         <translation>Help will appear here.</translation>
     </message>
@@ -1918,6 +1994,25 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
 </context>
 <context>
+    <name>MarkDelegate</name>
+    <message>
+        <source>从标记前 15 秒开始播放</source>
+        <translation>Play from 15 seconds before the mark</translation>
+    </message>
+    <message>
+        <source>修改笔记…</source>
+        <translation>Edit note…</translation>
+    </message>
+    <message>
+        <source>改成</source>
+        <translation>Change to</translation>
+    </message>
+    <message>
+        <source>删除标记</source>
+        <translation>Delete mark</translation>
+    </message>
+</context>
+<context>
     <name>MarkKind</name>
     <message>
         <source>重点</source>
@@ -1934,6 +2029,29 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>疑问</source>
         <translation>Question</translation>
+    </message>
+</context>
+<context>
+    <name>MarkNoteDialog</name>
+    <message>
+        <source>修改标记的笔记</source>
+        <translation>Edit the mark’s note</translation>
+    </message>
+    <message>
+        <source>这里为什么重要</source>
+        <translation>Why this matters</translation>
+    </message>
+    <message>
+        <source>笔记</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
     </message>
 </context>
 <context>
@@ -2447,6 +2565,118 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>跟随录音语言</source>
         <translation>Same as the recording</translation>
+    </message>
+</context>
+<context>
+    <name>PageNotices</name>
+    <message>
+        <source>这段只录了 %1 秒，像是试录或录错了。</source>
+        <translation>Only %1 seconds were recorded: this looks like a test or a mistake.</translation>
+    </message>
+    <message>
+        <source>这条录音看起来是「%1」，但转写时用的识别语言是「%2」，可能选错了。</source>
+        <translation>This recording sounds like “%1”, but it was transcribed as “%2”. The wrong language may have been chosen.</translation>
+    </message>
+    <message>
+        <source>用「%1」重新转写</source>
+        <translation>Transcribe Again in %1</translation>
+    </message>
+    <message>
+        <source>这条录音还没转成文字（录的时候语音识别模型没准备好）。声音已经保存好了。</source>
+        <translation>This recording has not been transcribed yet (the speech recognition model was not ready while recording). The sound is saved.</translation>
+    </message>
+    <message>
+        <source>%1 这段时间（共 %2）没有转写出文字：可能本来没人说话，也可能是识别中途停了。</source>
+        <translation>No text was transcribed for %1 (%2 in all): maybe nobody spoke, or recognition stopped partway.</translation>
+    </message>
+    <message>
+        <source>%1 这段还没校对（当时 AI 没有回好），显示的是原始识别结果。</source>
+        <translation>%1 has not been proofread (the AI did not answer properly at the time); the raw recognition is shown.</translation>
+    </message>
+</context>
+<context>
+    <name>ParagraphActions</name>
+    <message>
+        <source>这段的操作</source>
+        <translation>Paragraph actions</translation>
+    </message>
+    <message>
+        <source>复制这段（带时间）</source>
+        <translation>Copy this paragraph (with its time)</translation>
+    </message>
+    <message>
+        <source>编辑这段：改字、合并、删除</source>
+        <translation>Edit this paragraph: change words, merge, delete</translation>
+    </message>
+    <message>
+        <source>全部替换：先选中听错的词再点，整场录音一起改</source>
+        <translation>Replace all: select a misheard word first, then click to fix the whole recording</translation>
+    </message>
+    <message>
+        <source>问这段：在下面的问答框里接着写问题</source>
+        <translation>Ask about this paragraph: go on writing the question in the box below</translation>
+    </message>
+    <message>
+        <source>标记这段</source>
+        <translation>Mark this paragraph</translation>
+    </message>
+</context>
+<context>
+    <name>ParagraphDelegate</name>
+    <message>
+        <source>从 %1 播放</source>
+        <translation>Play from %1</translation>
+    </message>
+    <message>
+        <source>从这段开头播放；点正文里的某一句，从那一句播放</source>
+        <translation>Play from the start of this paragraph; click a sentence in the text to play from that sentence</translation>
+    </message>
+    <message>
+        <source>已手改</source>
+        <translation>Edited</translation>
+    </message>
+    <message>
+        <source>这段手动改过；点编辑可以恢复原文</source>
+        <translation>This paragraph was edited by hand; Edit can restore the original</translation>
+    </message>
+</context>
+<context>
+    <name>ParagraphEditor</name>
+    <message>
+        <source>这段的文字</source>
+        <translation>Paragraph text</translation>
+    </message>
+    <message>
+        <source>和下一段合并</source>
+        <translation>Merge with next</translation>
+    </message>
+    <message>
+        <source>把下一段接到这一段后面</source>
+        <translation>Append the next paragraph to this one</translation>
+    </message>
+    <message>
+        <source>删除这段</source>
+        <translation>Delete paragraph</translation>
+    </message>
+    <message>
+        <source>恢复原文</source>
+        <translation>Restore original</translation>
+    </message>
+    <message>
+        <source>去掉手动的修改，回到转写稿原来的文字</source>
+        <translation>Drop the hand edits and go back to the transcript’s original text</translation>
+    </message>
+    <message>
+        <source>回车保存 · Esc 取消</source>
+        <translation>Return saves · Esc cancels</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
     </message>
 </context>
 <context>
@@ -3512,10 +3742,128 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
 </context>
 <context>
+    <name>RenameDialog</name>
+    <message>
+        <source>给说话人改名</source>
+        <translation>Rename speaker</translation>
+    </message>
+    <message>
+        <source>这条录音里这个人说的每一段都会改；留空就恢复成「说话人 N」。</source>
+        <translation>Every paragraph this person speaks in this recording changes; leave it empty to go back to “Speaker N”.</translation>
+    </message>
+    <message>
+        <source>名字，比如 张三 或 主持人</source>
+        <translation>A name, such as Alex or Host</translation>
+    </message>
+    <message>
+        <source>名字</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>ReplaceSheet</name>
+    <message>
+        <source>正确写法</source>
+        <translation>correct spelling</translation>
+    </message>
+    <message>
+        <source>以后所有录音都自动这样改，并把「%1」加进词库（可在左侧「词库」里改或删）</source>
+        <translation>Fix it this way in every recording from now on, and add “%1” to the vocabulary (change or remove it under “Vocabulary” on the left)</translation>
+    </message>
+    <message>
+        <source>只把「%1」加进词库，以后校对时按它改</source>
+        <translation>Only add “%1” to the vocabulary, for proofreading to follow from now on</translation>
+    </message>
+    <message>
+        <source>注意：%1 本身是常用词，以后所有录音里正常说的也会被改掉。只想改这一条录音，就关掉上面的开关。</source>
+        <translation>Note: %1 is a common word, so it will also be changed where it is said correctly in every recording. To change only this recording, turn off the switch above.</translation>
+    </message>
+    <message>
+        <source>找到 %1 处（英文不分大小写）</source>
+        <translation>%1 found (English ignores case)</translation>
+    </message>
+    <message>
+        <source>没有找到「%1」</source>
+        <translation>“%1” not found</translation>
+    </message>
+</context>
+<context>
+    <name>ReplaceSheetView</name>
+    <message>
+        <source>批量替换</source>
+        <translation>Replace All</translation>
+    </message>
+    <message>
+        <source>改的是校对后的转写稿、总结、标题和已导出过的网页报告内容；原始识别结果保留不动。</source>
+        <translation>This changes the proofread transcript, the summary, the title and any exported web report; the original recognition stays as it is.</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>识别错的写法，几种用顿号隔开：Walfer、Walefer</source>
+        <translation>The misheard spellings, several separated by commas: Walfer, Walefer</translation>
+    </message>
+    <message>
+        <source>替换为</source>
+        <translation>Replace with</translation>
+    </message>
+    <message>
+        <source>正确写法，如 ChatGPT</source>
+        <translation>The correct spelling, such as ChatGPT</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>全部替换</source>
+        <translation>Replace All</translation>
+    </message>
+</context>
+<context>
+    <name>ReportCardView</name>
+    <message>
+        <source>整理成报告</source>
+        <translation>Make a Report</translation>
+    </message>
+    <message>
+        <source>按讲者的结构分章，方法、数字、案例写全，答疑可以搜索。整理好就显示在这里，也能发给别人。要发的请求比总结多（3 小时的分享大约 20 次）。</source>
+        <translation>Chapters follow the speaker’s structure, with the methods, numbers and examples written out and a searchable Q&amp;A. It shows here when it is ready, and you can send it to others. It takes more requests than a summary (about 20 for a 3-hour talk).</translation>
+    </message>
+    <message>
+        <source>整理报告</source>
+        <translation>Make Report</translation>
+    </message>
+</context>
+<context>
     <name>ReportError</name>
     <message>
         <source>模型没有按要求的格式返回提纲，请重试一次，或在设置里换一个模型。</source>
         <translation>The model didn’t return the outline in the required format. Try again, or choose another model in Settings.</translation>
+    </message>
+</context>
+<context>
+    <name>ReportStatusView</name>
+    <message>
+        <source>正在整理报告</source>
+        <translation>Making the report</translation>
+    </message>
+</context>
+<context>
+    <name>ReportWebView</name>
+    <message>
+        <source>网页报告</source>
+        <translation>Web report</translation>
     </message>
 </context>
 <context>
@@ -3624,6 +3972,13 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>下载（约 640 MB）</source>
         <translation>Download (about 640 MB)</translation>
+    </message>
+</context>
+<context>
+    <name>SentenceText</name>
+    <message>
+        <source>回车从光标所在的那一句播放</source>
+        <translation>Return plays from the sentence at the cursor</translation>
     </message>
 </context>
 <context>
@@ -3806,10 +4161,146 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
 </context>
 <context>
+    <name>SessionHead</name>
+    <message>
+        <source>%1 张幻灯片</source>
+        <translation>%1 slides</translation>
+    </message>
+    <message>
+        <source>%1 个标记</source>
+        <translation>%1 marks</translation>
+    </message>
+</context>
+<context>
+    <name>SessionHeadView</name>
+    <message>
+        <source>把这条录音放进一门课或一个系列，方便写整个系列的总结、跨场次提问</source>
+        <translation>Put this recording into a course or series, to summarise the whole series and ask across its sessions</translation>
+    </message>
+    <message>
+        <source>放进系列</source>
+        <translation>Add to Series</translation>
+    </message>
+    <message>
+        <source>新建系列…</source>
+        <translation>New Series…</translation>
+    </message>
+    <message>
+        <source>移出系列</source>
+        <translation>Remove from Series</translation>
+    </message>
+    <message>
+        <source>标题</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>点击修改标题</source>
+        <translation>Click to change the title</translation>
+    </message>
+</context>
+<context>
     <name>SessionItem</name>
     <message>
         <source>· 总结失败</source>
         <translation>· Summary failed</translation>
+    </message>
+</context>
+<context>
+    <name>SessionPane</name>
+    <message>
+        <source>总结重新生成过，这份报告还是按旧总结整理的</source>
+        <translation>The summary was written again; this report still follows the old one</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>把这条录音移到废纸篓，需要时还能从废纸篓找回</source>
+        <translation>Moves this recording to the Trash; you can get it back from there</translation>
+    </message>
+    <message>
+        <source>保留并整理</source>
+        <translation>Keep and Process</translation>
+    </message>
+    <message>
+        <source>留下这条录音，接着区分说话人、生成总结</source>
+        <translation>Keep this recording, then tell the speakers apart and write the summary</translation>
+    </message>
+    <message>
+        <source>不用</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>在本机把整段录音按这种语言重新转写一遍；原来的转写稿另存一份，可以在 ⋯ 菜单里恢复</source>
+        <translation>Transcribes the whole recording again on this computer in that language; the old transcript is kept and can be restored from the ⋯ menu</translation>
+    </message>
+    <message>
+        <source>转成文字</source>
+        <translation>Transcribe</translation>
+    </message>
+    <message>
+        <source>用这台电脑把整段录音转成文字（第一次要联网下载语音识别模型），转完接着生成总结</source>
+        <translation>Transcribes the whole recording on this computer (the first time, the speech recognition model is downloaded), then writes the summary</translation>
+    </message>
+    <message>
+        <source>从录音重新转写</source>
+        <translation>Transcribe Again from the Recording</translation>
+    </message>
+    <message>
+        <source>用这台电脑把整段录音重新转写一遍；原来的转写稿和校对稿另存一份。转写完可以重新校对、重新生成总结</source>
+        <translation>Transcribes the whole recording again on this computer; the old transcript and proofread text are kept. Afterwards you can proofread and summarise again</translation>
+    </message>
+    <message>
+        <source>重新校对这几段</source>
+        <translation>Proofread These Again</translation>
+    </message>
+    <message>
+        <source>只把没校对的段落交给 AI 再校对一次；总结不会自动重写，需要时在总结页重新生成</source>
+        <translation>Sends only the paragraphs left unproofread to the AI again; the summary is not rewritten by itself, regenerate it on the summary tab when needed</translation>
+    </message>
+    <message>
+        <source>这一条没找到对应的原话：可能是 AI 从好几处归纳出来的</source>
+        <translation>No passage was found for this point: the AI may have drawn it from several places</translation>
+    </message>
+    <message>
+        <source>报告</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>总结</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>文字稿</source>
+        <translation>Transcript</translation>
+    </message>
+    <message>
+        <source>幻灯片 %1</source>
+        <translation>Slides %1</translation>
+    </message>
+    <message>
+        <source>幻灯片</source>
+        <translation>Slides</translation>
+    </message>
+    <message>
+        <source>问答</source>
+        <translation>Ask</translation>
+    </message>
+</context>
+<context>
+    <name>SessionReport</name>
+    <message>
+        <source>报告：</source>
+        <translation>Report: </translation>
+    </message>
+    <message>
+        <source>网页报告里改正了 %1 处转写错的词</source>
+        <translation>The web report corrected %1 misheard words</translation>
+    </message>
+    <message>
+        <source>网页报告没有整理成：</source>
+        <translation>The web report was not made: </translation>
     </message>
 </context>
 <context>
@@ -3853,22 +4344,6 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>关于</source>
         <translation>About</translation>
-    </message>
-    <message>
-        <source>这里会放开机自启、界面语言、快捷键和权限。</source>
-        <translation>Start at login, interface language, shortcuts and permissions will be here.</translation>
-    </message>
-    <message>
-        <source>这里会放识别语言、录完以后做什么、会议和笔记文件夹。</source>
-        <translation>Recognition language, what happens after a recording, and the meeting and notes folders will be here.</translation>
-    </message>
-    <message>
-        <source>这里会放总结模板。</source>
-        <translation>Summary templates will be here.</translation>
-    </message>
-    <message>
-        <source>这里会放版本、检查更新和导出日志。</source>
-        <translation>Version, update check and log export will be here.</translation>
     </message>
 </context>
 <context>
@@ -4122,6 +4597,13 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>SlidesDelegate</name>
+    <message>
+        <source>%1 的幻灯片</source>
+        <translation>Slide at %1</translation>
+    </message>
+</context>
+<context>
     <name>SoundCheckPanel</name>
     <message>
         <source>没法试听：%1</source>
@@ -4221,10 +4703,63 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>SourceCard</name>
+    <message>
+        <source>原话 · %1</source>
+        <translation>Said · %1</translation>
+    </message>
+</context>
+<context>
+    <name>SourceCardView</name>
+    <message>
+        <source>再听一遍</source>
+        <translation>Listen Again</translation>
+    </message>
+    <message>
+        <source>在转写稿中查看</source>
+        <translation>Show in Transcript</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>没有转写稿。</source>
+        <translation>No transcript.</translation>
+    </message>
+</context>
+<context>
     <name>SourceLine</name>
     <message>
         <source>看这一条对应的原话</source>
         <translation>See the original words for this line</translation>
+    </message>
+</context>
+<context>
+    <name>SpeakerTagView</name>
+    <message>
+        <source>按声音认出是「%1」</source>
+        <translation>Recognised by voice as “%1”</translation>
+    </message>
+    <message>
+        <source>不是%1</source>
+        <translation>Not %1</translation>
+    </message>
+    <message>
+        <source>改名…</source>
+        <translation>Rename…</translation>
+    </message>
+    <message>
+        <source>和另一个人合并</source>
+        <translation>Merge with another person</translation>
+    </message>
+    <message>
+        <source>这一段其实是</source>
+        <translation>This paragraph is really</translation>
+    </message>
+    <message>
+        <source>另一个人</source>
+        <translation>Someone else</translation>
     </message>
 </context>
 <context>
@@ -4292,10 +4827,146 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>SummaryControls</name>
+    <message>
+        <source>按设置</source>
+        <translation>As in Settings</translation>
+    </message>
+    <message>
+        <source>由 %1 生成</source>
+        <translation>Written by %1</translation>
+    </message>
+    <message>
+        <source>这条录音的总结、网页报告和问答写成哪种语言；只管这一条。「按设置」就是用设置里的「总结语言」（现在是%1）</source>
+        <translation>The language this recording’s summary, web report and answers are written in; for this recording only. “As in Settings” uses the summary language of the settings (now %1)</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Try Again</translation>
+    </message>
+    <message>
+        <source>用 %1 重新生成</source>
+        <translation>Regenerate in %1</translation>
+    </message>
+    <message>
+        <source>重新生成</source>
+        <translation>Regenerate</translation>
+    </message>
+    <message>
+        <source>生成总结</source>
+        <translation>Write Summary</translation>
+    </message>
+</context>
+<context>
+    <name>SummaryControlsView</name>
+    <message>
+        <source>转写稿重新做过，这份总结还是按原来的稿子写的；需要的话点「重新生成」。</source>
+        <translation>The transcript was made again; this summary still follows the old one. Click “Regenerate” if you need it to follow the new one.</translation>
+    </message>
+    <message>
+        <source>写这份总结用的模型。下面选的模型只用于这条录音的下一次生成，不会改设置里正在用的接口</source>
+        <translation>The model that wrote this summary. The model chosen here is used for this recording’s next summary only and does not change the service in use in the settings</translation>
+    </message>
+    <message>
+        <source>模板</source>
+        <translation>Template</translation>
+    </message>
+    <message>
+        <source>总结写成什么样：线上分享、课堂笔记、金句与数据、行动清单、只看问答、会议纪要，或在设置里自己加</source>
+        <translation>How the summary is written: online talk, class notes, quotes and numbers, action items, Q&amp;A only, meeting minutes, or your own in the settings</translation>
+    </message>
+    <message>
+        <source>模型</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>没有模型</source>
+        <translation>No Model</translation>
+    </message>
+    <message>
+        <source>这条录音下一次生成用哪个模型；只对这一次有效，设置里正在用的接口不变</source>
+        <translation>The model for this recording’s next summary; for this once only, the service in use in the settings stays</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+</context>
+<context>
     <name>SummaryError</name>
     <message>
         <source>模型的回答写到长度上限被截断了，总结不完整，没有保存。请重试一次，或在设置 › AI 接口里换一个上下文更长的模型。</source>
         <translation>The model’s reply hit its length limit and was cut off, so the summary is incomplete and wasn’t saved. Try again, or choose a model with a longer context in Settings › AI Providers.</translation>
+    </message>
+</context>
+<context>
+    <name>SummaryTab</name>
+    <message>
+        <source>没有大纲</source>
+        <translation>No outline</translation>
+    </message>
+    <message>
+        <source>按大纲整理（%1 字）</source>
+        <translation>Follows the outline (%1 characters)</translation>
+    </message>
+    <message>
+        <source>总结在你修改的时候重新生成过，这份修改是按原来的总结改的，所以没有保存。点「取消」看新的总结；要用你改的替换它，再点一次「保存」。</source>
+        <translation>The summary was written again while you were editing, and your edit was made to the old one, so it was not saved. Click “Cancel” to see the new summary, or “Save” again to replace it with yours.</translation>
+    </message>
+    <message>
+        <source>转成文字之后才能生成总结。</source>
+        <translation>The summary can be written once the recording is transcribed.</translation>
+    </message>
+    <message>
+        <source>这条录音没有转写出文字，无法总结。</source>
+        <translation>No text was transcribed from this recording, so there is nothing to summarise.</translation>
+    </message>
+    <message>
+        <source>还没有总结。选好模板后点「生成总结」。</source>
+        <translation>No summary yet. Choose a template, then click “Write Summary”.</translation>
+    </message>
+</context>
+<context>
+    <name>SummaryTabView</name>
+    <message>
+        <source>修改大纲…</source>
+        <translation>Edit Outline…</translation>
+    </message>
+    <message>
+        <source>粘贴大纲…</source>
+        <translation>Paste Outline…</translation>
+    </message>
+    <message>
+        <source>贴上课程大纲、议程或讲者的提纲，重新生成总结时按它分章节，没讲到的会标出来</source>
+        <translation>Paste the course outline, agenda or the speaker’s notes: the next summary follows its sections and marks what was not covered</translation>
+    </message>
+    <message>
+        <source>正在整理这场录音</source>
+        <translation>Processing this recording</translation>
+    </message>
+    <message>
+        <source>总结原文</source>
+        <translation>Summary text</translation>
+    </message>
+    <message>
+        <source>改的是 Markdown 原文；时间写成 [00:12:34] 就能点击回放。</source>
+        <translation>You are editing the Markdown text; write a time as [00:12:34] to make it play when clicked.</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>编辑总结</source>
+        <translation>Edit Summary</translation>
+    </message>
+    <message>
+        <source>手动修改总结的文字；重新生成会覆盖这里的修改</source>
+        <translation>Edit the summary by hand; regenerating replaces your edits</translation>
     </message>
 </context>
 <context>
@@ -4435,6 +5106,181 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>TranscriptEditing</name>
+    <message>
+        <source>已删除这段</source>
+        <translation>Paragraph deleted</translation>
+    </message>
+    <message>
+        <source>已恢复原文</source>
+        <translation>Original restored</translation>
+    </message>
+    <message>
+        <source>已和下一段合并</source>
+        <translation>Merged with the next paragraph</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptFindBar</name>
+    <message>
+        <source>没有找到</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptHead</name>
+    <message>
+        <source>原始识别</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>校对后</source>
+        <translation>Proofread</translation>
+    </message>
+    <message>
+        <source>这是语音识别的原始结果，错字可能比较多。</source>
+        <translation>This is the raw speech recognition; it may hold more mistakes.</translation>
+    </message>
+    <message>
+        <source>只留下每个标记前后的几段；这时播放会一段接一段，只放标记的地方</source>
+        <translation>Keep only the paragraphs around each mark; playback then goes from one marked place to the next</translation>
+    </message>
+    <message>
+        <source>只留下标记前后的几段，可以只看某一类；这时播放会一段接一段，只放这些地方</source>
+        <translation>Keep only the paragraphs around the marks, optionally of one kind; playback then goes from one of these places to the next</translation>
+    </message>
+    <message>
+        <source>在这台电脑上翻译转写稿，不花钱、不上传；译文显示在每段下面，可以导出双语稿和双语字幕</source>
+        <translation>Translate the transcript on this computer, free and without uploading; the translation shows under each paragraph and can be exported as a bilingual transcript and subtitles</translation>
+    </message>
+    <message>
+        <source>在原文下面显示译文</source>
+        <translation>Show the translation under the original</translation>
+    </message>
+    <message>
+        <source>删除译文</source>
+        <translation>Delete translation</translation>
+    </message>
+    <message>
+        <source>批量替换…</source>
+        <translation>Replace All…</translation>
+    </message>
+    <message>
+        <source>把识别错的词全部换成正确写法：转写稿（校对后）、总结和标题一起改，原始识别结果保留</source>
+        <translation>Replace a misheard word everywhere with the correct spelling: the proofread transcript, the summary and the title change together; the original recognition is kept</translation>
+    </message>
+    <message>
+        <source>AI 校对</source>
+        <translation>AI Proofread</translation>
+    </message>
+    <message>
+        <source>用总结接口改正错别字、补上标点；原始识别结果会保留</source>
+        <translation>Use the summary service to fix typos and add punctuation; the original recognition is kept</translation>
+    </message>
+    <message>
+        <source>不是同一个人</source>
+        <translation>Not the same person</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptList</name>
+    <message>
+        <source>转写稿</source>
+        <translation>Transcript</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptRows</name>
+    <message>
+        <source>录音在这里暂停了 %1</source>
+        <translation>Recording paused here for %1</translation>
+    </message>
+    <message>
+        <source>你的标记</source>
+        <translation>Your mark</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptTab</name>
+    <message>
+        <source> 这段：</source>
+        <translation> This paragraph: </translation>
+    </message>
+    <message>
+        <source>标记在 %1</source>
+        <translation>Mark at %1</translation>
+    </message>
+    <message>
+        <source>点击改名、和另一个人合并，或改正这一段是谁说的</source>
+        <translation>Click to rename, merge with another person, or correct who spoke this paragraph</translation>
+    </message>
+    <message>
+        <source>按声音认出的名字（以前在别的录音里给这个声音起过名）。点击可以改名，认错了选「不是…」</source>
+        <translation>A name recognised by voice (given to this voice in another recording). Click to rename; if it is wrong, choose “Not…”</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptTabView</name>
+    <message>
+        <source>没有转写出文字。</source>
+        <translation>No text was transcribed.</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptToolbar</name>
+    <message>
+        <source>显示全文</source>
+        <translation>Show All</translation>
+    </message>
+    <message>
+        <source>只看标记（%1）</source>
+        <translation>Marks Only (%1)</translation>
+    </message>
+    <message>
+        <source>全部标记（%1）</source>
+        <translation>All Marks (%1)</translation>
+    </message>
+    <message>
+        <source>正在翻译… %1%</source>
+        <translation>Translating… %1%</translation>
+    </message>
+    <message>
+        <source>「%1」只说了几句很短的话，可能是「%2」自己离麦克风远时说的（比如「稍等」「不好意思」）。</source>
+        <translation>“%1” only said a few short things; it may be “%2” speaking away from the microphone (such as “one moment” or “sorry”).</translation>
+    </message>
+    <message>
+        <source>合并到「%1」</source>
+        <translation>Merge into “%1”</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptTranslationMenu</name>
+    <message>
+        <source>译文：</source>
+        <translation>Translation: </translation>
+    </message>
+    <message>
+        <source>翻译</source>
+        <translation>Translate</translation>
+    </message>
+    <message>
+        <source>翻译剩下的 %1 段</source>
+        <translation>Translate the remaining %1 paragraphs</translation>
+    </message>
+    <message>
+        <source>改成翻译成</source>
+        <translation>Translate instead into</translation>
+    </message>
+    <message>
+        <source>翻译成</source>
+        <translation>Translate into</translation>
+    </message>
+</context>
+<context>
     <name>Translator</name>
     <message>
         <source>翻译程序已经退出</source>
@@ -4455,6 +5301,13 @@ Finished ones appear here.</translation>
     <message>
         <source>这台电脑上的翻译不支持这两种语言</source>
         <translation>Translation on this computer does not support these two languages</translation>
+    </message>
+</context>
+<context>
+    <name>UndoBar</name>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
     </message>
 </context>
 <context>
@@ -4989,375 +5842,6 @@ Finished ones appear here.</translation>
     <message>
         <source>删除…</source>
         <translation>Delete…</translation>
-    </message>
-</context>
-<context>
-    <name>CorrectionsCard</name>
-    <message>
-        <source>勾选的会加进替换规则，以后所有录音的转写稿、总结和报告都自动这样改，正确写法也会加进词库（可在左侧「词库」里删）。AI 拿不准的也可能写错，不对的取消勾选。</source>
-        <translation>Ticked ones become replacement rules: from now on every recording’s transcript, summary and report is corrected this way, and the right spelling goes into the vocabulary (you can remove it under “Vocabulary” on the left). The AI can be wrong when it is unsure: untick any that are not right.</translation>
-    </message>
-    <message>
-        <source>加进替换规则</source>
-        <translation>Add as Replacement Rules</translation>
-    </message>
-    <message>
-        <source>不用了</source>
-        <translation>No Thanks</translation>
-    </message>
-</context>
-<context>
-    <name>PageNotices</name>
-    <message>
-        <source>这段只录了 %1 秒，像是试录或录错了。</source>
-        <translation>Only %1 seconds were recorded: this looks like a test or a mistake.</translation>
-    </message>
-    <message>
-        <source>这条录音看起来是「%1」，但转写时用的识别语言是「%2」，可能选错了。</source>
-        <translation>This recording sounds like “%1”, but it was transcribed as “%2”. The wrong language may have been chosen.</translation>
-    </message>
-    <message>
-        <source>用「%1」重新转写</source>
-        <translation>Transcribe Again in %1</translation>
-    </message>
-    <message>
-        <source>这条录音还没转成文字（录的时候语音识别模型没准备好）。声音已经保存好了。</source>
-        <translation>This recording has not been transcribed yet (the speech recognition model was not ready while recording). The sound is saved.</translation>
-    </message>
-    <message>
-        <source>%1 这段时间（共 %2）没有转写出文字：可能本来没人说话，也可能是识别中途停了。</source>
-        <translation>No text was transcribed for %1 (%2 in all): maybe nobody spoke, or recognition stopped partway.</translation>
-    </message>
-    <message>
-        <source>%1 这段还没校对（当时 AI 没有回好），显示的是原始识别结果。</source>
-        <translation>%1 has not been proofread (the AI did not answer properly at the time); the raw recognition is shown.</translation>
-    </message>
-</context>
-<context>
-    <name>ReportCardView</name>
-    <message>
-        <source>整理成报告</source>
-        <translation>Make a Report</translation>
-    </message>
-    <message>
-        <source>按讲者的结构分章，方法、数字、案例写全，答疑可以搜索。整理好就显示在这里，也能发给别人。要发的请求比总结多（3 小时的分享大约 20 次）。</source>
-        <translation>Chapters follow the speaker’s structure, with the methods, numbers and examples written out and a searchable Q&amp;A. It shows here when it is ready, and you can send it to others. It takes more requests than a summary (about 20 for a 3-hour talk).</translation>
-    </message>
-    <message>
-        <source>整理报告</source>
-        <translation>Make Report</translation>
-    </message>
-</context>
-<context>
-    <name>ReportStatusView</name>
-    <message>
-        <source>正在整理报告</source>
-        <translation>Making the report</translation>
-    </message>
-</context>
-<context>
-    <name>ReportWebView</name>
-    <message>
-        <source>网页报告</source>
-        <translation>Web report</translation>
-    </message>
-</context>
-<context>
-    <name>SessionHead</name>
-    <message>
-        <source>%1 张幻灯片</source>
-        <translation>%1 slides</translation>
-    </message>
-    <message>
-        <source>%1 个标记</source>
-        <translation>%1 marks</translation>
-    </message>
-</context>
-<context>
-    <name>SessionHeadView</name>
-    <message>
-        <source>把这条录音放进一门课或一个系列，方便写整个系列的总结、跨场次提问</source>
-        <translation>Put this recording into a course or series, to summarise the whole series and ask across its sessions</translation>
-    </message>
-    <message>
-        <source>放进系列</source>
-        <translation>Add to Series</translation>
-    </message>
-    <message>
-        <source>新建系列…</source>
-        <translation>New Series…</translation>
-    </message>
-    <message>
-        <source>移出系列</source>
-        <translation>Remove from Series</translation>
-    </message>
-    <message>
-        <source>标题</source>
-        <translation>Title</translation>
-    </message>
-    <message>
-        <source>点击修改标题</source>
-        <translation>Click to change the title</translation>
-    </message>
-</context>
-<context>
-    <name>SessionPane</name>
-    <message>
-        <source>总结重新生成过，这份报告还是按旧总结整理的</source>
-        <translation>The summary was written again; this report still follows the old one</translation>
-    </message>
-    <message>
-        <source>删除</source>
-        <translation>Delete</translation>
-    </message>
-    <message>
-        <source>把这条录音移到废纸篓，需要时还能从废纸篓找回</source>
-        <translation>Moves this recording to the Trash; you can get it back from there</translation>
-    </message>
-    <message>
-        <source>保留并整理</source>
-        <translation>Keep and Process</translation>
-    </message>
-    <message>
-        <source>留下这条录音，接着区分说话人、生成总结</source>
-        <translation>Keep this recording, then tell the speakers apart and write the summary</translation>
-    </message>
-    <message>
-        <source>不用</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>在本机把整段录音按这种语言重新转写一遍；原来的转写稿另存一份，可以在 ⋯ 菜单里恢复</source>
-        <translation>Transcribes the whole recording again on this computer in that language; the old transcript is kept and can be restored from the ⋯ menu</translation>
-    </message>
-    <message>
-        <source>转成文字</source>
-        <translation>Transcribe</translation>
-    </message>
-    <message>
-        <source>用这台电脑把整段录音转成文字（第一次要联网下载语音识别模型），转完接着生成总结</source>
-        <translation>Transcribes the whole recording on this computer (the first time, the speech recognition model is downloaded), then writes the summary</translation>
-    </message>
-    <message>
-        <source>从录音重新转写</source>
-        <translation>Transcribe Again from the Recording</translation>
-    </message>
-    <message>
-        <source>用这台电脑把整段录音重新转写一遍；原来的转写稿和校对稿另存一份。转写完可以重新校对、重新生成总结</source>
-        <translation>Transcribes the whole recording again on this computer; the old transcript and proofread text are kept. Afterwards you can proofread and summarise again</translation>
-    </message>
-    <message>
-        <source>重新校对这几段</source>
-        <translation>Proofread These Again</translation>
-    </message>
-    <message>
-        <source>只把没校对的段落交给 AI 再校对一次；总结不会自动重写，需要时在总结页重新生成</source>
-        <translation>Sends only the paragraphs left unproofread to the AI again; the summary is not rewritten by itself, regenerate it on the summary tab when needed</translation>
-    </message>
-    <message>
-        <source>这一条没找到对应的原话：可能是 AI 从好几处归纳出来的</source>
-        <translation>No passage was found for this point: the AI may have drawn it from several places</translation>
-    </message>
-    <message>
-        <source>报告</source>
-        <translation>Report</translation>
-    </message>
-    <message>
-        <source>总结</source>
-        <translation>Summary</translation>
-    </message>
-    <message>
-        <source>文字稿</source>
-        <translation>Transcript</translation>
-    </message>
-    <message>
-        <source>幻灯片 %1</source>
-        <translation>Slides %1</translation>
-    </message>
-    <message>
-        <source>幻灯片</source>
-        <translation>Slides</translation>
-    </message>
-    <message>
-        <source>问答</source>
-        <translation>Ask</translation>
-    </message>
-</context>
-<context>
-    <name>SessionReport</name>
-    <message>
-        <source>报告：</source>
-        <translation>Report: </translation>
-    </message>
-    <message>
-        <source>网页报告里改正了 %1 处转写错的词</source>
-        <translation>The web report corrected %1 misheard words</translation>
-    </message>
-    <message>
-        <source>网页报告没有整理成：</source>
-        <translation>The web report was not made: </translation>
-    </message>
-</context>
-<context>
-    <name>SourceCard</name>
-    <message>
-        <source>原话 · %1</source>
-        <translation>Said · %1</translation>
-    </message>
-</context>
-<context>
-    <name>SourceCardView</name>
-    <message>
-        <source>再听一遍</source>
-        <translation>Listen Again</translation>
-    </message>
-    <message>
-        <source>在转写稿中查看</source>
-        <translation>Show in Transcript</translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>没有转写稿。</source>
-        <translation>No transcript.</translation>
-    </message>
-</context>
-<context>
-    <name>SummaryControls</name>
-    <message>
-        <source>按设置</source>
-        <translation>As in Settings</translation>
-    </message>
-    <message>
-        <source>由 %1 生成</source>
-        <translation>Written by %1</translation>
-    </message>
-    <message>
-        <source>这条录音的总结、网页报告和问答写成哪种语言；只管这一条。「按设置」就是用设置里的「总结语言」（现在是%1）</source>
-        <translation>The language this recording’s summary, web report and answers are written in; for this recording only. “As in Settings” uses the summary language of the settings (now %1)</translation>
-    </message>
-    <message>
-        <source>重试</source>
-        <translation>Try Again</translation>
-    </message>
-    <message>
-        <source>用 %1 重新生成</source>
-        <translation>Regenerate in %1</translation>
-    </message>
-    <message>
-        <source>重新生成</source>
-        <translation>Regenerate</translation>
-    </message>
-    <message>
-        <source>生成总结</source>
-        <translation>Write Summary</translation>
-    </message>
-</context>
-<context>
-    <name>SummaryControlsView</name>
-    <message>
-        <source>转写稿重新做过，这份总结还是按原来的稿子写的；需要的话点「重新生成」。</source>
-        <translation>The transcript was made again; this summary still follows the old one. Click “Regenerate” if you need it to follow the new one.</translation>
-    </message>
-    <message>
-        <source>写这份总结用的模型。下面选的模型只用于这条录音的下一次生成，不会改设置里正在用的接口</source>
-        <translation>The model that wrote this summary. The model chosen here is used for this recording’s next summary only and does not change the service in use in the settings</translation>
-    </message>
-    <message>
-        <source>模板</source>
-        <translation>Template</translation>
-    </message>
-    <message>
-        <source>总结写成什么样：线上分享、课堂笔记、金句与数据、行动清单、只看问答、会议纪要，或在设置里自己加</source>
-        <translation>How the summary is written: online talk, class notes, quotes and numbers, action items, Q&amp;A only, meeting minutes, or your own in the settings</translation>
-    </message>
-    <message>
-        <source>模型</source>
-        <translation>Model</translation>
-    </message>
-    <message>
-        <source>没有模型</source>
-        <translation>No Model</translation>
-    </message>
-    <message>
-        <source>这条录音下一次生成用哪个模型；只对这一次有效，设置里正在用的接口不变</source>
-        <translation>The model for this recording’s next summary; for this once only, the service in use in the settings stays</translation>
-    </message>
-    <message>
-        <source>语言</source>
-        <translation>Language</translation>
-    </message>
-</context>
-<context>
-    <name>SummaryTab</name>
-    <message>
-        <source>没有大纲</source>
-        <translation>No outline</translation>
-    </message>
-    <message>
-        <source>按大纲整理（%1 字）</source>
-        <translation>Follows the outline (%1 characters)</translation>
-    </message>
-    <message>
-        <source>总结在你修改的时候重新生成过，这份修改是按原来的总结改的，所以没有保存。点「取消」看新的总结；要用你改的替换它，再点一次「保存」。</source>
-        <translation>The summary was written again while you were editing, and your edit was made to the old one, so it was not saved. Click “Cancel” to see the new summary, or “Save” again to replace it with yours.</translation>
-    </message>
-    <message>
-        <source>转成文字之后才能生成总结。</source>
-        <translation>The summary can be written once the recording is transcribed.</translation>
-    </message>
-    <message>
-        <source>这条录音没有转写出文字，无法总结。</source>
-        <translation>No text was transcribed from this recording, so there is nothing to summarise.</translation>
-    </message>
-    <message>
-        <source>还没有总结。选好模板后点「生成总结」。</source>
-        <translation>No summary yet. Choose a template, then click “Write Summary”.</translation>
-    </message>
-</context>
-<context>
-    <name>SummaryTabView</name>
-    <message>
-        <source>修改大纲…</source>
-        <translation>Edit Outline…</translation>
-    </message>
-    <message>
-        <source>粘贴大纲…</source>
-        <translation>Paste Outline…</translation>
-    </message>
-    <message>
-        <source>贴上课程大纲、议程或讲者的提纲，重新生成总结时按它分章节，没讲到的会标出来</source>
-        <translation>Paste the course outline, agenda or the speaker’s notes: the next summary follows its sections and marks what was not covered</translation>
-    </message>
-    <message>
-        <source>正在整理这场录音</source>
-        <translation>Processing this recording</translation>
-    </message>
-    <message>
-        <source>总结原文</source>
-        <translation>Summary text</translation>
-    </message>
-    <message>
-        <source>改的是 Markdown 原文；时间写成 [00:12:34] 就能点击回放。</source>
-        <translation>You are editing the Markdown text; write a time as [00:12:34] to make it play when clicked.</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>保存</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>编辑总结</source>
-        <translation>Edit Summary</translation>
-    </message>
-    <message>
-        <source>手动修改总结的文字；重新生成会覆盖这里的修改</source>
-        <translation>Edit the summary by hand; regenerating replaces your edits</translation>
     </message>
 </context>
 </TS>

@@ -78,7 +78,8 @@ ListView {
         function onYChanged() { list.keepAnchor() }
     }
     function topAnchor() {
-        if (list.moving || glide.running || list.count === 0)
+        // At the top the head and the first rows stay in view as they grow.
+        if (list.moving || glide.running || list.count === 0 || list.atYBeginning)
             return null
         const row = list.indexAt(list.width / 2, list.contentY + list.height / 2)
         const item = row >= 0 ? list.itemAtIndex(row) : null

@@ -326,7 +326,8 @@ void TranscriptTab::backToPlaying()
 
 void TranscriptTab::reached(double start)
 {
-    if (page_.following && tabShown()) {
+    // Only playback moves the list; the paragraph found at a standstill does not.
+    if (page_.following && tabShown() && page_.player()->playing()) {
         page_.followTarget = start;
         emit followRequested(start);
     }
