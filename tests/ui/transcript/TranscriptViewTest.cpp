@@ -224,6 +224,10 @@ TEST_F(TranscriptViewTest, ReturnWhileAnInputMethodComposesSubmitsNothing)
 TEST_F(TranscriptViewTest, EveryControlOfTheHeadIsReachedByTabAndNamed)
 {
     show();
+    // The list opens at its top, the head whole in view however it grew while being built.
+    const QQuickItem* header = list()->property("headerItem").value<QQuickItem*>();
+    ASSERT_TRUE(header);
+    EXPECT_NEAR(contentY(), header->y(), 1);
     // From the top of the tab forwards: each control takes the focus in turn and says what it is.
     shown(u"transcript.textChoice"_s);
     QStringList reached;

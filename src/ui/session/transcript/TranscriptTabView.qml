@@ -31,6 +31,14 @@ Item {
         header: Column {
             id: headerColumn
             width: list.width
+            // Grown or shrunk (the page's head and notices come and go) while its top was in
+            // view: its top stays in view.
+            property real lastHeight: 0
+            onHeightChanged: {
+                if (list.contentY <= -lastHeight + 1)
+                    list.positionViewAtBeginning()
+                lastHeight = height
+            }
             Loader {
                 x: view.columnX
                 width: view.columnWidth
