@@ -250,6 +250,15 @@ TEST_F(TranscriptViewTest, EveryControlOfTheHeadIsReachedByTabAndNamed)
     EXPECT_TRUE(tab->replaceSheet()->isOpen());
     ASSERT_TRUE(object(u"transcript.replaceSheet"_s));
     EXPECT_TRUE(object(u"transcript.replaceSheet"_s)->property("visible").toBool());
+    // Its switch says what it does and flips on Space.
+    tab->replaceSheet()->setFind(u"weights"_s);
+    tab->replaceSheet()->setReplacement(u"parameters"_s);
+    QQuickItem* remember = shown(u"transcript.replaceRemember"_s);
+    EXPECT_EQ(accessibleName(remember), tab->replaceSheet()->property("rememberText").toString());
+    const bool before = tab->replaceSheet()->property("remember").toBool();
+    remember->forceActiveFocus();
+    key(Qt::Key_Space);
+    EXPECT_NE(tab->replaceSheet()->property("remember").toBool(), before);
 }
 
 TEST_F(TranscriptViewTest, ScrollingByHandStopsFollowingAndTheButtonComesBack)

@@ -67,20 +67,27 @@ Popup {
                 Keys.onEnterPressed: (event) => sheet.submit(event, replacementField)
             }
         }
-        CheckBox {
-            id: rememberBox
-            objectName: "transcript.replaceRemember"
+        // A switch of the kit beside its sentence, which also names it.
+        RowLayout {
             Layout.fillWidth: true
-            checked: sheet.sheetModel.remember
-            onToggled: sheet.sheetModel.remember = checked
-            contentItem: Text {
-                leftPadding: rememberBox.indicator.width + rememberBox.spacing
+            spacing: 8
+            BrandSwitch {
+                id: rememberBox
+                objectName: "transcript.replaceRemember"
+                small: true
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 1
+                text: sheet.sheetModel.rememberText
+                checked: sheet.sheetModel.remember
+                onToggled: sheet.sheetModel.remember = checked
+            }
+            Text {
+                Layout.fillWidth: true
                 text: sheet.sheetModel.rememberText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.caption
                 color: Theme.label
-                verticalAlignment: Text.AlignVCenter
             }
         }
         Text {
@@ -93,21 +100,28 @@ Popup {
             font: Theme.caption
             color: Theme.brandText
         }
-        CheckBox {
-            id: vocabularyBox
-            objectName: "transcript.replaceVocabulary"
-            visible: !sheet.sheetModel.remember
+        // A switch of the kit beside its sentence, which also names it.
+        RowLayout {
             Layout.fillWidth: true
-            checked: sheet.sheetModel.addToVocabulary
-            onToggled: sheet.sheetModel.addToVocabulary = checked
-            contentItem: Text {
-                leftPadding: vocabularyBox.indicator.width + vocabularyBox.spacing
+            visible: !sheet.sheetModel.remember
+            spacing: 8
+            BrandSwitch {
+                id: vocabularyBox
+                objectName: "transcript.replaceVocabulary"
+                small: true
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 1
+                text: sheet.sheetModel.vocabularyText
+                checked: sheet.sheetModel.addToVocabulary
+                onToggled: sheet.sheetModel.addToVocabulary = checked
+            }
+            Text {
+                Layout.fillWidth: true
                 text: sheet.sheetModel.vocabularyText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.caption
                 color: Theme.label
-                verticalAlignment: Text.AlignVCenter
             }
         }
         Text {
