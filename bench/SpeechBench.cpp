@@ -7,14 +7,23 @@
 // factor beside it means one core only when the bench is pinned (taskset -c N).
 
 #include "BenchSupport.h"
+#include "CpuHog.h"
 
+#include "library/SessionStore.h"
+#include "platform/audio/SoundDaemon.h"
 #include "platform/audio/SpeechSamples.h"
+#include "platform/desktop/DesktopNotifications.h"
+#include "recording/RecordingController.h"
+#include "services/Notifier.h"
 
 #include "recording/AudioFiles.h"
 #include "speech/LiveTranscriber.h"
 #include "speech/SpeechFixtures.h"
 
+#include <QDBusConnection>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -39,6 +48,7 @@ double peakMegabytes()
 struct Talk {
     std::vector<qint16> samples;
     QString said;
+    QString wav;  // the sound as a file, for the espeak-ng talk
     double seconds() const { return double(samples.size()) / 16000; }
 };
 
@@ -77,7 +87,9 @@ const Talk& espeakTalk()
         Talk out;
         if (!speechToolsAvailable() || !folder.isValid())
             return out;
-        out.samples = makeSpeech(folder.path(), u"meeting"_s, meetingText).samples;
+        const Speech speech = makeSpeech(folder.path(), u"meeting"_s, meetingText);
+        out.samples = speech.samples;
+        out.wav = speech.wav;
         out.said = meetingText;
         return out;
     }();
@@ -198,3 +210,74 @@ BENCHMARK_CAPTURE(BM_FileTranscriptionFromAac, librivox, Source::librivox)
     ->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(BM_FileTranscriptionFromAac, espeak, Source::espeak)
     ->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+
+// A real recording of the espeak-ng minute: the recorder on a private PulseAudio daemon, the talk
+// played into the microphone 0.3 s after the start call (a speaker who begins right after the
+// click), the live text as the recording keeps it, against the same sound read as a file
+// (the speech file itself, and the recording's own audio.m4a). Quiet and under a CPU hog on the
+// bench's cores; three recordings each.
+static void BM_RecordedLiveVersusFile(benchmark::State& state, bool hogged)
+{
+    const Talk& t = espeakTalk();
+    if (t.samples.empty() || !SoundDaemon::available())
+        return state.SkipWithError("needs espeak-ng, sox, pulseaudio and pulseaudio-utils");
+    SoundDaemon daemon;
+    QTemporaryDir dir;
+    SessionStore store(dir.filePath(u"Sessions"_s));
+    DesktopNotifications desktop{QDBusConnection(u"orlatch-bench-none"_s)};
+    Notifier notifier{desktop};
+    RecordingController recorder(store, notifier);
+    std::optional<SessionMeta> finished;
+    QObject::connect(&recorder, &Recorder::finished, [&](const SessionMeta& meta) { finished = meta; });
+    CpuHog hog(hogged);
+    double live = 0;
+    double original = 0;
+    double recorded = 0;
+    double stops = 0;
+    double loads = 0;
+    for (auto _ : state) {
+        QProcess* player = nullptr;
+        QTimer::singleShot(300, [&] { player = daemon.play(t.wav, u"mic_feed"_s, u"talker"_s); });
+        QCoro::waitFor(recorder.start(RecordingKind::inPerson, true, std::nullopt, ScreenMode::off, u"en-US"_s,
+                                      std::nullopt));
+        if (recorder.phase() != Recorder::Phase::recording)
+            return state.SkipWithError("the recording did not start");
+        const QString id = recorder.current()->id;
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (player && player->state() == QProcess::NotRunning)
+                loop.quit();
+        });
+        poll.start(100);
+        loop.exec();
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);  // the last words' tail
+        loop.exec();
+        loads += loadAverage();
+        QElapsedTimer stopping;
+        stopping.start();
+        finished.reset();
+        QCoro::waitFor(recorder.stop());  // the live text catches up before the stop ends
+        stops += double(stopping.elapsed()) / 1000;
+        QStringList heard;
+        for (const TranscriptSegment& s : store.transcript(id))
+            heard << s.text;
+        live += wordErrorRate(t.said, heard.join(u' '));
+        const auto fileText = [](const QString& path) {
+            QStringList text;
+            for (const TranscriptSegment& s : QCoro::waitFor(LiveTranscriber::transcribeFile(path, u"en-US"_s)))
+                text << s.text;
+            return text.join(u' ');
+        };
+        original += wordErrorRate(t.said, fileText(t.wav));
+        recorded += wordErrorRate(t.said, fileText(store.audioURL(id)));
+    }
+    const auto n = double(state.iterations());
+    state.counters["live_word_error_rate"] = live / n;
+    state.counters["file_word_error_rate"] = original / n;
+    state.counters["recorded_file_word_error_rate"] = recorded / n;
+    state.counters["stop_seconds"] = stops / n;
+    state.counters["load_average"] = loads / n;
+}
+BENCHMARK_CAPTURE(BM_RecordedLiveVersusFile, quiet, false)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_RecordedLiveVersusFile, hogged, true)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();

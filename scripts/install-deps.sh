@@ -41,13 +41,17 @@ packages=(
     libavfilter-dev qt6-multimedia-dev qml6-module-qtmultimedia
     # X11: global hot keys and windows; a virtual display with a window manager and a tray for tests
     libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-ewmh-dev libxcb-icccm4-dev
-    # screen recording: FFmpeg's X11 grabber; RandR monitors and covered windows through Composite
-    libavdevice-dev libxcb-randr0-dev libxcb-composite0-dev libxcb-xfixes0-dev
+    # screen recording: pictures through MIT-SHM where DAMAGE says the screen changed, the pointer
+    # through XFixes, RandR monitors, covered windows through Composite; libyuv's conversions
+    libxcb-shm0-dev libxcb-damage0-dev libxcb-randr0-dev libxcb-composite0-dev libxcb-xfixes0-dev libyuv-dev
     xvfb xauth x11-utils xdotool openbox trayer
     # a compositing manager, under which tests see the caption panel translucent
     xcompmgr
     # the session bus (notifications, sleep inhibition) for tests
     dbus dbus-x11
+    # the desktop's accessibility bus (AT-SPI: its bus launcher and registry) and the
+    # system Python's reader of it, with which tests walk the app as a screen reader does
+    at-spi2-core gir1.2-atspi-2.0 python3-pyatspi
     # the desktop's keyring for API keys (libsecret starts the service and encrypts the transfer);
     # a real keyring daemon, started by a private test bus, for tests
     libsecret-1-dev gnome-keyring
@@ -66,8 +70,8 @@ packages=(
     fonts-wqy-microhei fonts-noto-cjk
     # the report page is checked in a real browser, driven over its DevTools protocol
     chromium
-    # tests and benchmarks
-    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    # tests and benchmarks; a CPU hog for the tests and figures of recording on a busy machine
+    libgtest-dev libgmock-dev googletest libbenchmark-dev stress-ng
     # tests read subtitle files with an independent reader
     ffmpeg
     # the desktop extension bundle is a ZIP written with zlib; tests read it back with unzip

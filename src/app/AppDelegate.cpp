@@ -90,7 +90,7 @@ void AppDelegate::applicationDidFinishLaunching()
     model.registerHotKeys();
     model.recoverAtLaunch();
     MainWindowRouter::shared().reopen = [this] { showMainWindow(); };
-    AppRelaunch::setQuit([this] { requestQuit(); });
+    AppRelaunch::setQuitPath([this] { requestQuit(); });
     // The update check's answer is asked inside the main window; the check goes on at once.
     UpdateChecker::shared().setAlertPresenter([this](const UpdateChecker::Alert& alert) {
         showMainWindow();
@@ -173,10 +173,12 @@ void AppDelegate::requestQuit(bool systemAsked)
     showMainWindow();
     Alert::shared().ask(tr("还有事情没做完"),
                         *warning + u"\n\n"_s
-                            + tr("不想等的话，关掉窗口就行：Orlatch 会在菜单栏里继续做完，做好了发通知。"),
+                            + tr("不想等的话，关掉窗口就行：Orlatch 会在托盘里继续做完，做好了发通知。"),
                         {tr("继续等待"), tr("仍然退出")}, [](int answer) {
                             if (answer == 1)
                                 QCoreApplication::quit();
+                            else
+                                AppRelaunch::cancel();  // staying: no second app beside this one
                         });
 }
 
@@ -222,6 +224,8 @@ void AppDelegate::setUpStatusItem()
     if (!tray)
         return;
     statusItem_ = new QSystemTrayIcon(this);
+    statusFace_.setIcon = [this](const QIcon& icon) { statusItem_->setIcon(icon); };
+    statusFace_.setToolTip = [this](const QString& tip) { statusItem_->setToolTip(tip); };
     auto* menu = new QMenu();
     connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
     menu->addAction(tr("打开 Orlatch"), this, [] { MainWindowRouter::shared().show(); });
@@ -248,13 +252,13 @@ void AppDelegate::updateStatusItem()
         return;
     const Recorder& recorder = AppModel::shared().recorder();
     const bool dark = StatusIcons::darkPanel();
+    using State = StatusIcons::Face::State;
     if (recorder.isRecording()) {
         // Trays show no text beside an icon: the elapsed time goes into the tooltip.
-        statusItem_->setIcon(recorder.paused() ? StatusIcons::paused(dark) : StatusIcons::recording());
-        statusItem_->setToolTip(u"Orlatch · "_s + Transcript::clock(recorder.elapsed()));
+        statusFace_.show(recorder.paused() ? State::paused : State::recording, dark,
+                         u"Orlatch · "_s + Transcript::clock(recorder.elapsed()));
     } else {
-        statusItem_->setIcon(StatusIcons::idle(dark));
-        statusItem_->setToolTip(u"Orlatch"_s);
+        statusFace_.show(State::idle, dark, u"Orlatch"_s);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/StatusIcons.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -49,6 +51,7 @@ private:
 
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QSystemTrayIcon* statusItem_ = nullptr;
+    StatusIcons::Face statusFace_;  // what the tray was last handed
     MainCommands* commands_ = nullptr;
     MainViewModel* view_ = nullptr;
     MenuBarPanelModel* panelModel_ = nullptr;

@@ -53,9 +53,10 @@ int main(int argc, char* argv[])
     // A first one that is slow to answer is still alive, and a second app beside it would
     // take its recording for an interrupted one: this start then ends instead.
     QStringList request = QApplication::arguments().mid(1);
-    // A relaunch waits until the instance it replaces has finished its recording and quit.
-    AppRelaunch::awaitPrevious(request, 15 * 60 * 1000);
     request.removeIf([](const QString& a) { return a.startsWith(u'-'); });
+    // Started again by the app itself: the one that started it finishes its quit first.
+    if (QApplication::arguments().contains(AppRelaunch::argument))
+        SingleInstance::waitForEnd(QStringLiteral("orlatch"), 120'000);
     SingleInstance instance(QStringLiteral("orlatch"));
     switch (instance.claim(request, 30'000)) {
     case SingleInstance::Start::first:
@@ -99,5 +100,7 @@ int main(int argc, char* argv[])
             delegate.openURLs(request);
     });
     const int status = QApplication::exec();
+    // The quit path has run to its end (a recording finished, nothing left to save).
+    AppRelaunch::startPending();
     return status;
 }

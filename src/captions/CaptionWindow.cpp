@@ -4,6 +4,7 @@
 #include "captions/CaptionView.h"
 #include "captions/TranslationLanguages.h"
 #include "core/AppLog.h"
+#include "platform/screen/WindowSharing.h"
 #include "platform/translate/Translator.h"
 
 #include <QCursor>
@@ -227,6 +228,7 @@ void CaptionWindow::open()
     window->setGeometry(frame.toRect());
     panel_ = window;
     CaptionView::makeSticky(*window);
+    WindowSharing::keepOutOfCapture(*window);
     window->show();
     CaptionView::makeSticky(*window);
 

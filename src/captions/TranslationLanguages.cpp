@@ -65,7 +65,11 @@ bool sameLanguage(const QString& a, const QString& b)
 
 QString preferredLanguage(const QStringList& uiLanguages)
 {
-    return uiLanguages.isEmpty() ? u"en"_s : uiLanguages.first();
+    // "C" and "POSIX" (LANG=C) name no language.
+    for (const QString& language : uiLanguages)
+        if (language != u"C"_s && language != u"POSIX"_s && !language.isEmpty())
+            return language;
+    return u"en"_s;
 }
 
 QString preferredLanguage() { return preferredLanguage(QLocale::system().uiLanguages()); }

@@ -13,7 +13,7 @@ const QStringList& targets();
 QString source(const QString& locale);
 // Chinese scripts differ only by exact text; others compare their first subtag.
 bool sameLanguage(const QString& a, const QString& b);
-// The user's first preferred language, "en" when the system lists none.
+// The user's first preferred language that names one ("C" and "POSIX" do not), else "en".
 QString preferredLanguage();
 QString preferredLanguage(const QStringList& uiLanguages);
 // Never the same language as the source.

@@ -225,12 +225,12 @@ LocalLinks::Reply LocalLinks::handle(const QString& request) const
     const QString id = query.queryItemValue(u"r"_s, QUrl::FullyDecoded);
     const double t = TextRules::decimal(query.queryItemValue(u"t"_s, QUrl::FullyDecoded)).value_or(0);
     if (!RecordingId::isSafe(id) || !isKnown_(id))
-        return {u"404 Not Found"_s, u"text/html; charset=utf-8"_s, page(u"This recording isn't on this Mac."_s, false)};
+        return {u"404 Not Found"_s, u"text/html; charset=utf-8"_s, page(u"This recording isn't on this computer."_s, false)};
     const QString appURL = u"orlatch://open/"_s + id + u"?t="_s + QString::number(SafeTime::seconds(t));
     if (open_(appURL))
         return {u"200 OK"_s, u"text/html; charset=utf-8"_s, page(u"Opened in Orlatch"_s, true)};
     return {u"500 Internal Server Error"_s, u"text/html; charset=utf-8"_s,
-            page(u"Couldn't open Orlatch. Is it in Applications?"_s, false)};
+            page(u"Couldn't open Orlatch. Is it installed on this computer?"_s, false)};
 }
 
 QString LocalLinks::page(const QString& message, bool close)

@@ -12,7 +12,7 @@
 using namespace Qt::StringLiterals;
 
 const QString Tools::instructions = QStringLiteral(
-    "Orlatch records talks, classes, meetings and videos on this Mac and transcribes them. These tools read the "
+    "Orlatch records talks, classes, meetings and videos on this computer and transcribes them. These tools read the "
     "user's recordings. Search first, then read the parts you need. When you answer, name the recording and write "
     "every time as a Markdown link to that moment, like [12:34](http://127.0.0.1:47823/open?r=ID&t=754): copy the "
     "links the tools give, or build one from the template they show (t is in seconds). Clicking it plays that "
@@ -114,7 +114,7 @@ Json::Value Tools::list()
                           {u"to"_s, u"string"_s, u"Stop here. "_s + timeHelp}},
                          {u"id"_s}, true));
     tools.push_back(tool(u"open_in_orlatch"_s, u"Open in Orlatch"_s,
-                         u"Open a recording in the Orlatch app on this Mac and play it from a moment. Use when the "
+                         u"Open a recording in the Orlatch app on this computer and play it from a moment. Use when the "
                          "user asks to play, hear, watch or jump to a part. Changes nothing."_s,
                          {{u"id"_s, u"string"_s, u"Recording id."_s},
                           {u"at"_s, u"string"_s, u"Where to start. "_s + timeHelp}},

@@ -194,6 +194,6 @@ Tools::Reply Tools::openInApp(const QJsonObject& arguments) const
     const double at = timeArgument(arguments.value(u"at"_s)).value_or(0);
     const QString url = u"orlatch://open/"_s + found->id + u"?t="_s + QString::number(SafeTime::seconds(at));
     if (!openURL(url))
-        return {u"Couldn't open Orlatch. Is it installed in Applications?"_s, true};
+        return {u"Couldn't open Orlatch. Is it installed on this computer?"_s, true};
     return {u"Opened "_s + quoted(found->title) + u" in Orlatch at "_s + clock(at) + u"."_s, false};
 }

@@ -4,6 +4,7 @@
 #include "core/AppPaths.h"
 #include "base/Settings.h"
 #include "meetings/CardPlace.h"
+#include "platform/screen/WindowSharing.h"
 #include "platform/windows/WindowList.h"
 
 #include <QCursor>
@@ -225,6 +226,7 @@ void MeetingCard::show(const MeetingCardContent& content, const std::optional<QR
         origin = CardPlace::corner(screen->availableGeometry(), size);
     }
     panel->setPosition(origin);
+    WindowSharing::keepOutOfCapture(*panel);
     panel->show();
     // On every desktop, as a floating panel joins every space; the id is an X window's only under xcb.
     if (QGuiApplication::platformName() == u"xcb"_s)

@@ -10,7 +10,9 @@
 #include "recording/RecordingController.h"
 #include "services/RecordingPrefs.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
 
@@ -91,11 +93,38 @@ void MeetingCenter::start(AppModel& model)
 void MeetingCenter::tick()
 {
     const MeetingAction action = RecordingPrefs::meetingAction();
+    if (action == MeetingAction::off || !model_ || looking_)
+        return;
+    // The sound server's and the window list's answers take their time on a busy machine: asked
+    // off this thread, one look at a time, and decided here with the time they were taken at.
+    looking_ = true;
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;  // lives to the end of the process: a look may end during exit
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    const QPointer<MeetingCenter> self(this);
+    pool->start([self] {
+        QSet<QString> inputApps = AppAudio::appsWithInput();
+        QList<MeetingScan::Meeting> meetings = MeetingScan::scan(inputApps);
+        const double at = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, inputApps = std::move(inputApps), meetings = std::move(meetings), at] {
+                if (!self)
+                    return;
+                self->looking_ = false;
+                self->decide(inputApps, meetings, at);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MeetingCenter::decide(const QSet<QString>& inputApps, const QList<MeetingScan::Meeting>& meetings, double now)
+{
+    const MeetingAction action = RecordingPrefs::meetingAction();
     if (action == MeetingAction::off || !model_)
         return;
-    const QSet<QString> inputApps = AppAudio::appsWithInput();
-    const QList<MeetingScan::Meeting> meetings = MeetingScan::scan(inputApps);
-    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
     QSet<QString> seen;
     for (const MeetingScan::Meeting& m : meetings)
         seen.insert(m.key());

@@ -33,7 +33,7 @@ public:
 
     // Binds the model (held weakly), starts the 2 s scan and follows the recorder.
     void start(AppModel& model);
-    // One scan-and-decide pass.
+    // One scan-and-decide pass: the scan on a worker, the decision back on this thread.
     void tick();
     // True once, for the recording the user refused on the card.
     bool consumeDiscard(const QString& id);
@@ -49,6 +49,7 @@ private:
         bool finished = false;  // the after-recording handler has had it
     };
 
+    void decide(const QSet<QString>& inputApps, const QList<MeetingScan::Meeting>& meetings, double now);
     void act(const MeetingScan::Meeting& meeting, MeetingAction action);
     void recordAtOnce(const MeetingScan::Meeting& meeting);
     void refuse(const std::shared_ptr<AutoRecording>& recording);
@@ -59,6 +60,7 @@ private:
     MeetingCard& card_;
     MeetingDetector detector_;
     QTimer timer_;
+    bool looking_ = false;  // a scan is under way
     QPointer<AppModel> model_;
     std::optional<QString> discardID_;
     std::optional<int> lastCountdown_;

@@ -151,6 +151,16 @@ QSet<QString> appsWithOutput()
     }
 }
 
+void askAppsWithOutput(std::function<void(QSet<QString>)> done)
+{
+    SoundServer& server = SoundServer::shared();
+    server.post([&server, done = std::move(done)] {
+        server.askStreams([done](std::optional<SoundServer::Streams> now) {
+            done(now ? appsRunning(now->sinkInputs) : QSet<QString>{});
+        });
+    });
+}
+
 QSet<QString> appsWithInput()
 {
     try {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -52,6 +53,9 @@ std::optional<App> app(const QString& path);
 // The name an app is shown by: its desktop entry's name, else its file name without the extension.
 std::optional<QString> appName(const std::optional<QString>& path);
 QSet<QString> appsWithOutput();  // apps playing sound now
+// The same without waiting: asked with the query the capture uses; `done` runs on the
+// sound server's loop thread with the answer (none playing when the server gave none).
+void askAppsWithOutput(std::function<void(QSet<QString>)> done);
 QSet<QString> appsWithInput();   // apps taking sound from a microphone now
 
 Choices choices(const std::vector<App>& running, const std::vector<App>& known, const QSet<QString>& playing,

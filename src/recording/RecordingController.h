@@ -129,8 +129,18 @@ public:
     // --- The drain step and its watches (RecordingTick.cpp) ---
     void tick();
     void checkDisk();
-    // Once a second: counts down and stops when the recorded meeting has ended. `now`: wall-clock seconds.
-    void checkMeetingEnd(double now);
+    // Once a second: counts down and stops when the recorded meeting has ended. The look at the
+    // sound server and the processes runs on a worker; what it found, at `at` wall-clock seconds,
+    // is stepped on this thread.
+    struct MeetingLook {
+        std::optional<QString> app;
+        bool usesMic = false;
+        bool playsSound = false;
+        bool running = false;
+        double at = 0;
+    };
+    void checkMeetingEnd();
+    void meetingLooked(const MeetingLook& look);
 
     // --- Stop (RecordingStop.cpp) ---
     QCoro::Task<> stop() override;
@@ -193,6 +203,7 @@ private:
     QCoro::Task<std::optional<ScreenPick>> chooseScreen(bool& cancelled);
     QCoro::Task<> startScreen(ScreenPick pick, QString id);
     void checkWindow();
+    void windowLooked(const std::optional<std::vector<WindowCover::Window>>& windows, double at);
     void stopWatchingWindow();
     // The screen video stands still while the sound does (a pause, a lost capture),
     // and goes on shifted by the sound that was not written.
@@ -300,6 +311,9 @@ private:
     MeetingEndWatch meetingEnd_;          // a fresh one per recording; keepRecording() switches it off
     std::optional<QString> meetingApp_;   // the app whose meeting is watched, kept for the recording
     std::optional<Clock::time_point> lastMeetingCheck_;  // none: the distant past
+    bool meetingProbing_ = false;    // a look at the meeting app is under way
+    bool windowLooking_ = false;     // a look at the window list is under way
+    quint64 startGeneration_ = 0;    // one a recording: a look from an earlier one is dropped
     std::optional<int> meetingEndsIn_;
     Clock::time_point lastDrain_ = Clock::now();
     std::optional<Clock::time_point> lastDiskCheck_;  // none: the distant past

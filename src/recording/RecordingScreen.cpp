@@ -17,6 +17,8 @@
 #include "services/RecordingPrefs.h"
 
 #include <QFile>
+#include <QPointer>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -212,11 +214,36 @@ void RecordingController::checkWindow()
         stopWatchingWindow();  // and it stays off for this recording
         return;
     }
-    const auto windows = windowList ? windowList() : std::nullopt;
-    if (!windows)
+    if (windowLooking_ || !windowList)
+        return;
+    // The window manager's list is read off this thread (a busy X server answers late) and
+    // placed on the recording's time line at the time it was asked for.
+    windowLooking_ = true;
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;  // lives to the end of the process: a look may end during exit
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    const QPointer<RecordingController> self(this);
+    const quint64 generation = startGeneration_;
+    const double at = elapsed_;
+    pool->start([self, generation, at, list = windowList] {
+        auto windows = list();
+        onMain(self, [generation, at, windows = std::move(windows)](RecordingController& c) {
+            if (generation != c.startGeneration_)
+                return;  // of a recording before this one
+            c.windowLooking_ = false;
+            c.windowLooked(windows, at);
+        });
+    });
+}
+
+void RecordingController::windowLooked(const std::optional<std::vector<WindowCover::Window>>& windows, double at)
+{
+    if (!watchedWindow_ || !windows)
         return;  // the window manager keeps no list: unknown, never "hidden"
     const bool hidden = WindowCover::isHidden(*watchedWindow_, *windows);
-    const auto event = hiddenTracker_.update(hidden, elapsed_);
+    const auto event = hiddenTracker_.update(hidden, at);
     if (!event)
         return;
     if (*event == HiddenTracker::Event::visible) {

@@ -52,6 +52,9 @@ void RecordingController::resetForStart()
     meetingEnd_ = MeetingEndWatch{};
     meetingApp_.reset();
     lastMeetingCheck_.reset();
+    ++startGeneration_;
+    meetingProbing_ = false;
+    windowLooking_ = false;
     publish(meetingEndsIn_, std::optional<int>(), &RecordingController::meetingEndsInChanged);
     if (!marks_.empty()) {
         emit willChange();
@@ -99,21 +102,23 @@ QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, s
         co_return;
     if (stopSoundCheck)
         stopSoundCheck();  // it would hold the same devices
-    resetForStart();
     const bool online = kind == RecordingKind::online;
     sources_ = {online, includesMic || !online, online ? app : std::nullopt, RecordingPrefs::micDevice()};
 
+    // The capture starts with the key, before anything else, and its sound is held while the rest
+    // starts: the speech model and the recognizer take a second or more, the views that follow the
+    // phase are built on this thread (longer on a busy machine), and the first words come right
+    // after the key. The opening runs on a worker from here.
+    audioStart_ = hostClockSeconds();  // the screen video's offset is measured from the sound's start
+    auto capturing = restartCapture();
+    resetForStart();
     if (sources_.microphone) {
         // The Linux desktop grants the microphone without asking; the step still shows.
         setPhase(Phase::preparing, tr("请求麦克风权限…"));
     }
 
-    // The capture starts with the key and its sound is held while the rest starts: the speech model
-    // and the recognizer take a second or more, and the first words come right after the key.
     std::optional<QString> captureFailure;
     try {
-        audioStart_ = hostClockSeconds();  // the screen video's offset is measured from the sound's start
-        auto capturing = restartCapture();
         if (!co_await std::move(capturing))
             co_return;  // stopped meanwhile
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include "meetings/MeetingScan.h"
 #include "recording/AppAudio.h"
 #include "recording/AppendFile.h"
+#include "recording/OnMain.h"
 #include "recording/DiskGuard.h"
 #include "recording/DiskRoom.h"
 #include "recording/RawAudioWriter.h"
@@ -19,7 +20,9 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -59,7 +62,7 @@ void RecordingController::tick()
         const std::optional<double> limit = minutes >= 1 ? std::optional(double(minutes) * 60) : std::nullopt;
         if (silence_.shouldStop(limit)) {
             autoStop(tr("已自动停止录制"),
-                     tr("已经 %1 分钟没有声音，分享应该结束了。录音和文字都已保存。").arg(minutes));
+                     tr("已经 %n 分钟没有声音，分享应该结束了。录音和文字都已保存。", nullptr, int(minutes)));
         } else if (!lastDiskCheck_ || now - *lastDiskCheck_ >= diskCheckEvery) {
             lastDiskCheck_ = now;
             checkDisk();
@@ -70,7 +73,7 @@ void RecordingController::tick()
         }
         if (!stopping_ && (!lastMeetingCheck_ || now - *lastMeetingCheck_ >= meetingCheckEvery)) {
             lastMeetingCheck_ = now;
-            checkMeetingEnd(double(QDateTime::currentMSecsSinceEpoch()) / 1000);
+            checkMeetingEnd();
         }
     }
 
@@ -112,27 +115,58 @@ void RecordingController::tick()
     setElapsed(writer_ ? writer_->duration() : 0);
 }
 
-void RecordingController::checkMeetingEnd(double now)
+void RecordingController::checkMeetingEnd()
 {
     if (!RecordingPrefs::stopWhenMeetingEnds() || stopping_) {
         publish(meetingEndsIn_, std::optional<int>(), &RecordingController::meetingEndsInChanged);
         return;
     }
-    const QSet<QString> inputApps = AppAudio::appsWithInput();
-    if (!meetingApp_) {
-        if (sources_.app) {
-            meetingApp_ = sources_.app;
-        } else if (const QList<MeetingScan::Meeting> found = MeetingScan::scan(inputApps); !found.isEmpty()) {
-            meetingApp_ = found.front().app;
-            AppLog::info(u"watching "_s + QFileInfo(*meetingApp_).fileName() + u" for the meeting's end"_s);
+    if (meetingProbing_)
+        return;  // the last look still waits for the sound server: it is not asked twice
+    meetingProbing_ = true;
+    // The sound server's and the process list's answers take their time on a busy machine: asked off
+    // this thread, the answer comes back with the wall time it was taken at.
+    const QPointer<RecordingController> self(this);
+    const quint64 generation = startGeneration_;
+    const std::optional<QString> known = meetingApp_ ? meetingApp_ : sources_.app;
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;  // lives to the end of the process: a look may end during exit
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    pool->start([self, generation, known] {
+        MeetingLook look;
+        const QSet<QString> inputApps = AppAudio::appsWithInput();
+        look.app = known;
+        if (!look.app)
+            if (const QList<MeetingScan::Meeting> found = MeetingScan::scan(inputApps); !found.isEmpty())
+                look.app = found.front().app;
+        if (look.app) {
+            look.usesMic = inputApps.contains(*look.app);
+            look.playsSound = AppAudio::appsWithOutput().contains(*look.app);
+            look.running = MeetingScan::isRunning(*look.app);
         }
-        if (!meetingApp_)
-            return;
+        look.at = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
+        onMain(self, [generation, look](RecordingController& c) {
+            if (generation != c.startGeneration_)
+                return;  // of a recording before this one
+            c.meetingProbing_ = false;
+            c.meetingLooked(look);
+        });
+    });
+}
+
+void RecordingController::meetingLooked(const MeetingLook& look)
+{
+    if (!RecordingPrefs::stopWhenMeetingEnds() || stopping_ || phase_ != Phase::recording || !look.app)
+        return;
+    if (!meetingApp_) {
+        meetingApp_ = look.app;
+        if (!sources_.app)
+            AppLog::info(u"watching "_s + QFileInfo(*meetingApp_).fileName() + u" for the meeting's end"_s);
     }
-    const bool usesMic = inputApps.contains(*meetingApp_);
-    const bool playsSound = AppAudio::appsWithOutput().contains(*meetingApp_);
-    const bool running = MeetingScan::isRunning(*meetingApp_);
-    const auto event = meetingEnd_.step(usesMic, playsSound, running, now);
+    const double now = look.at;
+    const auto event = meetingEnd_.step(look.usesMic, look.playsSound, look.running, now);
     publish(meetingEndsIn_, meetingEnd_.secondsLeft(now), &RecordingController::meetingEndsInChanged);
     const QString name = QFileInfo(*meetingApp_).completeBaseName();
     if (!event)
@@ -178,7 +212,7 @@ void RecordingController::watchWhilePaused(const std::vector<float>& samples)
     } else {
         setResumeHint(true);
         notifier_.post(tr("录音还在暂停"),
-                       tr("听起来又开始讲了。要接着录，点菜单栏图标里的「继续」，或按 %1。")
+                       tr("听起来又开始讲了。要接着录，点托盘图标里的「继续」，或按 %1。")
                            .arg(RecordingPrefs::pauseHotKey()),
                        id, false, u"paused"_s);
     }

@@ -10,13 +10,19 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int queueDepth = 6;        // frames waiting for the writer; later ones are dropped
-constexpr double holdLastAfter = 0.1;  // seconds
-constexpr double holdBack = 0.5;       // seconds a frame waits before it is encoded
+constexpr int writerDepth = 2;          // frames waiting for the writer before a changed screen is skipped
+constexpr double holdLastAfter = 0.1;   // seconds
+constexpr double holdBack = 0.5;        // seconds a frame waits before it is encoded
+// After a change the same picture is written for a second more: the encoder spends those frames'
+// bits on sharpening it, as a steady stream of frames would have let it.
+constexpr int sharpenFrames = VideoPlan::frameRate;
+constexpr double keepAliveEvery = 5;    // seconds: a still screen is written again, so a crash keeps it
 
 }  // namespace
 
@@ -73,6 +79,7 @@ QCoro::Task<> ScreenRecorder::start(ContentFilter filter, std::optional<QRect> r
     ScreenCapture::Options options;
     options.window = filter.style == ContentFilter::Style::window ? filter.windows.front().id : 0;
     options.rect = *rect;
+    options.size = size;
     options.frameRate = VideoPlan::frameRate;
     options.cursor = true;
     options.display = display_;
@@ -87,23 +94,33 @@ QCoro::Task<> ScreenRecorder::start(ContentFilter filter, std::optional<QRect> r
         settings.keyFrameInterval = VideoPlan::maxKeyFrameInterval;
         auto writer = std::make_unique<VideoFileWriter>(url_, settings);
         queue_.sync([&] { writer_ = std::move(writer); });
+        ScreenCapture::Callbacks callbacks;
+        callbacks.onFrame = [this](ScreenFrame frame) {
+            if (!frame.changed && waiting_.load() > 0)
+                return;  // the writer is busy: a look at an unchanged screen brings it nothing
+            ++waiting_;
+            queue_.async([this, frame = std::move(frame)] {
+                --waiting_;
+                sample(frame);
+            });
+        };
+        callbacks.ready = [this] { return waiting_.load() < writerDepth; };
+        callbacks.onStopped = [this](QString error) {
+            AppLog::error(u"screen stream stopped: "_s + error);
+            if (onStopped)
+                onStopped(error);
+        };
+        callbacks.onRateChange = [](const FrameLoad::Change& change) {
+            const QString rate = QString::number(change.rate, 'g', 3);
+            AppLog::info(change.lower ? u"screen video falls behind (%1 of %2 frames skipped in %3 s): %4 frames a second from now on"_s
+                                            .arg(change.skipped)
+                                            .arg(change.wanted)
+                                            .arg(FrameLoad::window)
+                                            .arg(rate)
+                                      : u"screen video keeps up again: %1 frames a second"_s.arg(rate));
+        };
         try {
-            capture_.start(
-                options,
-                [this](ScreenFrame frame) {
-                    if (waiting_.load() >= queueDepth)
-                        return;  // the writer is behind: this frame is dropped
-                    ++waiting_;
-                    queue_.async([this, frame = std::move(frame)] {
-                        --waiting_;
-                        sample(frame);
-                    });
-                },
-                [this](QString error) {
-                    AppLog::error(u"screen stream stopped: "_s + error);
-                    if (onStopped)
-                        onStopped(error);
-                });
+            capture_.start(options, std::move(callbacks));
         } catch (...) {
             // A failed start leaves no half-made video to merge or recover later.
             queue_.sync([&] {
@@ -114,48 +131,73 @@ QCoro::Task<> ScreenRecorder::start(ContentFilter filter, std::optional<QRect> r
         }
     });
     co_await std::move(opening);
-    capturing_ = true;
 }
 
 void ScreenRecorder::sample(const ScreenFrame& frame)
 {
-    if (stopping_ || frame.image.isNull() || !writer_)
+    if (stopping_ || !frame.picture || !writer_)
         return;
-    preview(frame.image);
-    latestSeen_ = frame.image;
     const double p = frame.time;
-    if ((pausedAt_ && p >= *pausedAt_) || p < resumedAt_)
+    latestSeen_ = frame.picture;
+    preview(frame.picture, p);
+    // What waited long enough goes to the encoder, also while the screen stands still.
+    writeHeld(p - shift_ - holdBack);
+    if ((pausedAt_ && p >= *pausedAt_) || p < resumedAt_) {
+        handOff(hostClockSeconds());
         return;
-    if (!started_) {
-        started_ = true;
-        sessionStart_ = p - shift_;
-        if (onStarted)
-            onStarted(p - shift_ - audioStart_);
     }
-    hold(frame.image, p - shift_);
-    // The latest picture once a second, on the audio time line.
-    if (onFrame && lastFrame_ && !pausedAt_ && p - lastHandOff_ >= 1) {
-        lastHandOff_ = p;
-        onFrame(*lastFrame_, hostClockSeconds() - audioStart_ - shift_);
+    // The first picture written may be an idle look's: the first look (the whole screen) can
+    // have come during a pause right after the start, and the screen stayed as it was since.
+    bool write = frame.changed || !started_;
+    if (write) {
+        sharpenLeft_ = sharpenFrames;
+    } else if (sharpenLeft_ > 0 || p - shift_ - lastHeldTime_ >= keepAliveEvery) {
+        write = true;
+        sharpenLeft_ = std::max(0, sharpenLeft_ - 1);
     }
+    if (write) {
+        if (!started_) {
+            started_ = true;
+            sessionStart_ = p - shift_;
+            if (onStarted)
+                onStarted(p - shift_ - audioStart_);
+        }
+        hold(frame.picture, p - shift_);
+    }
+    handOff(hostClockSeconds());
 }
 
-void ScreenRecorder::append(const QImage& image, double writerTime)
+void ScreenRecorder::handOff(double now)
+{
+    // Once a second by the clock, however many looks came meanwhile.
+    if (!onFrame || !lastFrame_ || pausedAt_ || now - lastHandOff_ < 1)
+        return;
+    lastHandOff_ = now;
+    onFrame(lastFrame_->toImage(), now - audioStart_ - shift_);
+}
+
+void ScreenRecorder::append(const Picture& picture, double writerTime)
 {
     if (lastFrame_ && writerTime <= lastFrameTime_)
         return;  // times must grow: a frame right after a resume may not
-    if (!writer_->append(image, writerTime - sessionStart_))
+    if (!writer_->append(picture, writerTime - sessionStart_))
         return;
-    lastFrame_ = image;
+    lastFrame_ = picture;
     lastFrameTime_ = writerTime;
+    ++written_;
 }
 
-void ScreenRecorder::hold(const QImage& image, double writerTime)
+void ScreenRecorder::hold(const Picture& picture, double writerTime)
 {
-    if (writerTime <= heldNewest_)
-        return;  // times must grow
-    heldNewest_ = writerTime;
-    held_.emplace_back(image, writerTime);
+    // Pictures stay as far apart as the capture's looks: across a pause or a lost capture the
+    // last one before the cut and the first after it may have been taken a moment apart, and the
+    // later one waits that little.
+    constexpr double closest = 0.9 / VideoPlan::frameRate;
+    if (writerTime < lastHeldTime_ - 1)
+        return;  // from before a resume: times must grow
+    writerTime = std::max(writerTime, lastHeldTime_ + closest);
+    lastHeldTime_ = writerTime;
+    held_.emplace_back(picture, writerTime);
     writeHeld(writerTime - holdBack);
 }
 
@@ -167,18 +209,13 @@ void ScreenRecorder::writeHeld(double upTo)
     }
 }
 
-void ScreenRecorder::preview(const QImage& image)
+void ScreenRecorder::preview(const Picture& picture, double now)
 {
-    if (!onPreview)
-        return;
-    const double now = hostClockSeconds();
-    if (now - lastPreview_ < VideoPlan::previewInterval)
+    if (!onPreview || now - lastPreview_ < VideoPlan::previewInterval)
         return;
     lastPreview_ = now;
-    previewQueue_.async([this, image] {
-        const double scale = VideoPlan::previewScale(image.height());
-        const QImage small = scale < 1 ? image.scaledToHeight(int(image.height() * scale), Qt::SmoothTransformation)
-                                       : image;
+    previewQueue_.async([this, picture] {
+        const QImage small = picture->toImage(VideoPlan::previewHeight);
         if (!small.isNull() && onPreview)
             onPreview(small);
     });
@@ -199,8 +236,14 @@ void ScreenRecorder::resume(double at, double adding)
         shift_ += adding;
         // A picture at the resume point, even when the screen does not change afterwards.
         if (started_ && latestSeen_ && !stopping_)
-            hold(*latestSeen_, resumedAt_ - shift_);
+            hold(latestSeen_, resumedAt_ - shift_);
     });
+}
+
+ScreenRecorder::Counts ScreenRecorder::counts() const
+{
+    const ScreenCapture::Counts c = capture_.counts();
+    return {written_.load(), c.taken, c.skipped, c.lowestRate};
 }
 
 QCoro::Task<bool> ScreenRecorder::stop(std::optional<double> soundEnd)
@@ -227,7 +270,7 @@ bool ScreenRecorder::finish(std::optional<double> soundEnd)
         held_.clear();
         // The last picture lasts to the end, also when the screen did not change for a while.
         if (lastFrame_ && end - lastFrameTime_ > holdLastAfter)
-            append(*lastFrame_, end);
+            append(Picture(lastFrame_), end);
         lastFrame_.reset();
         latestSeen_.reset();
         try {

@@ -22,7 +22,9 @@ class VideoFileWriter;
 // Captures the picked window or display (optionally a region of it) and writes
 // it, without sound, into the recording's screen.mov on the recording's audio
 // time line: pauses are cut out of the video by the seconds the recorder cut
-// out of the sound. One recorder serves one recording.
+// out of the sound. A picture is written when the screen changed, and for a
+// moment after, while the encoder sharpens it; a screen that stands still costs
+// next to nothing. One recorder serves one recording.
 class ScreenRecorder {
 public:
     // `audioStart`: host-clock seconds at which the recording's sound starts.
@@ -37,8 +39,8 @@ public:
     std::function<void(QString)> onStopped;
     // Called on the preview queue about once a second with a picture at most 192 pixels high.
     std::function<void(QImage)> onPreview;
-    // Called on the writer queue once a second with the latest written picture and its
-    // time on the audio time line.
+    // Called on the writer queue once a second by the clock with the latest written picture
+    // (the same again while the screen stands still) and the present moment on the audio time line.
     std::function<void(QImage, double)> onFrame;
 
     // Returns when capture runs; throws MediaError (the half-made file is then gone).
@@ -59,34 +61,46 @@ public:
     // The stream's sample callback, on the writer queue (tests feed it directly).
     void sample(const ScreenFrame& frame);
 
+    // What the capture took and skipped so far, and the lowest frame rate it went down to.
+    struct Counts {
+        qint64 written = 0;   // pictures encoded
+        qint64 taken = 0;     // looks at a changed screen
+        qint64 skipped = 0;   // changed looks not taken while the machine was busy
+        double lowestRate = 0;
+    };
+    Counts counts() const;
+
     // Joins the silent screen video with the recording's sound into one MP4
     // without re-encoding; `offset`: how long after the audio's start the video began.
     static QCoro::Task<> merge(QString video, std::optional<QString> audio, QString into, double offset);
 
 private:
+    using Picture = std::shared_ptr<const VideoPicture>;
+
     bool finish(std::optional<double> soundEnd);
-    void append(const QImage& image, double writerTime);
+    void append(const Picture& picture, double writerTime);
     // Frames wait a moment before they are encoded, so that the stop can end the
     // video exactly where the sound ended.
-    void hold(const QImage& image, double writerTime);
+    void hold(const Picture& picture, double writerTime);
     void writeHeld(double upTo);
-    void preview(const QImage& image);
+    void preview(const Picture& picture, double now);
+    void handOff(double now);
 
     const QString url_;
     const double audioStart_;
     const QByteArray display_;
     ScreenCapture capture_;
-    bool capturing_ = false;
     std::unique_ptr<VideoFileWriter> writer_;
 
     // Touched on the writer queue only.
     bool started_ = false;
     double sessionStart_ = 0;             // writer time of the first frame: the movie's 0
-    std::optional<QImage> lastFrame_;     // the last picture written
+    Picture lastFrame_;                   // the last picture written
     double lastFrameTime_ = 0;            // its writer time
-    std::optional<QImage> latestSeen_;
-    std::deque<std::pair<QImage, double>> held_;  // waiting frames, oldest first, by writer time
-    double heldNewest_ = -1e300;
+    double lastHeldTime_ = -1e300;        // writer time of the newest picture held or written
+    Picture latestSeen_;
+    std::deque<std::pair<Picture, double>> held_;  // waiting frames, oldest first, by writer time
+    int sharpenLeft_ = 0;                 // the same picture is written this many more times
     std::optional<double> pausedAt_;
     double resumedAt_ = 0;
     double shift_ = 0;                    // writer time = host time − shift
@@ -96,6 +110,7 @@ private:
     std::optional<bool> answer_;          // what the first stop said
 
     std::atomic<int> waiting_{0};         // frames queued for the writer
+    std::atomic<qint64> written_{0};
     SerialQueue previewQueue_{QStringLiteral("kest.screen.preview")};
     SerialQueue queue_{QStringLiteral("kest.screen.writer")};  // last: it goes first, with its work done
 };

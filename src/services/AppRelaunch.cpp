@@ -1,14 +1,10 @@
 #include "services/AppRelaunch.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QProcess>
-#include <QThread>
-#include <QTimer>
+#include "core/AppLog.h"
 
-#include <cerrno>
-#include <csignal>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -16,55 +12,58 @@ namespace AppRelaunch {
 
 namespace {
 
-std::function<void()>& quitHook()
+struct RelaunchState {
+    std::function<void()> quit;
+    bool pending = false;
+};
+
+RelaunchState& relaunchState()
 {
-    static std::function<void()> hook;
-    return hook;
+    static RelaunchState state;
+    return state;
 }
 
 }  // namespace
 
-void setQuit(std::function<void()> quit) { quitHook() = std::move(quit); }
+void setQuitPath(std::function<void()> quit) { relaunchState().quit = std::move(quit); }
 
 void relaunch()
 {
-    QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                            {afterArgument, QString::number(QCoreApplication::applicationPid())});
+    relaunchState().pending = true;
+    AppLog::info(u"relaunching: the app quits, then starts again"_s);
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        if (quitHook())
-            quitHook()();
+        if (relaunchState().quit)
+            relaunchState().quit();
         else
             QCoreApplication::quit();
     });
 }
 
-bool isRunning(qint64 pid)
+void cancel()
 {
-    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM))
-        return false;
-    QFile stat(u"/proc/"_s + QString::number(pid) + u"/stat"_s);
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    // "<pid> (<name>) <state> …": the name may hold spaces and brackets, the state follows the last ')'.
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) != "Z";
+    if (!relaunchState().pending)
+        return;
+    relaunchState().pending = false;
+    AppLog::info(u"relaunch called off: the app keeps running"_s);
 }
 
-bool awaitPrevious(QStringList& arguments, int timeoutMs)
+bool isPending() { return relaunchState().pending; }
+
+QStringList command() { return {QCoreApplication::applicationFilePath(), argument}; }
+
+bool startPending()
 {
-    const qsizetype at = arguments.indexOf(afterArgument);
-    if (at < 0)
+    if (!relaunchState().pending)
         return true;
-    const qint64 pid = at + 1 < arguments.size() ? arguments[at + 1].toLongLong() : 0;
-    arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
-    const QDeadlineTimer deadline(timeoutMs);
-    while (isRunning(pid)) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
+    relaunchState().pending = false;
+    const QStringList line = command();
+    qint64 pid = 0;
+    const bool started = QProcess::startDetached(line.first(), line.mid(1), {}, &pid);
+    if (started)
+        AppLog::info(u"relaunch: the new instance runs as process "_s + QString::number(pid));
+    else
+        AppLog::error(u"relaunch: the new instance could not be started"_s);
+    return started;
 }
 
 }  // namespace AppRelaunch

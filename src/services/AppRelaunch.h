@@ -5,27 +5,31 @@
 
 #include <functional>
 
-// Starting the app afresh for what takes effect only at start (the interface
-// language): a new instance of this program that waits for this one to end,
-// then this one quits by its ordinary way, so a recording is finished first and
-// two instances never share the library.
+// Starting the app again (a new interface language, a display the app must
+// connect to anew). The running app quits through its ordinary quit path, so
+// a recording in progress is stopped and finished first and unfinished work
+// asks first; only once that path has ended is the new instance started,
+// detached, and it waits for this one to be gone before it takes the library.
+// Two instances never share it. Staying ("继续等待") calls cancel().
 namespace AppRelaunch {
 
-inline const QString afterArgument = QStringLiteral("--relaunched-after");
+// The start argument that makes the new instance wait for the old one to end.
+inline const QString argument = QStringLiteral("--relaunched");
 
-// The app's ordinary quit (set once at launch); QCoreApplication::quit() without one.
-void setQuit(std::function<void()> quit);
+// The app's quit path (its delegate's); set once at start-up.
+void setQuitPath(std::function<void()> quit);
 
-// Returns at once; the quit follows on the event loop, also when the new
-// instance could not be started (the user then opens the app by hand).
+// Returns at once; the quit follows from the event loop. Callers that leave
+// something for the next instance write it before.
 void relaunch();
+// The user chose to stay: no new instance is started.
+void cancel();
+bool isPending();
 
-// At start: when the arguments name an earlier instance ("--relaunched-after <pid>"),
-// takes both out and waits, at most `timeoutMs`, until that process has ended.
-// True when there was none to wait for or it ended in time.
-bool awaitPrevious(QStringList& arguments, int timeoutMs);
-
-// Whether a process of that id runs (a zombie left for its parent does not).
-bool isRunning(qint64 pid);
+// After the event loop has ended: starts the new instance when one was asked
+// for. False when it could not be started (the app ends all the same).
+bool startPending();
+// The program and arguments of the new instance.
+QStringList command();
 
 }  // namespace AppRelaunch

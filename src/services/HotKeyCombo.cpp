@@ -1,5 +1,6 @@
 #include "services/HotKeyCombo.h"
 
+#include "base/KeyText.h"
 #include "base/Settings.h"
 
 #include <QJsonObject>
@@ -70,17 +71,17 @@ const QMap<quint32, QString>& HotKeyCombo::keyNames()
 
 QString HotKeyCombo::displayText() const
 {
-    QString text;
+    Qt::KeyboardModifiers held;
     if (modifiers & control)
-        text += u'⌃';
+        held |= Qt::ControlModifier;
     if (modifiers & option)
-        text += u'⌥';
+        held |= Qt::AltModifier;
     if (modifiers & shift)
-        text += u'⇧';
+        held |= Qt::ShiftModifier;
     if (modifiers & command)
-        text += u'⌘';
+        held |= Qt::MetaModifier;
     const auto it = keyNames().constFind(keyCode);
-    return text + (it != keyNames().constEnd() ? *it : u'#' + QString::number(keyCode));
+    return KeyText::chord(held, it != keyNames().constEnd() ? *it : u'#' + QString::number(keyCode));
 }
 
 std::optional<HotKeyCombo> HotKeyCombo::fromKeyPress(int qtKey, Qt::KeyboardModifiers held)

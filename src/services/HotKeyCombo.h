@@ -20,14 +20,14 @@ struct HotKeyCombo {
 
     bool operator==(const HotKeyCombo&) const = default;
 
-    static const HotKeyCombo defaultRecord;  // ⌃⌥⌘R
-    static const HotKeyCombo defaultMark;    // ⌃⌥⌘M
-    static const HotKeyCombo defaultPause;   // ⌃⌥⌘P
+    static const HotKeyCombo defaultRecord;  // Ctrl+Alt+Super+R
+    static const HotKeyCombo defaultMark;    // Ctrl+Alt+Super+M
+    static const HotKeyCombo defaultPause;   // Ctrl+Alt+Super+P
 
     // The 49 keys that may become a hot key: letters, digits, Space, F1–F12.
     static const QMap<quint32, QString>& keyNames();
 
-    // "⌃⌥⇧⌘" (those held, in that order) and the key's name; "#<code>" for a key outside the table.
+    // As the desktop writes it (KeyText::chord): "Ctrl+Alt+Super+R"; "#<code>" for a key outside the table.
     QString displayText() const;
 
     // A key press of the shortcut recorder, or none when it may not be a hot key:

@@ -125,7 +125,7 @@ void setAutoClean(bool value);
 OutputLanguage summaryLanguage();
 void setSummaryLanguage(OutputLanguage language);
 
-// The pause hot key as the user sees it (default ⌃⌥⌘P), for the notice that
+// The pause hot key as the user sees it (default Ctrl+Alt+Super+P), for the notice that
 // talking was heard while paused.
 QString pauseHotKey();
 

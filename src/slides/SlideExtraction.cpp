@@ -81,7 +81,7 @@ std::optional<int> extract(const QString& video, const QString& id, double offse
             if (handed % 20 == 0 && progress)
                 progress(double(handed) / double(times.size()));
             if (const auto grid = SlideGrid::fromLuma(frame.luma, frame.width, frame.height, frame.stride))
-                collector.add(*grid, [&frame] { return frame.image(); }, frame.time + offset);
+                collector.add(*grid, [&frame] { return frame.image(); }, frame.shownAt + offset);
             return true;
         };
         try {

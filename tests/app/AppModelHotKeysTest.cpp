@@ -51,9 +51,11 @@ TEST_F(AppModelHotKeysTest, TheKeysStartMarkPauseAndStopARecording)
     EXPECT_EQ(pane->shown.size(), 1u);
 
     const QString id = scripted->current()->id;
+    EXPECT_EQ(pane->closes, 0) << "pausing leaves the note panel up";
     ASSERT_TRUE(press(u"ctrl+alt+super+r"_s));
     ASSERT_TRUE(waitFor([&] { return !scripted->isRecording(); }));
     EXPECT_EQ(scripted->stops, 1);
+    EXPECT_GE(pane->closes, 1) << "the note panel goes with the recording";
     EXPECT_EQ(library().meta(id)->state, SessionMeta::State::ready);
     // 42 s with a mark: kept provisionally, and the page shows it.
     EXPECT_EQ(m.route(), Route::session(id));
@@ -97,7 +99,7 @@ TEST_F(AppModelHotKeysTest, ACombinationOfAnotherRoleIsRefusedAndTheKeysStay)
 
 TEST_F(AppModelHotKeysTest, ANewCombinationIsKeptForTheNextStart)
 {
-    const HotKeyCombo combo{1, HotKeyCombo::control | HotKeyCombo::option};  // ⌃⌥S
+    const HotKeyCombo combo{1, HotKeyCombo::control | HotKeyCombo::option};  // Ctrl+Alt+S
     {
         AppModel& m = makeScripted();
         m.registerHotKeys();
@@ -186,10 +188,15 @@ TEST_F(AppModelRecordingTest, TheSetupStartsTheRecordingAndThePendingOutlineGoes
     scripted->startSucceeds = false;
     AppModel& m = makeScripted();
     m.setRoute(Route::settings());
+    // The recorder is asked first, the record page follows: on a busy machine building it takes a
+    // second or more, which the first words must not wait for.
+    std::vector<size_t> startsAtRouteChange;
+    QObject::connect(&m, &AppModel::routeChanged, [&] { startsAtRouteChange.push_back(scripted->starts.size()); });
     m.toggleRecording();
-    EXPECT_EQ(m.route(), Route::record());
     ASSERT_TRUE(waitFor([&] { return scripted->starts.size() == 1; }));
     settle();
+    EXPECT_EQ(m.route(), Route::record());
+    EXPECT_EQ(startsAtRouteChange, std::vector<size_t>{1});
     const ScriptedRecorder::Start& s = scripted->starts[0];
     EXPECT_EQ(s.kind, RecordingKind::online);
     EXPECT_FALSE(s.includesMic);

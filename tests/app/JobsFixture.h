@@ -214,8 +214,10 @@ public:
         shown.push_back(time);
         save = std::move(onSave);
     }
+    void closeMarkPanel() override { ++closes; }
     std::vector<double> shown;
     std::function<void(const QString&, MarkKind)> save;
+    int closes = 0;
 };
 
 class JobsFixture : public SummaryFixture {

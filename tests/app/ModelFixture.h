@@ -21,6 +21,7 @@
 class FakeRecorder : public Recorder {
 public:
     Phase phase() const override { return phase_; }
+    bool paused() const override { return paused_; }
     std::optional<SessionMeta> current() const override { return current_; }
     std::vector<TranscriptSegment> segments() const override { return segments_; }
 
@@ -35,9 +36,15 @@ public:
         emit willChange();
         current_ = meta;
     }
+    void setPaused(bool paused)
+    {
+        emit willChange();
+        paused_ = paused;
+    }
 
 private:
     Phase phase_ = Phase::idle;
+    bool paused_ = false;
     std::optional<SessionMeta> current_;
     std::vector<TranscriptSegment> segments_;
 };

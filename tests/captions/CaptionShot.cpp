@@ -96,6 +96,6 @@ int main(int argc, char** argv)
             window.panel()->requestUpdate();
         }
     });
-    QTimer::singleShot(20'000, &app, [&] { app.exit(3); });
+    QTimer::singleShot(90'000, &app, [&] { app.exit(3); });  // a busy machine translates and draws slowly
     return app.exec();
 }

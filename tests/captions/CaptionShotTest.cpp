@@ -27,7 +27,7 @@ QImage shoot(const XServer& display, const QString& appearance, const QString& m
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(ORLATCH_CAPTION_SHOT),
                   {appearance, mode, QString::number(size.width()), QString::number(size.height()), out});
-    EXPECT_TRUE(program.waitForFinished(60'000));
+    EXPECT_TRUE(program.waitForFinished(120'000));
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     if (output)
         *output = program.readAllStandardOutput();

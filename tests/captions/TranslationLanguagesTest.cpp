@@ -46,6 +46,10 @@ TEST(TranslationLanguagesTest, DefaultTargetNeverTheSource)
             << c.source.toStdString() << " " << c.preferred.toStdString();
     EXPECT_EQ(TranslationLanguages::preferredLanguage(QStringList{}), u"en"_s);
     EXPECT_EQ(TranslationLanguages::preferredLanguage({u"ja-JP"_s, u"en-US"_s}), u"ja-JP"_s);
+    // LANG=C names no language: the next one, else English.
+    EXPECT_EQ(TranslationLanguages::preferredLanguage({u"C"_s}), u"en"_s);
+    EXPECT_EQ(TranslationLanguages::preferredLanguage({u"POSIX"_s, u"C"_s, u"de-DE"_s}), u"de-DE"_s);
+    EXPECT_EQ(TranslationLanguages::defaultTarget(u"ja-JP"_s, TranslationLanguages::preferredLanguage({u"C"_s})), u"en"_s);
 }
 
 TEST(TranslationLanguagesTest, TargetsAndNames)

@@ -1,3 +1,6 @@
+#include "core/L10n.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,7 +17,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct Entry {
-    QString translation;
+    QString translation;  // the forms of a count's text one after the other
+    QStringList forms;    // a count's text: its singular and plural forms
     bool unfinished = false;
 };
 using Entries = std::map<std::pair<QString, QString>, Entry>;  // by context and source
@@ -41,7 +45,17 @@ Entries readTs(const QString& path)
         } else if (xml.name() == u"translation") {
             Entry& entry = entries[{context, source}];
             entry.unfinished = xml.attributes().value(u"type"_s) == u"unfinished"_s;
-            entry.translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isCharacters())
+                    entry.translation += xml.text();
+                else if (xml.isStartElement() && xml.name() == u"numerusform")
+                    entry.forms.append(xml.readElementText());
+                else if (xml.isEndElement() && xml.name() == u"translation")
+                    break;
+            }
+            if (!entry.forms.isEmpty())
+                entry.translation = entry.forms.join(u'\n');
         }
     }
     EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
@@ -69,7 +83,10 @@ TEST(Translations, EveryTextHasAFinishedEnglishEntry)
     for (const auto& [key, entry] : entries) {
         EXPECT_FALSE(entry.unfinished || entry.translation.isEmpty())
             << key.first.toStdString() << ": " << key.second.toStdString();
-        EXPECT_EQ(key.second.count(u"%1"), entry.translation.count(u"%1")) << key.second.toStdString();
+        for (const QString& form : entry.forms.isEmpty() ? QStringList{entry.translation} : entry.forms) {
+            EXPECT_FALSE(form.isEmpty()) << key.second.toStdString();
+            EXPECT_EQ(key.second.count(u"%1"), form.count(u"%1")) << key.second.toStdString();
+        }
     }
     EXPECT_FALSE(entries.empty());
 }
@@ -103,4 +120,46 @@ TEST(Translations, EveryChineseTextInTheCodeIsInTheFile)
         EXPECT_TRUE(finished) << "no English for " << key.first.toStdString() << ": " << key.second.toStdString();
     }
     EXPECT_GT(checked, 0);  // lupdate found the code's texts at all
+}
+
+// Texts people read say what is true on Linux: no other platform's names or key glyphs.
+TEST(Translations, NoTextNamesAnotherPlatform)
+{
+    static const QRegularExpression foreign(uR"(\bMac\b|\bmacOS\b|Finder|访达|Applications|菜单栏|[⌘⌃⌥])"_s);
+    const Entries entries = readTs(QStringLiteral(ORLATCH_TS_FILE));
+    for (const auto& [key, entry] : entries) {
+        EXPECT_FALSE(key.second.contains(foreign)) << key.second.toStdString();
+        EXPECT_FALSE(entry.translation.contains(foreign)) << entry.translation.toStdString();
+    }
+}
+
+// Counts read in English with their number ("1 mark", "2 marks"); a value after a
+// label takes an English colon.
+TEST(Translations, CountsTakeTheirNumberAndLabelsAnEnglishColon)
+{
+    L10n::useInterfaceLanguage(true);
+    struct Case {
+        const char* context;
+        const char* source;
+        int n;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"MenuBarPanelModel", "%n 个", 1, "1 mark"},
+        {"MenuBarPanelModel", "%n 个", 2, "2 marks"},
+        {"MenuBarPanelModel", "%n 张", 1, "1 slide"},
+        {"SeriesPaneModel", "%n 场", 1, "1 recording"},
+        {"SeriesPaneModel", "%n 场", 3, "3 recordings"},
+        {"SeriesPane", "%n 场还没有总结，系列总结会缺这几场。", 1,
+         "1 recording has no summary; the series summary will leave it out."},
+        {"ProcessingCards", "%n 项", 1, "1 item"},
+        {"LinkSheet", "%n 个链接", 1, "1 link"},
+        {"LiveRecordingModel", "已标记 %n 处 · 再记一句，回车保存", 1, "1 mark · add a note, Return saves it"},
+        {"PasteWords", "%n 个词", 1, "1 term"},
+        {"PillLabel", "%1：%2", -1, "%1: %2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QCoreApplication::translate(c.context, c.source, nullptr, c.n), QString::fromUtf8(c.english))
+            << c.context << ": " << c.source;
+    L10n::useInterfaceLanguage(false);
 }

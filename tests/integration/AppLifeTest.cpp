@@ -3,8 +3,10 @@
 #include "ai/ModelSpec.h"
 #include "platform/audio/SpeechSamples.h"
 #include "support/ModelPeer.h"
+#include "support/ScopedEnv.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -16,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// ⌃⌥⌘R, ⌃⌥⌘M and ⌃⌥⌘P by default; ⌘ is the Super key here.
+// Ctrl+Alt+Super+R, M and P by default.
 const HotKeyChord startKey{u"R"_s, true, true, false, true};
 const QString startKeys = u"ctrl+alt+super+r"_s;
 const QString markKeys = u"ctrl+alt+super+m"_s;
@@ -243,6 +245,45 @@ TEST_F(AppLifeTest, TheSessionEndingFinishesTheRecordingFirst)
         EXPECT_TRUE(QFileInfo(app.recordingFolder(*id) + u"/audio.m4a"_s).size() > 0);
         EXPECT_TRUE(app.logHas("recording " + id->toUtf8() + " saved"));
     }
+}
+
+// "重新打开 Orlatch" in the guide's permission step while recording: the
+// recording is stopped and saved through the normal quit, and only then does a
+// new instance start; it holds the library and takes the next hand-over.
+TEST_F(AppLifeTest, ARelaunchDuringARecordingFinishesItAndTheNewInstanceShowsIt)
+{
+    // A Wayland session's screen row offers the relaunch; the guide opens at that step.
+    const ScopedEnv session("XDG_SESSION_TYPE", "wayland");
+    AppRun app(*desktop);
+    QJsonObject setup = recordingSetup();
+    setup.insert(u"onboardStep"_s, 1);
+    app.writeSettings(setup);
+    ASSERT_TRUE(app.start());
+    REQUIRE_HOT_KEYS();
+    const auto id = startRecording(app);
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(played(app, u"words"_s, u"thank you all for coming today. let us begin"_s));
+    ASSERT_TRUE(eventually([&] { return readFile(app.recordingFolder(*id) + u"/transcript.jsonl"_s).contains('\n'); }));
+
+    // By keyboard: the close button, the screen switch (asks for the fix), the relaunch button.
+    ASSERT_TRUE(desktop->x.xdotool({u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"Orlatch"_s,
+                                    u"windowfocus"_s, u"--sync"_s}));
+    for (const QString& key : {u"Tab"_s, u"Tab"_s, u"space"_s, u"Tab"_s, u"space"_s})
+        ASSERT_TRUE(desktop->press(key));
+    ASSERT_TRUE(app.waitForLog("recording " + id->toUtf8() + " saved", 60'000));
+    EXPECT_TRUE(app.endsCleanly());
+    EXPECT_EQ(app.meta(*id)[u"state"_s].toString(), u"ready"_s);
+    ASSERT_TRUE(app.waitForLog("relaunch: the new instance runs as process "));
+    const QByteArray log = app.log();
+    const qsizetype at = log.indexOf("runs as process ") + qsizetype(qstrlen("runs as process "));
+    const qint64 pid = log.mid(at, log.indexOf('\n', at) - at).trimmed().toLongLong();
+    ASSERT_GT(pid, 0);
+    const auto endNew = qScopeGuard([pid] { ::kill(pid_t(pid), SIGTERM); });
+
+    ASSERT_TRUE(eventually([&] { return app.log().count("launched: ") == 2; }, 60'000)) << "the new instance is up";
+    EXPECT_EQ(app.startAgain({u"orlatch://open/"_s + *id + u"?t=2"_s}), 0) << "handed to the new instance";
+    EXPECT_TRUE(app.waitForLog("opening " + id->toUtf8() + " at 2 s"));
+    EXPECT_EQ(::kill(pid_t(pid), 0), 0) << "the new instance runs on";
 }
 
 // Over a minute long, so neither thrown away nor waiting to be kept: after the

@@ -2,11 +2,13 @@
 
 #include "support/ScopedEnv.h"
 #include "support/TempHome.h"
+
 #include "support/Testing.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -127,7 +129,7 @@ TEST_F(LocalLinksTest, OpensOnlyNavigationsToKnownRecordings)
 
     asked.clear();
     const auto missing = LocalLinks::Reply{u"404 Not Found"_s, u"text/html; charset=utf-8"_s,
-                                           LocalLinks::page(u"This recording isn't on this Mac."_s, false)};
+                                           LocalLinks::page(u"This recording isn't on this computer."_s, false)};
     for (const QString& r : {u""_s, u"r="_s, u"r="_s + QString(81, u'a'), u"r=a%2Fb"_s, u"r=a%20b"_s, u"r=a..b"_s,
                              u"r=..%2FSessions"_s, u"r=%E4%BC%9A"_s})
         EXPECT_EQ(get(u"/open?"_s + r), missing) << r.toStdString();
@@ -138,7 +140,18 @@ TEST_F(LocalLinksTest, OpensOnlyNavigationsToKnownRecordings)
     openAnswer = false;
     EXPECT_EQ(get(u"/open?r=2025-03-01_101500"_s),
               (LocalLinks::Reply{u"500 Internal Server Error"_s, u"text/html; charset=utf-8"_s,
-                                 LocalLinks::page(u"Couldn't open Orlatch. Is it in Applications?"_s, false)}));
+                                 LocalLinks::page(u"Couldn't open Orlatch. Is it installed on this computer?"_s, false)}));
+}
+
+// The pages a browser shows the user are true on Linux.
+TEST_F(LocalLinksTest, PagesNameNoOtherPlatform)
+{
+    static const QRegularExpression foreign(uR"(\bMac\b|\bmacOS\b|Finder|Applications|[⌘⌃⌥])"_s);
+    QStringList pages{get(u"/open?r=unknown-id"_s).body, get(u"/open?r=2025-03-01_101500"_s).body};
+    openAnswer = false;
+    pages << get(u"/open?r=2025-03-01_101500"_s).body;
+    for (const QString& page : pages)
+        EXPECT_FALSE(page.contains(foreign)) << page.toStdString();
 }
 
 TEST(LocalLinks, PageLinkAndResponse)

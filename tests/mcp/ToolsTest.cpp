@@ -3,7 +3,9 @@
 #include "mcp/Fixture.h"
 #include "mcp/LocalLinks.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "support/Testing.h"
@@ -308,7 +310,22 @@ TEST_F(ToolsTest, OpenAMoment)
 
     openAnswer = false;
     EXPECT_EQ(call(u"open_in_orlatch"_s, args({{u"id"_s, u"2025-03-07_101500"_s}})),
-              (Tools::Reply{u"Couldn't open Orlatch. Is it installed in Applications?"_s, true}));
+              (Tools::Reply{u"Couldn't open Orlatch. Is it installed on this computer?"_s, true}));
+}
+
+// What the tool server tells the assistant and its user is true on Linux.
+TEST_F(ToolsTest, RepliesNameNoOtherPlatform)
+{
+    static const QRegularExpression foreign(uR"(\bMac\b|\bmacOS\b|Finder|Applications|[⌘⌃⌥])"_s);
+    QStringList said{Tools::instructions, QString::fromUtf8(Json::write(Tools::list())), Tools::noSuchRecording().text};
+    openAnswer = false;
+    Fixture::write(root(), Fixture::recording(u"2025-03-07_101500"_s, u"Talk"_s, utc(2025, 3, 7)));
+    said << call(u"open_in_orlatch"_s, args({{u"id"_s, u"2025-03-07_101500"_s}})).text
+         << call(u"no_such_tool"_s).text;
+    QFile::remove(root() + u"/ai-access.json"_s);
+    said << call(u"list_recordings"_s).text;
+    for (const QString& text : said)
+        EXPECT_FALSE(text.contains(foreign)) << text.toStdString();
 }
 
 TEST_F(ToolsTest, SearchRanksAndCaps)

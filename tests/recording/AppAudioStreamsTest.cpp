@@ -12,7 +12,10 @@
 #include "support/Testing.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +59,16 @@ TEST(AppAudioStreams, RecordStreamsAndPlaybackStreamsGiveTheirApps)
     // The recording of the computer's own sound is not microphone use.
     EXPECT_EQ(AppAudio::appsWithInput(), QSet<QString>{meeting}) << "not " << taping.toStdString();
     EXPECT_EQ(AppAudio::appsWithOutput(), QSet<QString>{player});
+    // Asked without waiting, the answer comes from the sound server's own thread.
+    std::promise<std::pair<QSet<QString>, bool>> asked;
+    AppAudio::askAppsWithOutput([&](QSet<QString> apps) {
+        asked.set_value({std::move(apps), SoundServer::shared().queue().isCurrent()});
+    });
+    auto answer = asked.get_future();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const auto [playing, onServerThread] = answer.get();
+    EXPECT_EQ(playing, QSet<QString>{player});
+    EXPECT_TRUE(onServerThread);
 
     for (auto& p : running) {
         p->kill();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
@@ -331,6 +332,26 @@ TEST_F(RecorderTest, WordsSaidRightAfterTheStartKeyAreKeptAndHeard)
     ASSERT_FALSE(segments.empty());
     EXPECT_NEAR(segments.front().start, double(heard.offset) / 16000, 0.3);
     EXPECT_GE(segments.front().text.split(u' ', Qt::SkipEmptyParts).size(), 2) << segments.front().text.toStdString();
+}
+
+// The views that follow the phase are built on the main thread, a second or more on a busy
+// machine: the capture was asked for before the phase first changed, so the sound is kept from the key.
+TEST_F(RecorderTest, ASlowViewOnThePhaseChangeCostsNoSound)
+{
+    bool blocked = false;
+    QObject::connect(recorder.get(), &Recorder::phaseChanged, [&] {
+        if (!std::exchange(blocked, true))
+            QThread::msleep(3000);  // stands for the live page being built
+    });
+    QElapsedTimer wall;
+    wall.start();
+    ASSERT_TRUE(begin(RecordingKind::inPerson, true, u"zh-CN"_s));
+    ASSERT_TRUE(elapsedReaches(4));
+    const double stopCalled = double(wall.elapsed()) / 1000;
+    const auto meta = end();
+    ASSERT_TRUE(meta);
+    EXPECT_TRUE(blocked);
+    EXPECT_LT(stopCalled - meta->duration, 2.0);  // from the key to the first sample kept
 }
 
 // While it records the machine does not idle, and a suspend the user asks for

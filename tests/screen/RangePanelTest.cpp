@@ -10,6 +10,7 @@
 #include "ui/screen/ScreenViews.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -97,6 +98,35 @@ TEST(RangePanel, EscapeRecordsNoScreen)
     ASSERT_TRUE(waitUntil([&] { return panel->isActive(); }));
     // No still frame: the window's own range, which can start at once.
     EXPECT_TRUE(find(panel->contentItem(), u"rangeStart"_s)->isEnabled());
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_FALSE(await(std::move(choosing)).record);
+    RangePicker::presenter() = nullptr;
+    ScreenPicker::presenter() = nullptr;
+}
+
+// Return on a range chip reached with Tab chooses that range; it starts nothing.
+TEST(RangePanel, ReturnOnAChipChoosesItsRangeAndStartsNothing)
+{
+    TempHome home;
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/qt/qml"_s);
+    ScreenViews::install(engine);
+    QImage still(400, 300, QImage::Format_RGB32);
+    still.fill(QColor(40, 90, 160));
+    const ContentFilter filter{ContentFilter::Style::window, {{12345, u"App"_s, u"Deck"_s}}, {}, {}};
+    auto choosing = RangePicker::choose(filter, still, ScreenRange::window);
+    QQuickWindow* panel = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (panel = shownWindow(u"rangePanel"_s)) != nullptr; }));
+    panel->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return panel->isActive(); }));
+    ASSERT_TRUE(find(panel->contentItem(), u"rangeStart"_s)->isEnabled()) << "the window's range can start";
+    const QPointer<QQuickItem> customChip = find(panel->contentItem(), u"chip2"_s);
+    ASSERT_TRUE(customChip);
+    customChip->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return customChip && customChip->property("checked").toBool(); }))
+        << "the chip was not chosen";
+    ASSERT_TRUE(shownWindow(u"rangePanel"_s)) << "Return on the chip started the recording";
     QTest::keyClick(panel, Qt::Key_Escape);
     EXPECT_FALSE(await(std::move(choosing)).record);
     RangePicker::presenter() = nullptr;

@@ -37,12 +37,6 @@ QJsonObject stream(const QJsonObject& probed, const QString& type)
     return {};
 }
 
-double rate(const QString& fraction)
-{
-    const auto parts = fraction.split(u'/');
-    return parts.size() == 2 && parts[1].toDouble() > 0 ? parts[0].toDouble() / parts[1].toDouble() : 0;
-}
-
 class RecorderScreenTest : public RecorderTest {
 protected:
     void SetUp() override
@@ -92,7 +86,7 @@ protected:
     }
 
     // The merged video of a finished recording: one video and one sound track, the
-    // video at 15 frames a second and as long as the sound.
+    // video's pictures in order, at most 15 a second, and as long as the sound.
     QString checkedVideo(const SessionMeta& meta)
     {
         const auto video = store->videoURL(meta.id);
@@ -105,7 +99,7 @@ protected:
         const QJsonObject a = stream(probed, u"audio"_s);
         EXPECT_EQ(v.value(u"codec_name"_s).toString(), u"hevc"_s);
         EXPECT_EQ(a.value(u"codec_name"_s).toString(), u"aac"_s);
-        EXPECT_NEAR(rate(v.value(u"avg_frame_rate"_s).toString()), 15, 1.5);
+        EXPECT_TRUE(picturesInOrder(frameTimes(*video)));
         EXPECT_NEAR(v.value(u"duration"_s).toString().toDouble(), a.value(u"duration"_s).toString().toDouble(), 0.2)
             << "offset " << meta.videoOffset.value_or(-1) << ", recorded " << meta.duration << ", video "
             << v.value(u"duration"_s).toString().toStdString() << ", sound " << a.value(u"duration"_s).toString().toStdString();

@@ -8,8 +8,11 @@
 #include <QRect>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TestWindow;
 class WindowManager;
@@ -36,6 +39,8 @@ public:
     ~PaintedWindow();
     quint32 id() const;
     void paint(const QColor& colour);
+    // The window shows `picture` (Format_RGB32, drawn from the top left), as a slide viewer would.
+    void show(const QImage& picture);
     // Its client area in root coordinates, once the window manager has placed it.
     std::optional<QRect> clientRect() const;
 
@@ -48,5 +53,9 @@ private:
 QJsonObject probeVideo(const QString& file);
 // The picture shown at `seconds` of a video file, decoded by ffmpeg.
 QImage frameAt(const QString& file, double seconds);
+// The times of a video's pictures in the order they are stored (decoding order).
+std::vector<double> frameTimes(const QString& file);
+// Times that grow, never closer than 9/10 of a frame at `rate` a second.
+::testing::AssertionResult picturesInOrder(const std::vector<double>& times, double rate = 15);
 // Each channel within `tolerance` of the expected colour.
 bool near(const QColor& got, const QColor& expected, int tolerance = 48);

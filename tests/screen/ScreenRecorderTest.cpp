@@ -6,6 +6,8 @@
 #include "ScreenFixture.h"
 #include "TestWindow.h"
 #include "platform/screen/ScreenCapture.h"
+#include "platform/screen/WindowSharing.h"
+#include "platform/screen/X11Screen.h"
 #include "screen/ScreenRecorder.h"
 
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -153,8 +156,7 @@ TEST_F(ScreenRecorderTest, WholeScreenAndOneWindowAreRecordedOnTheAudioTimeLine)
 
         const QJsonObject probed = probeVideo(url);
         EXPECT_EQ(codecOf(probed, u"video"_s), u"hevc"_s);
-        const double rate = streamNumber(probed, u"video"_s, u"avg_frame_rate"_s);
-        EXPECT_NEAR(rate, 15, 1.5);
+        EXPECT_TRUE(picturesInOrder(frameTimes(url)));
         const double duration = probed.value(u"format"_s).toObject().value(u"duration"_s).toString().toDouble();
         EXPECT_NEAR(duration, stoppedAt - firstFrame, 0.2);
 
@@ -209,6 +211,58 @@ TEST_F(ScreenRecorderTest, ACoveredWindowIsStillRecorded)
     EXPECT_GE(checked, 2);
 }
 
+TEST_F(ScreenRecorderTest, OurPanelsAreLeftOutOfTheWholeScreen)
+{
+    // A white panel of ours over the painted window from before the start, kept on top.
+    const QRect client = *window->clientRect();
+    TestWindow::Options o;
+    o.title = u"Panel"_s;
+    o.geometry = QRect(client.left() - 40, client.center().y() - 40, client.width() / 2 + 40, 80);
+    o.above = true;
+    TestWindow panel(x.display(), o);
+    WindowSharing::setLeftOut(panel.id(), true);
+    panel.map();
+    std::optional<QRect> shown;
+    ASSERT_TRUE(waitUntil([&] { return (shown = X11Screen::windowRect(panel.id(), x.display())).has_value(); }));
+    ASSERT_TRUE(shown->contains(client.center() - QPoint(10, 0)));
+    ASSERT_GT(client.left() - shown->left(), 20);
+
+    ContentFilter filter;
+    filter.style = ContentFilter::Style::display;
+    const double audioStart = hostClockSeconds();
+    auto r = recorder(audioStart);
+    await(r->start(filter, std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return started.load() > -1000; }));  // the first picture is in
+    cycle(3.0);  // the window changes under the panel
+    // Put back, the panel is recorded like any other window.
+    const double backAt = hostClockSeconds();
+    WindowSharing::setLeftOut(panel.id(), false);
+    runFor(1.5);
+    ASSERT_TRUE(await(r->stop()));
+    const double firstFrame = audioStart + started.load();
+
+    const QPoint underPanel = client.center() - QPoint(10, 0);
+    const QPoint besideWindow(client.left() - 20, client.center().y());  // the panel over the bare desktop
+    const QColor white(255, 255, 255);
+    int checked = 0;
+    for (double t = 0.4; t < backAt - firstFrame - 0.2; t += 0.3) {
+        if (!settledAt(firstFrame + t))
+            continue;
+        const QImage frame = frameAt(url, t);
+        ASSERT_FALSE(frame.isNull()) << t;
+        const QColor got = frame.pixelColor(underPanel);
+        EXPECT_TRUE(near(got, shownAt(firstFrame + t))) << "at " << t << " s: " << got.name().toStdString()
+                                                       << " for " << shownAt(firstFrame + t).name().toStdString();
+        EXPECT_FALSE(near(frame.pixelColor(besideWindow), white)) << "at " << t;
+        ++checked;
+    }
+    EXPECT_GE(checked, 4);
+    const QImage after = frameAt(url, backAt - firstFrame + 1.0);
+    ASSERT_FALSE(after.isNull());
+    EXPECT_TRUE(near(after.pixelColor(underPanel), white));
+    EXPECT_TRUE(near(after.pixelColor(besideWindow), white));
+}
+
 TEST_F(ScreenRecorderTest, APauseIsCutOutOfTheVideo)
 {
     ContentFilter filter{ContentFilter::Style::window, {{window->id(), u"TestApp"_s, u"Slides"_s}}, {}, {}};
@@ -241,6 +295,104 @@ TEST_F(ScreenRecorderTest, APauseIsCutOutOfTheVideo)
         ASSERT_FALSE(frame.isNull()) << e.at;
         EXPECT_TRUE(near(frame.pixelColor(frame.width() / 2, frame.height() / 2), e.colour)) << "at " << e.at;
     }
+}
+
+TEST_F(ScreenRecorderTest, AStillScreenFirstSeenDuringAPauseIsWrittenAfterTheResume)
+{
+    // Paused from the start (a busy machine: the pause came before the screen recorder's first
+    // look), and the screen does not change afterwards.
+    ContentFilter filter;
+    filter.style = ContentFilter::Style::display;
+    const double audioStart = hostClockSeconds();
+    auto r = recorder(audioStart);
+    r->pause(audioStart);
+    await(r->start(filter, std::nullopt));
+    runFor(1.0);
+    const double resumedAt = hostClockSeconds();
+    r->resume(resumedAt, resumedAt - audioStart);
+    runFor(1.5);
+    const double stoppedAt = hostClockSeconds();
+    ASSERT_TRUE(await(r->stop()));
+    ASSERT_TRUE(QFile::exists(url));
+    EXPECT_TRUE(picturesInOrder(frameTimes(url)));
+    const double duration = probeVideo(url).value(u"format"_s).toObject().value(u"duration"_s).toString().toDouble();
+    EXPECT_NEAR(duration, stoppedAt - resumedAt, 0.3);
+    const QImage frame = frameAt(url, duration / 2);
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_TRUE(near(frame.pixelColor(window->clientRect()->center()), colours[0]));
+}
+
+TEST_F(ScreenRecorderTest, AStillScreenIsWrittenAsFewPicturesThatLastTheWholeRecording)
+{
+    ContentFilter filter;
+    filter.style = ContentFilter::Style::display;
+    const double audioStart = hostClockSeconds();
+    auto r = recorder(audioStart);
+    await(r->start(filter, std::nullopt));
+    runFor(8);
+    const double stoppedAt = hostClockSeconds();
+    ASSERT_TRUE(await(r->stop()));
+    const double firstFrame = audioStart + started.load();
+
+    const std::vector<double> times = frameTimes(url);
+    EXPECT_TRUE(picturesInOrder(times));
+    EXPECT_LT(times.size(), 40u);  // of the 120 a moving screen would take
+    const double duration = probeVideo(url).value(u"format"_s).toObject().value(u"duration"_s).toString().toDouble();
+    EXPECT_NEAR(duration, stoppedAt - firstFrame, 0.2);
+    const QImage last = frameAt(url, duration - 0.1);
+    ASSERT_FALSE(last.isNull());
+    EXPECT_TRUE(near(last.pixelColor(window->clientRect()->center()), colours[0]));
+}
+
+TEST_F(ScreenRecorderTest, AChangeSkippedWhileTheWriterIsBehindComesWithTheNextFrameAtItsOwnTime)
+{
+    struct Seen {
+        double time;
+        double deliveredAt;
+        QColor centre;
+    };
+    std::mutex lock;
+    std::vector<Seen> seen;
+    std::atomic<bool> ready{true};
+    ScreenCapture capture;
+    ScreenCapture::Options o;
+    o.rect = QRect(0, 0, 640, 480);
+    o.cursor = false;
+    o.display = x.display();
+    const QPoint centre = window->clientRect()->center();
+    capture.start(o, {.onFrame =
+                          [&](ScreenFrame f) {
+                              if (!f.changed)
+                                  return;
+                              const QColor c = f.picture->toImage().pixelColor(centre);
+                              std::lock_guard hold(lock);
+                              seen.push_back({f.time, hostClockSeconds(), c});
+                          },
+                      .onStopped = {},
+                      .ready = [&] { return ready.load(); },
+                      .onRateChange = {}});
+    const auto count = [&] {
+        std::lock_guard hold(lock);
+        return seen.size();
+    };
+    ASSERT_TRUE(waitUntil([&] { return count() >= 1; }));
+    ready = false;
+    const size_t before = count();
+    paint(colours[1]);
+    ASSERT_TRUE(waitUntil([&] { return capture.counts().skipped >= 5; }));
+    EXPECT_EQ(count(), before);
+    const double readyAt = hostClockSeconds();
+    ready = true;
+    ASSERT_TRUE(waitUntil([&] { return count() > before; }));
+    capture.stop();
+
+    std::lock_guard hold(lock);
+    const Seen& next = seen[before];
+    EXPECT_GE(next.time, readyAt);  // taken when it was read, not when the screen changed
+    EXPECT_LE(next.time, next.deliveredAt);
+    EXPECT_TRUE(near(next.centre, colours[1])) << next.centre.name().toStdString();
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_GT(seen[i].time, seen[i - 1].time);
 }
 
 TEST(ScreenRecorderStart, AFailedStartLeavesNoFile)

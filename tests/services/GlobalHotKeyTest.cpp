@@ -27,7 +27,7 @@ TEST_F(GlobalHotKeyTest, TheDefaultCombinationsArePressedThroughTheDesktop)
     ASSERT_TRUE(r && m);
     EXPECT_EQ(m->hotKeyID(), r->hotKeyID() + 1);
 
-    // ⌘ is the Super key here.
+    // Command is the Super key here.
     ASSERT_TRUE(server->xdotool({u"key"_s, u"ctrl+alt+super+m"_s}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return mark == 1; }, 10'000));
     EXPECT_EQ(record, 0);
@@ -67,8 +67,8 @@ TEST_F(GlobalHotKeyTest, ReleasingAHotKeyGivesTheCombinationBack)
 TEST_F(GlobalHotKeyTest, AChangedCombinationIsRegisteredAnew)
 {
     int presses = 0;
-    const HotKeyCombo before{17, HotKeyCombo::control | HotKeyCombo::option};  // ⌃⌥T
-    const HotKeyCombo after{16, HotKeyCombo::control | HotKeyCombo::option};   // ⌃⌥Y
+    const HotKeyCombo before{17, HotKeyCombo::control | HotKeyCombo::option};  // Ctrl+Alt+T
+    const HotKeyCombo after{16, HotKeyCombo::control | HotKeyCombo::option};   // Ctrl+Alt+Y
     auto key = GlobalHotKey::make(*grabber, before, [&] { ++presses; });
     ASSERT_TRUE(key);
     // The old registration goes first, then the new one is made.

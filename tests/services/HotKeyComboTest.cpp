@@ -20,13 +20,14 @@ constexpr quint32 ctrl = HotKeyCombo::control, alt = HotKeyCombo::option, shift 
 
 TEST(HotKeyCombo, DisplayTexts)
 {
-    EXPECT_EQ(HotKeyCombo::defaultRecord.displayText(), u"⌃⌥⌘R"_s);
-    EXPECT_EQ(HotKeyCombo::defaultMark.displayText(), u"⌃⌥⌘M"_s);
-    EXPECT_EQ(HotKeyCombo::defaultPause.displayText(), u"⌃⌥⌘P"_s);
-    EXPECT_EQ((HotKeyCombo{0, cmd | shift | alt | ctrl}).displayText(), u"⌃⌥⇧⌘A"_s);
-    EXPECT_EQ((HotKeyCombo{49, ctrl}).displayText(), u"⌃Space"_s);
-    EXPECT_EQ((HotKeyCombo{53, cmd}).displayText(), u"⌘#53"_s);
-    EXPECT_EQ((HotKeyCombo{111, alt | shift}).displayText(), u"⌥⇧F12"_s);
+    // As the Linux desktop writes keys: Ctrl, Alt, Shift, Super, then the key.
+    EXPECT_EQ(HotKeyCombo::defaultRecord.displayText(), u"Ctrl+Alt+Super+R"_s);
+    EXPECT_EQ(HotKeyCombo::defaultMark.displayText(), u"Ctrl+Alt+Super+M"_s);
+    EXPECT_EQ(HotKeyCombo::defaultPause.displayText(), u"Ctrl+Alt+Super+P"_s);
+    EXPECT_EQ((HotKeyCombo{0, cmd | shift | alt | ctrl}).displayText(), u"Ctrl+Alt+Shift+Super+A"_s);
+    EXPECT_EQ((HotKeyCombo{49, ctrl}).displayText(), u"Ctrl+Space"_s);
+    EXPECT_EQ((HotKeyCombo{53, cmd}).displayText(), u"Super+#53"_s);
+    EXPECT_EQ((HotKeyCombo{111, alt | shift}).displayText(), u"Alt+Shift+F12"_s);
 }
 
 TEST(HotKeyCombo, TheKeyTableHasLettersDigitsSpaceAndFunctionKeys)
@@ -48,7 +49,7 @@ TEST(HotKeyCombo, TheCaptureRule)
         std::optional<HotKeyCombo> combo;
     };
     const Case cases[] = {
-        {Qt::Key_A, Qt::MetaModifier | Qt::ShiftModifier, std::nullopt},  // ⌘⇧A: neither ⌃ nor ⌥
+        {Qt::Key_A, Qt::MetaModifier | Qt::ShiftModifier, std::nullopt},  // Super+Shift+A: neither Ctrl nor Alt
         {Qt::Key_A, Qt::ShiftModifier, std::nullopt},
         {Qt::Key_A, Qt::NoModifier, std::nullopt},
         {Qt::Key_A, Qt::ControlModifier, HotKeyCombo{0, ctrl}},
@@ -58,7 +59,7 @@ TEST(HotKeyCombo, TheCaptureRule)
         {Qt::Key_Space, Qt::ControlModifier, HotKeyCombo{49, ctrl}},
         {Qt::Key_R, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, HotKeyCombo::defaultRecord},
         {Qt::Key_F5, Qt::AltModifier | Qt::KeypadModifier, HotKeyCombo{96, alt}},  // other flags are dropped
-        {Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier, HotKeyCombo{18, ctrl | shift}},  // ⌃⇧1
+        {Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier, HotKeyCombo{18, ctrl | shift}},  // Ctrl+Shift+1
         {Qt::Key_Exclam, Qt::ControlModifier, std::nullopt},
     };
     for (const Case& c : cases) {

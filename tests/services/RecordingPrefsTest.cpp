@@ -43,7 +43,7 @@ TEST(RecordingPrefs, AFreshInstallationReadsEveryDefault)
     EXPECT_TRUE(RecordingPrefs::autoClean());
     EXPECT_EQ(RecordingPrefs::summaryLanguage(), OutputLanguage::automatic);
     EXPECT_EQ(RecordingPrefs::locale(), RecordingPrefs::defaultLocale());
-    EXPECT_EQ(RecordingPrefs::pauseHotKey(), u"⌃⌥⌘P"_s);
+    EXPECT_EQ(RecordingPrefs::pauseHotKey(), u"Ctrl+Alt+Super+P"_s);
     // Reading writes nothing.
     EXPECT_FALSE(store().contains(Keys::kind));
     EXPECT_FALSE(store().contains(Keys::locale));
@@ -87,7 +87,7 @@ TEST(RecordingPrefs, AValueOfTheWrongTypeReadsAsTheDefault)
     EXPECT_EQ(RecordingPrefs::summaryLanguage(), OutputLanguage::automatic);
     EXPECT_EQ(RecordingPrefs::recentAudioApps(), QStringList());
     EXPECT_EQ(RecordingPrefs::notesSince(), std::nullopt);
-    EXPECT_EQ(RecordingPrefs::pauseHotKey(), u"⌃⌥⌘P"_s);
+    EXPECT_EQ(RecordingPrefs::pauseHotKey(), u"Ctrl+Alt+Super+P"_s);
 
     store().set(Keys::autoStopMinutes, wholeFloat);
     EXPECT_EQ(RecordingPrefs::autoStopMinutes(), 15);
@@ -294,5 +294,5 @@ TEST(RecordingPrefs, ThePauseHotKeyShowsWhatIsStored)
 {
     TempHome home;
     store().set(Keys::pauseHotKey, QJsonObject{{u"keyCode"_s, 49}, {u"modifiers"_s, 0x1000}});
-    EXPECT_EQ(RecordingPrefs::pauseHotKey(), u"⌃Space"_s);
+    EXPECT_EQ(RecordingPrefs::pauseHotKey(), u"Ctrl+Space"_s);
 }

@@ -183,3 +183,24 @@ TEST(FolderSwap, TheTargetTakesTheSourcesContentsOrKeepsItsOwn)
     EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{u"newer.jpg"_s});
     EXPECT_EQ(hidden(), QStringList{u"slides"_s});
 }
+
+TEST_F(SlideExtractionTest, SlidesAreFoundInAVideoThatHoldsEachPictureForSeconds)
+{
+    // As the screen recorder writes a still screen: a picture where it changed, a few
+    // repeats, then nothing until the next change.
+    const QImage first = slidePicture({u"Quarterly Results"_s}, QSize(640, 360));
+    const QImage second = slidePicture({u"Next Steps"_s, u"Hire two engineers"_s}, QSize(640, 360), QColor(150, 200, 240));
+    {
+        VideoFileWriter writer(video, {QSize(640, 360), 5, 800'000, 20, 10});
+        for (const auto& [from, page] : {std::pair{0.0, first}, std::pair{9.0, second}})
+            for (int i = 0; i < 4; ++i)
+                ASSERT_TRUE(writer.append(page, from + i / 5.0));
+        writer.finish(20);
+    }
+    ASSERT_EQ(SlideExtraction::extract(video, id, 0, store, {}, isCancelled), std::optional(2));
+    const auto slides = store.slides(id);
+    ASSERT_EQ(slides.size(), 2u);
+    EXPECT_EQ(slides[0].text, u"Quarterly Results"_s);
+    EXPECT_EQ(slides[1].text, u"Next Steps\nHire two engineers"_s);
+    EXPECT_NEAR(slides[1].time, 9, 1);
+}

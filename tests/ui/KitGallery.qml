@@ -82,7 +82,7 @@ Window {
                 footer: "关掉以后，新的录音不再自动转写。Turning this off stops new recordings from being transcribed on their own."
                 FormRow { label: "自动转写"; divider: false; BrandSwitch { checked: true; small: true } }
                 FormRow { label: "Language 语言"; KestButton { size: "small"; text: "中文" } }
-                FormRow { label: "快捷键"; Row { spacing: 4; Keycap { text: "⌃" } Keycap { text: "⌥" } Keycap { text: "R" } } }
+                FormRow { label: "快捷键"; Row { spacing: 4; Keycap { text: "Ctrl" } Keycap { text: "Alt" } Keycap { text: "R" } } }
             }
         }
 

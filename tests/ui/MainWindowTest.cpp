@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "support/Testing.h"
+#include "ui/kit/KeyboardWalk.h"
 #include "ui/kit/KitQml.h"
 
 using namespace Qt::StringLiterals;
@@ -208,6 +209,54 @@ TEST_F(MainWindow, TheMenuBarPanelClosesWhenItLosesTheFocus)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }));
 }
 
+// Without a pointer: Tab goes round the panel's sources, recordings and links,
+// each named and showing that it has the keys; Return opens a recording, Space
+// quits, Escape closes.
+TEST_F(MainWindow, TheMenuBarPanelIsWorkedByTheKeyboard)
+{
+    for (int day = 1; day <= 3; ++day)
+        addRecording(day, u"讲座 %1"_s.arg(day));
+    MenuBarPanelModel panelModel(make(), nullptr);
+    int closes = 0;
+    int quits = 0;
+    panelModel.close = [&] { ++closes; };
+    panelModel.quit = [&] { ++quits; };
+    QQmlEngine engine;
+    const std::unique_ptr<QObject> panel = makePanel(engine, panelModel);
+    auto* window = qobject_cast<QQuickWindow*>(panel.get());
+    ASSERT_TRUE(window);
+    window->show();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActive(); }));
+
+    const std::vector<TabStop> stops = walkTabChain(*window);
+    EXPECT_EQ(faultyStops(stops), QStringList());
+    QStringList expected;
+    for (const QVariant& source : panelModel.sources())
+        expected << source.toMap()[u"title"_s].toString();
+    expected << u"讲座 3"_s << u"讲座 2"_s << u"讲座 1"_s << u"打开 Orlatch"_s << u"设置"_s << u"退出"_s;
+    EXPECT_EQ(roundFrom(stops, expected.first()), expected);
+
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 20; ++i) {
+            QQuickItem* at = window->activeFocusItem();
+            QAccessibleInterface* a = at ? QAccessible::queryAccessibleInterface(at) : nullptr;
+            if (a && a->text(QAccessible::Name) == name)
+                return true;
+            QTest::keyClick(window, Qt::Key_Tab);
+        }
+        return false;
+    };
+    ASSERT_TRUE(tabTo(u"讲座 2"_s));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(closes, 1);
+    ASSERT_TRUE(tabTo(u"退出"_s));
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(quits, 1);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }));
+}
+
 // The status item's pictures: the recording dot in its red, the paused bars in
 // the panel's ink for light and dark trays.
 TEST(StatusIcons, RecordingAndPausedInLightAndDark)
@@ -219,6 +268,39 @@ TEST(StatusIcons, RecordingAndPausedInLightAndDark)
     EXPECT_LT(light.pixelColor(11, 16).lightness(), 100);
     EXPECT_GT(dark.pixelColor(11, 16).lightness(), 200);
     EXPECT_EQ(light.pixelColor(16, 16).alpha(), 0);  // the gap between the bars
+}
+
+// The recorder ticks many times a second: the tray is handed a new icon only
+// when the face changes and a new tip only when its text does, and each face is
+// drawn once.
+TEST(StatusIcons, TheTrayIsHandedOnlyWhatChanged)
+{
+    using State = StatusIcons::Face::State;
+    StatusIcons::Face face;
+    int icons = 0;
+    QStringList tips;
+    face.setIcon = [&](const QIcon&) { ++icons; };
+    face.setToolTip = [&](const QString& tip) { tips << tip; };
+    const auto ticks = [&](State state, bool dark, int from, int to) {
+        for (int tenth = from; tenth < to; ++tenth)
+            face.show(state, dark, u"Orlatch · 00:00:0"_s + QString::number(tenth / 10));
+    };
+    face.show(State::idle, false, u"Orlatch"_s);
+    ticks(State::recording, false, 0, 25);
+    ticks(State::paused, false, 25, 30);
+    ticks(State::paused, true, 30, 35);  // the desktop turned dark
+    ticks(State::recording, true, 35, 40);
+    EXPECT_EQ(icons, 5);
+    EXPECT_EQ(tips, (QStringList{u"Orlatch"_s, u"Orlatch · 00:00:00"_s, u"Orlatch · 00:00:01"_s,
+                                 u"Orlatch · 00:00:02"_s, u"Orlatch · 00:00:03"_s}));
+
+    const int drawn = StatusIcons::pixmapsDrawn();
+    for (int i = 0; i < 3; ++i) {
+        StatusIcons::idle(false);
+        StatusIcons::recording();
+        StatusIcons::paused(true);
+    }
+    EXPECT_EQ(StatusIcons::pixmapsDrawn(), drawn);
 }
 
 // The pages below the main window read the size of its page area.

@@ -180,6 +180,8 @@ void AppModel::subscribe()
     holdLocalServers(localServersHeld_);
     bag_.append(connect(recorder, &Recorder::phaseChanged, this, [this] {
         const bool now = recorder_->isRecording();
+        if (!now)
+            services_.recordPane->closeMarkPanel();
         if (now == localServersHeld_)
             return;
         localServersHeld_ = now;

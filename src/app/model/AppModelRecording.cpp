@@ -49,10 +49,13 @@ void AppModel::toggleRecording()
 void AppModel::startRecordingFromSetup()
 {
     const RecordingKind kind = RecordingPrefs::kind();
-    setRoute(Route::record());
+    // On the next turn, out of the gesture's own handler: the recorder takes the sound first,
+    // then the record page is built (a second or more on a busy machine).
     QTimer::singleShot(0, this, [self = QPointer<AppModel>(this), kind] {
-        if (self)
-            self->beginRecording(kind);
+        if (!self)
+            return;
+        self->beginRecording(kind);
+        self->setRoute(Route::record());
     });
 }
 
@@ -88,11 +91,14 @@ void AppModel::startRecording(const MeetingScan::Meeting& meeting, bool quick)
 {
     if (recorder_->phase() != Recorder::Phase::idle)
         return;
-    setRoute(Route::record());
     const ScreenMode screen = quick ? ScreenMode::off : RecordingPrefs::screenMode();
     const QString title = tr("%1 会议").arg(meeting.name);
     QTimer::singleShot(0, this, [self = QPointer<AppModel>(this), recorder = recorder_, app = meeting.app, screen,
-                                 title] { startMeetingRecording(self, recorder, app, screen, title); });
+                                 title] {
+        startMeetingRecording(self, recorder, app, screen, title);
+        if (self)
+            self->setRoute(Route::record());
+    });
 }
 
 void AppModel::holdLocalServers(bool recording)

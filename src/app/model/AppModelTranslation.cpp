@@ -148,7 +148,7 @@ QCoro::Task<> AppModel::translationPass(QString id, QString source, QString targ
             const auto left = translation.pending(paragraphs);
             QString text = tr("翻译没有完成：%1。已经翻好的段落保留着，可以再点一次接着翻。").arg(*failure);
             if (!left.empty())
-                text += tr("还有 %1 段没翻好，第一段在 %2。").arg(left.size()).arg(Transcript::clock(left.front().start));
+                text += tr("还有 %n 段没翻好，第一段在 %1。", nullptr, int(left.size())).arg(Transcript::clock(left.front().start));
             finish(self, text);
             co_return;
         }

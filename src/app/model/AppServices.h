@@ -106,6 +106,8 @@ public:
     // Shows the note panel for the mark at `time`; `onSave` gets the note and kind
     // the user gave. Nothing by default.
     virtual void showMarkPanel(double time, std::function<void(const QString&, MarkKind)> onSave);
+    // The recording ended: an open note panel goes, handing over what was typed.
+    virtual void closeMarkPanel() {}
 };
 
 // Summaries and proofreading.

@@ -473,19 +473,21 @@ std::vector<SoundStream> SoundServer::sourceOutputs()
 
 namespace {
 
-// One askStreams: three lists asked for at once; the answer goes out when the last one ends.
+// One ask of several lists at once (askStreams, askDevices); the answer goes out
+// when the last one ends, none when any failed.
+template <class Answer>
 struct Asking {
-    SoundServer::Streams out;
-    int pending = 3;
+    Answer out;
+    int pending = 0;
     bool failed = false;
-    std::function<void(std::optional<SoundServer::Streams>)> done;
+    std::function<void(std::optional<Answer>)> done;
 
     void ended(bool ok)
     {
         failed = failed || !ok;
         if (--pending > 0)
             return;
-        std::optional<SoundServer::Streams> answer;
+        std::optional<Answer> answer;
         if (!failed)
             answer = std::move(out);
         const auto report = std::move(done);
@@ -521,13 +523,14 @@ void SoundServer::askStreams(std::function<void(std::optional<Streams>)> done)
         done(std::nullopt);
         return;
     }
-    auto* asking = new Asking;
+    auto* asking = new Asking<Streams>;
+    asking->pending = 3;
     asking->done = std::move(done);
     // Answers come later, from the loop: all three are asked for before any can end.
     asking->follow(pa_context_get_sink_input_info_list(
         context,
         [](pa_context* c, const pa_sink_input_info* info, int eol, void* data) {
-            auto* a = static_cast<Asking*>(data);
+            auto* a = static_cast<Asking<Streams>*>(data);
             if (eol == 0)
                 collectSinkInput(c, info, 0, &a->out.sinkInputs);
             else
@@ -537,7 +540,7 @@ void SoundServer::askStreams(std::function<void(std::optional<Streams>)> done)
     asking->follow(pa_context_get_sink_info_list(
         context,
         [](pa_context* c, const pa_sink_info* info, int eol, void* data) {
-            auto* a = static_cast<Asking*>(data);
+            auto* a = static_cast<Asking<Streams>*>(data);
             if (eol == 0)
                 collectDevice<pa_sink_info>(c, info, 0, &a->out.sinks);
             else
@@ -547,9 +550,51 @@ void SoundServer::askStreams(std::function<void(std::optional<Streams>)> done)
     asking->follow(pa_context_get_source_output_info_list(
         context,
         [](pa_context* c, const pa_source_output_info* info, int eol, void* data) {
-            auto* a = static_cast<Asking*>(data);
+            auto* a = static_cast<Asking<Streams>*>(data);
             if (eol == 0)
                 collectSourceOutput(c, info, 0, &a->out.sourceOutputs);
+            else
+                a->ended(eol > 0);
+        },
+        asking));
+}
+
+void SoundServer::askDevices(std::function<void(std::optional<Devices>)> done)
+{
+    pa_context* context = nullptr;
+    try {
+        context = connected();
+    } catch (const SoundServerError&) {
+        done(std::nullopt);
+        return;
+    }
+    auto* asking = new Asking<Devices>;
+    asking->pending = 3;
+    asking->done = std::move(done);
+    asking->follow(pa_context_get_server_info(
+        context,
+        [](pa_context* c, const pa_server_info* info, void* data) {
+            auto* a = static_cast<Asking<Devices>*>(data);
+            collectInfo(c, info, &a->out.info);
+            a->ended(info != nullptr);
+        },
+        asking));
+    asking->follow(pa_context_get_source_info_list(
+        context,
+        [](pa_context* c, const pa_source_info* info, int eol, void* data) {
+            auto* a = static_cast<Asking<Devices>*>(data);
+            if (eol == 0)
+                collectDevice<pa_source_info>(c, info, 0, &a->out.sources);
+            else
+                a->ended(eol > 0);
+        },
+        asking));
+    asking->follow(pa_context_get_sink_info_list(
+        context,
+        [](pa_context* c, const pa_sink_info* info, int eol, void* data) {
+            auto* a = static_cast<Asking<Devices>*>(data);
+            if (eol == 0)
+                collectDevice<pa_sink_info>(c, info, 0, &a->out.sinks);
             else
                 a->ended(eol > 0);
         },

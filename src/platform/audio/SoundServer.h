@@ -102,6 +102,13 @@ public:
         std::vector<SoundStream> sourceOutputs;
     };
     void askStreams(std::function<void(std::optional<Streams>)> done);
+    // The defaults, the sources (monitors among them) and the sinks, asked for the same way.
+    struct Devices {
+        SoundServerInfo info;
+        std::vector<SoundDevice> sources;
+        std::vector<SoundDevice> sinks;
+    };
+    void askDevices(std::function<void(std::optional<Devices>)> done);
 
     // devices: a sink or source came or went, or the defaults changed (not
     // every volume change); streams: a client's stream came, changed or went;

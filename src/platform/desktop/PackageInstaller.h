@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 #include <stdexcept>
 
 class PackageInstallError : public std::runtime_error {
@@ -11,22 +13,36 @@ public:
     explicit PackageInstallError(const QString& detail) : std::runtime_error(detail.toStdString()) {}
 };
 
-// Installing Debian packages for the user: PackageKit's session interface asks
-// the user, authenticates and installs where the desktop offers it; everywhere
-// else the user runs apt, and the app shows the command to copy.
+// Debian packages the app asks for while it runs (a speech model, a language
+// pack, a notification service). PackageKit's session interface installs them
+// where the desktop has one: it asks the user itself and does the work; a
+// desktop without it leaves the user the apt command to run.
 namespace PackageInstaller {
 
 inline const QString service = QStringLiteral("org.freedesktop.PackageKit");
 
-// Whether the session bus has PackageKit's session interface. Blocks for one bus round trip.
-bool isAvailable(const QDBusConnection& bus = QDBusConnection::sessionBus());
+enum class Outcome {
+    installed,    // PackageKit reported success
+    unavailable,  // nobody on the bus offers PackageKit's session interface
+    failed,       // it was asked and said no (refused, not found, an error)
+};
 
-// Installs the packages and returns once they are installed. Blocks, so call it
-// off the main thread; throws PackageInstallError when nobody installs them
-// (no PackageKit, the user declined, the install failed).
-void install(const QStringList& packages, const QDBusConnection& bus = QDBusConnection::sessionBus());
+struct Result {
+    Outcome outcome = Outcome::failed;
+    QString error;  // the bus's message when it failed
+};
 
-// "sudo apt install <packages>", for the user to run in a terminal.
+// What the user runs by hand: "sudo apt install a b".
 QString aptCommand(const QStringList& packages);
+
+// Asks without waiting on the bus: the answer comes when the user and the
+// package manager are done (an hour at most).
+QCoro::Task<Result> install(QDBusConnection bus, QStringList packages);
+
+// For work that already runs off the main thread (behind the speech-asset lock):
+// whether the bus has PackageKit's session interface, and the same install
+// waited for in place, throwing PackageInstallError when nobody installed them.
+bool isAvailable(const QDBusConnection& bus = QDBusConnection::sessionBus());
+void installWaiting(const QStringList& packages, const QDBusConnection& bus = QDBusConnection::sessionBus());
 
 }  // namespace PackageInstaller

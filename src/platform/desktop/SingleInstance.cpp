@@ -36,10 +36,10 @@ std::optional<uid_t> peerUid(const QLocalSocket& socket)
 bool fromThisUser(const QLocalSocket& socket) { return peerUid(socket) == getuid(); }
 
 // A folder only this user may enter, and no link to one.
-bool isPrivate(const QString& path)
+bool isPrivate(const QString& folderPath)
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
+    return ::lstat(QFile::encodeName(folderPath).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
            && (st.st_mode & 0077) == 0;
 }
 
@@ -169,6 +169,23 @@ SingleInstance::Start SingleInstance::claim(const QStringList& request, int time
         }
     }
     return Start::unanswered;
+}
+
+bool SingleInstance::waitForEnd(const QString& name, int timeoutMs)
+{
+    QString lock;
+    try {
+        lock = lockPath(name);
+    } catch (const FileError&) {
+        return true;  // no folder of ours: nobody of ours runs
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    while (FileLock::isHeld(lock)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(retryMs);
+    }
+    return true;
 }
 
 void SingleInstance::accept()

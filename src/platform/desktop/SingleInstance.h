@@ -44,6 +44,9 @@ public:
     // A start: becomes the running instance, or hands `request` to the one that
     // runs, waiting up to `timeoutMs` for it to answer.
     Start claim(const QStringList& request, int timeoutMs);
+    // Waits, up to `timeoutMs`, until no instance of `name` lives (a start that
+    // follows one that is ending: the app started again). False when one still does.
+    static bool waitForEnd(const QString& name, int timeoutMs);
     const QString& errorString() const { return error_; }
 
     // The folder of the socket and the lock: $XDG_RUNTIME_DIR when it is this

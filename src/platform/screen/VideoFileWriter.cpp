@@ -2,12 +2,12 @@
 
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaLog.h"
+#include "platform/screen/VideoPicture.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <QFile>
@@ -38,12 +38,10 @@ struct VideoFileWriter::Impl {
     AVFormatContext* output = nullptr;
     AVCodecContext* encoder = nullptr;
     AVStream* stream = nullptr;
-    AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     AVPacket* held = nullptr;  // the last packet, written once the next one tells its duration
-    SwsContext* scaler = nullptr;
-    QSize scalerSource;
     std::optional<double> last;
+    int64_t fragmentStart = 0;  // in the stream's time base
     bool open = false;  // the header is written and nothing ended it
 
     ~Impl() { release(); }
@@ -57,11 +55,8 @@ struct VideoFileWriter::Impl {
             output = nullptr;
         }
         avcodec_free_context(&encoder);
-        av_frame_free(&frame);
         av_packet_free(&packet);
         av_packet_free(&held);
-        sws_freeContext(scaler);
-        scaler = nullptr;
         open = false;
     }
 
@@ -69,7 +64,14 @@ struct VideoFileWriter::Impl {
     {
         if (held->data) {
             held->duration = next ? std::max<int64_t>(next->pts - held->pts, 1) : 1;
+            const int64_t end = held->pts + held->duration;
             check(av_interleaved_write_frame(output, held), u"write the screen video"_s);
+            // A fragment once the pictures written since the last one cover its length: the screen
+            // may stand still for minutes, so the cut follows the pictures' times, not their arrival.
+            if (next && double(end - fragmentStart) * av_q2d(stream->time_base) >= settings.fragmentSeconds) {
+                check(av_write_frame(output, nullptr), u"write the screen video"_s);
+                fragmentStart = end;
+            }
         }
         if (next)
             av_packet_move_ref(held, next);
@@ -114,13 +116,16 @@ VideoFileWriter::VideoFileWriter(const QString& path, const Settings& settings) 
         d->encoder->bit_rate = settings.bitRate;
         d->encoder->gop_size = settings.keyFrameInterval;
         d->encoder->max_b_frames = 0;
-        d->encoder->thread_count = 2;
         if (d->output->oformat->flags & AVFMT_GLOBALHEADER)
             d->encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         av_opt_set(d->encoder->priv_data, "preset", preset, 0);
         av_opt_set(d->encoder->priv_data, "tune", "zerolatency", 0);
+        // One frame thread: a picture comes out as soon as it went in, even when no other follows
+        // for a while (a still screen); two threads share the work inside each picture.
         av_opt_set(d->encoder->priv_data, "x265-params",
-                   ("log-level=error:pools=2:keyint=" + QByteArray::number(settings.keyFrameInterval)).constData(), 0);
+                   ("log-level=error:frame-threads=1:pools=2:keyint=" + QByteArray::number(settings.keyFrameInterval))
+                       .constData(),
+                   0);
         check(avcodec_open2(d->encoder, codec, nullptr), u"open the HEVC encoder"_s);
 
         d->stream = avformat_new_stream(d->output, nullptr);
@@ -132,18 +137,13 @@ VideoFileWriter::VideoFileWriter(const QString& path, const Settings& settings) 
         // A still screen makes fragments smaller than the write buffer: each goes to the file at once.
         d->output->flags |= AVFMT_FLAG_FLUSH_PACKETS;
         AVDictionary* options = nullptr;
-        // A moov without samples first, then self-contained fragments: what was written survives a crash.
-        av_dict_set(&options, "movflags", "+empty_moov+default_base_moof", 0);
-        av_dict_set(&options, "frag_duration", QByteArray::number(qint64(settings.fragmentSeconds * 1e6)).constData(), 0);
+        // A moov without samples first, then self-contained fragments, cut by write(): what was
+        // written survives a crash.
+        av_dict_set(&options, "movflags", "+empty_moov+default_base_moof+frag_custom", 0);
         const int header = avformat_write_header(d->output, &options);
         av_dict_free(&options);
         check(header, u"start the screen video"_s);
         avio_flush(d->output->pb);  // the file is a movie from its first moment
-        d->frame = av_frame_alloc();
-        d->frame->format = AV_PIX_FMT_YUV420P;
-        d->frame->width = settings.size.width();
-        d->frame->height = settings.size.height();
-        check(av_frame_get_buffer(d->frame, 0), u"create the screen video"_s);
         d->packet = av_packet_alloc();
         d->held = av_packet_alloc();
         d->open = true;
@@ -160,38 +160,58 @@ VideoFileWriter::~VideoFileWriter()
         cancel();
 }
 
-bool VideoFileWriter::append(const QImage& picture, double time)
+bool VideoFileWriter::append(const std::shared_ptr<const VideoPicture>& picture, double time)
 {
-    if (!d->open || (d->last && time <= *d->last) || picture.isNull())
+    if (!d->open || !picture || (d->last && time <= *d->last)
+        || picture->size() != QSize(d->encoder->width, d->encoder->height))
         return false;
-    const QImage image = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
-                             ? picture
-                             : picture.convertToFormat(QImage::Format_RGB32);
-    if (!d->scaler || d->scalerSource != image.size()) {
-        sws_freeContext(d->scaler);
-        // A window that changed its size is scaled into the same frame.
-        d->scaler = sws_getContext(image.width(), image.height(), AV_PIX_FMT_BGRA, d->frame->width, d->frame->height,
-                                   AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-        d->scalerSource = image.size();
-        if (!d->scaler)
-            return false;
+    const int64_t pts = std::llround(time * timeBase.den / timeBase.num);
+    if (d->last && pts <= std::llround(*d->last * timeBase.den / timeBase.num))
+        return false;
+    AVFrame* frame = av_frame_alloc();
+    if (!frame)
+        return false;
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = picture->size().width();
+    frame->height = picture->size().height();
+    frame->data[0] = const_cast<uint8_t*>(picture->y());
+    frame->data[1] = const_cast<uint8_t*>(picture->u());
+    frame->data[2] = const_cast<uint8_t*>(picture->v());
+    frame->linesize[0] = picture->strideY();
+    frame->linesize[1] = picture->strideUV();
+    frame->linesize[2] = picture->strideUV();
+    // The frame holds the picture instead of a copy of it; the last reference lets it go.
+    auto* holder = new std::shared_ptr<const VideoPicture>(picture);
+    frame->buf[0] = av_buffer_create(
+        const_cast<uint8_t*>(picture->data()), picture->byteSize(),
+        [](void* opaque, uint8_t*) { delete static_cast<std::shared_ptr<const VideoPicture>*>(opaque); }, holder,
+        AV_BUFFER_FLAG_READONLY);
+    if (!frame->buf[0]) {
+        delete holder;
+        av_frame_free(&frame);
+        return false;
     }
-    if (av_frame_make_writable(d->frame) < 0)
-        return false;
-    const uint8_t* source[] = {image.constBits()};
-    const int stride[] = {int(image.bytesPerLine())};
-    sws_scale(d->scaler, source, stride, 0, image.height(), d->frame->data, d->frame->linesize);
-    d->frame->pts = std::llround(time * timeBase.den / timeBase.num);
-    if (d->last && d->frame->pts <= std::llround(*d->last * timeBase.den / timeBase.num))
-        return false;
+    frame->pts = pts;
+    bool sent = true;
     try {
-        check(avcodec_send_frame(d->encoder, d->frame), u"encode the screen video"_s);
+        check(avcodec_send_frame(d->encoder, frame), u"encode the screen video"_s);
         d->drain(false);
     } catch (const MediaError&) {
-        return false;
+        sent = false;
     }
-    d->last = time;
-    return true;
+    av_frame_free(&frame);
+    if (sent)
+        d->last = time;
+    return sent;
+}
+
+bool VideoFileWriter::append(const QImage& image, double time)
+{
+    if (!d->open || image.isNull())
+        return false;
+    auto picture = std::make_shared<VideoPicture>(QSize(d->encoder->width, d->encoder->height));
+    picture->fill(image);
+    return append(std::shared_ptr<const VideoPicture>(std::move(picture)), time);
 }
 
 void VideoFileWriter::finish(double end)

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class VideoPicture;
+
 // A silent HEVC video in a QuickTime movie, written in fragments (one every
 // 10 s) so that a file cut short by a crash stays readable to its last fragment.
 // Times are seconds from the movie's start; each must be later than the last.
@@ -25,7 +27,10 @@ public:
     VideoFileWriter(const VideoFileWriter&) = delete;
     VideoFileWriter& operator=(const VideoFileWriter&) = delete;
 
-    // Scales and encodes one picture; false when it was not taken (time not later, encoder error).
+    // Encodes one picture of the video's size; false when it was not taken (time not later,
+    // wrong size, encoder error). The encoder holds the picture only while it reads it.
+    bool append(const std::shared_ptr<const VideoPicture>& picture, double time);
+    // Converts (and scales) a 32-bit picture first.
     bool append(const QImage& image, double time);
     // Ends the movie at `end` seconds (the last picture lasts to it); throws MediaError.
     void finish(double end);

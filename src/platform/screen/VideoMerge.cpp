@@ -9,6 +9,7 @@ extern "C" {
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstdio>
@@ -102,6 +103,11 @@ void mergeVideo(const QString& video, const std::optional<QString>& audio, const
         check(header, u"start "_s + partial);
 
         const AVRational vIn = videoIn->streams[videoIndex]->time_base;
+        // The screen video has a picture only where the screen changed, so its last one may last
+        // long; a file cut short by a crash keeps that length only in its track's duration.
+        std::optional<int64_t> videoEnd;
+        if (const AVStream* s = videoIn->streams[videoIndex]; s->duration != AV_NOPTS_VALUE && s->duration > 0)
+            videoEnd = (s->start_time != AV_NOPTS_VALUE ? s->start_time : 0) + s->duration;
         const AVRational aIn = audioIn ? audioIn->streams[audioIndex]->time_base : AVRational{1, 1};
         const int64_t skip = audioIn ? int64_t(audioSkip * aIn.den / aIn.num) : 0;
         const int64_t shift = audioIn ? int64_t(audioStart * aIn.den / aIn.num) - skip : 0;
@@ -115,22 +121,34 @@ void mergeVideo(const QString& video, const std::optional<QString>& audio, const
             ~Next() { av_packet_free(&packet); }
         } nextVideo, nextAudio;
         nextAudio.done = !audioIn;
+        // The next packet of a stream from its file, as stored; false at the end.
+        const auto read = [&](AVFormatContext* in, int wanted, AVPacket* to) {
+            for (;;) {
+                const int got = av_read_frame(in, to);
+                if (got == AVERROR_EOF)
+                    return false;
+                check(got, u"read for the merge"_s);
+                if (to->stream_index == wanted)
+                    return true;
+                av_packet_unref(to);
+            }
+        };
+        // The video is read one packet ahead: the last one is known as last.
+        AVPacket* ahead = av_packet_alloc();
+        const auto freeAhead = qScopeGuard([&] { av_packet_free(&ahead); });
+        bool haveAhead = read(videoIn.get(), videoIndex, ahead);
         const auto fetch = [&](Next& next, bool isVideo) {
-            AVFormatContext* in = isVideo ? videoIn.get() : audioIn.get();
-            const int wanted = isVideo ? videoIndex : audioIndex;
             while (!next.ready && !next.done) {
-                const int read = av_read_frame(in, next.packet);
-                if (read == AVERROR_EOF) {
-                    next.done = true;
-                    break;
-                }
-                check(read, u"read for the merge"_s);
                 AVPacket* p = next.packet;
-                if (p->stream_index != wanted) {
-                    av_packet_unref(p);
-                    continue;
-                }
                 if (isVideo) {
+                    if (!haveAhead) {
+                        next.done = true;
+                        break;
+                    }
+                    av_packet_move_ref(p, ahead);
+                    haveAhead = read(videoIn.get(), videoIndex, ahead);
+                    if (!haveAhead && videoEnd && p->pts != AV_NOPTS_VALUE && *videoEnd > p->pts)
+                        p->duration = *videoEnd - p->pts;
                     if (!videoZero)
                         videoZero = p->dts != AV_NOPTS_VALUE ? p->dts : p->pts;
                     if (p->pts != AV_NOPTS_VALUE)
@@ -140,6 +158,10 @@ void mergeVideo(const QString& video, const std::optional<QString>& audio, const
                     av_packet_rescale_ts(p, vIn, v->time_base);
                     p->stream_index = v->index;
                 } else {
+                    if (!read(audioIn.get(), audioIndex, p)) {
+                        next.done = true;
+                        break;
+                    }
                     // Packets before the skip are left out whole: nothing is re-encoded.
                     if (p->pts != AV_NOPTS_VALUE && p->pts < skip) {
                         av_packet_unref(p);

@@ -90,6 +90,14 @@ std::unique_ptr<SpeechAssetInventory::InstallRequest> PocketSphinxEngine::instal
     return std::make_unique<PackageRequest>(model->package);
 }
 
+std::optional<QString> PocketSphinxEngine::package(const RecognizerOptions& module) const
+{
+    const PocketSphinxModel* model = PocketSphinxModels::forLocale(module.locale);
+    if (!model)
+        return std::nullopt;
+    return model->package;
+}
+
 QStringList PocketSphinxEngine::reservedLocales() const
 {
     std::lock_guard guard(lock_);

@@ -24,6 +24,7 @@ private:
     QStringList installedLocales(RecognizerKind kind) const override;
     Status status(const RecognizerOptions& module) const override;
     std::unique_ptr<InstallRequest> installationRequest(const RecognizerOptions& module) override;
+    std::optional<QString> package(const RecognizerOptions& module) const override;
     QStringList reservedLocales() const override;
     int maximumReservedLocales() const override { return settings_.maximumReservedLocales; }
     bool reserve(const QString& locale) override;

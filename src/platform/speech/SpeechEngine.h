@@ -114,6 +114,9 @@ public:
     virtual Status status(const RecognizerOptions& module) const = 0;
     // None when the module's model is installed. Throws SpeechError when none can be installed.
     virtual std::unique_ptr<InstallRequest> installationRequest(const RecognizerOptions& module) = 0;
+    // The system package that brings the module's model, for the system's own
+    // installer; none when no package does (the model comes another way, or not at all).
+    virtual std::optional<QString> package(const RecognizerOptions& module) const = 0;
 
     virtual QStringList reservedLocales() const = 0;
     virtual int maximumReservedLocales() const = 0;

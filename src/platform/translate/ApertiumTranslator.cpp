@@ -1,12 +1,9 @@
 #include "platform/translate/ApertiumTranslator.h"
 
 #include "core/AppLog.h"
+#include "platform/desktop/PackageInstaller.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
@@ -289,20 +286,12 @@ QCoro::Task<> ApertiumTranslator::prepareTranslation(QString source, QString tar
     if (!pack)
         throw TranslationError(Translator::tr("这台电脑上的翻译不支持这两种语言"));
     // PackageKit's session interface asks the user and installs; without it the user runs apt.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString service = u"org.freedesktop.PackageKit"_s;
-    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(service).value())
+    auto installing = PackageInstaller::install(QDBusConnection::sessionBus(), {*pack});
+    const PackageInstaller::Result result = co_await std::move(installing);
+    if (result.outcome == PackageInstaller::Outcome::failed)
+        AppLog::error(u"language pack install "_s + *pack + u": "_s + result.error);
+    if (result.outcome != PackageInstaller::Outcome::installed)
         throw TranslationError(installText(*pack));
-    QDBusMessage call = QDBusMessage::createMethodCall(service, u"/org/freedesktop/PackageKit"_s,
-                                                       u"org.freedesktop.PackageKit.Modify2"_s,
-                                                       u"InstallPackageNames"_s);
-    call << QStringList{*pack} << u"show-confirm-search,hide-finished"_s << u"orlatch"_s << QVariantMap();
-    QDBusPendingCallWatcher watcher(bus.asyncCall(call, 3600 * 1000));
-    co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
-    if (watcher.isError()) {
-        AppLog::error(u"language pack install "_s + *pack + u": "_s + watcher.error().message());
-        throw TranslationError(installText(*pack));
-    }
     if (!modeFile(source, target))
         throw TranslationError(installText(*pack));
 }

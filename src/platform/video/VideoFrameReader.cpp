@@ -142,9 +142,10 @@ void VideoFrameReader::readAt(const std::vector<double>& times, double tolerance
     FramePtr current(av_frame_alloc());
     bool haveHeld = false;
     size_t target = 0;
-    const auto hand = [&](const AVFrame* f) {
+    const auto hand = [&](const AVFrame* f, double shownAt) {
         Frame out;
         out.time = d->timeOf(f);
+        out.shownAt = shownAt;
         out.luma = f->data[0];
         out.width = f->width;
         out.height = f->height;
@@ -179,12 +180,12 @@ void VideoFrameReader::readAt(const std::vector<double>& times, double tolerance
         const double t = d->timeOf(current.get());
         while (going && target < times.size() && t > times[target] + 1e-9) {
             const double want = times[target];
-            if (haveHeld && d->timeOf(held.get()) >= want - tolerance) {
+            if (haveHeld) {
                 if (AVFrame* f = usable(held.get()))
-                    going = hand(f);
+                    going = hand(f, want);
             } else if (t <= want + tolerance) {
                 if (AVFrame* f = usable(current.get()))
-                    going = hand(f);
+                    going = hand(f, want);
             }
             ++target;
         }
@@ -192,10 +193,10 @@ void VideoFrameReader::readAt(const std::vector<double>& times, double tolerance
         av_frame_move_ref(held.get(), current.get());
         haveHeld = true;
     }
+    // The last picture lasts to the track's end.
     while (going && haveHeld && target < times.size()) {
-        if (d->timeOf(held.get()) >= times[target] - tolerance)
-            if (AVFrame* f = usable(held.get()))
-                going = hand(f);
+        if (AVFrame* f = usable(held.get()))
+            going = hand(f, times[target]);
         ++target;
     }
     sws_freeContext(toYuv);

@@ -16,7 +16,8 @@ public:
     // One decoded picture, valid only during the call that hands it over.
     class Frame {
     public:
-        double time = 0;  // seconds from the track's start
+        double time = 0;     // seconds from the track's start
+        double shownAt = 0;  // the asked time at which the picture is on screen
         const std::uint8_t* luma = nullptr;  // the 8-bit luma plane, video range
         int width = 0;
         int height = 0;
@@ -39,8 +40,9 @@ public:
     QSize size() const;       // the track's picture size
 
     // Decodes the whole track once, in order, and hands over the picture shown at each of
-    // `times` (ascending seconds): the last one at or before the time when it is within
-    // `tolerance`, else the first after it within `tolerance`; a time without one is left out.
+    // `times` (ascending seconds, within the track): the last one at or before the time (a
+    // picture lasts until the next, however long), else, before the first picture, the first
+    // one within `tolerance` after it; a time without one is left out.
     // `visit` returns false to stop reading.
     void readAt(const std::vector<double>& times, double tolerance,
                 const std::function<bool(const Frame&)>& visit);

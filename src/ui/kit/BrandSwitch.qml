@@ -20,9 +20,9 @@ T.AbstractButton {
     Accessible.role: Accessible.CheckBox
     Accessible.name: text
     Accessible.description: checked ? qsTr("开") : qsTr("关")
-    // Return acts as Space does: the switch flips and says so.
-    Keys.onReturnPressed: { toggle(); toggled() }
-    Keys.onEnterPressed: { toggle(); toggled() }
+    // Return and Enter turn it over as Space does.
+    Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) { control.toggle(); control.toggled(); control.clicked() } }
+    Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) { control.toggle(); control.toggled(); control.clicked() } }
 
     contentItem: Item {}
     background: Rectangle {

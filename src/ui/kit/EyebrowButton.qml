@@ -12,8 +12,22 @@ T.AbstractButton {
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
     opacity: down ? 0.6 : 1
+    // Return and Enter press it as Space does.
+    Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
+    Accessible.name: control.hasSeries ? control.series : qsTr("放进系列")
 
     contentItem: Item {}
+    Rectangle {
+        objectName: "eyebrow.ring"
+        anchors.fill: row
+        anchors.margins: -3
+        visible: control.visualFocus
+        radius: 4
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.alpha(Theme.brand, 0.6)
+    }
     Row {
         id: row
         spacing: 6

@@ -13,6 +13,10 @@ T.AbstractButton {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(30, implicitContentHeight)
     font: Theme.body
+    Accessible.name: text
+    // Return and Enter press it as Space does.
+    Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
 
     contentItem: Text {
         text: control.text

@@ -27,9 +27,11 @@ T.Button {
     Layout.fillWidth: fill
     Layout.preferredHeight: metrics.height
     focusPolicy: Qt.TabFocus
-    // Named by its text even where no screen reader was running when it was made.
     Accessible.name: text
     Accessible.description: QuickTip.text
+    // Return and Enter press it as Space does.
+    Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
 
     opacity: !enabled ? 0.4 : (down ? 0.75 : 1)
 

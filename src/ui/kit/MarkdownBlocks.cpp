@@ -1,43 +1,6 @@
 #include "ui/kit/MarkdownBlocks.h"
 
-#include "ui/kit/MarkdownParser.h"
-
-using namespace Qt::StringLiterals;
-
-int MarkdownBlockRows::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(blocks_.size());
-}
-
-QVariant MarkdownBlockRows::data(const QModelIndex& index, int role) const
-{
-    if (role != blockRole || !index.isValid() || index.row() >= int(blocks_.size()))
-        return {};
-    return blocks_[size_t(index.row())];
-}
-
-QHash<int, QByteArray> MarkdownBlockRows::roleNames() const { return {{blockRole, "block"}}; }
-
-void MarkdownBlockRows::setBlocks(std::vector<QVariantMap> blocks)
-{
-    const int kept = int(std::min(blocks.size(), blocks_.size()));
-    if (blocks.size() < blocks_.size()) {
-        beginRemoveRows({}, kept, int(blocks_.size()) - 1);
-        blocks_.resize(blocks.size());
-        endRemoveRows();
-    }
-    for (int i = 0; i < kept; ++i) {
-        if (blocks_[size_t(i)] == blocks[size_t(i)])
-            continue;
-        blocks_[size_t(i)] = blocks[size_t(i)];
-        emit dataChanged(index(i), index(i), {blockRole});
-    }
-    if (blocks.size() > blocks_.size()) {
-        beginInsertRows({}, int(blocks_.size()), int(blocks.size()) - 1);
-        blocks_.insert(blocks_.end(), blocks.begin() + qsizetype(blocks_.size()), blocks.end());
-        endInsertRows();
-    }
-}
+#include <algorithm>
 
 void MarkdownBlocks::setText(const QString& text)
 {
@@ -59,11 +22,42 @@ void MarkdownBlocks::setHideTitle(bool hide)
 
 void MarkdownBlocks::reparse()
 {
-    std::vector<QVariantMap> blocks;
-    for (const MarkdownParser::Block& b : MarkdownParser::parse(text_, hideTitle_))
-        blocks.push_back(QVariantMap{{u"kind"_s, MarkdownParser::kindName(b.kind)},
-                                     {u"text"_s, b.text},
-                                     {u"level"_s, b.level},
-                                     {u"done"_s, b.done}});
-    rows_.setBlocks(std::move(blocks));
+    std::vector<MarkdownParser::Block> next = MarkdownParser::parse(text_, hideTitle_);
+    const size_t kept = std::min(blocks_.size(), next.size());
+    for (size_t i = 0; i < kept; ++i) {
+        if (blocks_[i] == next[i])
+            continue;
+        blocks_[i] = next[i];
+        emit dataChanged(index(int(i)), index(int(i)));
+    }
+    if (next.size() < blocks_.size()) {
+        beginRemoveRows({}, int(next.size()), int(blocks_.size()) - 1);
+        blocks_.resize(next.size());
+        endRemoveRows();
+    } else if (next.size() > blocks_.size()) {
+        beginInsertRows({}, int(blocks_.size()), int(next.size()) - 1);
+        blocks_.insert(blocks_.end(), next.begin() + std::ptrdiff_t(blocks_.size()), next.end());
+        endInsertRows();
+    }
+}
+
+int MarkdownBlocks::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(blocks_.size()); }
+
+QVariant MarkdownBlocks::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(blocks_.size()))
+        return {};
+    const MarkdownParser::Block& b = blocks_[size_t(index.row())];
+    switch (role) {
+    case KindRole: return MarkdownParser::kindName(b.kind);
+    case TextRole: return b.text;
+    case LevelRole: return b.level;
+    case DoneRole: return b.done;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> MarkdownBlocks::roleNames() const
+{
+    return {{KindRole, "kind"}, {TextRole, "text"}, {LevelRole, "level"}, {DoneRole, "done"}};
 }

@@ -30,17 +30,23 @@ Column {
         hideTitle: view.hideTitle
     }
 
+    // The blocks change in place: a block that stays keeps its row, so a streamed
+    // answer redraws only its growing end.
     Repeater {
-        model: parsed.rows
+        model: parsed
         delegate: Loader {
-            required property var block
             required property int index
+            required property string kind
+            required property string text
+            required property int level
+            required property bool done
             objectName: "markdown.block" + index
             width: view.width
             sourceComponent: ({
                 h1: heading, h2: heading, h3: heading, bullet: bullet, todo: todo,
                 quote: quote, paragraph: paragraph, rule: rule
-            })[block.kind]
+            })[kind]
+            readonly property var block: ({kind: kind, text: text, level: level, done: done})
         }
     }
 

@@ -25,23 +25,33 @@ Rectangle {
         spacing: 2
         Repeater {
             model: chips.items
-            T.AbstractButton {
+            // A radio button, so that screen readers say which chip is chosen; its
+            // `checked` follows the selection and nothing else.
+            T.RadioButton {
                 id: chip
                 objectName: "chip" + index
                 readonly property bool selected: chips.selection !== undefined && chips.selection !== null
                                                  && chips.selection === modelData
+                checked: selected
+                autoExclusive: false
                 focusPolicy: Qt.TabFocus
                 implicitWidth: chipText.implicitWidth + 24
                 implicitHeight: chips.chipHeight
-                Accessible.role: Accessible.RadioButton
-                Accessible.checked: selected
                 Accessible.name: chipText.text
-                onClicked: chips.select(modelData)
+                onClicked: {
+                    chips.select(modelData)
+                    chip.checked = Qt.binding(() => chip.selected)
+                }
+                // Return and Enter press it as Space does.
+                Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) chip.clicked() }
+                Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) chip.clicked() }
 
                 background: Rectangle {
-                    visible: chip.selected
+                    visible: chip.selected || chip.visualFocus
                     radius: 6
-                    color: Theme.dark ? Qt.rgba(1, 1, 1, 0.16) : "white"
+                    color: !chip.selected ? "transparent" : Theme.dark ? Qt.rgba(1, 1, 1, 0.16) : "white"
+                    border.width: chip.visualFocus ? 2 : 0
+                    border.color: Theme.alpha(Theme.brand, 0.6)
                     layer.enabled: chip.selected && !Theme.dark
                     layer.effect: DropShadow { color: Qt.rgba(0, 0, 0, 0.15); radius: 1; samples: 3; verticalOffset: 0.5 }
                 }

@@ -37,10 +37,13 @@ Item {
         y: 2
         implicitWidth: 16
         implicitHeight: 16
-        opacity: hover.hovered ? 1 : 0
+        opacity: hover.hovered || button.visualFocus ? 1 : 0
         focusPolicy: Qt.TabFocus
         QuickTip.text: qsTr("看这一条对应的原话")
         Accessible.name: qsTr("看这一条对应的原话")
+        // Return and Enter press it as Space does.
+        Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) button.clicked() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) button.clicked() }
         contentItem: SymbolIcon { name: "text.magnifyingglass"; color: Theme.brandText }
         onClicked: line.jump(line.text)
     }

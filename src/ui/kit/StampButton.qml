@@ -11,6 +11,10 @@ T.AbstractButton {
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
     opacity: down ? 0.6 : 1
+    Accessible.name: text
+    // Return and Enter press it as Space does.
+    Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
     readonly property color tint: hovered || visualFocus ? Theme.brandDeep : Theme.textTertiary
 
     contentItem: Item {}

@@ -11,6 +11,9 @@ T.AbstractButton {
     implicitWidth: 30
     implicitHeight: 28
     Accessible.name: QuickTip.text
+    // Return and Enter press it as Space does.
+    Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
 
     background: Rectangle {
         radius: 7

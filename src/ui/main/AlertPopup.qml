@@ -12,6 +12,7 @@ Popup {
 
     objectName: "alert"
     modal: true
+    focus: true  // the sheet takes the keyboard as it opens
     visible: alert.showing
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
@@ -64,6 +65,7 @@ Popup {
             visible: popup.alert.hasField
             Layout.preferredWidth: 260
             placeholderText: popup.alert.placeholder
+            Accessible.name: popup.alert.message
             font: Theme.body
             color: Theme.ink
             // Return confirms, except while an input method is still composing.

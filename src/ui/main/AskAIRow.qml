@@ -23,10 +23,11 @@ Rectangle {
         color: Theme.brandText
         elide: Text.ElideRight
     }
-    MouseArea {
+    Pressable {
         id: area
         anchors.fill: parent
-        hoverEnabled: true
-        onClicked: row.clicked()
+        name: qsTr("问 AI：「%1」").arg(row.question)
+        ringRadius: row.radius
+        onActivated: row.clicked()
     }
 }

@@ -47,10 +47,15 @@ Rectangle {
             color: Theme.textTertiary
         }
     }
-    MouseArea {
+    Pressable {
         id: area
+        objectName: "footerItem.press"
         anchors.fill: parent
-        hoverEnabled: true
-        onClicked: row.clicked()
+        name: row.title + (row.detail.length > 0 ? " " + row.detail : "")
+        role: Accessible.Button
+        checkable: true
+        checked: row.isOn
+        ringRadius: row.radius
+        onActivated: row.clicked()
     }
 }

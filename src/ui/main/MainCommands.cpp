@@ -7,14 +7,21 @@
 
 MainCommands::MainCommands(std::function<void()> quit, QObject* parent) : QObject(parent), quit_(std::move(quit)) {}
 
-void MainCommands::newRecording() { AppModel::shared().setRoute(Route::record()); }
+MainCommands::MainCommands(AppModel& model, std::function<void()> quit, QObject* parent)
+    : QObject(parent), model_(&model), quit_(std::move(quit))
+{
+}
+
+AppModel& MainCommands::model() const { return model_ ? *model_ : AppModel::shared(); }
+
+void MainCommands::newRecording() { model().setRoute(Route::record()); }
 
 void MainCommands::importFiles(const QList<QUrl>& files)
 {
     if (files.isEmpty())
         return;
-    AppModel::shared().setRoute(Route::record());
-    AppModel::shared().enqueueImports(files, false);
+    model().setRoute(Route::record());
+    model().enqueueImports(files, false);
 }
 
 void MainCommands::showHelp() { MainWindowRouter::shared().show(Route::help()); }

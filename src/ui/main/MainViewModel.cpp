@@ -13,6 +13,8 @@
 #include "ui/main/SeriesMenuModel.h"
 #include "ui/main/SeriesPaneModel.h"
 #include "ui/main/SidebarModel.h"
+#include "ui/onboarding/Onboarding.h"
+#include "ui/onboarding/SpotlightCenter.h"
 #include "ui/record/OutlineSheet.h"
 #include "ui/record/RecordPaneModel.h"
 #include "ui/record/live/LiveRecordingModel.h"
@@ -80,7 +82,7 @@ MainViewModel::MainViewModel(AppModel& model, Settings& settings, Alert& alert, 
     connect(&settings_.changes(), &SettingsChanges::changed, this, [this](const QString& key) {
         if (key == welcomedKey || key == welcomeAgainKey) {
             SoundChecker::shared().setGuideShowing(guideDue());
-            emit guideDueChanged();
+            followGuide();
         }
     });
     // Our own links clicked in any text view come here, and open only recordings that exist.
@@ -107,8 +109,6 @@ QString MainViewModel::pageFor(const Route& route, const AppModel& model)
 
 QString MainViewModel::placeholder() const
 {
-    if (page_ == u"help"_s)
-        return tr("这里会显示使用说明。");
     return {};
 }
 
@@ -134,6 +134,11 @@ void MainViewModel::follow()
             sessionPane_->deleteLater();
         sessionPane_ = makeSessionPane(*route.sessionID());
     }
+    if (page == u"help"_s) {
+        if (helpPane_)
+            helpPane_->deleteLater();
+        helpPane_ = new HelpPane(model_, helpServices_ ? *helpServices_ : HelpServices::standard(), this);
+    }
     // The ask page starts each visit with fresh view state; the question and its answers live in the model.
     if (page == u"askAll"_s) {
         if (askPane_)
@@ -153,6 +158,43 @@ bool MainViewModel::guideDue() const
 {
     return settings_.boolValue(welcomeAgainKey, false) || !settings_.boolValue(welcomedKey, false);
 }
+
+void MainViewModel::followGuide()
+{
+    // Each coming of the guide starts at the step it is asked to.
+    if (!guideDue() && guide_) {
+        guide_->deleteLater();
+        guide_ = nullptr;
+    }
+    emit guideDueChanged();
+}
+
+Onboarding* MainViewModel::guide()
+{
+    if (!guideDue())
+        return nullptr;
+    if (!guide_) {
+        guide_ = new Onboarding(model_, guideSettings_ ? *guideSettings_ : SettingsServices::standard(),
+                                guidePermissions_ ? *guidePermissions_ : PermissionServices::standard(), this);
+        connect(guide_, &Onboarding::done, this, &MainViewModel::finishGuide);
+    }
+    return guide_;
+}
+
+QObject* MainViewModel::guideObject() { return guide(); }
+
+HelpPane* MainViewModel::helpPane() { return helpPane_.data(); }
+QObject* MainViewModel::helpPaneObject() { return helpPane_.data(); }
+
+QObject* MainViewModel::spotlightObject() { return &SpotlightCenter::shared(); }
+
+void MainViewModel::setGuideServices(SettingsServices settings, PermissionServices permissions)
+{
+    guideSettings_ = std::move(settings);
+    guidePermissions_ = std::move(permissions);
+}
+
+void MainViewModel::setHelpServices(HelpServices services) { helpServices_ = std::move(services); }
 
 void MainViewModel::finishGuide()
 {

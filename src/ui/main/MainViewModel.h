@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/model/Route.h"
+#include "ui/help/HelpPane.h"
+#include "ui/onboarding/PermissionList.h"
+#include "ui/settings/SettingsServices.h"
 
 #include <QList>
 #include <QObject>
@@ -18,8 +21,10 @@ class SessionPane;
 class RecordPaneModel;
 class LiveRecordingModel;
 class OutlineSheet;
+class Onboarding;
 class Settings;
 class ShareCenter;
+class SpotlightCenter;
 
 // The main window's root: which page the route shows, the first-run guide,
 // media files dropped on the window, the move-to-Trash question, and where a
@@ -30,6 +35,10 @@ class MainViewModel : public QObject {
     Q_PROPERTY(QString pageKey READ pageKey NOTIFY pageChanged)
     Q_PROPERTY(QString placeholder READ placeholder NOTIFY pageChanged)
     Q_PROPERTY(bool guideDue READ guideDue NOTIFY guideDueChanged)
+    // The guide while it is due, made afresh each time it comes; none otherwise.
+    Q_PROPERTY(QObject* guide READ guideObject NOTIFY guideDueChanged)
+    Q_PROPERTY(QObject* helpPane READ helpPaneObject NOTIFY pageChanged)
+    Q_PROPERTY(QObject* spotlight READ spotlightObject CONSTANT)
     Q_PROPERTY(QObject* sidebar READ sidebarObject CONSTANT)
     Q_PROPERTY(QObject* recordPane READ recordPaneObject CONSTANT)
     // The record page's live view while the recorder is busy; none without a real recorder.
@@ -71,6 +80,12 @@ public:
     void setShareCenter(ShareCenter* center);
     // The search model the ask page offers; none: the shared one.
     void setSearchModel(LocalAIModel* model);
+    // What the guide and the help page stand on; the app's own unless set (before they are made).
+    void setGuideServices(SettingsServices settings, PermissionServices permissions);
+    void setHelpServices(HelpServices services);
+
+    Onboarding* guide();
+    HelpPane* helpPane();
 
     SidebarModel& sidebar() { return *sidebar_; }
     RecordPaneModel& recordPane() { return *recordPane_; }
@@ -94,6 +109,10 @@ private:
     QObject* askPaneObject();
     QObject* alertObject();
     QObject* outlineObject();
+    QObject* guideObject();
+    QObject* helpPaneObject();
+    QObject* spotlightObject();
+    void followGuide();
     void follow();
     SessionPane* makeSessionPane(const QString& id);
     void askToDelete();
@@ -110,6 +129,11 @@ private:
     QPointer<SessionPane> sessionPane_;
     QPointer<AskAllPane> askPane_;
     QPointer<LocalAIModel> searchModel_;
+    QPointer<Onboarding> guide_;
+    QPointer<HelpPane> helpPane_;
+    std::optional<SettingsServices> guideSettings_;
+    std::optional<PermissionServices> guidePermissions_;
+    std::optional<HelpServices> helpServices_;
     QString page_;
     QString pageKey_;
 };

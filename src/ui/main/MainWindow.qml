@@ -3,7 +3,10 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Orlatch.Ask
+import Orlatch.Guide
+import Orlatch.Help
 import Orlatch.Kit
+import Orlatch.Onboarding
 import Orlatch.Record
 import Orlatch.Session
 import Orlatch.Session.Transcript
@@ -77,7 +80,8 @@ ApplicationWindow {
                                : window.view.page === "series" ? seriesPage
                                : window.view.page === "vocabulary" ? vocabularyPage
                                : window.view.page === "settings" ? settingsPage
-                               : window.view.page === "askAll" ? askPage : placeholderPage
+                               : window.view.page === "askAll" ? askPage
+                               : window.view.page === "help" ? helpPage : placeholderPage
             }
         }
     }
@@ -93,6 +97,7 @@ ApplicationWindow {
     Component { id: vocabularyPage; VocabularyHost { objectName: "main.vocabulary" } }
     Component { id: settingsPage; SettingsHost { objectName: "main.settings" } }
     Component { id: askPage; AskAllPage { pane: window.view.askPane } }
+    Component { id: helpPage; HelpPage { pane: window.view.helpPane } }
     Component {
         id: placeholderPage
         PlaceholderPage { objectName: "page." + window.view.page; text: window.view.placeholder }
@@ -108,60 +113,55 @@ ApplicationWindow {
         }
     }
 
-    // The first-run guide, until it is finished.
-    Rectangle {
-        objectName: "main.guide"
-        visible: window.view.guideDue
+    // The one-time hints over the whole window, then the first-run guide over everything.
+    SpotlightHost {
         anchors.fill: parent
-        color: Theme.alpha(Theme.background, 0.92)
-        ColumnLayout {
-            anchors.centerIn: parent
-            spacing: Theme.space.m
-            Text {
-                Layout.alignment: Qt.AlignHCenter
-                text: qsTr("欢迎使用 Orlatch")
-                font: Theme.title
-                color: Theme.ink
-            }
-            Text {
-                Layout.alignment: Qt.AlignHCenter
-                text: qsTr("这里会显示首次使用的引导。")
-                font: Theme.body
-                color: Theme.textSecondary
-            }
-            KestButton {
-                objectName: "main.guide.done"
-                Layout.alignment: Qt.AlignHCenter
-                kind: "primary"
-                text: qsTr("开始使用")
-                onClicked: window.view.finishGuide()
-            }
+        center: window.view.spotlight
+        visible: !window.view.guideDue
+    }
+    Loader {
+        id: guide
+        objectName: "main.guide"
+        anchors.fill: parent
+        active: window.view.guideDue
+        focus: active
+        sourceComponent: OnboardingView {
+            guide: window.view.guide
+            focus: true
+            opacity: 0
+            Component.onCompleted: { opacity = 1; forceActiveFocus() }
+            Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
         }
     }
 
     OutlineSheetView { outline: window.view.outline }
     AlertPopup { alert: window.view.alert }
 
-    Component.onCompleted: window.view.appeared()
+    Component.onCompleted: {
+        KeyReach.follow(window)  // what Tab reaches scrolls into view
+        window.view.appeared()
+    }
+    // The guide keeps the keyboard while it is up, also once the window comes to the front.
+    onActiveChanged: if (active && guide.item) guide.item.forceActiveFocus()
 
     menuBar: MenuBar {
-        Menu {
+        PlainMenu {
             title: "Orlatch"
-            MenuItem { objectName: "menu.new"; text: qsTr("新录制"); onTriggered: window.commands.newRecording() }
-            MenuItem { objectName: "menu.import"; text: qsTr("导入文件…"); onTriggered: importDialog.open() }
-            MenuItem { objectName: "menu.vocabulary"; text: qsTr("词库"); onTriggered: window.view.sidebar.openPage("vocabulary") }
+            PlainMenuItem { objectName: "menu.new"; text: qsTr("新录制"); onTriggered: window.commands.newRecording() }
+            PlainMenuItem { objectName: "menu.import"; text: qsTr("导入文件…"); onTriggered: importDialog.open() }
+            PlainMenuItem { objectName: "menu.vocabulary"; text: qsTr("词库"); onTriggered: window.view.sidebar.openPage("vocabulary") }
             MenuSeparator {}
-            MenuItem { objectName: "menu.updates"; text: qsTr("检查更新…"); onTriggered: window.commands.checkForUpdates() }
-            MenuItem { objectName: "menu.settings"; text: qsTr("设置…"); onTriggered: window.commands.showSettings() }
+            PlainMenuItem { objectName: "menu.updates"; text: qsTr("检查更新…"); onTriggered: window.commands.checkForUpdates() }
+            PlainMenuItem { objectName: "menu.settings"; text: qsTr("设置…"); onTriggered: window.commands.showSettings() }
             MenuSeparator {}
-            MenuItem { objectName: "menu.quit"; text: qsTr("退出 Orlatch"); onTriggered: window.commands.quit() }
+            PlainMenuItem { objectName: "menu.quit"; text: qsTr("退出 Orlatch"); onTriggered: window.commands.quit() }
         }
-        Menu {
+        PlainMenu {
             title: qsTr("帮助")
-            MenuItem { objectName: "menu.help"; text: qsTr("Orlatch 使用说明"); onTriggered: window.commands.showHelp() }
+            PlainMenuItem { objectName: "menu.help"; text: qsTr("Orlatch 使用说明"); onTriggered: window.commands.showHelp() }
             MenuSeparator {}
-            MenuItem { objectName: "menu.contact"; text: qsTr("联系我们 / 报告问题…"); onTriggered: window.commands.contactSupport() }
-            MenuItem { objectName: "menu.notes"; text: qsTr("更新说明"); onTriggered: window.commands.openReleaseNotes() }
+            PlainMenuItem { objectName: "menu.contact"; text: qsTr("联系我们 / 报告问题…"); onTriggered: window.commands.contactSupport() }
+            PlainMenuItem { objectName: "menu.notes"; text: qsTr("更新说明"); onTriggered: window.commands.openReleaseNotes() }
         }
     }
 

@@ -10,12 +10,18 @@ Window {
     required property var model
     readonly property var vm: model
 
-    flags: Qt.Popup | Qt.FramelessWindowHint
+    // A window the window manager knows, not an X popup beside it: when it goes, the
+    // manager hands the keyboard back to the window that had it, so that window's
+    // keys (Ctrl+N) still act.
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     width: 340
     height: content.implicitHeight + 28
     // The ground and the text take the same appearance, so neither vanishes on the other.
     color: Theme.background
     onActiveChanged: if (!active) close()
+    onClosing: if (active) vm.handBackKeys()
+    // Escape closes it, from any of its controls.
+    Shortcut { sequence: "Escape"; onActivated: panel.close() }
 
     ColumnLayout {
         id: content
@@ -67,11 +73,14 @@ Window {
                             font: Theme.system(11.5, Theme.Medium)
                             color: Theme.ink
                         }
-                        MouseArea {
+                        Pressable {
                             id: sourceArea
+                            objectName: "menuBarPanel.source.press"
                             anchors.fill: parent
-                            hoverEnabled: true
-                            onClicked: panel.vm.startSource(source.index)
+                            name: source.modelData.title
+                            description: source.modelData.tip
+                            ringRadius: source.radius
+                            onActivated: panel.vm.startSource(source.index)
                         }
                     }
                 }
@@ -261,7 +270,18 @@ Window {
                     font: Theme.system(12)
                     color: panel.vm.captionsOpen ? Theme.brandText : Theme.textTertiary
                     QuickTip.text: qsTr("在屏幕上浮一个实时字幕窗，可以显示原文、译文或双语")
-                    MouseArea { anchors.fill: parent; onClicked: panel.vm.toggleCaptions() }
+                    Pressable {
+                        objectName: "menuBarPanel.captions.press"
+                        anchors.fill: parent
+                        anchors.margins: -3
+                        enabled: parent.enabled
+                        name: panel.vm.captionsTitle
+                        description: qsTr("在屏幕上浮一个实时字幕窗，可以显示原文、译文或双语")
+                        checkable: true
+                        checked: panel.vm.captionsOpen
+                        ringRadius: 4
+                        onActivated: panel.vm.toggleCaptions()
+                    }
                 }
             }
             Repeater {
@@ -318,9 +338,14 @@ Window {
                                 color: action.isStop ? Theme.onInk : action.isMark ? Theme.brandText : Theme.ink
                             }
                         }
-                        MouseArea {
+                        Pressable {
+                            objectName: "menuBarPanel.action.press"
                             anchors.fill: parent
-                            onClicked: action.isStop ? panel.vm.stop() : action.isMark ? panel.vm.mark() : panel.vm.togglePause()
+                            enabled: action.enabled
+                            name: action.modelData.word
+                            description: action.modelData.tip
+                            ringRadius: action.radius
+                            onActivated: action.isStop ? panel.vm.stop() : action.isMark ? panel.vm.mark() : panel.vm.togglePause()
                         }
                     }
                 }
@@ -350,6 +375,7 @@ Window {
                     required property int index
                     objectName: "menuBarPanel.recent." + index
                     Layout.fillWidth: true
+                    text: modelData.title  // what a screen reader says; the row draws its own
                     onClicked: panel.vm.openRecording(modelData.id)
                     contentItem: RowLayout {
                         spacing: Theme.space.s
@@ -406,11 +432,14 @@ Window {
                         font: Theme.system(12.5)
                         color: link.modelData.name === "quit" ? Theme.textTertiary : Theme.textSecondary
                     }
-                    MouseArea {
+                    Pressable {
                         id: linkArea
+                        objectName: "menuBarPanel.link.press"
                         anchors.fill: parent
-                        hoverEnabled: true
-                        onClicked: link.modelData.name === "open" ? panel.vm.openMain()
+                        enabled: link.visible
+                        name: link.modelData.word
+                        ringRadius: link.radius
+                        onActivated: link.modelData.name === "open" ? panel.vm.openMain()
                                  : link.modelData.name === "settings" ? panel.vm.openSettings() : panel.vm.quitApp()
                     }
                 }

@@ -10,6 +10,7 @@
 #include "services/RecordingSource.h"
 #include "ui/main/MainWindowRouter.h"
 
+#include <QGuiApplication>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ constexpr double barLow = 3;
 
 MenuBarPanelModel::MenuBarPanelModel(AppModel& model, CaptionWindow* captions, QObject* parent)
     : QObject(parent), model_(model), recorder_(qobject_cast<RecordingController*>(&model.recorder())),
-      captions_(captions), history_(barCount, 0.1)
+      captions_(captions), keysBefore_(QGuiApplication::focusWindow()), history_(barCount, 0.1)
 {
     Recorder& recorder = model_.recorder();
     const auto all = [this] { emit changed(); };
@@ -150,10 +151,10 @@ QString MenuBarPanelModel::liveNewest() const
 
 QString MenuBarPanelModel::slidesText() const
 {
-    return recorder_ && recorder_->recordsScreen() ? tr("%1 张").arg(recorder_->slideCount()) : QString();
+    return recorder_ && recorder_->recordsScreen() ? tr("%n 张", nullptr, int(recorder_->slideCount())) : QString();
 }
 
-QString MenuBarPanelModel::marksText() const { return tr("%1 个").arg(model_.recorder().marks().size()); }
+QString MenuBarPanelModel::marksText() const { return tr("%n 个", nullptr, int(model_.recorder().marks().size())); }
 
 QString MenuBarPanelModel::diskText() const
 {
@@ -251,6 +252,7 @@ void MenuBarPanelModel::startSource(int index)
 
 void MenuBarPanelModel::openRecording(const QString& id)
 {
+    keysBefore_ = nullptr;  // the main window is asked for, once
     if (close)
         close();
     MainWindowRouter::shared().show(Route::session(id));
@@ -258,6 +260,7 @@ void MenuBarPanelModel::openRecording(const QString& id)
 
 void MenuBarPanelModel::openMain()
 {
+    keysBefore_ = nullptr;  // the main window is asked for, once
     if (close)
         close();
     MainWindowRouter::shared().show();
@@ -265,6 +268,7 @@ void MenuBarPanelModel::openMain()
 
 void MenuBarPanelModel::openSettings()
 {
+    keysBefore_ = nullptr;  // the main window is asked for, once
     if (close)
         close();
     MainWindowRouter::shared().show(Route::settings());
@@ -294,4 +298,10 @@ void MenuBarPanelModel::stop()
 {
     if (canStop())
         model_.stopRecording();
+}
+
+void MenuBarPanelModel::handBackKeys()
+{
+    if (keysBefore_ && keysBefore_->isVisible())
+        keysBefore_->requestActivate();
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QWindow>
 
 #include <functional>
 #include <vector>
@@ -99,6 +100,10 @@ public:
     Q_INVOKABLE void mark();
     Q_INVOKABLE void togglePause();
     Q_INVOKABLE void stop();
+    // The panel closes while it has the keys (Escape, an action): the window of ours that had
+    // them before gets them back, whatever the window manager does. A panel that closed because
+    // the user went elsewhere leaves the keys where the user went.
+    Q_INVOKABLE void handBackKeys();
 
 signals:
     void changed();
@@ -113,5 +118,6 @@ private:
     AppModel& model_;
     QPointer<RecordingController> recorder_;  // the real recorder, when it is one
     QPointer<CaptionWindow> captions_;
+    QPointer<QWindow> keysBefore_;
     std::vector<double> history_;
 };

@@ -22,20 +22,25 @@ Rectangle {
         spacing: 8
         Rectangle { width: 8; height: 8; radius: 4; color: Theme.brand }
         Text {
-            text: button.recording ? qsTr("录制中") : qsTr("新录制")
+            text: button.recording ? button.sidebar.recordingTitle : qsTr("新录制")
+            textFormat: Text.PlainText
             font: Theme.system(13.5, Font.Medium)
             color: button.recording ? Theme.brand : Theme.ink
         }
         Item { Layout.fillWidth: true }
         Text {
-            text: button.recording ? button.sidebar.elapsed : "Ctrl+N"
+            text: button.recording ? button.sidebar.elapsed : button.sidebar.newRecordingKey
             textFormat: Text.PlainText
             font: button.recording ? Theme.monoDigits(11.5, Font.Medium) : Theme.system(10.5, Font.Medium)
             color: button.recording ? Theme.brand : Theme.textFaint
         }
     }
-    MouseArea {
+    Pressable {
+        objectName: "newRecording.press"
         anchors.fill: parent
-        onClicked: button.sidebar.openRecord()
+        name: button.recording ? button.sidebar.recordingTitle + " " + button.sidebar.elapsed : qsTr("新录制")
+        description: button.recording ? "" : button.sidebar.newRecordingKey
+        ringRadius: button.radius
+        onActivated: button.sidebar.openRecord()
     }
 }

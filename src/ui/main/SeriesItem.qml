@@ -37,10 +37,15 @@ Rectangle {
             color: Theme.textTertiary
         }
     }
-    MouseArea {
+    Pressable {
         id: area
+        objectName: "seriesItem.press"
         anchors.fill: parent
-        hoverEnabled: true
-        onClicked: row.clicked()
+        name: row.name + " " + row.count
+        role: Accessible.ListItem
+        checkable: true
+        checked: row.isOn
+        ringRadius: row.radius
+        onActivated: row.clicked()
     }
 }

@@ -142,20 +142,25 @@ Item {
                                     text: "›"
                                     font: Theme.system(14, Font.Medium)
                                     color: Theme.textFaint
-                                    opacity: lessonArea.containsMouse ? 1 : 0
+                                    opacity: lessonArea.containsMouse || lessonArea.activeFocus ? 1 : 0
                                 }
                             }
-                            MouseArea {
+                            Pressable {
                                 id: lessonArea
+                                objectName: "seriesPane.lesson.press"
                                 anchors.fill: parent
-                                hoverEnabled: true
-                                acceptedButtons: Qt.LeftButton | Qt.RightButton
-                                onClicked: (mouse) => mouse.button === Qt.RightButton ? lessonMenu.popup()
-                                                                                      : pane.model.openRecording(lesson.modelData.id)
+                                name: lesson.modelData.number + " " + lesson.modelData.title
+                                description: lesson.modelData.metaLine
+                                role: Accessible.ListItem
+                                hasMenu: true
+                                ringRadius: lesson.radius
+                                onActivated: pane.model.openRecording(lesson.modelData.id)
+                                // At the pointer, or below the row when the keyboard asked.
+                                onMenuRequested: containsMouse ? lessonMenu.popup() : lessonMenu.popup(lessonArea, 0, lessonArea.height)
                             }
-                            Menu {
+                            PlainMenu {
                                 id: lessonMenu
-                                MenuItem {
+                                PlainMenuItem {
                                     objectName: "seriesPane.removeFromSeries"
                                     text: qsTr("移出系列")
                                     onTriggered: pane.model.removeFromSeries(lesson.modelData.id)
@@ -175,7 +180,7 @@ Item {
                         spacing: 8
                         Text {
                             visible: pane.model.missingCount > 0
-                            text: qsTr("%1 场还没有总结，系列总结会缺这几场。").arg(pane.model.missingCount)
+                            text: qsTr("%n 场还没有总结，系列总结会缺这几场。", "", pane.model.missingCount)
                             font: Theme.caption
                             color: Theme.textSecondary
                         }
@@ -244,6 +249,7 @@ Item {
                             leftPadding: 12
                             rightPadding: 12
                             placeholderText: qsTr("问整个系列：比如「哪几场讲过冷启动？各自怎么说的？」")
+                            Accessible.name: placeholderText
                             placeholderTextColor: Theme.textFaint
                             font: Theme.body
                             color: Theme.ink

@@ -21,9 +21,11 @@ using namespace Qt::StringLiterals;
 SeriesPaneModel::SeriesPaneModel(AppModel& model, Alert& alert, QString name, QObject* parent)
     : QObject(parent), model_(model), alert_(alert), name_(std::move(name))
 {
-    connect(&model_, &AppModel::sessionsChanged, this, &SeriesPaneModel::changed);
-    connect(&model_, &AppModel::revisionChanged, this, &SeriesPaneModel::changed);
-    connect(&model_, &AppModel::jobsChanged, this, &SeriesPaneModel::changed);
+    // The files change only with the recordings or the library's revision (every
+    // write raises it); a streamed token moves a job, never a file.
+    connect(&model_, &AppModel::sessionsChanged, this, &SeriesPaneModel::reload);
+    connect(&model_, &AppModel::revisionChanged, this, &SeriesPaneModel::reload);
+    connect(&model_, &AppModel::jobsChanged, this, &SeriesPaneModel::jobChanged);
     connect(&model_, &AppModel::askJobsChanged, this, &SeriesPaneModel::jobsMoved);
     connect(&model_, &AppModel::errorsChanged, this, [this] {
         // An error left from an earlier question is no refusal of this one.
@@ -31,6 +33,52 @@ SeriesPaneModel::SeriesPaneModel(AppModel& model, Alert& alert, QString name, QO
             errorSinceSent_ = true;
         jobsMoved();
     });
+    reload();
+}
+
+void SeriesPaneModel::reload()
+{
+    ++reads_;
+    const auto sessions = model_.sessionsInSeries(name_);
+    count_ = int(sessions.size());
+    headItems_ = {QVariantMap{{u"symbol"_s, u"square.stack"_s}, {u"text"_s, tr("%n 场", nullptr, count_)}}};
+    lessons_.clear();
+    missingCount_ = 0;
+    if (!sessions.empty()) {
+        double total = 0;
+        QDateTime latest = sessions.front().createdAt;
+        for (const SessionMeta& meta : sessions) {
+            total += meta.duration;
+            latest = std::max(latest, meta.createdAt);
+        }
+        headItems_.append(QVariantMap{{u"symbol"_s, u"clock"_s},
+                                      {u"text"_s, tr("共 %1").arg(Transcript::durationText(total, L10n::isEnglish()))}});
+        headItems_.append(QVariantMap{{u"symbol"_s, u"calendar"_s},
+                                      {u"text"_s, tr("最近一场 %1").arg(SidebarModel::dayText(latest))}});
+    }
+    int number = 0;
+    for (const SessionMeta& meta : sessions) {
+        const bool summarized = model_.store().summary(meta.id).has_value();
+        QString line = SidebarModel::dayText(meta.createdAt) + u" · "_s
+                       + Transcript::durationText(meta.duration, L10n::isEnglish());
+        if (!summarized) {
+            line += u" · "_s + tr("还没有总结");
+            ++missingCount_;
+        }
+        lessons_.append(QVariantMap{{u"number"_s, ++number},
+                                    {u"id"_s, meta.id},
+                                    {u"title"_s, meta.title},
+                                    {u"oneLiner"_s, model_.oneLiner(meta.id).value_or(QString())},
+                                    {u"metaLine"_s, line}});
+    }
+    summary_ = SeriesStore::summary(name_);
+    history_.clear();
+    const auto entries = SeriesStore::askHistory(name_);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        history_.append(QVariantMap{{u"question"_s, it->question}, {u"answer"_s, it->answer}});
+    emit changed();
+    emit jobChanged();  // what a job may do follows the files (a series with no recording generates nothing)
+    emit questionChanged();
 }
 
 QString SeriesPaneModel::key() const { return AppModel::seriesKey(name_); }
@@ -50,55 +98,16 @@ QVariantList SeriesPaneModel::tabs() const
             QVariantMap{{u"key"_s, u"ask"_s}, {u"label"_s, tr("跨场次问答")}}};
 }
 
-int SeriesPaneModel::count() const { return int(model_.sessionsInSeries(name_).size()); }
+int SeriesPaneModel::count() const { return count_; }
 
-QVariantList SeriesPaneModel::headItems() const
-{
-    const auto sessions = model_.sessionsInSeries(name_);
-    QVariantList items{QVariantMap{{u"symbol"_s, u"square.stack"_s}, {u"text"_s, tr("%1 场").arg(sessions.size())}}};
-    if (sessions.empty())
-        return items;
-    double total = 0;
-    QDateTime latest = sessions.front().createdAt;
-    for (const SessionMeta& meta : sessions) {
-        total += meta.duration;
-        latest = std::max(latest, meta.createdAt);
-    }
-    items.append(QVariantMap{{u"symbol"_s, u"clock"_s},
-                             {u"text"_s, tr("共 %1").arg(Transcript::durationText(total, L10n::isEnglish()))}});
-    items.append(QVariantMap{{u"symbol"_s, u"calendar"_s},
-                             {u"text"_s, tr("最近一场 %1").arg(SidebarModel::dayText(latest))}});
-    return items;
-}
+QVariantList SeriesPaneModel::headItems() const { return headItems_; }
 
-QVariantList SeriesPaneModel::lessons() const
-{
-    QVariantList rows;
-    int number = 0;
-    for (const SessionMeta& meta : model_.sessionsInSeries(name_)) {
-        const bool summarized = model_.store().summary(meta.id).has_value();
-        QString line = SidebarModel::dayText(meta.createdAt) + u" · "_s
-                       + Transcript::durationText(meta.duration, L10n::isEnglish());
-        if (!summarized)
-            line += u" · "_s + tr("还没有总结");
-        rows.append(QVariantMap{{u"number"_s, ++number},
-                                {u"id"_s, meta.id},
-                                {u"title"_s, meta.title},
-                                {u"oneLiner"_s, model_.oneLiner(meta.id).value_or(QString())},
-                                {u"metaLine"_s, line}});
-    }
-    return rows;
-}
+QVariantList SeriesPaneModel::lessons() const { return lessons_; }
 
-int SeriesPaneModel::missingCount() const
-{
-    const auto sessions = model_.sessionsInSeries(name_);
-    return int(std::count_if(sessions.begin(), sessions.end(),
-                             [this](const SessionMeta& m) { return !model_.store().summary(m.id); }));
-}
+int SeriesPaneModel::missingCount() const { return missingCount_; }
 
 bool SeriesPaneModel::summarizingMissing() const { return model_.isSummarizingMissing(name_); }
-bool SeriesPaneModel::hasSummary() const { return SeriesStore::summary(name_).has_value(); }
+bool SeriesPaneModel::hasSummary() const { return summary_.has_value(); }
 bool SeriesPaneModel::summaryRunning() const { return model_.seriesSummaryJob(name_).has_value(); }
 bool SeriesPaneModel::canGenerate() const { return !summaryRunning() && count() > 0; }
 
@@ -119,7 +128,7 @@ QString SeriesPaneModel::summaryStream() const
     return job ? job->text : QString();
 }
 
-QString SeriesPaneModel::summaryText() const { return SeriesStore::summary(name_).value_or(QString()); }
+QString SeriesPaneModel::summaryText() const { return summary_.value_or(QString()); }
 
 void SeriesPaneModel::setQuestion(const QString& question)
 {
@@ -150,14 +159,7 @@ QString SeriesPaneModel::askError() const
     return askRunning() ? QString() : model_.seriesAskError(name_).value_or(QString());
 }
 
-QVariantList SeriesPaneModel::history() const
-{
-    QVariantList out;
-    const auto entries = SeriesStore::askHistory(name_);
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-        out.append(QVariantMap{{u"question"_s, it->question}, {u"answer"_s, it->answer}});
-    return out;
-}
+QVariantList SeriesPaneModel::history() const { return history_; }
 
 void SeriesPaneModel::openRecording(const QString& id) { model_.setRoute(Route::session(id)); }
 
@@ -221,7 +223,7 @@ void SeriesPaneModel::jobsMoved()
             sent_.reset();  // refused: the typed question stays for another try
         }
     }
-    emit changed();
+    emit jobChanged();
     emit questionChanged();
 }
 

@@ -10,9 +10,11 @@ class AppModel;
 class Alert;
 
 // The page of one series: its recordings in order, the series summary and the
-// questions across the series. Everything shown is read from the app model and
-// the series' files at each change; only the tab, the typed question and the
-// question last sent live here.
+// questions across the series. The series' files (the lessons' summaries, the
+// series summary, the questions asked) are read once per change of the files,
+// when the recordings or the library's revision move; a running job's streamed
+// text comes from the app model and announces only what it moves. Only the tab,
+// the typed question and the question last sent live here.
 class SeriesPaneModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString name READ name CONSTANT)
@@ -23,22 +25,22 @@ class SeriesPaneModel : public QObject {
     Q_PROPERTY(int count READ count NOTIFY changed)
     // Summary tab.
     Q_PROPERTY(int missingCount READ missingCount NOTIFY changed)
-    Q_PROPERTY(bool summarizingMissing READ summarizingMissing NOTIFY changed)
+    Q_PROPERTY(bool summarizingMissing READ summarizingMissing NOTIFY jobChanged)
     Q_PROPERTY(bool hasSummary READ hasSummary NOTIFY changed)
-    Q_PROPERTY(bool canGenerate READ canGenerate NOTIFY changed)
-    Q_PROPERTY(QString summaryError READ summaryError NOTIFY changed)
-    Q_PROPERTY(bool summaryRunning READ summaryRunning NOTIFY changed)
-    Q_PROPERTY(QString summaryStatus READ summaryStatus NOTIFY changed)
-    Q_PROPERTY(QString summaryStream READ summaryStream NOTIFY changed)
+    Q_PROPERTY(bool canGenerate READ canGenerate NOTIFY jobChanged)
+    Q_PROPERTY(QString summaryError READ summaryError NOTIFY jobChanged)
+    Q_PROPERTY(bool summaryRunning READ summaryRunning NOTIFY jobChanged)
+    Q_PROPERTY(QString summaryStatus READ summaryStatus NOTIFY jobChanged)
+    Q_PROPERTY(QString summaryStream READ summaryStream NOTIFY jobChanged)
     Q_PROPERTY(QString summaryText READ summaryText NOTIFY changed)
     // Question tab.
     Q_PROPERTY(QString question READ question WRITE setQuestion NOTIFY questionChanged)
     Q_PROPERTY(bool canAsk READ canAsk NOTIFY questionChanged)
-    Q_PROPERTY(QString asking READ asking NOTIFY changed)
-    Q_PROPERTY(bool askRunning READ askRunning NOTIFY changed)
-    Q_PROPERTY(QString askStatus READ askStatus NOTIFY changed)
-    Q_PROPERTY(QString askStream READ askStream NOTIFY changed)
-    Q_PROPERTY(QString askError READ askError NOTIFY changed)
+    Q_PROPERTY(QString asking READ asking NOTIFY jobChanged)
+    Q_PROPERTY(bool askRunning READ askRunning NOTIFY jobChanged)
+    Q_PROPERTY(QString askStatus READ askStatus NOTIFY jobChanged)
+    Q_PROPERTY(QString askStream READ askStream NOTIFY jobChanged)
+    Q_PROPERTY(QString askError READ askError NOTIFY jobChanged)
     Q_PROPERTY(QVariantList history READ history NOTIFY changed)
 
 public:
@@ -86,14 +88,19 @@ public:
     // The rename after the prompt: a name another series has asks first and then merges.
     void renameTo(const QString& newName);
 
+    // How often the series' files were read: once per change of the files.
+    int reads() const { return reads_; }
+
 signals:
-    void changed();
+    void changed();     // what the files say, after they were read again
+    void jobChanged();  // a job's state or streamed text
     void tabChanged();
     void questionChanged();
 
 private:
     QString key() const;
     void jobsMoved();
+    void reload();  // reads the files, then announces `changed`
 
     AppModel& model_;
     Alert& alert_;
@@ -103,4 +110,13 @@ private:
     QString asking_;
     std::optional<QString> sent_;  // handed to the model, not yet started or refused
     bool errorSinceSent_ = false;
+
+    // What the files said at the last read.
+    QVariantList headItems_;
+    QVariantList lessons_;
+    int count_ = 0;
+    int missingCount_ = 0;
+    std::optional<QString> summary_;
+    QVariantList history_;
+    int reads_ = 0;
 };

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Orlatch.Kit
 
 // One recording: title, meta line with its state, then its job's progress,
-// the search excerpt or the one-line summary.
+// the search excerpt or the one-line summary. Tab reaches it, Space and Return
+// open it, the Menu key opens its menu.
 Rectangle {
     id: row
     required property var entry
@@ -14,6 +15,9 @@ Rectangle {
     implicitHeight: column.implicitHeight + 14
     radius: 8
     color: entry.selected ? Theme.selection : area.containsMouse ? Theme.hover : "transparent"
+    // Where a menu asked for with the keyboard opens.
+    readonly property Item menuAnchor: column
+    readonly property bool hovered: area.containsMouse
 
     ColumnLayout {
         id: column
@@ -87,11 +91,16 @@ Rectangle {
             elide: Text.ElideRight
         }
     }
-    MouseArea {
+    Pressable {
         id: area
+        objectName: "sessionItem.press"
         anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
-        onClicked: (mouse) => mouse.button === Qt.RightButton ? row.menuRequested() : row.clicked()
+        name: row.entry.title
+        description: row.entry.metaLine + (row.entry.stateMark.length > 0 ? " " + row.entry.stateMark : "")
+        role: Accessible.ListItem
+        hasMenu: true
+        ringRadius: row.radius
+        onActivated: row.clicked()
+        onMenuRequested: row.menuRequested()
     }
 }

@@ -50,6 +50,7 @@ Rectangle {
                     color: Theme.ink
                     background: null
                     padding: 0
+                    Accessible.name: qsTr("搜索录音和内容")
                     Keys.onEscapePressed: sidebar.model.query = ""
                 }
                 Text {
@@ -58,11 +59,18 @@ Rectangle {
                     text: "✕"
                     font: Theme.system(10)
                     color: Theme.textFaint
-                    MouseArea { anchors.fill: parent; anchors.margins: -4; onClicked: sidebar.model.query = "" }
+                    Pressable {
+                        objectName: "sidebar.clearSearch.press"
+                        anchors.fill: parent
+                        anchors.margins: -4
+                        name: qsTr("清空搜索")
+                        ringRadius: 4
+                        onActivated: { sidebar.model.query = ""; search.forceActiveFocus() }
+                    }
                 }
                 Text {
                     visible: !sidebar.model.isSearching && !search.activeFocus
-                    text: "Ctrl+K"
+                    text: sidebar.model.searchKey
                     font: Theme.system(10.5, Font.Medium)
                     color: Theme.textFaint
                 }
@@ -102,62 +110,11 @@ Rectangle {
                 Item { width: 1; height: sidebar.model.askQuestion.length > 0 ? 4 : 0 }
             }
             delegate: Loader {
-                required property var modelData
+                required property var row
+                required property string kind
                 width: list.width
-                sourceComponent: modelData.kind === "label" ? labelRow : sessionRow
-                property var row: modelData
-            }
-            footer: Column {
-                width: list.width
-                Item {
-                    visible: sidebar.model.hasSeries
-                    width: parent.width
-                    height: 36
-                    RowLayout {
-                        anchors.fill: parent
-                        anchors.leftMargin: 12
-                        anchors.rightMargin: 12
-                        anchors.topMargin: 16
-                        anchors.bottomMargin: 4
-                        Text { text: qsTr("系列"); font: Theme.eyebrow; color: Theme.textTertiary }
-                        Item { Layout.fillWidth: true }
-                        Text {
-                            text: "⌄"
-                            font: Theme.system(11, Font.DemiBold)
-                            color: Theme.textTertiary
-                            rotation: sidebar.model.seriesOpen ? 0 : -90
-                            Behavior on rotation { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
-                        }
-                    }
-                    MouseArea {
-                        objectName: "sidebar.seriesHeader"
-                        anchors.fill: parent
-                        onClicked: sidebar.model.toggleSeries()
-                    }
-                }
-                Repeater {
-                    model: sidebar.model.seriesOpen ? sidebar.model.series : []
-                    SeriesItem {
-                        required property var modelData
-                        objectName: "sidebar.series." + modelData.name
-                        width: parent.width
-                        name: modelData.name
-                        count: modelData.count
-                        isOn: modelData.selected
-                        onClicked: sidebar.model.openSeries(modelData.name)
-                    }
-                }
-                Text {
-                    objectName: "sidebar.empty"
-                    visible: sidebar.model.isEmpty
-                    topPadding: 24
-                    leftPadding: 12
-                    rightPadding: 12
-                    text: qsTr("还没有录音。\n录完的会出现在这里。")
-                    font: Theme.system(12)
-                    lineHeight: 1.25
-                    color: Theme.textTertiary
-                }
+                sourceComponent: ({label: labelRow, session: sessionRow, seriesHeader: seriesHeaderRow,
+                                   series: seriesRow, empty: emptyRow})[kind] ?? null
             }
         }
 
@@ -179,7 +136,7 @@ Rectangle {
                 Rectangle { width: 8; height: 8; radius: 4; color: Theme.brand }
                 ColumnLayout {
                     spacing: 1
-                    Text { text: qsTr("录制中"); font: Theme.system(11, Font.DemiBold); color: Theme.brand }
+                    Text { text: sidebar.model.recordingTitle; textFormat: Text.PlainText; font: Theme.system(11, Font.DemiBold); color: Theme.brand }
                     Text {
                         text: sidebar.model.recordingCardLine
                         textFormat: Text.PlainText
@@ -189,7 +146,13 @@ Rectangle {
                 }
                 Item { Layout.fillWidth: true }
             }
-            MouseArea { anchors.fill: parent; onClicked: sidebar.model.openRecord() }
+            Pressable {
+                objectName: "sidebar.recordingCard.press"
+                anchors.fill: parent
+                name: sidebar.model.recordingTitle + " " + sidebar.model.recordingCardLine
+                ringRadius: 9
+                onActivated: sidebar.model.openRecord()
+            }
         }
 
         UpdateCard {
@@ -240,6 +203,60 @@ Rectangle {
     }
 
     Component {
+        id: seriesHeaderRow
+        Item {
+            height: 36
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                anchors.topMargin: 16
+                anchors.bottomMargin: 4
+                Text { text: qsTr("系列"); font: Theme.eyebrow; color: Theme.textTertiary }
+                Item { Layout.fillWidth: true }
+                Text {
+                    text: "⌄"
+                    font: Theme.system(11, Font.DemiBold)
+                    color: Theme.textTertiary
+                    rotation: sidebar.model.seriesOpen ? 0 : -90
+                    Behavior on rotation { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                }
+            }
+            Pressable {
+                objectName: "sidebar.seriesHeader"
+                anchors.fill: parent
+                anchors.topMargin: 12
+                name: qsTr("系列")
+                checkable: true
+                checked: sidebar.model.seriesOpen
+                onActivated: sidebar.model.toggleSeries()
+            }
+        }
+    }
+    Component {
+        id: seriesRow
+        SeriesItem {
+            objectName: "sidebar.series." + parent.row.name
+            name: parent.row.name
+            count: parent.row.count
+            isOn: parent.row.selected
+            onClicked: sidebar.model.openSeries(name)
+        }
+    }
+    Component {
+        id: emptyRow
+        Text {
+            objectName: "sidebar.empty"
+            topPadding: 24
+            leftPadding: 12
+            rightPadding: 12
+            text: qsTr("还没有录音。\n录完的会出现在这里。")
+            font: Theme.system(12)
+            lineHeight: 1.25
+            color: Theme.textTertiary
+        }
+    }
+    Component {
         id: labelRow
         GroupLabel { text: parent.row.text }
     }
@@ -248,28 +265,32 @@ Rectangle {
         SessionItem {
             entry: parent.row
             onClicked: sidebar.model.isSearching ? sidebar.model.openResult(entry.id) : sidebar.model.openSession(entry.id)
-            onMenuRequested: if (!sidebar.model.isSearching) sidebar.openMenu(entry.id)
+            onMenuRequested: if (!sidebar.model.isSearching) sidebar.openMenu(entry.id, hovered ? null : menuAnchor)
         }
     }
 
     // The recording's context menu, with the series menu as its submenu.
     property string menuID: ""
     property var menuState: ({})
-    function openMenu(id) {
+    // At the pointer, or below `anchor` when the keyboard asked.
+    function openMenu(id, anchor) {
         menuID = id
         menuState = model.seriesMenu(id)
-        rowMenu.popup()
+        if (anchor)
+            rowMenu.popup(anchor, 0, anchor.height)
+        else
+            rowMenu.popup()
     }
-    Menu {
+    PlainMenu {
         id: rowMenu
         objectName: "sidebar.rowMenu"
-        Menu {
+        PlainMenu {
             id: seriesMenu
             objectName: "sidebar.seriesMenu"
             title: sidebar.menuState.label || ""
             Instantiator {
                 model: sidebar.menuState.items || []
-                delegate: MenuItem {
+                delegate: PlainMenuItem {
                     required property var modelData
                     objectName: "seriesMenu.item." + modelData.name
                     text: modelData.title
@@ -279,12 +300,12 @@ Rectangle {
                 onObjectRemoved: (index, object) => seriesMenu.removeItem(object)
             }
             MenuSeparator { visible: (sidebar.menuState.items || []).length > 0 }
-            MenuItem {
+            PlainMenuItem {
                 objectName: "seriesMenu.new"
                 text: qsTr("新建系列…")
                 onTriggered: sidebar.model.newSeries(sidebar.menuID)
             }
-            MenuItem {
+            PlainMenuItem {
                 objectName: "seriesMenu.remove"
                 visible: sidebar.menuState.canRemove === true
                 height: visible ? implicitHeight : 0
@@ -292,13 +313,13 @@ Rectangle {
                 onTriggered: sidebar.model.removeFromSeries(sidebar.menuID)
             }
         }
-        MenuItem {
+        PlainMenuItem {
             objectName: "rowMenu.reveal"
             text: qsTr("在文件管理器中显示")
             onTriggered: sidebar.model.reveal(sidebar.menuID)
         }
         MenuSeparator {}
-        MenuItem {
+        PlainMenuItem {
             objectName: "rowMenu.trash"
             text: qsTr("移到废纸篓…")
             onTriggered: sidebar.model.requestDelete(sidebar.menuID)

@@ -3,6 +3,7 @@
 #include "app/model/AppModel.h"
 #include "ask/AskAllState.h"
 #include "base/Graphemes.h"
+#include "base/KeyText.h"
 #include "base/Settings.h"
 #include "core/L10n.h"
 #include "library/RecordingKind.h"
@@ -64,7 +65,7 @@ SidebarModel::SidebarModel(AppModel& model, Settings& settings, Alert& alert, QO
     connect(&model_.recorder(), &Recorder::phaseChanged, this, &SidebarModel::changed);
     connect(&settings_.changes(), &SettingsChanges::changed, this, [this](const QString& key) {
         if (key == seriesOpenKey)
-            emit changed();
+            refresh();
     });
     if (UpdateChecker* updates = model_.services().updates)
         connect(updates, &UpdateChecker::availableChanged, this, &SidebarModel::changed);
@@ -75,8 +76,21 @@ void SidebarModel::refresh()
 {
     QVariantList rows = buildRows();
     QVariantList series = buildSeries();
-    if (rows != rows_ || series != series_) {
-        rows_ = std::move(rows);
+    // The series section and the empty library's line follow the recordings in the one list,
+    // so Tab goes through them in the order they are seen.
+    if (hasSeries()) {
+        rows.append(QVariantMap{{u"kind"_s, u"seriesHeader"_s}, {u"open"_s, seriesOpen()}});
+        if (seriesOpen())
+            for (const QVariant& s : series) {
+                QVariantMap row = s.toMap();
+                row.insert(u"kind"_s, u"series"_s);
+                rows.append(row);
+            }
+    }
+    if (isEmpty())
+        rows.append(QVariantMap{{u"kind"_s, u"empty"_s}});
+    if (rows != rows_.rows() || series != series_) {
+        rows_.set(rows);
         series_ = std::move(series);
         emit rowsChanged();
     }
@@ -183,6 +197,8 @@ bool SidebarModel::recording() const { return model_.recorder().isRecording(); }
 
 QString SidebarModel::elapsed() const { return Transcript::clock(model_.recorder().elapsed()); }
 
+QString SidebarModel::recordingTitle() const { return model_.recorder().paused() ? tr("已暂停") : tr("录制中"); }
+
 bool SidebarModel::showsRecordingCard() const { return recording() && model_.route().kind() != Route::Kind::record; }
 
 QString SidebarModel::recordingCardLine() const
@@ -207,6 +223,10 @@ QVariantMap SidebarModel::update() const
     const LatestRelease release = *updates->available();
     return {{u"version"_s, release.version}, {u"title"_s, release.title.value_or(QString())}};
 }
+
+QString SidebarModel::newRecordingKey() { return KeyText::chord(Qt::ControlModifier, u"N"_s); }
+
+QString SidebarModel::searchKey() { return KeyText::chord(Qt::ControlModifier, u"K"_s); }
 
 std::optional<SessionMeta> SidebarModel::listed(const QString& id) const
 {

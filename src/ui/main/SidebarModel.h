@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/SessionMeta.h"
+#include "base/RowListModel.h"
 
 #include <QObject>
 #include <QString>
@@ -15,25 +16,29 @@ class Settings;
 
 // The sidebar's state: the recordings by day or the search results, the
 // series, the card of the recording in progress, the update card and the
-// footer rows. Every row is a plain map the view lays out; every click is
-// one call here that goes on to the app model.
+// footer rows. The recordings and the series are one list model whose rows
+// (plain maps) change in place, so the list keeps its rows and the keyboard's
+// place in them; every click is one call here that goes on to the app model.
 class SidebarModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY changed)
     Q_PROPERTY(QString askQuestion READ askQuestion NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(QAbstractListModel* rows READ rowModel CONSTANT)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
     Q_PROPERTY(bool hasSeries READ hasSeries NOTIFY changed)
     Q_PROPERTY(bool seriesOpen READ seriesOpen NOTIFY changed)
-    Q_PROPERTY(QVariantList series READ series NOTIFY rowsChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY changed)
     Q_PROPERTY(QString elapsed READ elapsed NOTIFY changed)
+    Q_PROPERTY(QString recordingTitle READ recordingTitle NOTIFY changed)
     Q_PROPERTY(bool showsRecordingCard READ showsRecordingCard NOTIFY changed)
     Q_PROPERTY(QString recordingCardLine READ recordingCardLine NOTIFY changed)
     Q_PROPERTY(QString route READ route NOTIFY changed)
     Q_PROPERTY(QString vocabularyCount READ vocabularyCount NOTIFY changed)
     Q_PROPERTY(QVariantMap update READ update NOTIFY changed)
+    // The window's keys for a new recording and the search field, as the desktop writes them.
+    Q_PROPERTY(QString newRecordingKey READ newRecordingKey CONSTANT)
+    Q_PROPERTY(QString searchKey READ searchKey CONSTANT)
 
 public:
     SidebarModel(AppModel& model, Settings& settings, Alert& alert, QObject* parent = nullptr);
@@ -46,10 +51,14 @@ public:
     // The search term when it has two or more characters as the reader counts them, else empty.
     QString askQuestion() const;
 
-    // In list mode: {kind "label", text} and {kind "session", …} per day group; in search
-    // mode: the count label, then the results. A session row holds id, title, metaLine,
-    // inPerson, stateMark, failed, status, snippet, summary, selected, series.
-    QVariantList rows() const { return rows_; }
+    // The list's rows, top to bottom. In list mode: {kind "label", text} and {kind "session",
+    // …} per day group; in search mode: the count label, then the results. A session row
+    // holds id, title, metaLine, inPerson, stateMark, failed, status, snippet, summary,
+    // selected, series. Then, when there are series, {kind "seriesHeader", open} and, while
+    // open, {kind "series", name, count, selected, color} each; {kind "empty"} for an empty
+    // library.
+    QVariantList rows() const { return rows_.rows(); }
+    QAbstractListModel* rowModel() { return &rows_; }
     bool isEmpty() const;
     bool hasSeries() const;
     bool seriesOpen() const;
@@ -57,11 +66,14 @@ public:
 
     bool recording() const;
     QString elapsed() const;
+    QString recordingTitle() const;  // "录制中", or "已暂停" while paused
     bool showsRecordingCard() const;
     QString recordingCardLine() const;  // "<clock> · <kind>"
     QString route() const;              // the open page's kind: "record", "askAll", …
     QString vocabularyCount() const;    // empty for an empty vocabulary
     QVariantMap update() const;         // {version, title}, empty when no release is offered
+    static QString newRecordingKey();
+    static QString searchKey();
 
     // "MMM d" in the interface language: "3月5日", "Mar 5".
     static QString dayText(const QDateTime& date);
@@ -103,6 +115,6 @@ private:
     Settings& settings_;
     Alert& alert_;
     QString query_;
-    QVariantList rows_;
+    RowListModel rows_{{"kind", "id"}};
     QVariantList series_;
 };

@@ -12,11 +12,13 @@ namespace StatusIcons {
 namespace {
 
 constexpr int sizes[] = {16, 22, 24, 32, 48, 64};
+int pixmapCount = 0;
 
 QIcon drawn(const std::function<void(QPainter&, qreal)>& draw)
 {
     QIcon icon;
     for (const int size : sizes) {
+        ++pixmapCount;
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
@@ -29,9 +31,7 @@ QIcon drawn(const std::function<void(QPainter&, qreal)>& draw)
 
 QColor ink(bool darkPanel) { return darkPanel ? QColor(0xf2, 0xf2, 0xf2) : QColor(0x30, 0x30, 0x30); }
 
-}  // namespace
-
-QIcon idle(bool darkPanel)
+QIcon drawIdle(bool darkPanel)
 {
     return drawn([darkPanel](QPainter& p, qreal size) {
         const qreal pen = size / 10;
@@ -44,7 +44,7 @@ QIcon idle(bool darkPanel)
     });
 }
 
-QIcon recording()
+QIcon drawRecording()
 {
     return drawn([](QPainter& p, qreal size) {
         p.setPen(Qt::NoPen);
@@ -54,7 +54,7 @@ QIcon recording()
     });
 }
 
-QIcon paused(bool darkPanel)
+QIcon drawPaused(bool darkPanel)
 {
     return drawn([darkPanel](QPainter& p, qreal size) {
         p.setPen(Qt::NoPen);
@@ -67,6 +67,52 @@ QIcon paused(bool darkPanel)
     });
 }
 
+// Each picture is drawn the first time it is asked for, then kept.
+QIcon kept(std::optional<QIcon>& slot, const std::function<QIcon()>& draw)
+{
+    if (!slot)
+        slot = draw();
+    return *slot;
+}
+
+}  // namespace
+
+QIcon idle(bool darkPanel)
+{
+    static std::optional<QIcon> light, dark;
+    return kept(darkPanel ? dark : light, [darkPanel] { return drawIdle(darkPanel); });
+}
+
+QIcon recording()
+{
+    static std::optional<QIcon> dot;
+    return kept(dot, drawRecording);
+}
+
+QIcon paused(bool darkPanel)
+{
+    static std::optional<QIcon> light, dark;
+    return kept(darkPanel ? dark : light, [darkPanel] { return drawPaused(darkPanel); });
+}
+
 bool darkPanel() { return QGuiApplication::palette().color(QPalette::Window).lightness() < 128; }
+
+int pixmapsDrawn() { return pixmapCount; }
+
+void Face::show(State state, bool darkPanel, const QString& toolTip)
+{
+    // The recording dot is the same on either panel.
+    const std::pair face{state, state != State::recording && darkPanel};
+    if (face != face_) {
+        face_ = face;
+        if (setIcon)
+            setIcon(state == State::idle ? idle(darkPanel) : state == State::paused ? paused(darkPanel) : recording());
+    }
+    if (toolTip != toolTip_) {
+        toolTip_ = toolTip;
+        if (setToolTip)
+            setToolTip(toolTip);
+    }
+}
 
 }  // namespace StatusIcons

@@ -33,7 +33,14 @@ Rectangle {
                 font: Theme.system(9.5, Font.DemiBold)
                 color: Theme.textFaint
                 QuickTip.text: qsTr("这个版本先不更新")
-                MouseArea { anchors.fill: parent; onClicked: card.sidebar.dismissUpdate() }
+                Pressable {
+                    objectName: "updateCard.dismiss"
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    name: qsTr("这个版本先不更新")
+                    ringRadius: 3
+                    onActivated: card.sidebar.dismissUpdate()
+                }
             }
         }
         Text {
@@ -53,13 +60,29 @@ Rectangle {
                 text: qsTr("下载")
                 font: Theme.system(12, Font.DemiBold)
                 color: Theme.brand
-                MouseArea { anchors.fill: parent; onClicked: card.sidebar.openDownloadPage() }
+                Pressable {
+                    objectName: "updateCard.download"
+                    anchors.fill: parent
+                    anchors.margins: -2
+                    name: qsTr("下载")
+                    role: Accessible.Link
+                    ringRadius: 3
+                    onActivated: card.sidebar.openDownloadPage()
+                }
             }
             Text {
                 text: qsTr("更新了什么")
                 font: Theme.system(12)
                 color: Theme.textTertiary
-                MouseArea { anchors.fill: parent; onClicked: card.sidebar.openChangelog() }
+                Pressable {
+                    objectName: "updateCard.changelog"
+                    anchors.fill: parent
+                    anchors.margins: -2
+                    name: qsTr("更新了什么")
+                    role: Accessible.Link
+                    ringRadius: 3
+                    onActivated: card.sidebar.openChangelog()
+                }
             }
         }
     }

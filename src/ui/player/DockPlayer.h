@@ -55,7 +55,7 @@ public:
     bool hasMark() const { return bool(onMark_); }
     bool justMarked() const { return justMarked_; }
     QString markTip() const;
-    // The mark hot key as the tip names it ("⌃⌥⌘M"); by default the stored one.
+    // The mark hot key as the tip names it ("Ctrl+Alt+Super+M"); by default the stored one.
     void setMarkKey(const QString& text);
     bool hasVideo() const { return video_.has_value(); }
     bool videoOn() const { return video_ == VideoState::on; }

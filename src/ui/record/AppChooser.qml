@@ -11,6 +11,7 @@ Popup {
 
     objectName: "appChooser"
     modal: true
+    focus: true  // the sheet takes the keyboard as it opens
     visible: setup.choosingApp
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay

@@ -22,9 +22,14 @@ Item {
         y: label.height + 2 - 1
         color: Theme.line
     }
-    MouseArea {
+    Pressable {
+        objectName: "linkButton.press"
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: link.clicked()
+        anchors.margins: -2
+        name: label.text
+        description: link.QuickTip.text
+        role: Accessible.Link
+        ringRadius: 3
+        onActivated: link.clicked()
     }
 }

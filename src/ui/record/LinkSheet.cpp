@@ -26,7 +26,7 @@ QList<QUrl> LinkSheet::links() const { return model_.services().exchange->links(
 QString LinkSheet::countText() const
 {
     const qsizetype n = links().size();
-    return n == 0 ? QString() : tr("%1 个链接").arg(n);
+    return n == 0 ? QString() : tr("%n 个链接", nullptr, int(n));
 }
 
 void LinkSheet::present()

@@ -10,6 +10,7 @@ Popup {
 
     objectName: "linkSheet"
     modal: true
+    focus: true  // the sheet takes the keyboard as it opens
     visible: links.open
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
@@ -43,6 +44,7 @@ Popup {
                 TextArea {
                     id: editor
                     objectName: "linkSheet.editor"
+                    Accessible.name: qsTr("从链接导入")
                     text: sheet.links.text
                     onTextChanged: if (text !== sheet.links.text) sheet.links.text = text
                     textFormat: TextEdit.PlainText

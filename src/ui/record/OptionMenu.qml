@@ -17,11 +17,23 @@ PillLabel {
     signal opening()
 
     chevron: true
-    onClicked: { option.opening(); menu.open() }
+    role: Accessible.ComboBox
+    property bool openedByKeys: false
+    onClicked: { option.openedByKeys = option.hasKeys; option.opening(); menu.open() }
 
+    // The list takes the keyboard as it opens, on the chosen row: Up and Down (or Tab)
+    // move, Space or Return chooses, Escape closes; the pill has the keyboard again after.
     Popup {
         id: menu
         objectName: option.objectName + ".menu"
+        focus: true
+        onOpened: {
+            const rows = Array.from(list.children).filter((c) => c.row !== undefined && c.row.visible && c.row.enabled)
+            const chosen = rows.find((c) => c.chosen) ?? rows[0]
+            if (chosen)
+                chosen.row.forceActiveFocus(Qt.TabFocusReason)
+        }
+        onClosed: if (option.openedByKeys && option.visible) option.forceKeys()
         y: option.height + 4
         padding: 6
         width: Math.max(option.width, 320)
@@ -52,6 +64,8 @@ PillLabel {
                     delegate: Item {
                         required property var modelData
                         required property int index
+                        readonly property Item row: hoverRow
+                        readonly property bool chosen: !!modelData.selected
                         width: list.width
                         height: modelData.divider ? 9 : 26
                         Rectangle {
@@ -62,11 +76,19 @@ PillLabel {
                             color: Theme.lineSoft
                         }
                         HoverRow {
+                            id: hoverRow
                             visible: !modelData.divider
+                            Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                            Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                            // A choice is a checkable row, checked while it is the one chosen
+                            // (screen readers hear it as a check box); an extra row is a button.
+                            checkable: modelData.action === undefined
+                            checked: !!modelData.selected
                             objectName: option.objectName + ".row." + index
                             anchors.fill: parent
                             enabled: modelData.enabled !== false
                             onClicked: {
+                                hoverRow.checked = Qt.binding(() => !!modelData.selected)
                                 menu.close()
                                 if (modelData.action !== undefined) option.extra(modelData.action)
                                 else option.chosen(modelData.value)

@@ -11,6 +11,9 @@ PillLabel {
     signal toggled()
 
     value: isOn ? qsTr("开") : qsTr("关")
+    role: Accessible.CheckBox
+    checkable: true
+    checked: isOn
     dim: !isOn
     QuickTip.text: help
     onClicked: toggle.toggled()

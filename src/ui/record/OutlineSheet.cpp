@@ -24,7 +24,7 @@ void OutlineSheet::setText(const QString& text)
 QString OutlineSheet::countLine() const
 {
     const qsizetype count = Graphemes::count(text_);
-    QString line = tr("%1 字").arg(count);
+    QString line = tr("%n 字", nullptr, int(count));
     if (count > Outline::maxCharacters)
         line += tr("，只用前 %1 字").arg(QLocale().toString(Outline::maxCharacters));
     return line;

@@ -10,6 +10,8 @@ Popup {
 
     objectName: "outlineSheet"
     modal: true
+    focus: true  // the sheet takes the keyboard as it opens, in its editor
+    onOpened: editor.forceActiveFocus()
     visible: outline.open
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
@@ -42,6 +44,7 @@ Popup {
                 TextArea {
                     id: editor
                     objectName: "outlineSheet.editor"
+                    Accessible.name: qsTr("大纲")
                     text: sheet.outline.text
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap

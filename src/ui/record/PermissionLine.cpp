@@ -2,7 +2,7 @@
 
 #include "core/L10n.h"
 #include "recording/InputDevices.h"
-#include "ui/record/SoundSettings.h"
+#include "platform/desktop/SoundSettings.h"
 
 #include <QGuiApplication>
 #include <QLocale>

@@ -17,8 +17,15 @@ Rectangle {
     readonly property double measure: PillMetrics.textWidth(value)
     readonly property bool squeezed: PillMetrics.squeezed(valueArea.width, value)
     readonly property string shownValue: shortValue.length > 0 && valueArea.width + 1 < measure ? shortValue : value
-    readonly property string tip: measure >= 160 || squeezed ? title + "：" + value : ""
+    readonly property string tip: measure >= 160 || squeezed ? qsTr("%1：%2").arg(title).arg(value) : ""
+    // What a screen reader hears of it: a menu's pill is a combo box, a toggle's a check box.
+    property int role: Accessible.Button
+    property bool checkable: false
+    property bool checked: false
     signal clicked()
+    readonly property bool hasKeys: press.activeFocus
+    // Gives the keyboard back to the pill (after its menu closed).
+    function forceKeys() { press.forceActiveFocus(Qt.OtherFocusReason) }
 
     implicitHeight: 28
     implicitWidth: row.implicitWidth + 9 + (chevron ? 7 : 9)
@@ -74,9 +81,16 @@ Rectangle {
             Layout.preferredHeight: 8
         }
     }
-    MouseArea {
+    Pressable {
+        id: press
+        objectName: "pill.press"
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: pill.clicked()
+        name: qsTr("%1：%2").arg(pill.title).arg(pill.value)
+        description: pill.QuickTip.text
+        role: pill.role
+        checkable: pill.checkable
+        checked: pill.checked
+        ringRadius: pill.radius
+        onActivated: pill.clicked()
     }
 }

@@ -27,7 +27,7 @@ int ProcessingCards::activeCount() const { return int(model_.imports().active().
 QString ProcessingCards::countText() const
 {
     const int n = activeCount();
-    return n == 0 ? QString() : tr("%1 项").arg(n);
+    return n == 0 ? QString() : tr("%n 项", nullptr, int(n));
 }
 
 bool ProcessingCards::summarizes() const
@@ -57,7 +57,7 @@ ProcessingCards::Card ProcessingCards::card(const ImportItem& item) const
     }
     if (item.isQueued()) {
         const int ahead = model_.imports().ahead(item.id);
-        c.footer = ahead > 0 ? tr("前面还有 %1 项").arg(ahead) : QString();
+        c.footer = ahead > 0 ? tr("前面还有 %n 项", nullptr, int(ahead)) : QString();
     } else {
         c.footer = item.nextStepText(summarizes()).value_or(QString());
     }

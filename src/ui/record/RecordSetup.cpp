@@ -17,13 +17,17 @@
 #include "ui/record/PermissionLine.h"
 #include "ui/record/ProcessingCards.h"
 #include "ui/record/SoundCheckPanel.h"
-#include "ui/record/SoundSettings.h"
+#include "platform/desktop/SoundSettings.h"
+#include "ui/onboarding/SpotlightCenter.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QVariantMap>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -72,7 +76,7 @@ RecordSetup::RecordSetup(AppModel& model, RecordingController* recorder, InputDe
 {
     runningApps = [] { return AppAudio::runningApps(); };
     knownApps = [](const QStringList& extra) { return AppAudio::knownApps(extra); };
-    playingApps = [] { return AppAudio::appsWithOutput(); };
+    playingApps = [](std::function<void(QSet<QString>)> done) { AppAudio::askAppsWithOutput(std::move(done)); };
     installedApps = [] {
         std::vector<AppAudio::App> apps;
         const auto catalog = DesktopApps::Catalog::current();
@@ -99,7 +103,11 @@ RecordSetup::RecordSetup(AppModel& model, RecordingController* recorder, InputDe
     connect(this, &RecordSetup::changed, this, [this] {
         permission_->setNeedsScreen(recordsScreen());
         refreshSoundCheck();
+        cardRows_.set(cards());
+        optionRows_.set(options());
     });
+    cardRows_.set(cards());
+    optionRows_.set(options());
 }
 
 RecordSetup::~RecordSetup() = default;
@@ -205,7 +213,7 @@ QVariantList RecordSetup::options() const
     }
     out.append(QVariantMap{{u"id"_s, u"outline"_s}, {u"type"_s, u"button"_s}, {u"symbol"_s, u"list.bullet"_s},
                            {u"title"_s, tr("提纲")},
-                           {u"value"_s, outline_.isEmpty() ? tr("没有") : tr("%1 字").arg(Graphemes::count(outline_))},
+                           {u"value"_s, outline_.isEmpty() ? tr("没有") : tr("%n 字", nullptr, int(Graphemes::count(outline_)))},
                            {u"short"_s, QString()}, {u"reserve"_s, QStringList{tr("没有")}}, {u"dim"_s, outline_.isEmpty()},
                            {u"help"_s, tr("可不填。贴上课程大纲、议程或讲者的提纲，总结会按它分章节，没讲到的会标出来")}});
     return out;
@@ -473,8 +481,23 @@ void RecordSetup::toggleTips()
 {
     showTips_ = !showTips_;
     Settings::standard().set(tipsSeenKey, true);
+    if (showTips_)
+        SpotlightCenter::shared().done(SpotlightID::recordTips);
     emit changed();
 }
+
+bool RecordSetup::tipsHintDue() const
+{
+    return !showTips_ && !SpotlightCenter::shared().seen(SpotlightID::recordTips);
+}
+
+void RecordSetup::requestTipsHint()
+{
+    if (tipsHintDue())
+        SpotlightCenter::shared().request({SpotlightID::recordTips, tr("点这里展开，看看录制前要注意什么"), true});
+}
+
+void RecordSetup::withdrawTipsHint() { SpotlightCenter::shared().withdraw(SpotlightID::recordTips); }
 
 void RecordSetup::openSettings(const QString& target)
 {
@@ -484,12 +507,40 @@ void RecordSetup::openSettings(const QString& target)
 
 void RecordSetup::refreshAppChoices()
 {
-    const QStringList recent = RecordingPrefs::recentAudioApps();
-    QStringList extra = recent;
+    // Hovering asks often: one listing at a time, and one more after it when asked meanwhile.
+    if (listingApps_) {
+        listAppsAgain_ = true;
+        return;
+    }
+    listingApps_ = true;
+    QStringList extra = RecordingPrefs::recentAudioApps();
     if (audioApp_)
         extra.append(*audioApp_);
+    // Nothing here waits: the sound server answers when it does, the processes
+    // and desktop entries are read on a worker, the choices are made back here.
+    playingApps([self = QPointer(this), running = runningApps, known = knownApps, extra](QSet<QString> playing) {
+        QThreadPool::globalInstance()->start([self, running, known, extra, playing] {
+            std::vector<AppAudio::App> runningNow = running();
+            std::vector<AppAudio::App> knownNow = known(extra);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, runningNow = std::move(runningNow), knownNow = std::move(knownNow), playing] {
+                    if (self)
+                        self->appsListed(runningNow, knownNow, playing);
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+void RecordSetup::appsListed(const std::vector<AppAudio::App>& running, const std::vector<AppAudio::App>& known,
+                             const QSet<QString>& playing)
+{
+    listingApps_ = false;
     const AppAudio::Choices next =
-        AppAudio::choices(runningApps(), knownApps(extra), playingApps(), recent, audioApp_);
+        AppAudio::choices(running, known, playing, RecordingPrefs::recentAudioApps(), audioApp_);
+    if (std::exchange(listAppsAgain_, false))
+        refreshAppChoices();
     if (next == audioChoices_)
         return;
     audioChoices_ = next;

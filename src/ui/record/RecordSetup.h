@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/RecordingKind.h"
+#include "base/RowListModel.h"
 #include "recording/AppAudio.h"
 #include "services/RecordingSource.h"
 #include "services/ScreenMode.h"
@@ -39,6 +40,9 @@ class RecordSetup : public QObject {
     Q_PROPERTY(bool recordsScreen READ recordsScreen NOTIFY changed)
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     Q_PROPERTY(QVariantList options READ options NOTIFY changed)
+    // The same as list models set in place: a card or pill that stays keeps its view (and the keyboard).
+    Q_PROPERTY(QAbstractListModel* cardRows READ cardRows CONSTANT)
+    Q_PROPERTY(QAbstractListModel* optionRows READ optionRows CONSTANT)
     Q_PROPERTY(QVariantList languageRows READ languageRows NOTIFY changed)
     Q_PROPERTY(QVariantList micRows READ micRows NOTIFY changed)
     Q_PROPERTY(QVariantList soundRows READ soundRows NOTIFY changed)
@@ -53,6 +57,8 @@ class RecordSetup : public QObject {
     Q_PROPERTY(bool canStart READ canStart NOTIFY changed)
     Q_PROPERTY(QString hotKeyText READ hotKeyText NOTIFY changed)
     Q_PROPERTY(bool showTips READ showTips NOTIFY changed)
+    // The tips are closed and their hint was never seen: the page brings the header into view and asks for it.
+    Q_PROPERTY(bool tipsHintDue READ tipsHintDue NOTIFY changed)
     Q_PROPERTY(QVariantList tips READ tipsList NOTIFY changed)
     Q_PROPERTY(QObject* outlineSheet READ outlineSheetObject CONSTANT)
     Q_PROPERTY(QObject* linkSheet READ linkSheetObject CONSTANT)
@@ -85,6 +91,8 @@ public:
     QString captureText() const;  // of the selected card
     QVariantList cards() const;
     QVariantList options() const;
+    QAbstractListModel* cardRows() { return &cardRows_; }
+    QAbstractListModel* optionRows() { return &optionRows_; }
     QString micValue() const;
     QString micSelection() const;  // the picker's current value: "off", "" or a uid
     QVariantList languageRows() const;
@@ -138,6 +146,9 @@ public:
     Q_INVOKABLE void importFiles(const QList<QUrl>& files);
     Q_INVOKABLE void pasteLink();
     Q_INVOKABLE void toggleTips();
+    bool tipsHintDue() const;
+    Q_INVOKABLE void requestTipsHint();
+    Q_INVOKABLE void withdrawTipsHint();  // the page goes
     Q_INVOKABLE void openSettings(const QString& target);
     Q_INVOKABLE void refreshAppChoices();
     Q_INVOKABLE void chooseOtherApp();            // opens the chooser
@@ -145,10 +156,12 @@ public:
     Q_INVOKABLE void closeAppChooser();
     void syncFromSettings();
 
-    // Lists of apps, replaceable by tests: running apps, known apps, apps playing now.
+    // Lists of apps, replaceable by tests: running apps and known apps (read off the
+    // GUI thread), and the apps playing now (asked without waiting; the answer may
+    // come on any thread).
     std::function<std::vector<AppAudio::App>()> runningApps;
     std::function<std::vector<AppAudio::App>(const QStringList&)> knownApps;
-    std::function<QSet<QString>()> playingApps;
+    std::function<void(std::function<void(QSet<QString>)>)> playingApps;
     std::function<std::vector<AppAudio::App>()> installedApps;  // what the chooser lists
 
 signals:
@@ -157,6 +170,8 @@ signals:
     void filesRequested();
 
 private:
+    void appsListed(const std::vector<AppAudio::App>& running, const std::vector<AppAudio::App>& known,
+                    const QSet<QString>& playing);
     void refreshSoundCheck();
     std::optional<QString> appName() const;
     QString micDeviceName(const QString& uid) const;
@@ -170,6 +185,10 @@ private:
     std::optional<QString> micDevice_;
     std::optional<QString> audioApp_;
     AppAudio::Choices audioChoices_;
+    RowListModel cardRows_{{"source"}};
+    RowListModel optionRows_{{"id"}};
+    bool listingApps_ = false;   // a listing runs; its answer comes back here
+    bool listAppsAgain_ = false; // asked for again meanwhile
     ScreenMode screenMode_;
     bool captureSlides_;
     QString locale_;

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Orlatch.Kit
+import Orlatch.Onboarding
 import Orlatch.Record
 
 // The record page while nothing records: what to record, its options, the
@@ -13,6 +14,22 @@ Item {
 
     objectName: "recordSetup"
 
+    // The tips' one-time hint: a moment after the page comes, the header is brought into view and the hint asked for.
+    Timer {
+        id: tipsHint
+        interval: 200
+        onTriggered: {
+            if (!page.setup.tipsHintDue)
+                return
+            const bottom = tipsHeader.mapToItem(column, 0, tipsHeader.height).y + column.y + 24
+            if (bottom > scroll.contentY + scroll.height)
+                scroll.contentY = Math.max(0, Math.min(scroll.contentHeight - scroll.height, bottom - scroll.height))
+            page.setup.requestTipsHint()
+        }
+    }
+    Component.onCompleted: if (page.setup.tipsHintDue) tipsHint.start()
+    Component.onDestruction: page.setup.withdrawTipsHint()
+
     Flickable {
         id: scroll
         objectName: "recordSetup.scroll"
@@ -21,6 +38,14 @@ Item {
         contentHeight: column.y + column.implicitHeight + Theme.space.xxl
         clip: true
         ScrollBar.vertical: ScrollBar {}
+
+        // A click on empty space takes the keyboard out of any field (Return then starts).
+        MouseArea {
+            objectName: "recordSetup.background"
+            width: scroll.width
+            height: Math.max(scroll.height, scroll.contentHeight)
+            onClicked: page.forceActiveFocus()
+        }
 
         ColumnLayout {
             id: column
@@ -49,16 +74,16 @@ Item {
                 Layout.fillWidth: true
                 spacing: 10
                 Repeater {
-                    model: page.setup.cards
+                    model: page.setup.cardRows
                     delegate: SourceCard {
-                        required property var modelData
-                        objectName: "sourceCard." + modelData.source
-                        symbol: modelData.symbol
-                        title: modelData.title
-                        detail: modelData.detail
-                        captures: modelData.captures
-                        isOn: modelData.isOn
-                        onClicked: page.setup.chooseSource(modelData.source)
+                        required property var row
+                        objectName: "sourceCard." + row.source
+                        symbol: row.symbol
+                        title: row.title
+                        detail: row.detail
+                        captures: row.captures
+                        isOn: row.isOn
+                        onClicked: page.setup.chooseSource(row.source)
                     }
                 }
             }
@@ -80,10 +105,11 @@ Item {
                 columns: 3
                 columnSpacing: 10
                 Repeater {
-                    model: page.setup.options
+                    model: page.setup.optionRows
                     delegate: Loader {
                         id: slot
-                        required property var modelData
+                        required property var row
+                        readonly property var modelData: row
                         readonly property double reserveWidth: item ? item.reserveWidth : 0
                         objectName: "option." + modelData.id
                         sourceComponent: modelData.type === "menu" ? menuFace
@@ -213,11 +239,15 @@ Item {
                         opacity: 0.5
                     }
                 }
-                MouseArea {
+                Pressable {
+                    objectName: "recordSetup.start.press"
                     anchors.fill: parent
+                    anchors.margins: -3
                     enabled: startButton.enabled_
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: page.setup.start()
+                    name: qsTr("开始录制")
+                    description: page.setup.hotKeyText
+                    ringRadius: 12
+                    onActivated: page.setup.start()
                 }
             }
             Row {
@@ -301,12 +331,15 @@ Item {
                 permission: page.setup.permission
             }
             Item {
+                id: tipsHeader
                 objectName: "recordTips"
                 Layout.topMargin: 10
                 Layout.fillWidth: true
                 implicitHeight: tipsToggle.implicitHeight
                 Row {
                     id: tipsToggle
+                    // The hint points here: the words and the chevron.
+                    Spotlight.anchor: "recordTips"
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 5
                     Text {
@@ -323,10 +356,15 @@ Item {
                         Behavior on rotation { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
                     }
                 }
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: page.setup.toggleTips()
+                Pressable {
+                    objectName: "recordTips.press"
+                    anchors.fill: tipsToggle
+                    anchors.margins: -3
+                    name: qsTr("录制前要知道的几件事")
+                    checkable: true
+                    checked: page.setup.showTips
+                    ringRadius: 4
+                    onActivated: page.setup.toggleTips()
                 }
             }
             ColumnLayout {
@@ -377,9 +415,10 @@ Item {
         target: page.setup
         function onFilesRequested() { files.open() }
     }
-    Shortcut {
+    // Return starts, unless a text field has the keys (the sidebar's search among them).
+    PageKey {
         sequences: ["Return", "Enter"]
-        enabled: page.setup.canStart && !page.setup.linkSheet.open && !page.setup.outlineSheet.open
+        when: page.setup.canStart && !page.setup.linkSheet.open && !page.setup.outlineSheet.open
         onActivated: page.setup.start()
     }
 }

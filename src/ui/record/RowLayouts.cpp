@@ -1,6 +1,7 @@
 #include "ui/record/RowLayouts.h"
 
 #include "ui/kit/RowBreaks.h"
+#include "ui/kit/Theme.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -133,9 +134,8 @@ double pillTextWidth(const QString& text)
 {
     if (text.isEmpty())
         return 0;
-    QFont font;
-    font.setPointSizeF(12.5);
-    font.setWeight(QFont::Medium);
+    // The font the pill draws its value in, in the same logical pixels as its layout.
+    static const QFont font = Theme::system(12.5, Theme::Medium);
     return std::min(std::ceil(QFontMetricsF(font).horizontalAdvance(text)), 160.0);
 }
 

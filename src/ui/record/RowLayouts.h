@@ -37,7 +37,7 @@ using HeightAt = std::function<double(size_t child, double width)>;
 QSizeF evenSize(size_t count, const HeightAt& heightAt, std::optional<double> width, double spacing);
 std::vector<Placement> evenPlace(size_t count, const HeightAt& heightAt, QRectF bounds, double spacing);
 
-// A value text's width in a pill: 12.5 pt medium, rounded up, at most 160.
+// A value text's width in a pill as drawn (the kit's 12.5 px medium), rounded up, at most 160.
 double pillTextWidth(const QString& text);
 double reserveWidth(const QStringList& reserve, const QString& value);
 // The value area laid out at `width` is narrower than its value needs.

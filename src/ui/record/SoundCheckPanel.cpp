@@ -5,6 +5,7 @@
 #include "recording/AppAudio.h"
 #include "recording/DiskRoom.h"
 #include "recording/SoundChecker.h"
+#include "ui/kit/Theme.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -123,14 +124,21 @@ QString SoundCheckPanel::systemLabel() const
 
 double SoundCheckPanel::labelWidth() const
 {
-    QFont font;
-    font.setPointSizeF(12.5);
-    const QFontMetricsF metrics(font);
-    double widest = 0;
+    QStringList labels;
     if (showSystem())
-        widest = std::max(widest, std::ceil(metrics.horizontalAdvance(systemLabel())));
+        labels << systemLabel();
     if (showMic())
-        widest = std::max(widest, std::ceil(metrics.horizontalAdvance(tr("麦克风", "record.option.mic"))));
+        labels << tr("麦克风", "record.option.mic");
+    return labelWidth(labels);
+}
+
+double SoundCheckPanel::labelWidth(const QStringList& labels)
+{
+    // The font the labels are drawn in, in the same logical pixels as the row.
+    const QFontMetricsF metrics(Theme::system(12.5));
+    double widest = 0;
+    for (const QString& label : labels)
+        widest = std::max(widest, std::ceil(metrics.horizontalAdvance(label)));
     return std::clamp(widest + 6, 48.0, 180.0);
 }
 

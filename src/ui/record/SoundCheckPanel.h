@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -64,6 +65,8 @@ public:
     bool echoVisible() const;
     QString systemLabel() const;
     double labelWidth() const;
+    // The label column for these labels as drawn: the widest, rounded up, plus 6; 48 to 180.
+    static double labelWidth(const QStringList& labels);
     double systemLevel() const;
     double micLevel() const;
     QString systemNoteText() const;

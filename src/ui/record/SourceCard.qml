@@ -81,11 +81,16 @@ Item {
             color: card.isOn ? Theme.textSecondary : Theme.textTertiary
         }
     }
-    MouseArea {
+    Pressable {
         id: mouse
+        objectName: "sourceCard.press"
         anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: card.clicked()
+        name: card.title
+        description: card.detail + " " + card.captures
+        role: Accessible.RadioButton
+        checkable: true
+        checked: card.isOn
+        ringRadius: 12
+        onActivated: card.clicked()
     }
 }

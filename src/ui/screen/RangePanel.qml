@@ -16,8 +16,9 @@ Window {
     color: Theme.background
     onClosing: vm.skip()
 
-    // Return starts (when it can), Escape records no screen.
-    Shortcut { sequences: ["Return", "Enter"]; onActivated: root.vm.startRecording() }
+    // Return starts (when it can; a chip or button that has the keys takes its own
+    // Return), Escape records no screen.
+    PageKey { sequences: ["Return", "Enter"]; onActivated: root.vm.startRecording() }
     Shortcut { sequence: "Escape"; onActivated: root.vm.skip() }
 
     ColumnLayout {

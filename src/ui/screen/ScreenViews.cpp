@@ -1,5 +1,6 @@
 #include "ui/screen/ScreenViews.h"
 
+#include "platform/screen/WindowSharing.h"
 #include "screen/RangePicker.h"
 #include "screen/ScreenPicker.h"
 
@@ -39,6 +40,7 @@ void show(QQmlEngine& engine, const QString& file, Model* model)
         if (guarded)
             guarded->deleteLater();
     });
+    WindowSharing::keepOutOfCapture(*window);
     window->show();
     window->requestActivate();
 }

@@ -47,7 +47,9 @@ Rectangle {
                     color: Theme.ink
                     verticalAlignment: Text.AlignVCenter
                 }
-                Keys.onReturnPressed: box.toggle()
+                // Return ticks as Space does, and tells the card as a click would.
+                Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) { box.toggle(); box.toggled() } }
+                Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) { box.toggle(); box.toggled() } }
                 onToggled: {
                     card.report.toggleCorrection(box.model.wrong)
                     checked = Qt.binding(() => box.model.ticked)

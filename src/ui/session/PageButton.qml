@@ -1,10 +1,7 @@
 import QtQuick
 import Orlatch.Kit
 
-// The kit's button as the page uses it: Return and Enter press it as Space does.
+// The kit's button as the page uses it, named by its text.
 KestButton {
-    id: button
     Accessible.name: text
-    Keys.onReturnPressed: if (button.enabled) button.clicked()
-    Keys.onEnterPressed: if (button.enabled) button.clicked()
 }

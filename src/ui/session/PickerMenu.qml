@@ -22,8 +22,8 @@ T.AbstractButton {
     Accessible.role: Accessible.ComboBox
     Accessible.name: label
     Accessible.description: currentName
-    Keys.onReturnPressed: picker.clicked()
-    Keys.onEnterPressed: picker.clicked()
+    Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) picker.clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) picker.clicked() }
     onClicked: menu.popup(picker, 0, picker.height + 2)
 
     background: Rectangle {

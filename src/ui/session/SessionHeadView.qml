@@ -19,8 +19,6 @@ ColumnLayout {
         QuickTip.text: qsTr("把这条录音放进一门课或一个系列，方便写整个系列的总结、跨场次提问")
         Accessible.role: Accessible.ButtonMenu
         Accessible.name: hasSeries ? series : qsTr("放进系列")
-        Keys.onReturnPressed: chip.clicked()
-        Keys.onEnterPressed: chip.clicked()
         onClicked: {
             view.menuState = view.head.seriesMenu()
             seriesMenu.popup(chip, 0, chip.height + 4)

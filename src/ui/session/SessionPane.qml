@@ -40,14 +40,15 @@ Item {
     // Over the content area's bottom right: the back-to-playing button of the transcript.
     property Component backToPlaying: null
 
-    readonly property real videoRoom: page.videoPanelShown ? 300 : 0
+    readonly property real videoRoom: page && page.videoPanelShown ? 300 : 0
 
     objectName: "sessionPane"
     Accessible.role: Accessible.Pane
-    Accessible.name: pane.page.head.title
+    // The window may let go of the page before its view (as the app quits).
+    Accessible.name: pane.page ? pane.page.head.title : ""
 
     Component.onCompleted: pane.page.shown()
-    Component.onDestruction: pane.page.hidden()
+    Component.onDestruction: if (pane.page) pane.page.hidden()
 
     PageColumn { id: column; visible: false; width: pane.width; base: 760; grow: 1.18 }
 
@@ -322,7 +323,7 @@ Item {
             }
             Loader {
                 objectName: "session.dock"
-                active: pane.page.hasMedia && pane.dockPlayer !== null
+                active: pane.page !== null && pane.page.hasMedia && pane.dockPlayer !== null
                 asynchronous: true
                 visible: active
                 sourceComponent: pane.dockPlayer

@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Orlatch.Kit
 
 // Where a statement comes from: the passage at its time with its neighbours, the
-// one at the time in the primary colour. Escape closes it while no text field has
-// the keys.
+// one at the time in the primary colour. Escape closes it while no field or
+// control has the keys.
 Rectangle {
     id: card
     required property var source  // the page's SourceCard
@@ -54,7 +54,6 @@ Rectangle {
                 objectName: "session.sourceCard.close"
                 symbol: "xmark"
                 QuickTip.text: qsTr("关闭")
-                Keys.onReturnPressed: clicked()
                 onClicked: card.source.close()
             }
         }
@@ -105,14 +104,9 @@ Rectangle {
         }
     }
 
-    Shortcut {
-        sequence: "Escape"
-        enabled: card.visible && !card.textFieldHasKeys()
+    PageKey {
+        sequences: ["Escape"]
+        when: card.visible
         onActivated: card.source.close()
-    }
-    function textFieldHasKeys() {
-        const item = Window.activeFocusItem
-        return item !== null && (item.inputMethodComposing !== undefined || item.cursorPosition !== undefined)
-               && !item.readOnly
     }
 }

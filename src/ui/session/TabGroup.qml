@@ -37,8 +37,8 @@ Rectangle {
                 Accessible.checkable: true
                 Accessible.checked: selected
                 QuickTip.text: group.compact ? model.title : ""
-                Keys.onReturnPressed: button.clicked()
-                Keys.onEnterPressed: button.clicked()
+                Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) button.clicked() }
+                Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) button.clicked() }
                 onClicked: group.page.tab = model.key
 
                 background: Rectangle {

@@ -55,8 +55,10 @@ RecordingPage::RecordingPage(SettingsPane& pane)
 
     // A model installed in a terminal meanwhile shows when the app comes back.
     connect(&pane_, &SettingsPane::activated, this, [this] {
-        if (modelState_ != u"installing"_s)
+        if (modelState_ != u"installing"_s) {
+            failedLocale_.clear();
             checkModels(true);
+        }
     });
     checkModels(true);
 }
@@ -112,6 +114,9 @@ QCoro::Task<> RecordingPage::checkModels(bool survey)
         setModel(u"unavailable"_s, tr("这台电脑上还没有能识别「%1」的模型：录下的声音会先保存好，等有了模型再转成文字。").arg(name));
         break;
     case SpeechModels::Availability::installable:
+        // What went wrong with the install stays until the user is back or picks another language.
+        if (failedLocale_ == locale && modelState_ == u"manual"_s)
+            break;
         if (look.packageKit)
             setModel(u"installable"_s, tr("「%1」的识别模型还没装上。").arg(name), command);
         else
@@ -126,6 +131,7 @@ void RecordingPage::chooseLocale(const QString& locale)
     if (locale.isEmpty() || locale == locale_)
         return;
     locale_ = locale;
+    failedLocale_.clear();
     RecordingPrefs::setLocale(locale);
     locales_.select(locale_);
     setModel(u"checking"_s, QString());
@@ -155,6 +161,7 @@ QCoro::Task<> RecordingPage::runInstall(QString locale)
     if (!self)
         co_return;
     if (failure) {
+        failedLocale_ = locale;
         setModel(u"manual"_s, tr("没能装上「%1」的识别模型。可以在终端里运行这条命令装上它，装好后回到这里。").arg(name),
                  command);
     } else {

@@ -97,6 +97,7 @@ private:
     QString modelText_;
     QString installCommand_;
     int checks_ = 0;
+    QString failedLocale_;  // the language whose install last failed
     MeetingSection* meeting_;
     NotesFolderSection* notesFolder_;
     KnownVoicesSection* voices_;

@@ -28,7 +28,7 @@ SettingsServices SettingsServices::standard()
     s.model = &AppModel::shared();
     s.speech = &LiveTranscriber::engine();
     s.packagesInstallable = [] { return PackageInstaller::isAvailable(); };
-    s.installPackages = [](const QStringList& packages) { PackageInstaller::install(packages); };
+    s.installPackages = [](const QStringList& packages) { PackageInstaller::installWaiting(packages); };
     s.updates = &UpdateChecker::shared();
     s.physicalMemory = [] { return MachineInfo::physicalMemoryBytes(); };
     s.localServerFound = [] { return LocalAIServer::executable().has_value(); };

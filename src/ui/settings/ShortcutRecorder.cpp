@@ -1,5 +1,7 @@
 #include "ui/settings/ShortcutRecorder.h"
 
+#include "base/KeyText.h"
+
 ShortcutRecorder::ShortcutRecorder(AppModel& model, Role role, QObject* parent)
     : QObject(parent), model_(model), role_(role)
 {
@@ -20,8 +22,8 @@ HotKeyCombo ShortcutRecorder::defaultCombo(Role role)
 
 QString ShortcutRecorder::comboText(const HotKeyCombo& combo) { return combo.displayText(); }
 
-QString ShortcutRecorder::controlName() { return QStringLiteral("⌃"); }
-QString ShortcutRecorder::altName() { return QStringLiteral("⌥"); }
+QString ShortcutRecorder::controlName() { return KeyText::name(Qt::ControlModifier); }
+QString ShortcutRecorder::altName() { return KeyText::name(Qt::AltModifier); }
 
 QString ShortcutRecorder::keyText() const
 {

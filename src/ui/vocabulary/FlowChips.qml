@@ -17,7 +17,8 @@ WrapLayout {
 
     Repeater {
         model: flow.items
-        T.AbstractButton {
+        // A check box that follows `picked`: pressing it asks for the change.
+        T.CheckBox {
             id: chip
             required property string modelData
             readonly property bool isPicked: flow.picked.indexOf(modelData) >= 0
@@ -26,11 +27,14 @@ WrapLayout {
             implicitHeight: 24
             hoverEnabled: true
             focusPolicy: Qt.TabFocus
-            Accessible.role: Accessible.CheckBox
-            Accessible.checked: isPicked
+            checked: isPicked
+            nextCheckState: function () { return chip.checkState }
+            indicator: null
             Accessible.name: modelData
             QuickTip.text: flow.help(modelData)
             onClicked: flow.toggle(modelData)
+            Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) chip.clicked() }
+            Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) chip.clicked() }
 
             background: Rectangle {
                 radius: 12

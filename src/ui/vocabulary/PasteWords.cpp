@@ -17,7 +17,7 @@ void PasteWords::setText(const QString& text)
 
 QStringList PasteWords::terms() const { return Vocabulary::parse(text_); }
 
-QString PasteWords::countText() const { return tr("%1 个词").arg(terms().size()); }
+QString PasteWords::countText() const { return tr("%n 个词", nullptr, int(terms().size())); }
 
 bool PasteWords::add()
 {

@@ -41,6 +41,7 @@ Item {
                 anchors.margins: 6
                 TextArea {
                     objectName: "paste.text"
+                    Accessible.name: qsTr("批量添加")
                     text: sheet.paste.text
                     textFormat: TextEdit.PlainText
                     font: Theme.system(13)

@@ -73,7 +73,7 @@ void VocabularyPane::clearNotice()
 void VocabularyPane::reportAdded(int count)
 {
     if (count > 0)
-        setNotice(tr("新加了 %1 个词").arg(count));
+        setNotice(tr("新加了 %n 个词", nullptr, int(count)));
     else if (model_.vocabulary().size() < VocabularyBook::limit)
         setNotice(tr("没有新词，都已经在词库里了"));
     else
@@ -156,8 +156,8 @@ void VocabularyPane::exportList(const QString& path, bool csv)
         return;
     }
     const int n = int(model_.vocabularyItems().size());
-    setNotice(csv ? tr("已导出 %1 个词：第一列是词，第二列是常被认错成的写法，改完可以再导入").arg(n)
-                  : tr("已导出 %1 个词：每行一个词，认错的写法在 Tab 后面，可以再导入").arg(n));
+    setNotice(csv ? tr("已导出 %n 个词：第一列是词，第二列是常被认错成的写法，改完可以再导入", nullptr, int(n))
+                  : tr("已导出 %n 个词：每行一个词，认错的写法在 Tab 后面，可以再导入", nullptr, int(n)));
 }
 
 // ---- The list
@@ -293,7 +293,7 @@ void VocabularyPane::remove(const QString& id)
     emit changed();
 }
 
-QString VocabularyPane::deleteTitle() const { return tr("删除选中的 %1 个词？").arg(selected_.size()); }
+QString VocabularyPane::deleteTitle() const { return tr("删除选中的 %n 个词？", nullptr, int(selected_.size())); }
 
 QString VocabularyPane::deleteMessage() const
 {
@@ -302,7 +302,7 @@ QString VocabularyPane::deleteMessage() const
         return selected_.contains(i.id()) && !i.wrongs.isEmpty();
     });
     if (m > 0)
-        return tr("其中 %1 个词带着替换规则，规则会一起删掉，以后的录音不再自动改这些写法。").arg(m);
+        return tr("其中 %n 个词带着替换规则，规则会一起删掉，以后的录音不再自动改这些写法。", nullptr, int(m));
     return tr("以后校对时不再按这些词的写法改。");
 }
 

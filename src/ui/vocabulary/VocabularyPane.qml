@@ -51,10 +51,10 @@ Item {
                 QuickTip.text: page.pane.typelessAvailable
                                ? "" : qsTr("文本、Markdown、CSV 或 Excel 文件：第一列是词，第二列（可选）是常被认错成的写法")
                 onClicked: page.pane.typelessAvailable ? importMenu.popup(this, 0, height) : importDialog.open()
-                Menu {
+                PlainMenu {
                     id: importMenu
-                    MenuItem { text: qsTr("从文件导入（文本、Markdown、CSV、Excel）…"); onTriggered: importDialog.open() }
-                    MenuItem { text: qsTr("Typeless 输入法的词典"); onTriggered: page.pane.importTypeless() }
+                    PlainMenuItem { text: qsTr("从文件导入（文本、Markdown、CSV、Excel）…"); onTriggered: importDialog.open() }
+                    PlainMenuItem { text: qsTr("Typeless 输入法的词典"); onTriggered: page.pane.importTypeless() }
                 }
             }
             KestButton {
@@ -63,14 +63,14 @@ Item {
                 kind: "secondary"
                 size: "small"
                 onClicked: exportMenu.popup(this, 0, height)
-                Menu {
+                PlainMenu {
                     id: exportMenu
-                    MenuItem {
+                    PlainMenuItem {
                         objectName: "vocab.export.csv"
                         text: qsTr("表格（CSV，可用 Excel、LibreOffice 打开）…")
                         onTriggered: exportDialog.openFor(true)
                     }
-                    MenuItem {
+                    PlainMenuItem {
                         objectName: "vocab.export.txt"
                         text: qsTr("文本文件（.txt）…")
                         onTriggered: exportDialog.openFor(false)
@@ -193,12 +193,14 @@ Item {
                         y: 12
                         width: parent.width - 24
                         spacing: 8
-                        AbstractButton {
+                        // The section's header, a button pressed while the section is open.
+                        Item {
+                            id: suggestionsHeader
                             objectName: "suggestions.header"
+                            readonly property string text: page.pane.suggestionsTitle
                             width: parent.width
                             implicitHeight: headerRow.implicitHeight
-                            onClicked: page.pane.toggleSuggestions()
-                            contentItem: Row {
+                            Row {
                                 id: headerRow
                                 spacing: 6
                                 SymbolIcon {
@@ -223,6 +225,16 @@ Item {
                                     color: Theme.secondaryLabel
                                     elide: Text.ElideRight
                                 }
+                            }
+                            Pressable {
+                                objectName: "suggestions.header.press"
+                                anchors.fill: parent
+                                anchors.margins: -3
+                                name: suggestionsHeader.text
+                                checkable: true
+                                checked: page.pane.suggestionsOpen
+                                ringRadius: 4
+                                onActivated: page.pane.toggleSuggestions()
                             }
                         }
                         FlowChips {
@@ -346,6 +358,7 @@ Item {
                                 objectName: "vocab.search"
                                 Layout.fillWidth: true
                                 placeholderText: qsTr("搜索词或认错的写法")
+                                Accessible.name: placeholderText
                                 text: page.pane.query
                                 font: Theme.system(12)
                                 color: Theme.label
@@ -358,11 +371,26 @@ Item {
                                 onTextEdited: page.pane.query = text
                             }
                             AbstractButton {
+                                id: clearSearch
                                 objectName: "vocab.search.clear"
                                 visible: page.pane.query !== ""
                                 Layout.preferredWidth: 13
                                 Layout.preferredHeight: 13
-                                onClicked: page.pane.query = ""
+                                focusPolicy: Qt.TabFocus
+                                text: qsTr("清空搜索")
+                                Accessible.name: text
+                                onClicked: { page.pane.query = ""; search.forceActiveFocus() }
+                                Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) clearSearch.clicked() }
+                                Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) clearSearch.clicked() }
+                                background: Rectangle {
+                                    anchors.fill: parent
+                                    anchors.margins: -3
+                                    visible: clearSearch.visualFocus
+                                    radius: 8
+                                    color: "transparent"
+                                    border.width: 2
+                                    border.color: Theme.alpha(Theme.brand, 0.6)
+                                }
                                 contentItem: Rectangle {
                                     radius: 6.5
                                     color: Theme.textTertiary
@@ -415,6 +443,7 @@ Item {
                         objectName: "vocab.sort"
                         model: page.pane.sortLabels
                         currentIndex: page.pane.sort
+                        Accessible.name: displayText
                         font: Theme.system(12)
                         implicitHeight: 26
                         onActivated: (index) => page.pane.sort = index
@@ -437,6 +466,8 @@ Item {
                             implicitWidth: 110
                             radius: Theme.radius.small
                             color: Theme.fill
+                            border.width: sortPicker.visualFocus ? 2 : 0
+                            border.color: Theme.alpha(Theme.brand, 0.6)
                         }
                     }
                 }
@@ -502,6 +533,7 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        focus: true  // the sheet takes the keyboard as it opens
         padding: 0
         visible: page.pane.editor !== null
         closePolicy: Popup.CloseOnEscape
@@ -509,6 +541,7 @@ Item {
         onClosed: if (page.pane.editor) page.pane.editor.cancel()
         background: Rectangle { radius: Theme.radius.large; color: Theme.surface; border.color: Theme.line }
         contentItem: Loader {
+            focus: true
             active: page.pane.editor !== null
             sourceComponent: WordEditor { editor: page.pane.editor }
         }
@@ -519,6 +552,7 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        focus: true  // the sheet takes the keyboard as it opens
         padding: 0
         visible: page.pane.paste !== null
         closePolicy: Popup.CloseOnEscape
@@ -526,6 +560,7 @@ Item {
         onClosed: if (page.pane.paste) page.pane.paste.cancel()
         background: Rectangle { radius: Theme.radius.large; color: Theme.surface; border.color: Theme.line }
         contentItem: Loader {
+            focus: true
             active: page.pane.paste !== null
             sourceComponent: PasteWords { paste: page.pane.paste }
         }
@@ -539,6 +574,7 @@ Item {
         anchors.centerIn: parent
         width: 340
         modal: true
+        focus: true  // the sheet takes the keyboard as it opens
         padding: 20
         visible: page.pane.confirmDelete
         closePolicy: Popup.CloseOnEscape

@@ -42,6 +42,7 @@ Item {
                 objectName: "editor.term"
                 Layout.fillWidth: true
                 placeholderText: qsTr("如 ChatGPT")
+                Accessible.name: qsTr("正确写法")
                 text: sheet.editor.term
                 font: Theme.body
                 color: Theme.label
@@ -61,6 +62,7 @@ Item {
                 objectName: "editor.wrongs"
                 Layout.fillWidth: true
                 placeholderText: qsTr("可不填；几种用顿号隔开：Walfer、Wafo")
+                Accessible.name: qsTr("常被认错成")
                 text: sheet.editor.wrongs
                 font: Theme.body
                 color: Theme.label

@@ -4,8 +4,10 @@ import QtQuick.Templates as T
 import Orlatch.Kit
 
 // One line of the word list: check box, term, misheard spellings, source and
-// date. Double click edits; the context menu edits, copies or deletes. The
-// row changes nothing itself: its signals go to the page.
+// date. Double click edits; the context menu edits, copies or deletes. From the
+// keyboard, Tab reaches the check box, Space or Return ticks it, the Menu key
+// or Shift+F10 opens the menu below the row. The row changes nothing itself:
+// its signals go to the page.
 Item {
     id: row
     required property string key
@@ -48,7 +50,7 @@ Item {
         }
         Rectangle {
             anchors.fill: parent
-            color: hover.hovered ? Theme.hover : "transparent"
+            color: hover.hovered || check.visualFocus ? Theme.hover : "transparent"
         }
 
         Row {
@@ -57,17 +59,39 @@ Item {
             height: parent.height
             spacing: 8
 
-            T.AbstractButton {
+            // A check box that follows the selection: pressing it asks for the change.
+            T.CheckBox {
                 id: check
                 objectName: "row.check"
                 width: 18
                 height: parent.height
                 focusPolicy: Qt.TabFocus
-                Accessible.role: Accessible.CheckBox
-                Accessible.checked: row.selected
+                checked: row.selected
+                nextCheckState: function () { return check.checkState }
+                indicator: null
                 Accessible.name: row.term
+                Accessible.description: row.wrongs
                 onClicked: row.toggle()
+                Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) check.clicked() }
+                Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) check.clicked() }
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                        event.accepted = true
+                        menu.popup(line, 12, line.height)
+                    }
+                }
                 contentItem: Item {
+                    Rectangle {
+                        objectName: "row.check.ring"
+                        anchors.centerIn: parent
+                        width: 19
+                        height: 19
+                        radius: 5
+                        visible: check.visualFocus
+                        color: "transparent"
+                        border.width: 2
+                        border.color: Theme.alpha(Theme.brand, 0.6)
+                    }
                     Rectangle {
                         anchors.centerIn: parent
                         width: 13
@@ -141,13 +165,13 @@ Item {
             }
         }
 
-        Menu {
+        PlainMenu {
             id: menu
             objectName: "row.menu"
-            MenuItem { objectName: "row.menu.edit"; text: qsTr("编辑…"); onTriggered: row.edit() }
-            MenuItem { objectName: "row.menu.copy"; text: qsTr("复制"); onTriggered: row.copy() }
+            PlainMenuItem { objectName: "row.menu.edit"; text: qsTr("编辑…"); onTriggered: row.edit() }
+            PlainMenuItem { objectName: "row.menu.copy"; text: qsTr("复制"); onTriggered: row.copy() }
             MenuSeparator {}
-            MenuItem { objectName: "row.menu.remove"; text: qsTr("删除…"); onTriggered: row.remove() }
+            PlainMenuItem { objectName: "row.menu.remove"; text: qsTr("删除…"); onTriggered: row.remove() }
         }
     }
 }

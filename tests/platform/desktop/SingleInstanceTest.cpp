@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <future>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,14 @@ public:
         return QTest::qWaitFor([&] { return state() == 'T'; }, 10'000);
     }
     void resume() { ::kill(pid(), SIGCONT); }
+    // Ends it from another thread a moment from now, while the caller waits.
+    std::future<void> endSoon()
+    {
+        return std::async(std::launch::async, [this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::kill(pid(), SIGTERM);
+        });
+    }
 
 private:
     pid_t pid() const { return pid_t(process_.processId()); }
@@ -152,6 +161,20 @@ TEST_F(SingleInstanceTest, AStoppedFirstInstanceIsWaitedForNotTakenForDead)
     EXPECT_TRUE(first.says(u"received orlatch://open/c"_s));
     EXPECT_EQ(second.claim({u"orlatch://open/d"_s}, 10'000), SingleInstance::Start::handedOver);
     EXPECT_TRUE(first.says(u"received orlatch://open/d"_s));
+}
+
+TEST_F(SingleInstanceTest, AStartAfterAnEndingInstanceWaitsForItToGo)
+{
+    EXPECT_TRUE(SingleInstance::waitForEnd(name, 0)) << "nobody runs";
+    RunningInstance first(name);
+    ASSERT_TRUE(first.says(u"listening"_s));
+    EXPECT_FALSE(SingleInstance::waitForEnd(name, 200)) << "the first one lives";
+
+    auto ended = first.endSoon();
+    EXPECT_TRUE(SingleInstance::waitForEnd(name, 10'000));
+    ended.wait();
+    SingleInstance second(name);
+    EXPECT_EQ(second.claim({}, 1000), SingleInstance::Start::first);
 }
 
 TEST_F(SingleInstanceTest, TheSocketIsKeptInAFolderOfTheUsersAlone)

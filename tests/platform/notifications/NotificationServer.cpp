@@ -101,6 +101,14 @@ const NotificationServer::Call* NotificationServer::find(const QString& summary)
 
 QStringList NotificationServer::GetCapabilities() { return capabilities_; }
 
+QString NotificationServer::GetServerInformation(QString& vendor, QString& version, QString& specVersion)
+{
+    vendor = u"Orlatch tests"_s;
+    version = u"1.0"_s;
+    specVersion = u"1.2"_s;
+    return u"test-notifier"_s;
+}
+
 void NotificationServer::CloseNotification(uint id) { close(id, 3); }
 
 void NotificationServer::click(uint id, const QString& action)

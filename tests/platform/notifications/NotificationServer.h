@@ -72,6 +72,8 @@ public slots:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout);
     QStringList GetCapabilities();
+    // Its name, vendor, version and the version of the notification protocol.
+    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion);
     void CloseNotification(uint id);
 
 private:

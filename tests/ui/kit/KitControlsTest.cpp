@@ -1,6 +1,7 @@
 #include "KitQml.h"
 #include "ui/kit/SymbolIcon.h"
 
+#include <QAccessible>
 #include <QQmlProperty>
 #include <QTest>
 
@@ -146,4 +147,153 @@ TEST(KitSymbols, AreFoundByNameInTheKitsFolderOnly)
     for (const QString& name : {u""_s, u"nosuch"_s, u"../icons/plus"_s, u"icons/plus"_s, u"/etc/passwd"_s,
                                 u":/qt-project.org/imports/Orlatch/Kit/icons/plus"_s, u"plus.svg#"_s})
         EXPECT_TRUE(SymbolIcon::drawing(name, Qt::black).isEmpty()) << name.toStdString();
+}
+
+// A window-wide key is free only while its page is shown, the keyboard is in no
+// text field, no input method composes and no control reached with Tab has it.
+TEST(WindowKeys, FreeOnlyWhileNoFieldOrControlHasTheKeys)
+{
+    QQmlEngine engine;
+    const auto window = kitWindow(engine, R"(
+Window {
+    width: 300; height: 300
+    property alias free: shortcut.enabled
+    Column {
+        Item { objectName: "plain"; width: 10; height: 10 }
+        TextInput { objectName: "field"; width: 100; height: 20 }
+        TextEdit { objectName: "readOnly"; width: 100; height: 20; readOnly: true; text: "x" }
+        KestButton { objectName: "button"; text: "b" }
+    }
+    Shortcut { id: shortcut; sequence: "Return"; enabled: WindowKeys.free }
+    property alias pageFree: pageKey.enabled
+    Item { objectName: "page"; Shortcut { id: pageKey; sequence: "Space"; enabled: WindowKeys.free } }
+})");
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto free = [&] { return window->property("free").toBool(); };
+    EXPECT_TRUE(free());
+    struct Case {
+        const char* name;
+        bool free;
+    };
+    for (const Case c : {Case{"field", false}, Case{"plain", true}, Case{"button", false}, Case{"readOnly", true}}) {
+        findItem(*window, QString::fromLatin1(c.name))->forceActiveFocus();
+        EXPECT_EQ(free(), c.free) << c.name;
+    }
+    // A field made read-only gives the keys back; one composing holds them.
+    QQuickItem* field = findItem(*window, u"field"_s);
+    field->forceActiveFocus();
+    field->setProperty("readOnly", true);
+    EXPECT_TRUE(free());
+    field->setProperty("readOnly", false);
+    EXPECT_FALSE(free());
+
+    // A page's key acts only while the page is shown.
+    findItem(*window, u"plain"_s)->forceActiveFocus();
+    const auto pageFree = [&] { return window->property("pageFree").toBool(); };
+    ASSERT_TRUE(QTest::qWaitFor(pageFree));
+    findItem(*window, u"page"_s)->setVisible(false);
+    EXPECT_FALSE(pageFree()) << "a hidden page's key";
+    EXPECT_TRUE(free());
+}
+
+// Every kit control that Tab reaches acts on Space, Return and Enter alike; a
+// switch turns over, the Pressable that makes drawn rows controls asks for its
+// menu with the Menu key and Shift+F10.
+TEST(KitKeys, EveryControlActsOnSpaceReturnAndEnter)
+{
+    QQmlEngine engine;
+    auto window = kitWindow(engine, R"(
+Window {
+    width: 600; height: 400
+    property var acted: ({})
+    property int menus: 0
+    function act(name) { const a = acted; a[name] = (a[name] || 0) + 1; acted = a }
+    Column {
+        KestButton { objectName: "button"; text: "开始"; onClicked: act(objectName) }
+        HoverRow { objectName: "row"; text: "一行"; onClicked: act(objectName) }
+        BrandSwitch { objectName: "switch"; text: "开关"; onClicked: act(objectName) }
+        EyebrowButton { objectName: "eyebrow"; onClicked: act(objectName) }
+        StampButton { objectName: "stamp"; text: "01:02"; onClicked: act(objectName) }
+        ToolbarIcon { objectName: "tool"; symbol: "plus"; onClicked: act(objectName) }
+        SegmentedChips { items: ["日"]; onSelect: act("chip0") }
+        Rectangle {
+            width: 100; height: 30
+            Pressable { objectName: "pressable"; anchors.fill: parent; name: "画的按钮"; hasMenu: true
+                        onActivated: act(objectName); onMenuRequested: menus++ }
+        }
+    }
+})");
+    ASSERT_TRUE(window);
+    window->show();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const QStringList names{u"button"_s, u"row"_s, u"switch"_s, u"eyebrow"_s, u"stamp"_s, u"tool"_s, u"chip0"_s, u"pressable"_s};
+    for (const QString& name : names) {
+        QQuickItem* control = findItem(*window, name);
+        ASSERT_TRUE(control) << name.toStdString();
+        control->forceActiveFocus(Qt::TabFocusReason);
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(window.get(), key);
+        EXPECT_EQ(window->property("acted").toMap().value(name).toInt(), 3) << name.toStdString();
+    }
+    EXPECT_TRUE(findItem(*window, u"switch"_s)->property("checked").toBool()) << "three presses turn it on";
+    QQuickItem* pressable = findItem(*window, u"pressable"_s);
+    pressable->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.get(), Qt::Key_Menu);
+    QTest::keyClick(window.get(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(window->property("menus").toInt(), 2);
+}
+
+// What a screen reader hears of each control, whether it was running before the
+// controls were made or came after: the role and the state the control shows.
+TEST(KitAccess, EachControlsRoleAndStateHoweverLateTheScreenReaderComes)
+{
+    for (const bool early : {true, false}) {
+        QAccessible::setActive(early);
+        QQmlEngine engine;
+        auto window = kitWindow(engine, R"(
+Window {
+    width: 600; height: 400
+    Column {
+        SegmentedChips { items: ["日", "周"]; selection: "周" }
+        BrandSwitch { objectName: "switch"; text: "开关"; checked: true }
+        HoverRow { objectName: "row"; text: "一行" }
+        Rectangle {
+            width: 100; height: 30
+            Pressable { objectName: "radio"; anchors.fill: parent; name: "选项"; role: Accessible.RadioButton
+                        checkable: true; checked: true }
+        }
+        Rectangle {
+            width: 100; height: 30
+            Pressable { objectName: "header"; anchors.fill: parent; name: "一节"; checkable: true; checked: true }
+        }
+    }
+})");
+        ASSERT_TRUE(window);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QAccessible::setActive(true);
+        const struct {
+            QString objectName;
+            QAccessible::Role role;
+            bool checked;
+        } controls[] = {
+            {u"chip0"_s, QAccessible::RadioButton, false}, {u"chip1"_s, QAccessible::RadioButton, true},
+            {u"switch"_s, QAccessible::CheckBox, true},     {u"row"_s, QAccessible::Button, false},
+            {u"radio"_s, QAccessible::RadioButton, true},   {u"header"_s, QAccessible::Button, true},
+        };
+        for (const auto& c : controls) {
+            const std::string what = c.objectName.toStdString() + (early ? " (early)" : " (late)");
+            QQuickItem* item = findItem(*window, c.objectName);
+            ASSERT_TRUE(item) << what;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+            ASSERT_TRUE(a) << what;
+            EXPECT_EQ(a->role(), c.role) << what;
+            EXPECT_EQ(bool(a->state().checked), c.checked) << what;
+            EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << what;
+        }
+    }
+    QAccessible::setActive(false);
 }

@@ -2,6 +2,7 @@
 #include "ui/kit/Links.h"
 
 #include <QDesktopServices>
+#include <QPointer>
 #include <QQmlExtensionPlugin>
 #include <QPointer>
 #include <QQuickTextDocument>
@@ -161,6 +162,36 @@ TEST_F(MarkdownViewWindow, ATimeLinkGoesToTheHostAndTheJumpButtonHandsOverTheLin
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, jump->mapToScene(QPointF(8, 8)).toPoint());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("sources").toList().size() == 1; }, 5000));
     EXPECT_EQ(window->property("sources").toList().at(0).toString(), u"第一点 [00:01:05]"_s) << "as written";
+}
+
+// A text that grows token by token, as a streamed answer does, changes its
+// blocks in place: the blocks before the growing end keep their rows, the end
+// block shows the new text, new blocks join at the end and gone ones leave.
+TEST_F(MarkdownViewWindow, AGrowingTextKeepsTheBlocksThatDidNotChange)
+{
+    QObject* view = findItem(*window, u"view"_s);
+    ASSERT_TRUE(view);
+    const QString start = u"开头\n- 一\n- 二"_s;
+    view->setProperty("text", start);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block(2) && shown(block(2)) == u"二"_s && !block(3); }));
+    QPointer<QQuickItem> title = block(0), first = block(1), growing = block(2);
+    QString text = start;
+    for (const QString& token : {u"点"_s, u"五"_s, u"\n- 三"_s, u"点"_s}) {
+        text += token;
+        view->setProperty("text", text);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block(3) && shown(block(3)) == u"三点"_s; }));
+    EXPECT_TRUE(title && first && growing) << "kept blocks were made again";
+    EXPECT_EQ(block(2), growing.data());
+    EXPECT_EQ(shown(block(2)), u"二点五"_s);
+    EXPECT_EQ(shown(block(1)), u"一"_s);
+
+    // A block whose kind changes shows as its new kind; blocks past the end go.
+    view->setProperty("text", u"开头\n> 一"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !block(2); }));
+    EXPECT_EQ(block(0), title.data());
+    EXPECT_EQ(shown(block(1)), u"一"_s);
+    EXPECT_EQ(block(1)->property("kind").toString(), u"quote"_s);
 }
 
 // A host without a handler of its own leaves links to the kit: the desktop gets web links, nothing else opens.

@@ -14,7 +14,10 @@
 #include "ui/kit/KitQml.h"
 #include "ui/kit/Theme.h"
 #include "ui/main/Alert.h"
+#include "ui/main/MainCommands.h"
 #include "ui/main/MainViewModel.h"
+#include "ui/main/MainWindowRouter.h"
+#include "ui/main/SidebarModel.h"
 #include "ui/main/MenuBarPanelModel.h"
 #include "ui/record/live/LiveAskModel.h"
 #include "ui/record/live/LiveRecordingModel.h"
@@ -22,6 +25,7 @@
 #include "ui/record/live/MarkPanel.h"
 
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -51,6 +55,15 @@ bool xdotool(const QStringList& arguments)
     QProcess p;
     p.start(u"xdotool"_s, arguments);
     return p.waitForFinished(10'000) && p.exitCode() == 0;
+}
+
+// The X server's own answer: the window that typed keys go to now is this one.
+bool xFocusIs(const QWindow* window)
+{
+    QProcess p;
+    p.start(u"xdotool"_s, {u"getwindowfocus"_s});
+    return p.waitForFinished(10'000) && p.exitCode() == 0
+           && p.readAllStandardOutput().trimmed().toULongLong() == window->winId();
 }
 
 void shoot(QQuickWindow* window, const QString& name)
@@ -95,6 +108,7 @@ protected:
         panel.reset();
         panelModel.reset();
         engine.reset();
+        commands.reset();
         view.reset();
         if (model)
             model->unregisterHotKeys();
@@ -106,9 +120,10 @@ protected:
     {
         view = std::make_unique<MainViewModel>(m, Settings::standard(), alert);
         view->finishGuide();
+        commands = std::make_unique<MainCommands>(m, [] {});
         engine = std::make_unique<QQmlApplicationEngine>();
         MarkPanel::shared().setEngine(engine.get());
-        engine->setInitialProperties({{u"commands"_s, QVariant::fromValue<QObject*>(nullptr)},
+        engine->setInitialProperties({{u"commands"_s, QVariant::fromValue<QObject*>(commands.get())},
                                       {u"view"_s, QVariant::fromValue(static_cast<QObject*>(view.get()))}});
         engine->load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
         if (engine->rootObjects().isEmpty())
@@ -141,6 +156,7 @@ protected:
 
     Alert alert;
     std::unique_ptr<MainViewModel> view;
+    std::unique_ptr<MainCommands> commands;
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<MenuBarPanelModel> panelModel;
     std::unique_ptr<QObject> panel;
@@ -245,6 +261,26 @@ TEST_F(LiveDesktop, RecordsFromTheWindowTheHotKeysAndTheTray)
     live.closeAsk();
     const QString id = recorder->current()->id;
 
+    // Return in a text field is the field's: typed into the sidebar's search, or while an
+    // input method composes there, it stops nothing.
+    main->requestActivate();
+    ASSERT_TRUE(waitFor([&] { return main->isActive(); }));
+    QQuickItem* search = find(main, u"sidebar.search"_s);
+    ASSERT_TRUE(search);
+    search->forceActiveFocus();
+    ASSERT_TRUE(xdotool({u"key"_s, u"Return"_s, u"KP_Enter"_s, u"type"_s, u"x"_s}));
+    ASSERT_TRUE(waitFor([&] { return view->sidebar().query() == u"x"_s; }));
+    QInputMethodEvent composing(u"fu"_s, {});
+    QCoreApplication::sendEvent(search, &composing);
+    ASSERT_TRUE(search->property("inputMethodComposing").toBool());
+    QTest::keyClick(main, Qt::Key_Return);
+    QInputMethodEvent commit;
+    commit.setCommitString(u"y"_s);
+    QCoreApplication::sendEvent(search, &commit);
+    ASSERT_TRUE(waitFor([&] { return view->sidebar().query() == u"xy"_s; }));
+    EXPECT_EQ(recorder->phase(), Recorder::Phase::recording);
+    view->sidebar().setQuery({});
+
     // Stop from the tray panel: the finishing card, then the recording in the sidebar.
     tray = openPanel(m);
     ASSERT_TRUE(tray);
@@ -265,6 +301,47 @@ TEST_F(LiveDesktop, RecordsFromTheWindowTheHotKeysAndTheTray)
         return false;
     }));
     panel.reset();
+}
+
+// The tray panel hands the keyboard back: whether it closes by itself or opens
+// the main window, the main window has the keys again and Ctrl+N acts there.
+TEST_F(LiveDesktop, TheMainWindowsShortcutsActAfterTheTrayPanel)
+{
+    AppModel& m = makeModel();
+    QQuickWindow* main = openWindows(m);
+    ASSERT_TRUE(main);
+    MainWindowRouter::shared().setWindow(main);
+    main->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    const auto newRecordingActs = [&] {
+        m.setRoute(Route::vocabulary());
+        return xdotool({u"key"_s, u"ctrl+n"_s}) && waitFor([&] { return m.route() == Route::record(); }, 5'000);
+    };
+    ASSERT_TRUE(newRecordingActs());
+
+    const struct {
+        const char* ending;
+        std::function<void(QQuickWindow*)> close;
+    } endings[] = {
+        {"it closes", [](QQuickWindow* tray) { tray->close(); }},
+        {"it opens the main window", [&](QQuickWindow* tray) {
+             panelModel->close = [tray] { tray->close(); };
+             panelModel->openMain();
+         }},
+    };
+    for (const auto& e : endings) {
+        QQuickWindow* tray = openPanel(m);
+        ASSERT_TRUE(tray);
+        tray->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tray)) << e.ending;
+        e.close(tray);
+        ASSERT_TRUE(waitFor([&] { return !tray->isVisible(); })) << e.ending;
+        EXPECT_TRUE(waitFor([&] { return main->isActive() && xFocusIs(main); }, 10'000))
+            << e.ending << ": the main window lost the keys";
+        EXPECT_TRUE(newRecordingActs()) << e.ending << " active " << main->isActive() << " xfocus " << xFocusIs(main) << " route " << int(m.route().kind());
+        panel.reset();
+    }
+    MainWindowRouter::shared().setWindow(nullptr);
 }
 
 // Free room under 2 GB: the disk notice in the live view, the recording going on.

@@ -5,6 +5,7 @@
 
 #include "library/SessionStore.h"
 #include "services/RecordingPrefs.h"
+#include "ui/kit/KeyboardWalk.h"
 #include "ui/kit/KitQml.h"
 #include "ui/main/MenuBarPanelModel.h"
 #include "ui/record/live/LiveAskModel.h"
@@ -14,6 +15,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -167,9 +169,9 @@ TEST_F(LiveTest, AnAnswerShowsOnlyOnceItsQuestionWasStoredAndAFailureShowsItsErr
     ASSERT_TRUE(played(play(talk, u"mic_feed"_s)));
     ASSERT_TRUE(waitFor([&] { return !recorder->segments().empty(); }, 60'000));
 
-    // A quick question: its label above the answer, its whole text stored.
-    const QVariantMap quick = ask.quickQuestions()[0].toMap();
-    ask.send(quick[u"question"_s].toString(), quick[u"label"_s].toString());
+    // A quick question: its label above the answer, its whole text, with the time recorded by now, stored.
+    EXPECT_EQ(LiveAskModel::quickLabels(), (QStringList{u"刚才 5 分钟"_s, u"到现在的要点"_s, u"提到的工具和网站"_s}));
+    ask.sendQuick(0);
     EXPECT_TRUE(ask.answering());
     EXPECT_FALSE(ask.canSend());
     EXPECT_TRUE(waitFor([&] { return !ask.answering(); }));
@@ -180,6 +182,15 @@ TEST_F(LiveTest, AnAnswerShowsOnlyOnceItsQuestionWasStoredAndAFailureShowsItsErr
     const auto history = store->askHistory(recorder->current()->id);
     ASSERT_EQ(history.size(), 1u);
     EXPECT_TRUE(history[0].question.startsWith(u"现在录到 00:00:"_s));
+    // Other recordings' streamed tokens, and the view reading the answer again, read no file.
+    const int reads = ask.reads();
+    for (const QString& token : {u"a"_s, u"ab"_s, u"abc"_s}) {
+        m.setAskJob(u"other"_s, SummaryJob{u"…"_s, token});
+        EXPECT_EQ(ask.answer(), u"They talk about the **budget** [00:00:02]."_s);
+        EXPECT_TRUE(ask.showsAnswer());
+    }
+    m.setAskJob(u"other"_s, std::nullopt);
+    EXPECT_EQ(ask.reads(), reads);
 
     // A failed question shows its error, not the answer before it.
     status = 500;
@@ -267,11 +278,124 @@ TEST_F(LiveTest, ReturnSubmitsTheNoteInItsFieldAndStopsElsewhere)
     EXPECT_EQ(recorder->marks()[0].kind, MarkKind::quote);
     EXPECT_EQ(recorder->phase(), Recorder::Phase::recording);
 
+    // The ask popover takes the keyboard as it opens: what is typed goes into its
+    // question, Return there asks and does not stop; Escape closes it.
+    QQuickItem* askButton = findItem(*window, u"liveRecording.ask"_s);
+    ASSERT_TRUE(askButton);
+    QTest::mouseClick(window, Qt::LeftButton, {}, askButton->mapToScene(QPointF(askButton->width() / 2, askButton->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.askOpen() && live.ask(); }));
+    QQuickItem* overlay = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
+    QQuickItem* question = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        question = findItem(overlay, u"liveAsk.field"_s);
+        return question && question->hasActiveFocus();
+    })) << "the ask field has no keyboard";
+    for (const char c : QByteArray("why"))
+        QTest::keyClick(window, c);
+    EXPECT_EQ(live.ask()->question(), u"why"_s);
+    // The ready-made questions' buttons stay the same buttons while the clock runs.
+    QPointer<QQuickItem> quick = findItem(overlay, u"liveAsk.quick.0"_s);
+    ASSERT_TRUE(quick);
+    ASSERT_TRUE(elapsedReaches(recorder->elapsed() + 2.2));
+    EXPECT_TRUE(quick) << "the question buttons were made again";
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !live.askOpen(); }));
+    EXPECT_EQ(recorder->phase(), Recorder::Phase::recording);
+
     // A click beside the clock takes the keyboard away from the field; Return then stops the recording.
     QQuickItem* clock = findItem(*window, u"liveRecording.clock"_s);
     ASSERT_TRUE(clock);
     QTest::mouseClick(window, Qt::LeftButton, {}, clock->mapToScene(QPointF(clock->width() + 20, clock->height() / 2)).toPoint());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !live.noteFocused(); }));
     QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return finished.size() == 1; }));
+}
+
+// Without a pointer: Tab goes round every control of the live view, each named
+// and showing that it has the keys, and Space or Return works each of them
+// (the captions button stays out of the way while there are no live captions to show).
+TEST_F(LiveTest, TheKeyboardAloneReachesAndWorksEveryControl)
+{
+    ASSERT_TRUE(begin(RecordingKind::inPerson, true, u"zh-CN"_s));
+    AppModel& m = makeModel();
+    LiveRecordingModel live(m, *recorder, nullptr);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Window\nimport Orlatch.Record.Live\n"
+                      "Window { id: w; width: 1000; height: 640; visible: true; required property var liveModel\n"
+                      "  LiveRecording { anchors.fill: parent; model: w.liveModel } }",
+                      QUrl(u"qrc:/live.qml"_s));
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{u"liveModel"_s, QVariant::fromValue(&live)}}));
+    auto* window = qobject_cast<QQuickWindow*>(made.get());
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(elapsedReaches(1));
+
+    const std::vector<TabStop> stops = walkTabChain(*window);
+    EXPECT_EQ(faultyStops(stops), QStringList());
+    const TabStop* kindStop = stopNamed(stops, u"这条标记的类型：重点、金句、待查、疑问"_s);
+    ASSERT_TRUE(kindStop);
+    EXPECT_EQ(kindStop->role, QAccessible::ComboBox);
+    const QStringList names = stopNames(stops);
+    for (const QString& control : {u"标记重点"_s, u"问一句"_s, live.pauseTitle(), u"停止录制"_s,
+                                   u"这条标记的类型：重点、金句、待查、疑问"_s, live.notePlaceholder()})
+        EXPECT_TRUE(names.contains(control)) << control.toStdString() << " is not on the way: " << names.join(u" | "_s).toStdString();
+
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 40; ++i) {
+            QQuickItem* at = window->activeFocusItem();
+            QAccessibleInterface* a = at ? QAccessible::queryAccessibleInterface(at) : nullptr;
+            if (a && a->text(QAccessible::Name) == name)
+                return true;
+            QTest::keyClick(window, Qt::Key_Tab);
+        }
+        return false;
+    };
+    QQuickItem* overlay = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
+    // The kind: Space opens its menu, Down and Return choose the second kind.
+    ASSERT_TRUE(tabTo(u"这条标记的类型：重点、金句、待查、疑问"_s));
+    QTest::keyClick(window, Qt::Key_Space);
+    QQuickItem* first = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (first = findItem(overlay, u"liveRecording.kind.0"_s)) && first->isVisible(); }));
+    // The open menu has the keys and stands on the kind in use.
+    const auto menuHasKeys = [&] {
+        for (QQuickItem* at = first; at; at = at->parentItem())
+            if (at == window->activeFocusItem())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(menuHasKeys)) << "the open menu has no keyboard";
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.noteKind() == MarkKind::quote; }));
+    const auto focusName = [&] {
+        QQuickItem* at = window->activeFocusItem();
+        QAccessibleInterface* a = at ? QAccessible::queryAccessibleInterface(at) : nullptr;
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusName() == u"这条标记的类型：重点、金句、待查、疑问"_s; }))
+        << "the closed menu did not hand the keyboard back";
+    // The mark: Return marks the moment.
+    ASSERT_TRUE(tabTo(u"标记重点"_s));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder->marks().size() == 1u; }));
+    // The pause: Space pauses and Space again carries on.
+    ASSERT_TRUE(tabTo(live.pauseTitle()));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return recorder->paused(); }));
+    ASSERT_TRUE(tabTo(live.pauseTitle()));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return !recorder->paused(); }));
+    // The question: Return opens the popover with its field holding the keys, Escape closes it.
+    ASSERT_TRUE(tabTo(u"问一句"_s));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.askOpen(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { QQuickItem* f = findItem(overlay, u"liveAsk.field"_s); return f && f->hasActiveFocus(); }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !live.askOpen(); }));
+    // The stop: Space stops.
+    ASSERT_TRUE(tabTo(u"停止录制"_s));
+    QTest::keyClick(window, Qt::Key_Space);
     EXPECT_TRUE(waitFor([&] { return finished.size() == 1; }));
 }

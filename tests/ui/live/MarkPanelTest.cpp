@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "support/Testing.h"
+#include "ui/kit/KeyboardWalk.h"
 #include "ui/kit/KitQml.h"
 
 using namespace Qt::StringLiterals;
@@ -122,4 +123,53 @@ TEST_F(MarkPanelTest, ThePanelFloatsFramelessAboveEveryWindow)
         EXPECT_EQ(panel.window()->y(), screen->availableGeometry().top() + 24);
     }
     key(Qt::Key_Escape);
+}
+
+// Without a pointer: Tab goes round the note field and the four kinds, each
+// named and showing that it has the keys; Space on a kind chooses it.
+TEST_F(MarkPanelTest, TheKeyboardAloneReachesAndWorksEveryControl)
+{
+    panel.setCloseDelay(60000);
+    open();
+    QQuickWindow& window = *panel.window();
+    const std::vector<TabStop> stops = walkTabChain(window);
+    EXPECT_EQ(faultyStops(stops), QStringList());
+    ASSERT_EQ(stops.size(), 5u) << stopNames(stops).join(u" | "_s).toStdString();
+    const QString quote = findItem(window, u"markPanel.kind.1"_s)->findChild<QQuickItem*>(u"markPanel.kind.press"_s)->property("name").toString();
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 10; ++i) {
+            QQuickItem* at = window.activeFocusItem();
+            QAccessibleInterface* a = at ? QAccessible::queryAccessibleInterface(at) : nullptr;
+            if (a && a->text(QAccessible::Name) == name)
+                return true;
+            key(Qt::Key_Tab);
+        }
+        return false;
+    };
+    ASSERT_TRUE(tabTo(quote));
+    key(Qt::Key_Space);
+    EXPECT_EQ(panel.box().kind(), MarkKind::quote);
+    ASSERT_TRUE(tabTo(u"写一句备注，或者不管它"_s));
+    type(u"x"_s);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isOpen(); }));
+    EXPECT_EQ(saved, (std::vector<Saved>{{u"x"_s, MarkKind::quote}}));
+}
+
+// When the recording ends the app's panel goes at once, handing over the note typed so far.
+TEST(MarkPanelService, ClosingForTheStopSavesWhatWasTyped)
+{
+    QQmlEngine engine;
+    MarkPanel::shared().setEngine(&engine);
+    MarkPanelService service;
+    std::vector<Saved> saved;
+    service.showMarkPanel(65, [&](const QString& note, MarkKind kind) { saved.push_back({note, kind}); });
+    ASSERT_TRUE(MarkPanel::shared().isOpen());
+    MarkPanel::shared().setNote(u"budget"_s);
+    service.closeMarkPanel();
+    EXPECT_FALSE(MarkPanel::shared().isOpen());
+    EXPECT_EQ(saved, (std::vector<Saved>{{u"budget"_s, MarkKind::key}}));
+    service.closeMarkPanel();  // nothing open: nothing more
+    EXPECT_EQ(saved.size(), 1u);
+    MarkPanel::shared().setEngine(nullptr);
 }

@@ -55,6 +55,7 @@ protected:
     {
         ShellFixture::SetUp();
         settings().set(u"welcomed"_s, true);
+        settings().set(u"spotlight.recordTips"_s, true);  // the record page's first hint, seen before
         folder = home.path(u"picked"_s);
         ASSERT_TRUE(QDir().mkpath(folder));
         writeFile(folder + u"/talk.m4a"_s, "not sound, but a file of the right name");

@@ -57,11 +57,14 @@ TEST_F(MainViewModelTest, EveryRouteHasItsPage)
         m.setRoute(c.route);
         EXPECT_EQ(view().page(), c.page) << c.route.payload().toStdString();
         EXPECT_EQ(m.route(), c.route) << "the route itself stays";
-        const QStringList built{u"record"_s, u"series"_s, u"vocabulary"_s, u"settings"_s, u"askAll"_s,
+        const QStringList built{u"record"_s, u"series"_s, u"vocabulary"_s, u"settings"_s, u"askAll"_s, u"help"_s,
                                  u"session"_s};
         EXPECT_EQ(built.contains(view().page()), view().placeholder().isEmpty()) << view().page().toStdString();
         if (c.page == u"askAll"_s) {
             EXPECT_TRUE(view().askPane()) << "the ask page has its view model";
+        }
+        if (c.page == u"help"_s) {
+            EXPECT_TRUE(view().helpPane()) << "the help page has its view model";
         }
     }
 }

@@ -181,3 +181,41 @@ TEST_F(SeriesPaneModelTest, CitationsOpenTheirRecordingAndTimeLinksDoNothing)
     EXPECT_EQ(model->route(), Route::session(meta.id));
     EXPECT_EQ(model->pendingSeek(), (AppModel::SeekRequest{meta.id, 754}));
 }
+
+// A streamed answer or summary moves only its job: the files are read once per
+// change of the files, not per token, and the page's file-backed rows are not
+// announced again until the files change.
+TEST_F(SeriesPaneModelTest, TheFilesAreReadOncePerChangeNotPerStreamedToken)
+{
+    const SessionMeta one = recordingOn(1, QTime(9, 0), u"一"_s, u"课程"_s);
+    recordingOn(2, QTime(9, 0), u"二"_s, u"课程"_s);
+    library().saveSummary(u"# 一\n\n总结一。\n"_s, one.id);
+    SeriesPaneModel& p = pane();
+    const int reads = p.reads();
+    int files = 0, job = 0;
+    QObject::connect(&p, &SeriesPaneModel::changed, [&] { ++files; });
+    QObject::connect(&p, &SeriesPaneModel::jobChanged, [&] { ++job; });
+
+    QString text;
+    for (const QString& token : {u"第一"_s, u"场讲"_s, u"了冷"_s, u"启动。"_s}) {
+        text += token;
+        model->setJob(AppModel::seriesKey(u"课程"_s), SummaryJob{u"正在写系列总结…"_s, text});
+        model->setAskJob(AppModel::seriesKey(u"课程"_s), SummaryJob{u"正在回答…"_s, text});
+        EXPECT_EQ(p.summaryStream(), text);
+        EXPECT_EQ(p.askStream(), text);
+    }
+    EXPECT_EQ(p.reads(), reads);
+    EXPECT_EQ(files, 0) << "the lessons, summary and questions were announced per token";
+    EXPECT_GE(job, 8);
+
+    // The job ends with its file written and the revision raised: one read, and the page shows it.
+    SeriesStore::saveSummary(text, u"课程"_s);
+    model->setJob(AppModel::seriesKey(u"课程"_s), std::nullopt);
+    model->setAskJob(AppModel::seriesKey(u"课程"_s), std::nullopt);
+    model->raiseRevision();
+    EXPECT_EQ(p.reads(), reads + 1);
+    EXPECT_EQ(files, 1);
+    EXPECT_TRUE(p.hasSummary());
+    EXPECT_EQ(p.summaryText(), text);
+    EXPECT_EQ(p.missingCount(), 1);
+}

@@ -3,7 +3,9 @@
 // One picture a scene and size: empty, library (40 recordings over 10 days in
 // three series), series (its page with a summary and questions), error (the
 // series page with its error card), trash (the Trash question of a shared
-// recording), at 1280×800 and 860×560. Run under an X
+// recording), and with the keyboard on a control, as Tab leaves it (a sidebar
+// row on the series page, a pill of the record page, a chip of the vocabulary
+// page), at 1280×800 and 860×560. Run under an X
 // server, where Qt Quick draws with its shaders.
 
 #include "app/model/AppModel.h"
@@ -27,6 +29,8 @@
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
+#include <QMap>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimeZone>
 #include <QTimer>
@@ -39,6 +43,18 @@ Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The first control at or under the item of that name that Tab stops at; none when there is none.
+QQuickItem* tabStopIn(QQuickItem* item, const QString& name, bool inside = false)
+{
+    inside = inside || item->objectName() == name;
+    if (inside && item->activeFocusOnTab() && item->isVisible())
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = tabStopIn(child, name, inside))
+            return found;
+    return nullptr;
+}
 
 const QStringList seriesNames{u"产品增长课"_s, u"周会 <b>x</b>"_s, u"读书会"_s};
 
@@ -91,7 +107,12 @@ int main(int argc, char** argv)
     Theme::instance()->setDark(args[3] == u"dark"_s);
 
     int failures = 0;
-    for (const QString& scene : {u"empty"_s, u"library"_s, u"series"_s, u"error"_s, u"prompt"_s, u"outline"_s, u"trash"_s}) {
+    // The scenes with the keyboard on a control: the control's name.
+    const QMap<QString, QString> focused{{u"focusSidebar"_s, u"sidebar.list"_s},
+                                         {u"focusRecord"_s, u"option.language.pill"_s},
+                                         {u"focusVocabulary"_s, u"vocab.show"_s}};
+    for (const QString& scene : {u"empty"_s, u"library"_s, u"series"_s, u"error"_s, u"prompt"_s, u"outline"_s, u"trash"_s,
+                                 u"focusSidebar"_s, u"focusRecord"_s, u"focusVocabulary"_s}) {
         TempHome home;
         Settings::standard().set(u"welcomed"_s, true);
         SessionStore store;
@@ -99,6 +120,10 @@ int main(int argc, char** argv)
             fill(store);
         AppServices services;
         AppModel model(store, services);
+        if (scene == u"focusSidebar"_s)
+            model.setRoute(Route::series(seriesNames[0]));
+        if (scene == u"focusVocabulary"_s)
+            model.setRoute(Route::vocabulary());
         if (scene == u"series"_s || scene == u"prompt"_s) {
             model.setRoute(Route::series(seriesNames[0]));
         } else if (scene == u"error"_s) {
@@ -158,6 +183,27 @@ int main(int argc, char** argv)
             window->update();
             loop.exec();
             QObject::disconnect(connection);
+            if (focused.contains(scene)) {
+                QQuickItem* stop = tabStopIn(window->contentItem(), focused[scene]);
+                if (!stop) {
+                    std::fprintf(stderr, "%s: no control to give the keyboard\n", qPrintable(scene));
+                    ++failures;
+                    continue;
+                }
+                stop->forceActiveFocus(Qt::TabFocusReason);
+                frames = 0;
+                QEventLoop settle;
+                const auto again = QObject::connect(window, &QQuickWindow::frameSwapped, &settle, [&] {
+                    if (++frames == 3)
+                        settle.quit();
+                    else
+                        window->update();
+                });
+                QTimer::singleShot(5'000, &settle, &QEventLoop::quit);
+                window->update();
+                settle.exec();
+                QObject::disconnect(again);
+            }
             const QString name = QStringLiteral("%1/%2-%3-%4-%5x%6.png")
                                      .arg(out, scene, args[2], args[3])
                                      .arg(size.width())

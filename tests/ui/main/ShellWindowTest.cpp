@@ -8,7 +8,9 @@
 #include "ai/ProviderStore.h"
 #include "ask/AskJobs.h"
 #include "library/SeriesStore.h"
+#include "services/RecordingPrefs.h"
 #include "support/ModelPeer.h"
+#include "ui/kit/KeyboardWalk.h"
 #include "ui/kit/KitQml.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainViewModel.h"
@@ -16,9 +18,11 @@
 #include "ui/main/SidebarModel.h"
 #include "ui/session/SessionPane.h"
 
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -28,7 +32,8 @@ Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
 
 namespace {
 
-// Any object under `root` by name: the QObject tree (menus and their items), then the items.
+// Any object under `root` by name: the QObject tree (menus and their items), then the items
+// that are not also QObject children (each object is looked at once, however deep the tree).
 QObject* named(QObject* root, const QString& name)
 {
     if (root->objectName() == name)
@@ -45,11 +50,52 @@ QObject* named(QObject* root, const QString& name)
     return nullptr;
 }
 
+// The first item under `root` of that name that is on screen (a page on its way out may hold one too).
+QQuickItem* shownNamed(QQuickItem* root, const QString& name)
+{
+    if (!root->isVisible())
+        return nullptr;
+    if (root->objectName() == name && root->width() > 0)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = shownNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+// Whether a text item under `root` shows `text` as its characters: plain text,
+// as wide as the characters are (markup drawn as markup is far narrower).
+bool showsLiterally(QQuickItem* root, const QString& text)
+{
+    if (root->isVisible() && root->inherits("QQuickText") && root->property("text").toString() == text) {
+        const QFontMetricsF metrics(root->property("font").value<QFont>());
+        return root->property("textFormat").toInt() == int(Qt::PlainText)
+               && root->implicitWidth() >= 0.9 * metrics.horizontalAdvance(text);
+    }
+    for (QQuickItem* child : root->childItems())
+        if (showsLiterally(child, text))
+            return true;
+    return false;
+}
+
+// A recorder that counts what it was asked to start.
+class CountingRecorder : public FakeRecorder {
+public:
+    int starts = 0;
+    QCoro::Task<> start(RecordingKind, bool, std::optional<QString>, ScreenMode, QString,
+                        std::optional<QString>) override
+    {
+        ++starts;
+        co_return;
+    }
+};
+
 class ShellWindowTest : public ShellFixture {
 protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
+        recorder = counting;
         keys = std::make_unique<KeyFile>(home.path(u"keys.json"_s));
         providers = std::make_unique<ProviderStore>(Settings::standard(), *keys);
         services.providers = providers.get();
@@ -85,7 +131,9 @@ protected:
         QQuickItem* item = nullptr;
         (void)QTest::qWaitFor(
             [&] {
-                item = qobject_cast<QQuickItem*>(named(window->contentItem(), name));
+                item = shownNamed(window->contentItem(), name);
+                if (!item)
+                    item = qobject_cast<QQuickItem*>(named(window->contentItem(), name));
                 return item && item->isVisible() && item->width() > 0;
             },
             5000);
@@ -139,6 +187,26 @@ protected:
     }
     QString textOf(const QString& name) { return shown(name)->property("text").toString(); }
 
+    // What a screen reader says of the item that has the keyboard.
+    QString focusName() const
+    {
+        QQuickItem* focus = window->activeFocusItem();
+        QAccessibleInterface* a = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
+        return a ? a->text(QAccessible::Name) : QString();
+    }
+    // Presses Tab until the control of that name has the keyboard.
+    bool tabTo(const QString& name)
+    {
+        QAccessible::setActive(true);
+        for (int i = 0; i < 150 && focusName() != name; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        return focusName() == name;
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(window, key, modifiers); }
+    bool opened(const QString& name) { return QTest::qWaitFor([&] { return object(name)->property("opened").toBool(); }, 5000); }
+    bool closed(const QString& name) { return QTest::qWaitFor([&] { return !object(name)->property("visible").toBool(); }, 5000); }
+
+    std::shared_ptr<CountingRecorder> counting = std::make_shared<CountingRecorder>();
     std::unique_ptr<KeyFile> keys;
     std::unique_ptr<ProviderStore> providers;
     std::unique_ptr<ModelPeer> peer;
@@ -176,7 +244,7 @@ TEST_F(ShellWindowTest, OpensARecordingFromTheSidebarAndSearches)
     type(u"sidebar.search"_s, u"冷启动"_s);
     EXPECT_EQ(view_->sidebar().query(), u"冷启动"_s);
     EXPECT_TRUE(shown(u"sidebar.askRow"_s));
-    EXPECT_FALSE(named(window->contentItem(), u"sidebar.session."_s + other.id));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !named(window->contentItem(), u"sidebar.session."_s + other.id); }));
     click(u"sidebar.session."_s + talk.id);
     // The recording's page takes the search up: its transcript opens with the find bar on it.
     EXPECT_FALSE(model->pendingFind());
@@ -262,4 +330,211 @@ TEST_F(ShellWindowTest, AsksTheSeriesAndShowsTheAnswerWithItsCitation)
     ASSERT_TRUE(view_->sessionPane());
     EXPECT_EQ(view_->sessionPane()->source(), std::optional(754.0));
     (void)first;
+}
+
+// A name with markup in it is drawn as its characters in every menu, title and
+// question that shows it, and nothing of it is loaded.
+TEST_F(ShellWindowTest, MenusAndQuestionsShowNamesWithMarkupAsWritten)
+{
+    const QString canary = u"<b>bold</b><img src=x>"_s;
+    const QString other = u"<i>it</i><img src=\"qrc:/nothing.png\">"_s;
+    const SessionMeta meta = recordingOn(0, QTime(9, 0), canary, canary);
+    recordingOn(1, QTime(9, 0), u"周会"_s, other);
+    open();
+
+    click(u"sidebar.session."_s + meta.id, Qt::RightButton);
+    QObject* submenu = object(u"sidebar.seriesMenu"_s);
+    ASSERT_TRUE(submenu);
+    QMetaObject::invokeMethod(submenu, "open");
+    for (const QString& text : {u"系列："_s + canary, u"✓ "_s + canary, other})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), text); }, 5000))
+            << text.toStdString();
+    QMetaObject::invokeMethod(object(u"sidebar.rowMenu"_s), "close");
+
+    // The series page and its rename: the question names both series as written.
+    click(u"sidebar.series."_s + canary);
+    EXPECT_TRUE(showsLiterally(window->contentItem(), canary));
+    click(u"seriesPane.lesson.1"_s, Qt::RightButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), u"移出系列"_s); }, 5000));
+    QTest::keyClick(window, Qt::Key_Escape);
+    click(u"seriesPane.rename"_s);
+    shown(u"alert.field"_s)->setProperty("text", other);
+    click(u"alert.button0"_s);
+    const QString question = u"已经有叫「%1」的系列了，要合并吗？"_s.arg(other);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), question); }, 5000));
+    answer(1);
+}
+
+// The record page's Return starts only while no text field has the keys and no
+// input method is composing: Return typed into the sidebar's search is the field's.
+TEST_F(ShellWindowTest, ReturnStartsOnlyWhileNoTextFieldHasTheKeys)
+{
+    open();
+    ASSERT_TRUE(shown(u"recordSetup.start"_s));
+    QQuickItem* search = shown(u"sidebar.search"_s);
+    type(u"sidebar.search"_s, u"冷启动"_s);
+    ASSERT_TRUE(search->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Enter);
+    QInputMethodEvent composing(u"fu"_s, {});
+    QCoreApplication::sendEvent(search, &composing);
+    ASSERT_TRUE(search->property("inputMethodComposing").toBool());
+    QTest::keyClick(window, Qt::Key_Return);
+    QInputMethodEvent commit;
+    commit.setCommitString(u"服"_s);
+    QCoreApplication::sendEvent(search, &commit);
+
+    // A click on the page's empty space takes the keys out of the field: Return starts, once.
+    QQuickItem* background = shown(u"recordSetup.background"_s);
+    ASSERT_TRUE(background);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      background->mapToScene(QPointF(12, 12)).toPoint());
+    ASSERT_FALSE(search->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counting->starts > 0; }, 5000));
+    settle();
+    EXPECT_EQ(counting->starts, 1) << "Return in the search field started a recording";
+}
+
+// While the recording is paused the sidebar says so, on its button and its card.
+TEST_F(ShellWindowTest, TheSidebarSaysPausedWhilePaused)
+{
+    open();
+    counting->setPhase(Recorder::Phase::recording);
+    counting->setPaused(true);
+    model->setRoute(Route::vocabulary());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.newRecording"_s), u"已暂停"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.recordingCard"_s), u"已暂停"_s); }, 5000));
+    counting->setPaused(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.recordingCard"_s), u"录制中"_s); }, 5000));
+    counting->setPhase(Recorder::Phase::idle);
+}
+
+// Every page's controls are reached with Tab in the order they are seen, each
+// with a name and a role a screen reader can say, and each shows that it has the
+// keyboard.
+TEST_F(ShellWindowTest, TabReachesEveryControlOfEachPageNamedAndShowingItsFocus)
+{
+    recordingOn(0, QTime(9, 0), u"讲座"_s, u"课程"_s);
+    recordingOn(1, QTime(9, 0), u"周会"_s);
+    QQuickWindow& w = open();
+    w.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const QStringList sidebar{u"新录制"_s, u"搜索录音和内容"_s, u"问所有录音"_s, u"讲座"_s, u"周会"_s,
+                              u"系列"_s,   u"课程 1"_s,         u"词库"_s,       u"设置"_s, u"帮助"_s};
+    const struct {
+        Route route;
+        QString page;  // shown once the page has built its rows
+        QStringList controls;  // in Tab's order, after the sidebar's
+    } pages[] = {
+        {Route::record(), u"sourceCard.mic"_s,
+         {u"听线上分享"_s, u"线上开会"_s, u"线下现场"_s, u"语言：英语（美国）"_s, u"声音：整台电脑"_s,
+          u"麦克风：跟随系统"_s, u"画面：不录"_s, u"提纲：没有"_s, u"开始录制"_s, u"选择文件"_s, u"粘贴链接"_s,
+          u"录制前要知道的几件事"_s}},
+        {Route::series(u"课程"_s), u"seriesPane.lesson.1"_s, {u"重命名…"_s, u"录音"_s, u"系列总结"_s, u"跨场次问答"_s, u"1 讲座"_s}},
+        // The word rows are the vocabulary page's own test's (VocabularyPageTest).
+        {Route::vocabulary(), u"vocab.sort"_s,
+         {u"加词"_s, u"批量添加"_s, u"导入…"_s, u"导出"_s, u"搜索词或认错的写法"_s, u"全部"_s, u"带替换规则"_s,
+          u"只是词"_s, u"可能不需要"_s, u"最近加入"_s}},
+    };
+    for (const auto& p : pages) {
+        model->setRoute(p.route);
+        ASSERT_TRUE(shown(p.page)) << p.page.toStdString();
+        w.contentItem()->forceActiveFocus();
+        const std::vector<TabStop> stops = walkTabChain(w);
+        EXPECT_EQ(faultyStops(stops), QStringList()) << p.page.toStdString();
+        EXPECT_EQ(roundFrom(stops, sidebar.first()), sidebar + p.controls) << p.page.toStdString();
+    }
+}
+
+// Without a pointer: Tab reaches each control of the sidebar, the record page, the
+// series page and the vocabulary page, and Space, Return or the Menu key works it.
+TEST_F(ShellWindowTest, TheKeyboardAloneWorksTheSidebarAndEachPage)
+{
+    const SessionMeta talk = recordingOn(0, QTime(9, 0), u"讲座"_s, u"课程"_s);
+    recordingOn(1, QTime(9, 0), u"周会"_s);
+    QQuickWindow& w = open();
+    w.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    // The sidebar: a page, a recording and its menu, the series section.
+    ASSERT_TRUE(tabTo(u"词库"_s));
+    press(Qt::Key_Return);
+    EXPECT_EQ(model->route(), Route::vocabulary());
+    ASSERT_TRUE(tabTo(u"讲座"_s));
+    press(Qt::Key_Space);
+    EXPECT_EQ(model->route(), Route::session(talk.id));
+    press(Qt::Key_Menu);
+    ASSERT_TRUE(opened(u"sidebar.rowMenu"_s));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(closed(u"sidebar.rowMenu"_s));
+    // A recording that comes meanwhile changes the list in place: the keyboard stays on its row.
+    const QPointer<QQuickItem> held = window->activeFocusItem();
+    const SessionMeta late = recordingOn(3, QTime(9, 0), u"旧讲座"_s);
+    model->reloadSessions();
+    ASSERT_TRUE(shown(u"sidebar.session."_s + late.id));
+    EXPECT_TRUE(held && held == window->activeFocusItem());
+    EXPECT_EQ(focusName(), u"讲座"_s);
+    ASSERT_TRUE(tabTo(u"系列"_s));
+    press(Qt::Key_Space);
+    EXPECT_FALSE(view_->sidebar().seriesOpen());
+    press(Qt::Key_Return);
+    EXPECT_TRUE(view_->sidebar().seriesOpen());
+    ASSERT_TRUE(tabTo(u"课程 1"_s));
+    press(Qt::Key_Return);
+    EXPECT_EQ(model->route(), Route::series(u"课程"_s));
+
+    // The series page: its tabs, a recording and its menu.
+    ASSERT_TRUE(tabTo(u"系列总结"_s));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view_->seriesPane() && view_->seriesPane()->tab() == u"summary"_s; }));
+    press(Qt::Key_Left);  // nothing: the chips move with Tab
+    ASSERT_TRUE(tabTo(u"录音"_s));
+    press(Qt::Key_Space);
+    EXPECT_EQ(view_->seriesPane()->tab(), u"lessons"_s);
+    ASSERT_TRUE(tabTo(u"1 讲座"_s));
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    QObject* lessonMenu = object(u"seriesPane.removeFromSeries"_s);
+    ASSERT_TRUE(lessonMenu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lessonMenu->property("visible").toBool(); }));
+    press(Qt::Key_Escape);
+    press(Qt::Key_Return);
+    EXPECT_EQ(model->route(), Route::session(talk.id));
+
+    // The record page: a source, an option's menu, the tips, then Start.
+    ASSERT_TRUE(tabTo(u"新录制"_s));
+    press(Qt::Key_Return);
+    EXPECT_EQ(model->route(), Route::record());
+    ASSERT_TRUE(tabTo(u"线下现场"_s));
+    press(Qt::Key_Space);
+    EXPECT_EQ(RecordingPrefs::source(), RecordingSource::mic);
+    ASSERT_TRUE(tabTo(u"语言：英语（美国）"_s));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(opened(u"option.language.pill.menu"_s));
+    EXPECT_TRUE(focusName().startsWith(u"英语"_s)) << focusName().toStdString() << " has the keyboard, not the chosen row";
+    const QAccessibleInterface* chosenRow = QAccessible::queryAccessibleInterface(window->activeFocusItem());
+    EXPECT_EQ(chosenRow->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(chosenRow->state().checked) << "the chosen row is not heard as chosen";
+    press(Qt::Key_Down);
+    const QString next = focusName();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(closed(u"option.language.pill.menu"_s));
+    EXPECT_EQ(focusName(), u"语言："_s + next) << "the pill has the keyboard again";
+    EXPECT_NE(RecordingPrefs::locale(), u"en-US"_s);
+    ASSERT_TRUE(tabTo(u"录制前要知道的几件事"_s));
+    press(Qt::Key_Space);
+    EXPECT_TRUE(shown(u"recordSetup.tips"_s));
+    ASSERT_TRUE(tabTo(u"开始录制"_s));
+    press(Qt::Key_Return);
+    EXPECT_EQ(counting->starts, 1);
+
+    // The vocabulary page: its add sheet takes the keyboard, Escape closes it (the word
+    // rows are the page's own test's).
+    model->setRoute(Route::vocabulary());
+    ASSERT_TRUE(tabTo(u"加词"_s));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return object(u"vocab.editorSheet"_s)->property("visible").toBool(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusName() == u"正确写法"_s; })) << focusName().toStdString();
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(closed(u"vocab.editorSheet"_s));
 }

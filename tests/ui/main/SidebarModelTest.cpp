@@ -26,7 +26,10 @@ protected:
         QStringList out;
         for (const QVariant& v : sidebar().rows()) {
             const QVariantMap row = v.toMap();
-            out << (row[u"kind"_s] == u"label"_s ? u"label:"_s + row[u"text"_s].toString() : row[u"title"_s].toString());
+            if (row[u"kind"_s] == u"label"_s)
+                out << u"label:"_s + row[u"text"_s].toString();
+            else if (row[u"kind"_s] == u"session"_s)
+                out << row[u"title"_s].toString();
         }
         return out;
     }
@@ -173,6 +176,10 @@ TEST_F(SidebarModelTest, TheRecordingCardAndTheFooter)
     EXPECT_EQ(sidebar().route(), u"settings"_s);
     EXPECT_TRUE(sidebar().showsRecordingCard());
     EXPECT_EQ(sidebar().recordingCardLine(), u"00:00 · "_s);
+    EXPECT_EQ(sidebar().recordingTitle(), u"录制中"_s);
+    recorder->setPaused(true);
+    EXPECT_EQ(sidebar().recordingTitle(), u"已暂停"_s) << "a paused recording is not said to be recording";
+    recorder->setPaused(false);
     sidebar().openRecord();
     EXPECT_FALSE(sidebar().showsRecordingCard());
 

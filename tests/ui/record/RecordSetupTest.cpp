@@ -13,9 +13,18 @@
 #include "ui/record/RecordSetup.h"
 #include "ui/record/SoundCheckPanel.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <QVariantMap>
+
+#include <atomic>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +59,13 @@ protected:
         recorder = starting;
         mics = std::make_unique<InputDeviceList>();
     }
+    void TearDown() override
+    {
+        // A listing still running reads this fixture's lists: it ends first.
+        QThreadPool::globalInstance()->waitForDone();
+        setup_.reset();
+        ModelFixture::TearDown();
+    }
     RecordSetup& setup()
     {
         if (!setup_) {
@@ -64,7 +80,7 @@ protected:
                             out.push_back(app);
                 return out;
             };
-            setup_->playingApps = [this] { return playing; };
+            setup_->playingApps = [this](std::function<void(QSet<QString>)> done) { done(playing); };
         }
         return *setup_;
     }
@@ -205,8 +221,8 @@ TEST_F(RecordSetupTest, TheSoundMenuRecordsOneAppAndRemembersRecentOnes)
     installed = {editor};
     RecordSetup& s = setup();
     s.refreshAppChoices();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowLabels(s.soundRows()).size() >= 4; }));
     const QStringList labels = rowLabels(s.soundRows());
-    ASSERT_GE(labels.size(), 4);
     EXPECT_EQ(labels[0], u"整台电脑播放的声音"_s);
     EXPECT_TRUE(labels.contains(u"只录 影音 · 正在播放"_s)) << labels.join(u", "_s).toStdString();
     s.chooseApp(player.path);
@@ -228,6 +244,51 @@ TEST_F(RecordSetupTest, TheSoundMenuRecordsOneAppAndRemembersRecentOnes)
     EXPECT_FALSE(s.choosingApp());
     EXPECT_EQ(RecordingPrefs::audioApp(), editor.path);
     EXPECT_EQ(RecordingPrefs::recentAudioApps(), (QStringList{editor.path, player.path}));
+}
+
+// Hovering the sound pill lists the apps without the window waiting: the sound
+// server answers when it does, the processes are walked on a worker, and a
+// hover while a listing runs asks once more, not once per hover.
+TEST_F(RecordSetupTest, TheAppListIsReadOffTheWindowsThreadAndNothingWaitsForIt)
+{
+    const AppAudio::App player{u"影音"_s, u"org.example.Player"_s, home.path(u"org.example.Player.desktop"_s)};
+    running = {player};
+    RecordSetup& s = setup();
+    std::atomic<int> onWindowThread = 0, elsewhere = 0;
+    const auto note = [&] { ++(QThread::currentThread() == QCoreApplication::instance()->thread() ? onWindowThread : elsewhere); };
+    QSemaphore slowWalk;
+    s.runningApps = [&] {
+        note();
+        slowWalk.tryAcquire(1, 5'000);  // a slow walk of /proc
+        return running;
+    };
+    s.knownApps = [&](const QStringList&) {
+        note();
+        return known;
+    };
+    std::vector<std::function<void(QSet<QString>)>> asked;  // the sound server's answers still to give
+    s.playingApps = [&](std::function<void(QSet<QString>)> done) { asked.push_back(std::move(done)); };
+
+    QElapsedTimer waited;
+    waited.start();
+    s.refreshAppChoices();
+    s.refreshAppChoices();  // hovered again while the first listing runs
+    s.refreshAppChoices();
+    EXPECT_LT(waited.elapsed(), 1'000) << "the window waited for the list";
+    ASSERT_EQ(asked.size(), 1u);
+    std::thread([answer = asked[0], playing = QSet<QString>{player.path}] { answer(playing); }).join();  // from the server's own thread
+    slowWalk.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowLabels(s.soundRows()).contains(u"只录 影音 · 正在播放"_s); }))
+        << rowLabels(s.soundRows()).join(u", "_s).toStdString();
+    // The hovers meanwhile ask once more; its answer (the player went quiet) replaces the list.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }));
+    std::thread([answer = asked[1]] { answer(QSet<QString>{}); }).join();
+    slowWalk.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowLabels(s.soundRows()) == QStringList{u"整台电脑播放的声音"_s}; }))
+        << rowLabels(s.soundRows()).join(u", "_s).toStdString();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(onWindowThread, 0);
+    EXPECT_EQ(elsewhere, 4);
 }
 
 TEST_F(RecordSetupTest, TheTipsFollowTheSourceAndTheScreen)

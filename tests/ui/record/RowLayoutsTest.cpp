@@ -1,5 +1,6 @@
 #include "ui/record/AppIcon.h"
 #include "ui/record/RowLayouts.h"
+#include "ui/record/SoundCheckPanel.h"
 
 #include "support/TempHome.h"
 
@@ -84,20 +85,32 @@ TEST(EvenRow, EqualWholePointCellsOfTheTallestHeight)
     }
 }
 
-TEST(PillMeasure, RoundsUpCapsAt160AndSqueezesPastOnePoint)
+// Widths are measured in the pixels they are drawn in: each expected width is
+// that of a Text item the scene graph lays out in the kit's font.
+TEST(PillMeasure, MeasuresWhatIsDrawnRoundsUpCapsAt160AndSqueezesPastOnePoint)
 {
-    QFont font;
-    font.setPointSizeF(12.5);
-    font.setWeight(QFont::Medium);
-    const QFontMetricsF metrics(font);
+    QQmlEngine engine;
+    auto window = kitWindow(engine, R"QML(
+Window {
+    width: 600; height: 200
+    Column {
+        Text { objectName: "pill"; text: "English (GB)"; font: Theme.system(12.5, Theme.Medium) }
+        Text { objectName: "zh"; text: "整台电脑的声音"; font: Theme.system(12.5, Theme.Medium) }
+        Text { objectName: "label"; text: "Zoom 的声音"; font: Theme.system(12.5) }
+    }
+})QML");
+    ASSERT_TRUE(window);
+    const auto drawn = [&](const char* name) { return findItem(*window, QString::fromLatin1(name))->implicitWidth(); };
     const QString word = u"English (GB)"_s;
-    const double natural = metrics.horizontalAdvance(word);
-    EXPECT_EQ(RowGeometry::pillTextWidth(word), std::ceil(natural));
+    EXPECT_EQ(RowGeometry::pillTextWidth(word), std::ceil(drawn("pill")));
+    EXPECT_EQ(RowGeometry::pillTextWidth(u"整台电脑的声音"_s), std::ceil(drawn("zh")));
+    EXPECT_EQ(SoundCheckPanel::labelWidth({u"Zoom 的声音"_s, u"麦"_s}), std::clamp(std::ceil(drawn("label")) + 6, 48.0, 180.0));
+    EXPECT_EQ(SoundCheckPanel::labelWidth({}), 48);
     EXPECT_EQ(RowGeometry::pillTextWidth(QString(80, u'长')), 160);
     EXPECT_EQ(RowGeometry::pillTextWidth(QString()), 0);
-    const double m = RowGeometry::pillTextWidth(word);
-    EXPECT_FALSE(RowGeometry::squeezed(m - 0.5, word));
-    EXPECT_TRUE(RowGeometry::squeezed(m - 1.5, word));
+    // A value area as wide as the drawn value holds it; one more than a point narrower does not.
+    EXPECT_FALSE(RowGeometry::squeezed(drawn("pill"), word));
+    EXPECT_TRUE(RowGeometry::squeezed(std::ceil(drawn("pill")) - 1.5, word));
     // A toggle's reserve: the wider word less the one shown.
     const double on = RowGeometry::pillTextWidth(u"开"_s), off = RowGeometry::pillTextWidth(u"关"_s);
     EXPECT_EQ(RowGeometry::reserveWidth({u"开"_s, u"关"_s}, u"关"_s), std::max(0.0, std::max(on, off) - off));

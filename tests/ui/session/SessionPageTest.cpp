@@ -23,6 +23,8 @@
 #include "ui/session/SourceCard.h"
 #include "ui/session/SummaryTab.h"
 
+#include <iostream>
+
 #include <QAccessible>
 #include <QDir>
 #include <QImage>
@@ -34,6 +36,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Orlatch_SessionPlugin)
@@ -244,6 +247,11 @@ protected:
         mainEngine_->load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
         mainWindow_ = qobject_cast<QQuickWindow*>(mainEngine_->rootObjects().value(0));
         EXPECT_TRUE(mainWindow_ && QTest::qWaitForWindowExposed(mainWindow_));
+        // Window-wide keys reach only the window that has the keyboard.
+        if (mainWindow_) {
+            mainWindow_->requestActivate();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(mainWindow_));
+        }
         return mainWindow_;
     }
 
@@ -303,6 +311,18 @@ TEST_F(SessionPageTest, OpensEachRecordingFromTheSidebarAndFromACitation)
         EXPECT_FALSE(m.pendingSeek());
         EXPECT_EQ(main_->sessionPane()->head()->title(), c.meta.title);
     }
+    // Escape puts the source card away while no control has the keys; in the title field it
+    // only leaves the field.
+    ASSERT_TRUE(await(u"session.sourceCard"_s));
+    focus(u"session.title"_s);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(item(u"session.sourceCard"_s));
+    EXPECT_FALSE(await(u"session.title"_s)->hasActiveFocus());
+    window()->contentItem()->forceActiveFocus();
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(gone(u"session.sourceCard"_s));
+    EXPECT_FALSE(main_->sessionPane()->source());
+
     // One that does not exist opens nothing.
     EXPECT_FALSE(main_->openLink(u"kest-open:20990101-000000-none@30"_s));
     EXPECT_EQ(main_->sessionPane()->id(), running.id);
@@ -484,6 +504,8 @@ TEST_F(SessionPageTest, EachNoticeAndCardShowsInItsCase)
     const SessionMeta waiting = untranscribed();
     SessionMeta corrected = full();
     library().saveReport(fullReport(fullSummary, {{u"章三"_s, u"张三"_s}, {u"欧拉奇"_s, u"Orlatch"_s}}), corrected.id);
+    SessionMeta correctedAgain = full();
+    library().saveReport(fullReport(fullSummary, {{u"里四"_s, u"李四"_s}, {u"奥兰朵"_s, u"Orlando"_s}}), correctedAgain.id);
     SessionMeta failed = full();
     QFile::remove(path(u"report.json"_s, failed.id));
     AppModel& m = make();
@@ -515,17 +537,26 @@ TEST_F(SessionPageTest, EachNoticeAndCardShowsInItsCase)
     EXPECT_TRUE(gone(u"session.languageCard"_s));
     EXPECT_TRUE(library().meta(english.id)->languageHintDismissed.value_or(false));
 
-    // Corrections: untick one by keys, add the other.
-    ASSERT_TRUE(open(corrected));
-    QQuickItem* box = await(u"session.corrections.item.0"_s);
-    ASSERT_TRUE(box);
-    box->forceActiveFocus(Qt::TabFocusReason);
-    key(Qt::Key_Space);
-    EXPECT_FALSE(box->property("checked").toBool());
-    click(u"session.corrections.add"_s);
-    EXPECT_TRUE(gone(u"session.corrections"_s));
-    ASSERT_EQ(m.replacementRules().size(), 1u);
-    EXPECT_EQ(m.replacementRules()[0].find, QStringList{u"欧拉奇"_s});
+    // Corrections: untick one by Space or by Return, add the other.
+    const struct {
+        SessionMeta recording;
+        Qt::Key k;
+        QString added;
+    } ticks[] = {{corrected, Qt::Key_Space, u"欧拉奇"_s}, {correctedAgain, Qt::Key_Return, u"奥兰朵"_s}};
+    for (const auto& [recording, k, added] : ticks) {
+        SCOPED_TRACE(k == Qt::Key_Space ? "Space" : "Return");
+        const size_t before = m.replacementRules().size();
+        ASSERT_TRUE(open(recording));
+        QQuickItem* box = await(u"session.corrections.item.0"_s);
+        ASSERT_TRUE(box);
+        box->forceActiveFocus(Qt::TabFocusReason);
+        key(k);
+        EXPECT_FALSE(box->property("checked").toBool());
+        click(u"session.corrections.add"_s);
+        EXPECT_TRUE(gone(u"session.corrections"_s));
+        ASSERT_EQ(m.replacementRules().size(), before + 1);
+        EXPECT_EQ(m.replacementRules().back().find, QStringList{added});
+    }
 
     // A line of the summary with no passage behind it: the notice, for a while.
     ASSERT_TRUE(open(failed));
@@ -604,20 +635,25 @@ TEST_F(SessionPageTest, EveryControlIsReachedByTabAndActsOnSpaceAndReturn)
                                 u"session.tab.summary"_s, u"session.tab.transcript"_s, u"session.tab.slides"_s})
         EXPECT_TRUE(reached.contains(name)) << name.toStdString() << " in " << reached.join(u", "_s).toStdString();
 
-    // Space and Return press the focused tab button.
-    focus(u"session.tab.transcript"_s);
-    key(Qt::Key_Space);
+    // Space and Return press the focused button, once.
+    const auto pressedOnce = [&](const QString& name, Qt::Key k) {
+        focus(name);
+        QSignalSpy clicked(await(name), SIGNAL(clicked()));
+        key(k);
+        EXPECT_EQ(clicked.count(), 1) << name.toStdString();
+    };
+    pressedOnce(u"session.tab.transcript"_s, Qt::Key_Space);
     EXPECT_EQ(current().tab(), SessionPane::Tab::transcript);
-    focus(u"session.tab.summary"_s);
-    key(Qt::Key_Return);
+    pressedOnce(u"session.tab.summary"_s, Qt::Key_Return);
     EXPECT_EQ(current().tab(), SessionPane::Tab::summary);
-    focus(u"session.summary.edit"_s);
-    key(Qt::Key_Return);
+    pressedOnce(u"session.series"_s, Qt::Key_Return);
+    key(Qt::Key_Escape);
+    pressedOnce(u"session.summary.edit"_s, Qt::Key_Return);
     EXPECT_TRUE(await(u"session.editor"_s));
 }
 
 // Not run by itself: the look test below runs it under its X server (pictures in the
-// temporary folder's orlatch-session-shots).
+// temporary folder's orlatch-session-shots-<process id>).
 TEST_F(SessionPageTest, Shots)
 {
     const QString folder = qEnvironmentVariable("ORLATCH_SESSION_SHOTS");
@@ -731,7 +767,10 @@ TEST(SessionPageLook, DrawnInBothLanguagesAndAppearances)
 {
     XServer display;
     ASSERT_TRUE(display.isRunning());
-    const QString folder = QDir::temp().filePath(u"orlatch-session-shots"_s);
+    // A folder of this run's own: another checkout may be drawing its pictures at the same time.
+    const QString folder =
+        QDir::temp().filePath(u"orlatch-session-shots-"_s + QString::number(QCoreApplication::applicationPid()));
+    std::cout << "pictures in " << folder.toStdString() << std::endl;
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     for (const QString& language : {u"zh"_s, u"en"_s}) {

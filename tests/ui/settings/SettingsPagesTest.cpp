@@ -301,7 +301,7 @@ TEST_F(SettingsPagesTest, AHotKeyIsCapturedGrabbedAndRefusedWhenTaken)
     pressKey(Qt::Key_Control, Qt::ControlModifier);  // a modifier alone starts a combination
     EXPECT_EQ(message(u"record"_s), QString());
     pressKey(Qt::Key_K, Qt::ShiftModifier);
-    EXPECT_TRUE(message(u"record"_s).startsWith(u"需要同时按住 "_s)) << message(u"record"_s).toStdString();
+    EXPECT_TRUE(message(u"record"_s).startsWith(u"需要同时按住 Ctrl 或 Alt"_s)) << message(u"record"_s).toStdString();
     EXPECT_TRUE(record.isRecording());
     EXPECT_TRUE(freeForOthers(display, chord(u"R"_s, true, true, true))) << "let go while capturing";
 
@@ -347,8 +347,9 @@ TEST_F(SettingsPagesTest, AHotKeyIsCapturedGrabbedAndRefusedWhenTaken)
         else
             settings.set(SettingsPane::pageKey, u"recording"_s);
         EXPECT_TRUE(waitFor([&] { return !freeForOthers(display, chord(u"M"_s, true, true, true)); })) << how;
-        if (how != std::string_view("another page"))
+        if (how != std::string_view("another page")) {
             EXPECT_FALSE(mark.isRecording()) << how;
+        }
     }
     settings.set(SettingsPane::pageKey, u"general"_s);
     ASSERT_TRUE(await(u"settings.general"_s));
@@ -454,7 +455,7 @@ TEST_F(SettingsPagesTest, SpeechLanguagesWithAModelComeFirstAndAMissingOneIsInst
     SettingsServices s = with(model);
     s.speech = engine.get();
     s.packagesInstallable = [&] { return packageKitThere && PackageInstaller::isAvailable(client); };
-    s.installPackages = [client](const QStringList& packages) { PackageInstaller::install(packages, client); };
+    s.installPackages = [client](const QStringList& packages) { PackageInstaller::installWaiting(packages, client); };
     RecordingPrefs::setLocale(u"zh-CN"_s);
     ASSERT_TRUE(openPage(u"recording"_s, s));
     auto* recording = pageModel<RecordingPage>();
@@ -500,6 +501,8 @@ TEST_F(SettingsPagesTest, SpeechLanguagesWithAModelComeFirstAndAMissingOneIsInst
     ASSERT_TRUE(waitFor([&] { return recording->modelState() == u"installable"_s; }));
     click(u"recording.installModel"_s);
     ASSERT_TRUE(waitFor([&] { return recording->modelState() == u"manual"_s; }, 30'000));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(recording->modelState(), u"manual"_s) << "the failure stays once the models are looked at again";
     EXPECT_TRUE(text(u"recording.modelText"_s).startsWith(u"没能装上"_s));
     EXPECT_TRUE(await(u"recording.installCommand"_s));
 }

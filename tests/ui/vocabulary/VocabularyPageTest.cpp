@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include "ui/kit/KeyboardWalk.h"
 #include "ui/kit/KitQml.h"
 
 using namespace Qt::StringLiterals;
@@ -277,6 +278,86 @@ TEST_F(VocabularyPageTest, RowsDimTheirBoxUntilHoveredAndCopyTheTermAlone)
     click(findItem(row, u"row.line"_s), Qt::RightButton);
     click(u"row.menu.copy"_s);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Claude"_s);
+}
+
+// Without a pointer: Tab goes round every control of the page, the words'
+// check boxes among them, each named and showing that it has the keys; Space
+// and Return work them and the Menu key opens a word's menu.
+TEST_F(VocabularyPageTest, TheKeyboardAloneReachesAndWorksEveryControl)
+{
+    const SessionMeta meta = addRecording(1, u"周一例会"_s);
+    library().saveTranscript({{0, 2, u"cloud 和 卡夫卡"_s}}, meta.id);
+    CleanupState state;
+    state.terms = {u"Claude"_s, u"Kafka"_s};
+    state.paragraphs = {{0, 2, u"Claude 和 Kafka"_s}};
+    writeFile(library().cleanedURL(meta.id), Json::write(state.toJson()));
+    make().addVocabulary({u"Redis"_s, u"Flink"_s}, VocabularySource::manual);
+    ASSERT_TRUE(open());
+    settleFrames();
+    window_->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+
+    const std::vector<TabStop> stops = walkTabChain(*window_);
+    EXPECT_EQ(faultyStops(stops), QStringList());
+    // Screen readers hear what each is: a word is a check box, a filter a radio button (the chosen one checked).
+    const struct {
+        QString name;
+        QAccessible::Role role;
+        bool checked;
+    } kinds[] = {{u"Flink"_s, QAccessible::CheckBox, false}, {u"全部"_s, QAccessible::RadioButton, true},
+                 {u"只是词"_s, QAccessible::RadioButton, false}};
+    for (const auto& k : kinds) {
+        const TabStop* stop = stopNamed(stops, k.name);
+        ASSERT_TRUE(stop) << k.name.toStdString();
+        EXPECT_EQ(stop->role, k.role) << k.name.toStdString();
+        EXPECT_EQ(bool(stop->state.checked), k.checked) << k.name.toStdString();
+    }
+    const TabStop* header = stopNamed(stops, text(u"suggestions.header"_s));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->state.checkable && !header->state.checked) << "the closed section's header";
+    const QStringList names = stopNames(stops);
+    for (const QString& control : {u"加词"_s, u"批量添加"_s, u"Redis"_s, u"Flink"_s, text(u"suggestions.header"_s),
+                                   await(u"vocab.search"_s)->property("placeholderText").toString()})
+        EXPECT_TRUE(names.contains(control)) << control.toStdString() << " is not on the way: " << names.join(u" | "_s).toStdString();
+
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 60; ++i) {
+            QQuickItem* at = window_->activeFocusItem();
+            QAccessibleInterface* a = at ? QAccessible::queryAccessibleInterface(at) : nullptr;
+            if (a && a->text(QAccessible::Name) == name)
+                return true;
+            QTest::keyClick(window_.get(), Qt::Key_Tab);
+        }
+        return false;
+    };
+    // A word's check box: Space ticks it, Return takes the tick away, the Menu key opens its menu.
+    ASSERT_TRUE(tabTo(u"Flink"_s));
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    EXPECT_EQ(pane_->selectedCount(), 1);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(window_->activeFocusItem())->state().checked);
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    EXPECT_EQ(pane_->selectedCount(), 0);
+    QTest::keyClick(window_.get(), Qt::Key_Menu);
+    QQuickItem* copy = await(u"row.menu.copy"_s);
+    ASSERT_TRUE(copy);
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return !item(u"row.menu.copy"_s); }, 5000));
+    // The suggestions: Return opens them, Space picks a chip.
+    ASSERT_TRUE(tabTo(text(u"suggestions.header"_s)));
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    ASSERT_TRUE(await(u"chip.Kafka"_s));
+    ASSERT_TRUE(tabTo(u"Kafka"_s));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window_->activeFocusItem())->role(), QAccessible::CheckBox);
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    EXPECT_TRUE(waitFor([&] { return text(u"suggestions.add"_s) == u"加入所选（1）"_s; }, 5000));
+    // Adding a word: Return opens the sheet with its field holding the keys; Escape closes it.
+    ASSERT_TRUE(tabTo(u"加词"_s));
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    QQuickItem* wrongs = await(u"editor.wrongs"_s);
+    ASSERT_TRUE(wrongs);
+    EXPECT_TRUE(waitFor([&] { return window_->activeFocusItem() && window_->activeFocusItem()->objectName().startsWith(u"editor."_s); }, 5000));
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return !item(u"editor.title"_s); }, 5000));
 }
 
 TEST_F(VocabularyPageTest, ChipsWrapOverTheirWidth)

@@ -25,15 +25,15 @@ ColumnLayout {
         Layout.leftMargin: Theme.space.l
         spacing: Theme.space.s
         Repeater {
-            model: ask.vm.quickQuestions
+            model: ask.vm.quickLabels
             KestButton {
-                required property var modelData
+                required property string modelData
                 required property int index
                 objectName: "liveAsk.quick." + index
-                text: modelData.label
+                text: modelData
                 size: "small"
                 enabled: !ask.vm.answering
-                onClicked: ask.vm.send(modelData.question, modelData.label)
+                onClicked: ask.vm.sendQuick(index)
             }
         }
     }
@@ -62,6 +62,9 @@ ColumnLayout {
                 selectionColor: Theme.selection
                 selectByMouse: true
                 focus: true
+                activeFocusOnTab: true
+                Accessible.role: Accessible.EditableText
+                Accessible.name: qsTr("比如：刚才说的那个网站叫什么？")
                 onTextEdited: ask.vm.question = text
                 onAccepted: ask.vm.sendQuestion()
                 Text {

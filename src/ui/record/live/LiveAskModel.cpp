@@ -18,15 +18,22 @@ LiveAskModel::LiveAskModel(AppModel& model, RecordingController& recorder, QStri
         if (map == AppModel::ErrorMap::ask)
             emit changed();
     });
-    connect(&model_, &AppModel::revisionChanged, this, &LiveAskModel::changed);
-    // The elapsed time changes ten times a second; the questions' times once a second.
-    connect(&recorder_, &RecordingController::elapsedChanged, this, [this] {
-        const qint64 second = Transcript::seconds(recorder_.elapsed());
-        if (second != lastQuickSecond_) {
-            lastQuickSecond_ = second;
-            emit quickChanged();
-        }
+    // Every write raises the revision: the stored answer is read again then, not per token.
+    connect(&model_, &AppModel::revisionChanged, this, [this] {
+        readStored();
+        emit changed();
     });
+}
+
+void LiveAskModel::readStored()
+{
+    stored_.clear();
+    if (!asked_)
+        return;
+    ++reads_;
+    const std::vector<AskEntry> history = model_.store().askHistory(id_);
+    if (history.size() > historyBefore_ && history.back().question == sent_)
+        stored_ = history.back().answer;
 }
 
 QVariantList LiveAskModel::quickQuestions(double elapsed)
@@ -41,7 +48,22 @@ QVariantList LiveAskModel::quickQuestions(double elapsed)
             pair(tr("提到的工具和网站"), tr("到目前为止提到了哪些工具、网站、产品、书或人名？每个说一句是在讲什么，带时间。"))};
 }
 
-QVariantList LiveAskModel::quickQuestions() const { return quickQuestions(recorder_.elapsed()); }
+QStringList LiveAskModel::quickLabels()
+{
+    QStringList out;
+    for (const QVariant& quick : quickQuestions(0))
+        out << quick.toMap().value(u"label"_s).toString();
+    return out;
+}
+
+void LiveAskModel::sendQuick(int index)
+{
+    const QVariantList quick = quickQuestions(recorder_.elapsed());
+    if (index < 0 || index >= quick.size())
+        return;
+    const QVariantMap chosen = quick[index].toMap();
+    send(chosen.value(u"question"_s).toString(), chosen.value(u"label"_s).toString());
+}
 
 void LiveAskModel::setQuestion(const QString& text)
 {
@@ -65,10 +87,7 @@ QString LiveAskModel::answer() const
         return model_.askJobs().value(id_).text;
     if (!asked_ || !error().isEmpty())
         return {};
-    const std::vector<AskEntry> history = model_.store().askHistory(id_);
-    if (history.size() <= historyBefore_ || history.back().question != sent_)
-        return {};
-    return history.back().answer;
+    return stored_;
 }
 
 QString LiveAskModel::askedLine() const
@@ -85,6 +104,7 @@ void LiveAskModel::send(const QString& text, const QString& label)
     lastQuestion_ = label.isEmpty() ? trimmed : label;
     sent_ = trimmed;
     historyBefore_ = model_.store().askHistory(id_).size();
+    stored_.clear();
     question_.clear();
     emit changed();
     model_.ask(trimmed, id_);

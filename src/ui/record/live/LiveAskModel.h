@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <optional>
@@ -10,13 +11,14 @@ class AppModel;
 class RecordingController;
 
 // Questions about what was said so far in the recording in progress: three
-// ready-made ones that carry the recording time, a free question, the running
-// answer as it streams in, and the stored answer. An answer shows under the
-// question only once that question's answer was stored; a failed question
-// shows its error and no earlier answer.
+// ready-made ones that carry the recording time (put in when one is sent; their
+// buttons stay as they are), a free question, the running answer as it streams
+// in, and the stored answer, read once per change of the files. An answer shows
+// under the question only once that question's answer was stored; a failed
+// question shows its error and no earlier answer.
 class LiveAskModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QVariantList quickQuestions READ quickQuestions NOTIFY quickChanged)  // [{label, question}]
+    Q_PROPERTY(QStringList quickLabels READ quickLabels CONSTANT)
     Q_PROPERTY(QString question READ question WRITE setQuestion NOTIFY changed)
     Q_PROPERTY(bool canSend READ canSend NOTIFY changed)
     Q_PROPERTY(bool answering READ answering NOTIFY changed)
@@ -29,9 +31,9 @@ class LiveAskModel : public QObject {
 public:
     LiveAskModel(AppModel& model, RecordingController& recorder, QString id, QObject* parent = nullptr);
 
-    // The three ready-made questions at this elapsed time.
+    // The three ready-made questions at this elapsed time: [{label, question}].
     static QVariantList quickQuestions(double elapsed);
-    QVariantList quickQuestions() const;
+    static QStringList quickLabels();
 
     const QString& question() const { return question_; }
     void setQuestion(const QString& text);
@@ -47,12 +49,18 @@ public:
     // Sends the text (a ready-made question's label shows in its place).
     Q_INVOKABLE void send(const QString& text, const QString& label = QString());
     Q_INVOKABLE void sendQuestion() { send(question_); }
+    // Sends the ready-made question at `index` with the time recorded by now.
+    Q_INVOKABLE void sendQuick(int index);
+
+    // How often the stored questions were read: once per change of the files after asking.
+    int reads() const { return reads_; }
 
 signals:
     void changed();
-    void quickChanged();
 
 private:
+    void readStored();
+
     AppModel& model_;
     RecordingController& recorder_;
     QString id_;
@@ -63,5 +71,6 @@ private:
     // after those, for that question, is its answer.
     QString sent_;
     size_t historyBefore_ = 0;
-    qint64 lastQuickSecond_ = -1;
+    QString stored_;  // the stored answer to what was sent, as last read
+    int reads_ = 0;
 };

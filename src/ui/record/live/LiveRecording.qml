@@ -292,15 +292,15 @@ Item {
                 anchors.leftMargin: Theme.space.m
                 anchors.rightMargin: Theme.space.m
                 spacing: Theme.space.s
-                AbstractButton {
+                Item {
                     id: kindButton
                     objectName: "liveRecording.kind"
                     implicitWidth: kindFace.implicitWidth
                     implicitHeight: kindFace.implicitHeight
                     QuickTip.text: qsTr("这条标记的类型：重点、金句、待查、疑问")
-                    onClicked: kindMenu.open()
-                    contentItem: RowLayout {
+                    RowLayout {
                         id: kindFace
+                        anchors.fill: parent
                         spacing: 3
                         SymbolIcon { name: live.vm.noteKindSymbol; color: Theme.brandText; implicitWidth: 12; implicitHeight: 12 }
                         Text {
@@ -311,13 +311,32 @@ Item {
                             color: Theme.brandText
                         }
                     }
-                    Menu {
+                    Pressable {
+                        id: kindPress
+                        objectName: "liveRecording.kind.press"
+                        anchors.fill: parent
+                        anchors.margins: -3
+                        name: qsTr("这条标记的类型：重点、金句、待查、疑问")
+                        description: live.vm.noteKindLabel
+                        role: Accessible.ComboBox
+                        ringRadius: 4
+                        onActivated: {
+                            kindMenu.openedByKeys = kindPress.activeFocus
+                            kindMenu.open()
+                        }
+                    }
+                    PlainMenu {
                         id: kindMenu
+                        property bool openedByKeys: false
                         y: kindButton.height
+                        // It opens on the kind in use, so that the arrows go on from there;
+                        // opened from the keyboard, it hands the keyboard back as it closes.
+                        onOpened: currentIndex = live.vm.noteKind
+                        onClosed: if (openedByKeys) kindPress.forceActiveFocus(Qt.TabFocusReason)
                         // One item per kind, in the kinds' order.
                         Instantiator {
                             model: live.vm ? live.vm.kinds : []
-                            delegate: MenuItem {
+                            delegate: PlainMenuItem {
                                 required property var modelData
                                 required property int index
                                 objectName: "liveRecording.kind." + index
@@ -339,6 +358,9 @@ Item {
                     color: Theme.ink
                     selectionColor: Theme.selection
                     selectByMouse: true
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: live.vm.notePlaceholder
                     onTextEdited: live.vm.note = text
                     onActiveFocusChanged: live.vm.noteFocused = activeFocus
                     onAccepted: live.vm.submitNote()
@@ -371,10 +393,11 @@ Item {
         }
     }
 
-    // Return stops the recording, unless the note field or the ask popover has it.
-    Shortcut {
+    // Return stops the recording, unless a text field (the note field, the sidebar's
+    // search) has the keys or the ask popover is up.
+    PageKey {
         sequences: ["Return", "Enter"]
-        enabled: live.vm.returnStops && live.vm.canStop
+        when: live.vm.returnStops && live.vm.canStop
         onActivated: live.vm.stop()
     }
     Connections {
@@ -389,6 +412,8 @@ Item {
         y: askButton.height + 6
         x: Math.min(0, live.width - width - askButton.mapToItem(live, 0, 0).x - Theme.space.xl)
         visible: live.vm.askOpen
+        // The popover takes the keyboard as it opens: its question field has it.
+        focus: true
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: live.vm.closeAsk()
@@ -399,6 +424,7 @@ Item {
             border.color: Theme.line
         }
         contentItem: Loader {
+            focus: true
             active: live.vm.askOpen && live.vm.ask !== null
             sourceComponent: LiveAsk { model: live.vm.ask }
         }

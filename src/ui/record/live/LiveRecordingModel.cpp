@@ -125,7 +125,7 @@ QString LiveRecordingModel::safetyLine() const
     if (const auto free = recorder_.diskFree())
         line += tr(" · 磁盘剩余 %1").arg(DiskSpace::sizeText(*free));
     if (recorder_.recordsScreen() && RecordingPrefs::captureSlides())
-        line += tr(" · 已截取 %1 张幻灯片").arg(recorder_.slideCount());
+        line += tr(" · 已截取 %n 张幻灯片", nullptr, int(recorder_.slideCount()));
     if (const qint64 minutes = RecordingPrefs::autoStopMinutes(); minutes > 0)
         line += tr(" · 没声音 %1 分钟自动停止").arg(minutes);
     return line;
@@ -272,7 +272,7 @@ QString LiveRecordingModel::notePlaceholder() const
 {
     const auto marks = recorder_.marks();
     if (!marks.empty())
-        return tr("已标记 %1 处 · 再记一句，回车保存").arg(marks.size());
+        return tr("已标记 %n 处 · 再记一句，回车保存", nullptr, int(marks.size()));
     return tr("记一句笔记，回车就在这个时间点做个标记（%1 也行）")
         .arg(model_.hotKey(AppModel::HotKeyRole::mark).displayText());
 }

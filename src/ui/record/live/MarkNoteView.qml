@@ -74,7 +74,17 @@ Window {
                                 font: Theme.system(11, chip.selected ? Theme.Semibold : Theme.Regular)
                                 color: chip.selected ? Theme.brandText : Theme.textTertiary
                             }
-                            MouseArea { anchors.fill: parent; onClicked: window.panel.chooseKind(chip.index) }
+                            Pressable {
+                                objectName: "markPanel.kind.press"
+                                anchors.fill: parent
+                                name: chip.modelData.label
+                                description: chip.modelData.tip
+                                role: Accessible.RadioButton
+                                checkable: true
+                                checked: chip.selected
+                                ringRadius: 10
+                                onActivated: window.panel.chooseKind(chip.index)
+                            }
                             Shortcut {
                                 sequence: "Ctrl+" + (chip.index + 1)
                                 onActivated: window.panel.chooseKind(chip.index)
@@ -95,6 +105,9 @@ Window {
                             Layout.fillWidth: true
                             clip: true
                             focus: true
+                            activeFocusOnTab: true
+                            Accessible.role: Accessible.EditableText
+                            Accessible.name: qsTr("写一句备注，或者不管它")
                             text: window.panel.box.value
                             font: Theme.system(12.5)
                             color: Theme.ink

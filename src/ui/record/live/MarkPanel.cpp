@@ -1,7 +1,9 @@
 #include "ui/record/live/MarkPanel.h"
 
+#include "base/KeyText.h"
 #include "library/TranscriptTime.h"
 #include "platform/hotkeys/HotKeyGrabber.h"
+#include "platform/screen/WindowSharing.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -59,7 +61,7 @@ QVariantList MarkPanel::kinds() const
     int n = 1;
     for (const MarkKind kind : MarkKinds::allCases) {
         const QString label = MarkKinds::label(kind);
-        list.append(QVariantMap{{u"label"_s, label}, {u"tip"_s, tr("换成「%1」（Ctrl+%2）").arg(label).arg(n++)}});
+        list.append(QVariantMap{{u"label"_s, label}, {u"tip"_s, tr("换成「%1」（%2）").arg(label, KeyText::chord(Qt::ControlModifier, QString::number(n++)))}});
     }
     return list;
 }
@@ -103,6 +105,7 @@ void MarkPanel::show(double time, Save onSave)
             grabber.showOnEveryDesktop(quint32(window->winId()));
         });
     }
+    WindowSharing::keepOutOfCapture(*window);
     window->show();
     // The panel was asked for by a key press in another program: the press's
     // own time stamp lets the window manager hand it the focus.
@@ -171,4 +174,10 @@ void MarkPanel::close(bool save)
 void MarkPanelService::showMarkPanel(double time, std::function<void(const QString&, MarkKind)> onSave)
 {
     MarkPanel::shared().show(time, std::move(onSave));
+}
+
+void MarkPanelService::closeMarkPanel()
+{
+    if (MarkPanel::shared().isOpen())
+        MarkPanel::shared().close(true);
 }

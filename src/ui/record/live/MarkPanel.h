@@ -96,4 +96,5 @@ private:
 class MarkPanelService : public RecordPaneService {
 public:
     void showMarkPanel(double time, std::function<void(const QString&, MarkKind)> onSave) override;
+    void closeMarkPanel() override;
 };

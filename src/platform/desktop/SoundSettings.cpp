@@ -1,4 +1,4 @@
-#include "ui/record/SoundSettings.h"
+#include "platform/desktop/SoundSettings.h"
 
 #include <QProcess>
 #include <QStandardPaths>

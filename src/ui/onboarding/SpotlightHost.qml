@@ -1,0 +1,59 @@
+import QtQuick
+import Orlatch.Kit
+import Orlatch.Onboarding
+
+// Laid over the window's content: while a hint shows and its control is on
+// screen, everything but the control is dimmed, the control is ringed and the
+// hint's bubble stands beside it. Clicks in the ring reach the control; a click
+// on the dim or "知道了" closes the hint for good. `center` none: the app's.
+Item {
+    id: host
+    property var center: null
+    objectName: "spotlight"
+
+    SpotlightTracker {
+        id: tracker
+        anchors.fill: parent
+        center: host.center
+    }
+
+    Item {
+        id: layer
+        objectName: "spotlight.layer"
+        anchors.fill: parent
+        opacity: tracker.drawn ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutQuad } }
+
+        SpotlightDim {
+            objectName: "spotlight.dim"
+            anchors.fill: parent
+            hole: tracker.hole
+            color: Qt.rgba(0, 0, 0, Theme.dark ? 0.6 : 0.45)
+            onClicked: tracker.close()
+        }
+        Rectangle {
+            objectName: "spotlight.ring"
+            x: tracker.hole.x
+            y: tracker.hole.y
+            width: tracker.hole.width
+            height: tracker.hole.height
+            radius: 9
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.brand
+        }
+        SpotlightBubble {
+            id: bubble
+            objectName: "spotlight.bubble"
+            readonly property var placement: tracker.place(tracker.hole, Qt.size(width, height),
+                                                           Qt.rect(0, 0, layer.width, layer.height), tracker.anchorX)
+            x: placement.x
+            y: placement.y
+            below: placement.below
+            tailX: placement.tailX
+            text: tracker.text
+            onClose: tracker.close()
+        }
+    }
+}

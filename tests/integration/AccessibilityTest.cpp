@@ -1,0 +1,164 @@
+// The real app as a screen reader meets it: on the desktop's accessibility bus
+// (AT-SPI: its bus launcher and registry), read with pyatspi, each page's
+// controls come in Tab's order, each with its name and its role.
+
+#include "AppHarness.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "support/Testing.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString busLauncher = u"/usr/libexec/at-spi-bus-launcher"_s;
+// The system's Python, which has the desktop's pyatspi.
+const QString python = u"/usr/bin/python3"_s;
+
+// The desktop's accessibility bus, switched on as the desktop's setting does for
+// a screen reader; its launcher is ended, it alone, when this goes.
+class AccessibilityBus {
+public:
+    explicit AccessibilityBus(Desktop& desktop)
+    {
+        if (!QFile::exists(busLauncher)) {
+            problem_ = busLauncher + u" is missing (at-spi2-core)"_s;
+            return;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, QString::fromLatin1(desktop.x.display()));
+        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, desktop.session.address());
+        env.insert(u"XDG_RUNTIME_DIR"_s, runtime_.path());  // where the bus puts its socket
+        env.insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);     // the switch is kept by the launcher, not the machine's settings
+        launcher_.setProcessEnvironment(env);
+        launcher_.setStandardOutputFile(QProcess::nullDevice());
+        launcher_.setStandardErrorFile(runtime_.filePath(u"launcher-stderr.txt"_s));
+        launcher_.start(busLauncher, {u"--launch-immediately"_s});
+        QDBusConnection bus = desktop.session.connect(u"accessibility-test"_s);
+        if (!eventually([&] { return bus.interface()->isServiceRegistered(u"org.a11y.Bus"_s).value(); }, 20'000)) {
+            problem_ = u"the accessibility bus did not come up"_s;
+            return;
+        }
+        QDBusMessage enable = QDBusMessage::createMethodCall(u"org.a11y.Bus"_s, u"/org/a11y/bus"_s,
+                                                             u"org.freedesktop.DBus.Properties"_s, u"Set"_s);
+        enable << u"org.a11y.Status"_s << u"IsEnabled"_s << QVariant::fromValue(QDBusVariant(true));
+        const QDBusMessage reply = bus.call(enable);
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            problem_ = u"the accessibility bus was not switched on: "_s + reply.errorMessage();
+    }
+    ~AccessibilityBus()
+    {
+        if (launcher_.state() == QProcess::NotRunning)
+            return;
+        launcher_.terminate();
+        if (!launcher_.waitForFinished(10'000))
+            launcher_.kill();
+        launcher_.waitForFinished(5'000);
+    }
+    const QString& problem() const { return problem_; }
+
+private:
+    QTemporaryDir runtime_;
+    QProcess launcher_;
+    QString problem_;
+};
+
+// A ready recording of five minutes, titled and in a series if given.
+void addRecording(const AppRun& app, const QString& id, const QString& title, const QString& series = {})
+{
+    app.addRecording(id);
+    QJsonObject meta = app.meta(id);
+    meta.insert(u"title"_s, title);
+    meta.insert(u"titleIsAutomatic"_s, false);
+    if (!series.isEmpty())
+        meta.insert(u"series"_s, series);
+    writeFile(app.recordingFolder(id) + u"/meta.json"_s, QJsonDocument(meta).toJson());
+}
+
+// One round of Tab as "role: name" (with " ✓" for a checked control), beginning at
+// `first`; the language, which follows the machine's, as "语言：…".
+QStringList round(const QJsonArray& stops, const QString& first, QStringList* problems)
+{
+    QStringList out;
+    for (const QJsonValue& v : stops) {
+        const QJsonObject stop = v.toObject();
+        QString name = stop[u"name"_s].toString();
+        if (name.startsWith(u"语言："_s))
+            name = u"语言：…"_s;
+        const QString said = stop[u"role"_s].toString() + u": "_s + name + (stop[u"checked"_s].toBool() ? u" ✓"_s : QString());
+        out << said;
+        if (!stop[u"problem"_s].toString().isEmpty())
+            *problems << said + u" — "_s + stop[u"problem"_s].toString();
+    }
+    const qsizetype at = out.indexOf(first);
+    return at < 0 ? out : out.mid(at) + out.first(at);
+}
+
+}  // namespace
+
+TEST(AppAccessibility, EachPagesControlsComeInTabsOrderNamedAndWithTheirRoles)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.problem().isEmpty()) << desktop.problem().toStdString();
+    AccessibilityBus a11y(desktop);
+    ASSERT_TRUE(a11y.problem().isEmpty()) << a11y.problem().toStdString();
+    AppRun app(desktop);
+    app.writeSettings({{u"welcomed"_s, true}, {u"spotlight.recordTips"_s, true}});  // the first hint seen before
+    addRecording(app, u"2026-12-17_093000"_s, u"讲座"_s, u"课程"_s);
+    addRecording(app, u"2026-12-16_093000"_s, u"周会"_s);
+    ASSERT_TRUE(app.start());
+
+    // The record page comes first; the series and the vocabulary are opened from the sidebar.
+    QProcess walker;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, QString::fromLatin1(desktop.x.display()));
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, desktop.session.address());
+    env.insert(u"HOME"_s, app.home());
+    walker.setProcessEnvironment(env);
+    walker.start(python, {QString::fromUtf8(ORLATCH_TAB_WALK), u"walk"_s, u"open"_s, u"课程 1"_s, u"walk"_s,
+                          u"open"_s, u"词库"_s, u"walk"_s});
+    ASSERT_TRUE(eventually([&] { return walker.state() == QProcess::NotRunning; }, 240'000));
+    const QByteArray out = walker.readAllStandardOutput();
+    ASSERT_EQ(walker.exitCode(), 0) << walker.readAllStandardError().toStdString();
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3) << out.toStdString();
+
+    // The sidebar, with the page that is open checked, then the page's own controls.
+    const auto sidebar = [](const QString& open) {
+        QStringList out{u"push button: 新录制"_s, u"text: 搜索录音和内容"_s, u"push button: 问所有录音"_s,
+                        u"list item: 讲座"_s,     u"list item: 周会"_s,     u"push button: 系列 ✓"_s,
+                        u"list item: 课程 1"_s,   u"push button: 词库"_s,   u"push button: 设置"_s,
+                        u"push button: 帮助"_s};
+        for (QString& s : out)
+            if (s.endsWith(u": "_s + open))
+                s += u" ✓"_s;
+        return out;
+    };
+    const QStringList pages[] = {
+        sidebar({}) + QStringList{u"radio button: 听线上分享"_s, u"radio button: 线上开会 ✓"_s, u"radio button: 线下现场"_s,
+                                  u"combo box: 语言：…"_s, u"combo box: 声音：整台电脑"_s, u"combo box: 麦克风：跟随系统"_s,
+                                  u"combo box: 画面：不录"_s, u"push button: 提纲：没有"_s, u"push button: 开始录制"_s,
+                                  u"link: 选择文件"_s, u"link: 粘贴链接"_s, u"push button: 录制前要知道的几件事"_s},
+        sidebar(u"课程 1"_s) + QStringList{u"push button: 重命名…"_s, u"radio button: 录音 ✓"_s, u"radio button: 系列总结"_s,
+                                          u"radio button: 跨场次问答"_s, u"list item: 1 讲座"_s},
+        sidebar(u"词库"_s) + QStringList{u"push button: 加词"_s, u"push button: 批量添加"_s, u"push button: 导入…"_s,
+                                        u"push button: 导出"_s, u"text: 搜索词或认错的写法"_s, u"radio button: 全部 ✓"_s,
+                                        u"radio button: 带替换规则"_s, u"radio button: 只是词"_s, u"radio button: 可能不需要"_s,
+                                        u"combo box: 最近加入"_s},
+    };
+    for (int i = 0; i < 3; ++i) {
+        QStringList problems;
+        EXPECT_EQ(round(QJsonDocument::fromJson(lines[i]).array(), u"push button: 新录制"_s, &problems), pages[i])
+            << "page " << i;
+        EXPECT_EQ(problems, QStringList()) << "page " << i;
+    }
+}
