@@ -237,10 +237,6 @@ turns them into text on this computer, then into summaries and reports.</transla
         <translation>Some work isn’t finished yet</translation>
     </message>
     <message>
-        <source>不想等的话，关掉窗口就行：Orlatch 会在菜单栏里继续做完，做好了发通知。</source>
-        <translation>If you don’t want to wait, just close the window: Orlatch keeps working in the tray and notifies you when it’s done.</translation>
-    </message>
-    <message>
         <source>继续等待</source>
         <translation>Keep Waiting</translation>
     </message>
@@ -530,10 +526,6 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>翻译没有完成：%1。已经翻好的段落保留着，可以再点一次接着翻。</source>
         <translation>Translation stopped: %1. The translated paragraphs are kept; try again to continue.</translation>
-    </message>
-    <message>
-        <source>还有 %1 段没翻好，第一段在 %2。</source>
-        <translation>%1 paragraphs are still untranslated; the first is at %2.</translation>
     </message>
     <message>
         <source>翻译要用的语言包没有下载好，联网后再试一次。</source>
@@ -1035,6 +1027,24 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
 </context>
 <context>
+    <name>CloseButton</name>
+    <message>
+        <source>关闭引导</source>
+        <translation>Close the guide</translation>
+    </message>
+    <message>
+        <source>关闭引导，以后可以在帮助里再打开</source>
+        <translation>Close the guide; you can open it again from Help</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+</context>
+<context>
     <name>CorrectionsCard</name>
     <message>
         <source>勾选的会加进替换规则，以后所有录音的转写稿、总结和报告都自动这样改，正确写法也会加进词库（可在左侧「词库」里删）。AI 拿不准的也可能写错，不对的取消勾选。</source>
@@ -1208,6 +1218,240 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>这个键不能用作快捷键。</source>
         <translation>This key can’t be used as a shortcut.</translation>
+    </message>
+</context>
+<context>
+    <name>HelpPage</name>
+    <message>
+        <source>三步上手</source>
+        <translation>Get Started in Three Steps</translation>
+    </message>
+    <message>
+        <source>Orlatch 把一场分享或会议录下来，在你的电脑上转成文字，再整理成一份能读的报告。</source>
+        <translation>Orlatch records a talk or meeting, turns it into text on your computer, and writes it up as a report you can read.</translation>
+    </message>
+    <message>
+        <source>重新查看入门引导 ›</source>
+        <translation>Show the welcome guide again ›</translation>
+    </message>
+    <message>
+        <source>常见问题</source>
+        <translation>Common Questions</translation>
+    </message>
+    <message>
+        <source>快捷键</source>
+        <translation>Keyboard Shortcuts</translation>
+    </message>
+</context>
+<context>
+    <name>HelpPane</name>
+    <message>
+        <source>第一次用：怎么接 AI 接口？</source>
+        <translation>First time: how do I connect an AI provider?</translation>
+    </message>
+    <message>
+        <source>录音和转文字都在这台电脑上完成，不需要任何服务。总结、报告和问答有两种接法。
+
+最省事：在设置 › AI 接口里下载「本机 AI」（约 2.7 GB）。不用 API Key，录音也不出这台电脑，只是慢一些、没那么准。
+
+效果最好：用你自己的 AI 账号，四步：
+1. 点「添加接口」，选你用的服务商（地址会自己填好）；
+2. 点「获取 Key」，在服务商网站新建一个 Key，复制回来粘贴；
+3. 按服务商的文档填模型名称，比如 deepseek-chat；
+4. 点「测试连接」，成功后再点「设为使用中」。
+
+列表里没有的服务商，或者自己搭的中转服务，选「自定义…」，填它给的地址（通常以 /v1 结尾）。</source>
+        <translation>Recording and transcription happen on this computer and need no service. Summaries, reports and questions can be connected in two ways.
+
+The easiest: download “Local AI” in Settings › AI Providers (about 2.7 GB). No API key, and your recordings never leave this computer; it is just slower and less accurate.
+
+The best results: use your own AI account, in four steps:
+1. Click “Add Provider” and pick your provider (the address fills itself in);
+2. Click “Get a Key”, create a key on the provider’s site, copy it and paste it here;
+3. Enter the model name from the provider’s documentation, such as deepseek-chat;
+4. Click “Test Connection”, and once it works, “Make Active”.
+
+For a provider not in the list, or a relay you run yourself, choose “Custom…” and enter the address it gives you (usually ending in /v1).</translation>
+    </message>
+    <message>
+        <source>打开 AI 接口设置</source>
+        <translation>Open AI Provider Settings</translation>
+    </message>
+    <message>
+        <source>录出来没有声音？</source>
+        <translation>The recording has no sound?</translation>
+    </message>
+    <message>
+        <source>开始之前先放一段声音，看录制页的音量条：标着「电脑声音」的那条应该在跳。不跳的话，多半是声音服务里没有能录的输出：打开声音设置，确认有一个输出设备在用（录电脑声音录的就是它），麦克风也没被静音。只录一个 App 时，那个 App 要开着，并且正在放声音。</source>
+        <translation>Before you start, play some sound and watch the level meters on the record page: the one marked “Computer audio” should move. If it doesn’t, the sound server most likely has no output to record: open the sound settings and check that an output device is in use (that is what computer audio records) and that the microphone isn’t muted. When recording a single app, that app has to be open and playing sound.</translation>
+    </message>
+    <message>
+        <source>帮我打开这个设置</source>
+        <translation>Open This Setting for Me</translation>
+    </message>
+    <message>
+        <source>对方的声音录了两遍？</source>
+        <translation>The other side is recorded twice?</translation>
+    </message>
+    <message>
+        <source>电脑外放时，麦克风又把喇叭里的声音录了一遍。戴上耳机；或者只听不说时，在录制页的「麦克风」里选「关」，或者直接选「听线上分享」。用电脑自带的喇叭和麦克风时，试听音量条下面也会提醒。</source>
+        <translation>When sound plays through the speakers, the microphone records it a second time. Wear headphones; or, when you only listen, set “Microphone” on the record page to “Off”, or choose “Online talk”. With the computer’s built-in speakers and microphone, a note under the level meters reminds you too.</translation>
+    </message>
+    <message>
+        <source>提示音、音乐也被录进去了？</source>
+        <translation>Alert sounds and music got recorded too?</translation>
+    </message>
+    <message>
+        <source>默认录的是整台电脑的声音。在录制页的声音来源里选开会用的 App（比如 Zoom、Teams、Chrome），就只录这个 App；列表里没有的 App，用「添加其他 App…」加进来。浏览器会把它所有网页的声音一起带进来。</source>
+        <translation>By default the whole computer’s sound is recorded. Pick your meeting app (such as Zoom, Teams or Chrome) as the sound source on the record page to record only that app; add apps not in the list with “Add another app…”. A browser brings in the sound of all its pages.</translation>
+    </message>
+    <message>
+        <source>专有名词总是听错？</source>
+        <translation>Names and terms are always misheard?</translation>
+    </message>
+    <message>
+        <source>把正确写法加进「词库」，常听错的写法记成替换规则。AI 校对和总结会按词库改；语音识别本身暂时不认词库，所以原始识别结果里还会错。</source>
+        <translation>Add the right spelling to “Vocabulary”, and record common mishearings as replacement rules. AI proofreading and summaries follow the vocabulary; speech recognition itself doesn’t use it yet, so the raw transcript may still be wrong.</translation>
+    </message>
+    <message>
+        <source>文字稿里的「说话人 1、2」分错了？</source>
+        <translation>“Speaker 1, 2” are mixed up in the transcript?</translation>
+    </message>
+    <message>
+        <source>说话人是在这台电脑上按声音分的：几个人同时说、很短的插话、声音相近的人，容易分错。点段落上方的名字，可以给说话人改名、和另一个人合并，或者把这一段改给别人（「这一段其实是」）。离麦克风远的声音可能被当成另一个人，这时页面会建议合并。只有一个人说话的录音不显示名字。你填过名字的人，声音会被记住，以后的录音里自动标上；这可以在设置 › 录制 › 认识的声音里关掉或删掉。</source>
+        <translation>Speakers are told apart by voice on this computer: people talking at once, very short interjections and similar voices are easily mixed up. Click the name above a paragraph to rename a speaker, merge them with another, or give this paragraph to someone else (“This part is actually”). A voice far from the microphone may be taken for another person; the page then suggests merging. Recordings with a single speaker show no names. Voices you have named are remembered and labelled in later recordings; you can turn this off or delete them in Settings › Recording › Known Voices.</translation>
+    </message>
+    <message>
+        <source>开会时能自动开始、结束时自动停吗？</source>
+        <translation>Can recording start and stop with a meeting by itself?</translation>
+    </message>
+    <message>
+        <source>能。Zoom、Teams、Webex、Slack 或 Discord，或者浏览器里的 Google Meet、Teams 开始用麦克风时，右上角会提示「录这个会议」，它会录这个 App 的声音和麦克风。会议结束（App 不再用麦克风、也没有声音）后倒数 15 秒停止，点「继续录」可以接着录。在设置 › 录制 › 会议里可以改成马上开始，或者关掉。浏览器里的会议要在 X11 桌面里才认得出；Orlatch 要开着（在托盘里就行）。</source>
+        <translation>Yes. When Zoom, Teams, Webex, Slack or Discord, or Google Meet or Teams in a browser, starts using the microphone, “Record This Meeting” appears at the top right; it records that app’s sound and your microphone. When the meeting ends (the app no longer uses the microphone and plays no sound), recording stops after a 15-second countdown; click “Keep recording” to go on. In Settings › Recording › Meetings you can make it start at once, or turn it off. Meetings in a browser are recognised only on an X11 desktop; Orlatch has to be running (in the tray is enough).</translation>
+    </message>
+    <message>
+        <source>能在 Claude 或 Codex 里问我的录音吗？</source>
+        <translation>Can I ask about my recordings in Claude or Codex?</translation>
+    </message>
+    <message>
+        <source>能。在设置 › AI 接口 › 连接 AI 工具里点「连接」：Claude 桌面版会弹出安装窗口（点「安装」），Claude Code 和 Codex 马上就连好（Codex 从新对话开始）。之后直接在工具里问；回答会写明是哪条录音、哪个时间，点链接会先打开浏览器，再在 Orlatch 里播放那一刻。Orlatch 关着也能用，工具只读不改；它们读到的内容会发给工具背后的公司。</source>
+        <translation>Yes. Click “Connect” in Settings › AI Providers › Connect AI Tools: Claude Desktop shows an install window (click “Install”); Claude Code and Codex are connected at once (Codex from a new conversation). Then just ask in the tool; answers name the recording and the time, and a link opens the browser first, then plays that moment in Orlatch. It works even while Orlatch is closed, and the tools only read, never change anything; what they read is sent to the company behind the tool.</translation>
+    </message>
+    <message>
+        <source>只想录屏幕的一部分？</source>
+        <translation>Want to record only part of the screen?</translation>
+    </message>
+    <message>
+        <source>在录制页把「画面」设成「录」。开始后先选窗口，再选范围：这个窗口、整个屏幕，或者「自定义」，在截图上框出一块（比如只要幻灯片），按回车开始。按 Esc 这一次就只录声音。下次录制会记得上次的选择和范围。</source>
+        <translation>On the record page set “Screen” to record. After you start, pick a window, then the area: that window, the whole screen, or “Custom” to draw a box on a screenshot (only the slides, say), and press Return to begin. Press Esc to record sound only this time. The next recording remembers your last choice and area.</translation>
+    </message>
+    <message>
+        <source>录下来的视频是白屏？</source>
+        <translation>The recorded video is blank?</translation>
+    </message>
+    <message>
+        <source>录的是浏览器窗口时，窗口被完全挡住、最小化或切到别的桌面，浏览器就停止画画面。露出一角就行；被挡住时 Orlatch 会提醒你。</source>
+        <translation>When you record a browser window that is fully covered, minimised or on another desktop, the browser stops drawing it. Leaving a corner visible is enough; Orlatch tells you when it is covered.</translation>
+    </message>
+    <message>
+        <source>录音会上传到哪里？</source>
+        <translation>Where are my recordings uploaded?</translation>
+    </message>
+    <message>
+        <source>录音和视频都存在这台电脑上（~/.local/share/Orlatch），转文字也在本机完成。只有总结、校对和问答会把文字发给你在设置里接的 AI 服务；接上 Claude 或 Codex 之后，它们读到的内容会发给各自的公司。</source>
+        <translation>Recordings and video stay on this computer (~/.local/share/Orlatch), and transcription happens here too. Only summaries, proofreading and questions send text to the AI provider you connected in Settings; once Claude or Codex is connected, what they read is sent to their companies.</translation>
+    </message>
+    <message>
+        <source>在文件管理器中打开这个文件夹</source>
+        <translation>Open This Folder in the File Manager</translation>
+    </message>
+    <message>
+        <source>总结和报告没出来？</source>
+        <translation>No summary or report?</translation>
+    </message>
+    <message>
+        <source>去设置 › AI 接口，确认有一个「使用中」的接口、API Key 填对了，额度也够。失败的录音在侧栏会标「总结失败」，点进去可以重新生成。</source>
+        <translation>Go to Settings › AI Providers and check that a provider is active, its API key is right and it has credit left. Recordings that failed are marked “Summary failed” in the sidebar; open one to generate it again.</translation>
+    </message>
+    <message>
+        <source>遇到问题，怎么告诉我们？</source>
+        <translation>Something went wrong: how do I tell you?</translation>
+    </message>
+    <message>
+        <source>写信到 %1，说说出问题时你在做什么。能附上日志最好（设置 › 关于 › 导出日志）。日志只记 Orlatch 做了什么、哪里出了错，不记录音的内容，也不记 API Key。</source>
+        <translation>Write to %1 and tell us what you were doing when it happened. Attaching the log helps most (Settings › About › Export Log). The log records only what Orlatch did and where it failed, never what was recorded or your API keys.</translation>
+    </message>
+    <message>
+        <source>联系我们</source>
+        <translation>Contact Us</translation>
+    </message>
+    <message>
+        <source>选场景，开始录</source>
+        <translation>Pick a scene and record</translation>
+    </message>
+    <message>
+        <source>听线上分享、线上开会或线下现场。看试听音量条在跳就可以开始；开始后窗口可以关掉，录音在托盘里继续。</source>
+        <translation>Online talk, online meeting or in person. Start once the level meters move; after that you can close the window and recording goes on in the tray.</translation>
+    </message>
+    <message>
+        <source>听到重点按 %1</source>
+        <translation>Press %1 at the key moments</translation>
+    </message>
+    <message>
+        <source>不用切回来，在原来的窗口里按就行。报告会把这些地方单独列出来。</source>
+        <translation>No need to switch back: press it in whatever window you are in. The report lists these moments on their own.</translation>
+    </message>
+    <message>
+        <source>停止，等报告</source>
+        <translation>Stop and wait for the report</translation>
+    </message>
+    <message>
+        <source>转文字在这台电脑上完成；总结和报告由你在设置里接的 AI 来写。</source>
+        <translation>Transcription happens on this computer; the summary and report are written by the AI you connected in Settings.</translation>
+    </message>
+    <message>
+        <source>开始或停止录制（任何地方）</source>
+        <translation>Start or stop recording (anywhere)</translation>
+    </message>
+    <message>
+        <source>标记这里（录制或回放时）</source>
+        <translation>Mark this moment (recording or playing back)</translation>
+    </message>
+    <message>
+        <source>新录制</source>
+        <translation>New recording</translation>
+    </message>
+    <message>
+        <source>搜索录音</source>
+        <translation>Search recordings</translation>
+    </message>
+    <message>
+        <source>问这场录音</source>
+        <translation>Ask this recording</translation>
+    </message>
+    <message>
+        <source>播放 / 暂停</source>
+        <translation>Play / pause</translation>
+    </message>
+    <message>
+        <source>空格</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>后退 / 前进 5 秒；看幻灯片时翻页</source>
+        <translation>Back / forward 5 seconds; turn slides while viewing them</translation>
+    </message>
+    <message>
+        <source>显示 / 收起视频小窗</source>
+        <translation>Show / hide the small video window</translation>
+    </message>
+    <message>
+        <source>在文字稿里查找</source>
+        <translation>Find in the transcript</translation>
+    </message>
+    <message>
+        <source>复制为 Markdown（时间能点回 Orlatch）</source>
+        <translation>Copy as Markdown (times link back to Orlatch)</translation>
     </message>
 </context>
 <context>
@@ -1486,6 +1730,13 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
 </context>
 <context>
+    <name>LanguageMenuButton</name>
+    <message>
+        <source>识别语言</source>
+        <translation>Speech language</translation>
+    </message>
+</context>
+<context>
     <name>LanguagePicker</name>
     <message>
         <source>跟随系统</source>
@@ -1564,10 +1815,6 @@ turns them into text on this computer, then into summaries and reports.</transla
 </context>
 <context>
     <name>LinkSheet</name>
-    <message>
-        <source>%1 个链接</source>
-        <translation>%1 links</translation>
-    </message>
     <message numerus="yes">
         <source>%n 个链接</source>
         <translation>
@@ -1731,10 +1978,6 @@ turns them into text on this computer, then into summaries and reports.</transla
         <translation> · %1 free on disk</translation>
     </message>
     <message>
-        <source> · 已截取 %1 张幻灯片</source>
-        <translation> · %1 slides captured</translation>
-    </message>
-    <message>
         <source> · 没声音 %1 分钟自动停止</source>
         <translation> · stops after %1 min of silence</translation>
     </message>
@@ -1797,10 +2040,6 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>录的窗口现在看不见了：被别的窗口完全盖住，或被最小化、切到了别的桌面。浏览器这时可能不再画视频，录下来会是白屏。把它露出一角就好，声音和文字不受影响。</source>
         <translation>The recorded window can’t be seen: it is covered, minimised or on another desktop. A browser may stop drawing the video, so the recording turns white. Show a corner of it; sound and text are not affected.</translation>
-    </message>
-    <message>
-        <source>已标记 %1 处 · 再记一句，回车保存</source>
-        <translation>%1 marks · add a note, Return saves it</translation>
     </message>
     <message>
         <source>记一句笔记，回车就在这个时间点做个标记（%1 也行）</source>
@@ -1926,10 +2165,6 @@ turns them into text on this computer, then into summaries and reports.</transla
 <context>
     <name>MainViewModel</name>
     <message>
-        <source>这里会显示使用说明。</source>
-        <translation>Help will appear here.</translation>
-    </message>
-    <message>
         <source>把这条记录移到废纸篓？</source>
         <translation>Move this recording to the Trash?</translation>
     </message>
@@ -2007,18 +2242,6 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>音频或视频</source>
         <translation>Audio or video files</translation>
-    </message>
-    <message>
-        <source>欢迎使用 Orlatch</source>
-        <translation>Welcome to Orlatch</translation>
-    </message>
-    <message>
-        <source>这里会显示首次使用的引导。</source>
-        <translation>The first-run guide will appear here.</translation>
-    </message>
-    <message>
-        <source>开始使用</source>
-        <translation>Get Started</translation>
     </message>
     <message>
         <source>词库</source>
@@ -2103,10 +2326,6 @@ turns them into text on this computer, then into summaries and reports.</transla
 </context>
 <context>
     <name>MarkPanel</name>
-    <message>
-        <source>换成「%1」（Ctrl+%2）</source>
-        <translation>Change to “%1” (Ctrl+%2)</translation>
-    </message>
     <message>
         <source>换成「%1」（%2）</source>
         <translation>Change to “%1” (%2)</translation>
@@ -2303,14 +2522,6 @@ turns them into text on this computer, then into summaries and reports.</transla
         <translation>Waiting for sound…</translation>
     </message>
     <message>
-        <source>%1 张</source>
-        <translation>%1 slides</translation>
-    </message>
-    <message>
-        <source>%1 个</source>
-        <translation>%1 marks</translation>
-    </message>
-    <message>
         <source>剩 %1</source>
         <translation>%1 left</translation>
     </message>
@@ -2461,10 +2672,6 @@ turns them into text on this computer, then into summaries and reports.</transla
 <context>
     <name>NewRecordingButton</name>
     <message>
-        <source>录制中</source>
-        <translation>Recording</translation>
-    </message>
-    <message>
         <source>新录制</source>
         <translation>New Recording</translation>
     </message>
@@ -2570,6 +2777,44 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
 </context>
 <context>
+    <name>Onboarding</name>
+    <message>
+        <source>第 %1 步，共 3 步</source>
+        <translation>Step %1 of 3</translation>
+    </message>
+    <message>
+        <source>听到重点按 %1</source>
+        <translation>Press %1 at the key moments</translation>
+    </message>
+    <message>
+        <source>已接好：%1 · %2</source>
+        <translation>Connected: %1 · %2</translation>
+    </message>
+    <message>
+        <source>自定义…</source>
+        <translation>Custom…</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingView</name>
+    <message>
+        <source>跳过引导</source>
+        <translation>Skip Guide</translation>
+    </message>
+    <message>
+        <source>上一步</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>开始使用</source>
+        <translation>Get Started</translation>
+    </message>
+    <message>
+        <source>下一步</source>
+        <translation>Next</translation>
+    </message>
+</context>
+<context>
     <name>OptionToggle</name>
     <message>
         <source>开</source>
@@ -2582,10 +2827,6 @@ turns them into text on this computer, then into summaries and reports.</transla
 </context>
 <context>
     <name>OutlineSheet</name>
-    <message>
-        <source>%1 字</source>
-        <translation>%1 characters</translation>
-    </message>
     <message>
         <source>，只用前 %1 字</source>
         <translation>, only the first %1 are used</translation>
@@ -2754,10 +2995,6 @@ turns them into text on this computer, then into summaries and reports.</transla
         <source>添加</source>
         <translation>Add</translation>
     </message>
-    <message>
-        <source>%1 个词</source>
-        <translation>%1 terms</translation>
-    </message>
     <message numerus="yes">
         <source>%n 个词</source>
         <translation>
@@ -2806,6 +3043,170 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>打开声音设置</source>
         <translation>Open sound settings</translation>
+    </message>
+</context>
+<context>
+    <name>PermissionList</name>
+    <message>
+        <source>屏幕录制</source>
+        <translation>Screen Recording</translation>
+    </message>
+    <message>
+        <source>录屏、截幻灯片时需要</source>
+        <translation>Needed to record the screen and capture slides</translation>
+    </message>
+    <message>
+        <source>Wayland 桌面里只能录 X11 程序的窗口：要录整个屏幕，在登录界面换成 X11（Xorg）会话</source>
+        <translation>A Wayland desktop only lets X11 programs’ windows be recorded: to record the whole screen, choose an X11 (Xorg) session on the login screen</translation>
+    </message>
+    <message>
+        <source>这个 Wayland 桌面没有 X11（XWayland），录不了屏：打开 XWayland，或在登录界面换成 X11（Xorg）会话</source>
+        <translation>This Wayland desktop has no X11 (XWayland), so the screen can’t be recorded: turn on XWayland, or choose an X11 (Xorg) session on the login screen</translation>
+    </message>
+    <message>
+        <source>没有连上图形桌面，录不了屏</source>
+        <translation>No graphical desktop is connected, so the screen can’t be recorded</translation>
+    </message>
+    <message>
+        <source>X11 桌面里录屏不用另外打开</source>
+        <translation>On an X11 desktop screen recording needs nothing turned on</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Turn On</translation>
+    </message>
+    <message>
+        <source>麦克风</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>录你自己说话，或线下讲座、现场会议。现在用的是 %1</source>
+        <translation>Records you speaking, or a lecture or meeting in the room. Now using %1</translation>
+    </message>
+    <message>
+        <source>连不上声音服务（PulseAudio 或 PipeWire），录不了音：启动它后切回 Orlatch</source>
+        <translation>Can’t reach the sound server (PulseAudio or PipeWire), so nothing can be recorded: start it, then come back to Orlatch</translation>
+    </message>
+    <message>
+        <source>没找到麦克风：接上一个，或在声音设置里打开输入设备</source>
+        <translation>No microphone found: plug one in, or turn on an input device in the sound settings</translation>
+    </message>
+    <message>
+        <source>录你自己说话，或线下讲座、现场会议</source>
+        <translation>Records you speaking, or a lecture or meeting in the room</translation>
+    </message>
+    <message>
+        <source>要关掉，在打开的声音设置里关</source>
+        <translation>To turn it off, use the sound settings that open</translation>
+    </message>
+    <message>
+        <source>打开声音设置</source>
+        <translation>Open Sound Settings</translation>
+    </message>
+    <message>
+        <source>通知（可选）</source>
+        <translation>Notifications (optional)</translation>
+    </message>
+    <message>
+        <source>总结和报告写好时提醒你（由 %1 显示）</source>
+        <translation>Tells you when a summary or report is ready (shown by %1)</translation>
+    </message>
+    <message>
+        <source>桌面上没有通知服务，提醒发不出来：装一个，比如 %1</source>
+        <translation>The desktop has no notification service, so no notices can be shown: install one, such as %1</translation>
+    </message>
+    <message>
+        <source>总结和报告写好时提醒你</source>
+        <translation>Tells you when a summary or report is ready</translation>
+    </message>
+    <message>
+        <source>安装通知服务</source>
+        <translation>Install a notification service</translation>
+    </message>
+    <message>
+        <source>录电脑声音</source>
+        <translation>Computer Audio</translation>
+    </message>
+    <message>
+        <source>录整台电脑或某个 App 放出的声音，从 %1 录</source>
+        <translation>Records what the whole computer or one app plays, from %1</translation>
+    </message>
+    <message>
+        <source>能录</source>
+        <translation>Available</translation>
+    </message>
+    <message>
+        <source>连不上声音服务，录不了电脑声音</source>
+        <translation>Can’t reach the sound server, so computer audio can’t be recorded</translation>
+    </message>
+    <message>
+        <source>录不了</source>
+        <translation>Unavailable</translation>
+    </message>
+    <message>
+        <source>没找到声音输出：接上耳机或音箱，或在声音设置里选一个输出</source>
+        <translation>No sound output found: plug in headphones or speakers, or choose an output in the sound settings</translation>
+    </message>
+    <message>
+        <source>录整台电脑或某个 App 放出的声音</source>
+        <translation>Records what the whole computer or one app plays</translation>
+    </message>
+    <message>
+        <source>正在查看…</source>
+        <translation>Checking…</translation>
+    </message>
+    <message>
+        <source>正在安装，可以先继续下一步</source>
+        <translation>Installing; you can go on to the next step meanwhile</translation>
+    </message>
+    <message>
+        <source>这台电脑上还没有这种语言的语音模型：照样能录音，换成有模型的语言才能转成文字</source>
+        <translation>There is no speech model for this language on this computer yet: you can still record, and transcribe once you pick a language that has one</translation>
+    </message>
+    <message>
+        <source>在本机把声音转成文字，按你常听的语言安装一次</source>
+        <translation>Turns speech into text on this computer; install it once for the language you hear most</translation>
+    </message>
+    <message>
+        <source>装好了，但还是找不到模型：在终端里运行下面这行再试</source>
+        <translation>Installed, but the model still can’t be found: run this line in a terminal and try again</translation>
+    </message>
+    <message>
+        <source>这台电脑上没有能直接安装的服务：在终端里运行下面这行，装好后切回 Orlatch</source>
+        <translation>Nothing on this computer can install it directly: run this line in a terminal, then come back to Orlatch</translation>
+    </message>
+    <message>
+        <source>现在装不了：可以在终端里运行下面这行。可以先录：装好后再转成文字。</source>
+        <translation>It can’t be installed right now: you can run this line in a terminal. You can record meanwhile and transcribe once it is installed.</translation>
+    </message>
+</context>
+<context>
+    <name>PermissionRow</name>
+    <message>
+        <source>改好以后，要重新打开 Orlatch 才生效。</source>
+        <translation>Orlatch has to be reopened for the change to take effect.</translation>
+    </message>
+    <message>
+        <source>重新打开 Orlatch</source>
+        <translation>Reopen Orlatch</translation>
+    </message>
+</context>
+<context>
+    <name>PermissionStep</name>
+    <message>
+        <source>打开权限，备好语音模型</source>
+        <translation>Permissions and Speech Model</translation>
+    </message>
+    <message>
+        <source>第一次录音之前设好，免得录完才发现没有声音。</source>
+        <translation>Set these up before your first recording, so you don’t find out afterwards that there was no sound.</translation>
+    </message>
+</context>
+<context>
+    <name>PillLabel</name>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -2872,14 +3273,6 @@ turns them into text on this computer, then into summaries and reports.</transla
 </context>
 <context>
     <name>ProcessingCards</name>
-    <message>
-        <source>%1 项</source>
-        <translation>%1 items</translation>
-    </message>
-    <message>
-        <source>前面还有 %1 项</source>
-        <translation>%1 ahead</translation>
-    </message>
     <message>
         <source>关掉</source>
         <translation>Dismiss</translation>
@@ -3118,6 +3511,56 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
 </context>
 <context>
+    <name>ProviderStep</name>
+    <message>
+        <source>接上 AI，自动写总结</source>
+        <translation>Connect an AI for Summaries</translation>
+    </message>
+    <message>
+        <source>录音和转文字不需要 AI。总结、报告和问答要接一个 AI：可以在设置里下载本机 AI，不用账号、不花钱；也可以用你自己的 AI 账号，在服务商网站拿一个 API Key 粘贴进来，写得更好更快。</source>
+        <translation>Recording and transcription need no AI. Summaries, reports and questions need one: download Local AI in Settings, with no account and at no cost; or use your own AI account by getting an API key on the provider’s site and pasting it in, for better and faster writing.</translation>
+    </message>
+    <message>
+        <source>最省事：在设置 › AI 接口里点下载本机 AI，下载完就能用。用自己的账号：</source>
+        <translation>The easiest: download Local AI in Settings › AI Providers; it works once downloaded. With your own account:</translation>
+    </message>
+    <message>
+        <source>1. 在设置里点「添加接口」，选你用的服务商（OpenAI、Anthropic、DeepSeek 等）</source>
+        <translation>1. In Settings click “Add Provider” and pick your provider (OpenAI, Anthropic, DeepSeek and more)</translation>
+    </message>
+    <message>
+        <source>2. 点「获取 Key」，在服务商网站新建一个 Key，复制回来粘贴</source>
+        <translation>2. Click “Get a Key”, create a key on the provider’s site, copy it and paste it here</translation>
+    </message>
+    <message>
+        <source>3. 填模型名称，点「测试连接」，再点「设为使用中」</source>
+        <translation>3. Enter the model name, click “Test Connection”, then “Make Active”</translation>
+    </message>
+    <message>
+        <source>去设置 AI 接口</source>
+        <translation>Set Up AI Providers</translation>
+    </message>
+    <message>
+        <source>也可以先跳过，以后在设置里接。</source>
+        <translation>You can also skip this and connect one later in Settings.</translation>
+    </message>
+    <message>
+        <source>也可以就在这里接：</source>
+        <translation>Or connect one right here:</translation>
+    </message>
+</context>
+<context>
+    <name>QuestionRow</name>
+    <message>
+        <source>已展开</source>
+        <translation>expanded</translation>
+    </message>
+    <message>
+        <source>已收起</source>
+        <translation>collapsed</translation>
+    </message>
+</context>
+<context>
     <name>QuickQuestions</name>
     <message>
         <source>列出要点</source>
@@ -3309,10 +3752,6 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>没有</source>
         <translation>None</translation>
-    </message>
-    <message>
-        <source>%1 字</source>
-        <translation>%1 chars</translation>
     </message>
     <message>
         <source>可不填。贴上课程大纲、议程或讲者的提纲，总结会按它分章节，没讲到的会标出来</source>
@@ -3560,10 +3999,6 @@ turns them into text on this computer, then into summaries and reports.</transla
         <translation>Recording stopped automatically</translation>
     </message>
     <message>
-        <source>已经 %1 分钟没有声音，分享应该结束了。录音和文字都已保存。</source>
-        <translation>There’s been no sound for %1 minutes, so the talk seems to be over. The recording and its transcript are saved.</translation>
-    </message>
-    <message>
         <source>录音文件写不进去了（磁盘满了或出错），已自动停止并保存已经录下的部分。</source>
         <translation>The recording file can’t be written anymore (the disk is full or has an error). Recording stopped automatically, and everything recorded so far is saved.</translation>
     </message>
@@ -3586,10 +4021,6 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>录音还在暂停</source>
         <translation>The recording is still paused</translation>
-    </message>
-    <message>
-        <source>听起来又开始讲了。要接着录，点菜单栏图标里的「继续」，或按 %1。</source>
-        <translation>It sounds like someone is speaking again. To record it, click the tray icon and choose “Resume”, or press %1.</translation>
     </message>
     <message>
         <source>磁盘只剩 %1，已停止录屏，声音和文字继续录。</source>
@@ -4131,10 +4562,6 @@ turns them into text on this computer, then into summaries and reports.</transla
         <translation>Remove from Series</translation>
     </message>
     <message>
-        <source>%1 场还没有总结，系列总结会缺这几场。</source>
-        <translation>%1 recordings have no summary; the series summary will leave them out.</translation>
-    </message>
-    <message>
         <source>正在生成…</source>
         <translation>Generating…</translation>
     </message>
@@ -4191,10 +4618,6 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>跨场次问答</source>
         <translation>Questions Across Recordings</translation>
-    </message>
-    <message>
-        <source>%1 场</source>
-        <translation>%1 recordings</translation>
     </message>
     <message>
         <source>共 %1</source>
@@ -4633,10 +5056,6 @@ turns them into text on this computer, then into summaries and reports.</transla
 Finished ones appear here.</translation>
     </message>
     <message>
-        <source>录制中</source>
-        <translation>Recording</translation>
-    </message>
-    <message>
         <source>词库</source>
         <translation>Vocabulary</translation>
     </message>
@@ -4942,6 +5361,21 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>SpeechModelRow</name>
+    <message>
+        <source>语音识别模型</source>
+        <translation>Speech Recognition Model</translation>
+    </message>
+    <message>
+        <source>已安装</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>安装</source>
+        <translation>Install</translation>
+    </message>
+</context>
+<context>
     <name>SpeedMenu</name>
     <message>
         <source>打开菜单</source>
@@ -4950,6 +5384,13 @@ Finished ones appear here.</translation>
     <message>
         <source>跳过没人说话的地方</source>
         <translation>Skip where nobody speaks</translation>
+    </message>
+</context>
+<context>
+    <name>SpotlightBubble</name>
+    <message>
+        <source>知道了</source>
+        <translation>Got It</translation>
     </message>
 </context>
 <context>
@@ -5625,10 +6066,6 @@ Finished ones appear here.</translation>
         <translation>The vocabulary is full (at most %1 terms). Remove some you rarely use first.</translation>
     </message>
     <message>
-        <source>新加了 %1 个词</source>
-        <translation>Added %1 new terms</translation>
-    </message>
-    <message>
         <source>没有新词，都已经在词库里了</source>
         <translation>No new terms: they’re all in the vocabulary already</translation>
     </message>
@@ -5651,14 +6088,6 @@ Finished ones appear here.</translation>
     <message>
         <source>没能导出：</source>
         <translation>Couldn’t export: </translation>
-    </message>
-    <message>
-        <source>已导出 %1 个词：第一列是词，第二列是常被认错成的写法，改完可以再导入</source>
-        <translation>Exported %1 terms: the first column is the term, the second its misheard spellings; edit and import again</translation>
-    </message>
-    <message>
-        <source>已导出 %1 个词：每行一个词，认错的写法在 Tab 后面，可以再导入</source>
-        <translation>Exported %1 terms: one term per line, misheard spellings after a Tab; can be imported again</translation>
     </message>
     <message>
         <source>加词</source>
@@ -5813,14 +6242,6 @@ Finished ones appear here.</translation>
         <translation>Delete Selected (%1)</translation>
     </message>
     <message>
-        <source>删除选中的 %1 个词？</source>
-        <translation>Delete the %1 selected terms?</translation>
-    </message>
-    <message>
-        <source>其中 %1 个词带着替换规则，规则会一起删掉，以后的录音不再自动改这些写法。</source>
-        <translation>%1 of them have replacement rules; the rules are deleted too, and later recordings will no longer correct those spellings.</translation>
-    </message>
-    <message>
         <source>以后校对时不再按这些词的写法改。</source>
         <translation>Proofreading will no longer follow these spellings.</translation>
     </message>
@@ -5956,6 +6377,41 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>WelcomeStep</name>
+    <message>
+        <source>欢迎使用 Orlatch</source>
+        <translation>Welcome to Orlatch</translation>
+    </message>
+    <message>
+        <source>把一场分享或会议录下来，在你的电脑上转成文字，再整理成一份能读的报告。用起来只有三步：</source>
+        <translation>Record a talk or meeting, turn it into text on your computer, and get a report you can read. It takes just three steps:</translation>
+    </message>
+    <message>
+        <source>选来源，开始录</source>
+        <translation>Pick a source and record</translation>
+    </message>
+    <message>
+        <source>网页、会议 App 或麦克风。开始后窗口可以关掉，录音在托盘里继续。</source>
+        <translation>A web page, a meeting app or the microphone. Once started you can close the window; recording goes on in the tray.</translation>
+    </message>
+    <message>
+        <source>在任何窗口里按都行，不用切回来。报告会把这些地方单独列出来。</source>
+        <translation>Press it in any window, no need to switch back. The report lists these moments on their own.</translation>
+    </message>
+    <message>
+        <source>停止，等报告</source>
+        <translation>Stop and wait for the report</translation>
+    </message>
+    <message>
+        <source>转文字在本机完成；总结和报告由你接的 AI 来写，好了会通知你。</source>
+        <translation>Transcription happens on this computer; the summary and report are written by the AI you connected, and you are told when they are ready.</translation>
+    </message>
+    <message>
+        <source>录音和视频只存在这台电脑上，不会上传。</source>
+        <translation>Recordings and video stay on this computer and are never uploaded.</translation>
+    </message>
+</context>
+<context>
     <name>WordEditor</name>
     <message>
         <source>正确写法</source>
@@ -6007,574 +6463,6 @@ Finished ones appear here.</translation>
     <message>
         <source>删除…</source>
         <translation>Delete…</translation>
-    </message>
-</context>
-<context>
-    <name>CloseButton</name>
-    <message>
-        <source>关闭引导</source>
-        <translation>Close the guide</translation>
-    </message>
-    <message>
-        <source>关闭引导，以后可以在帮助里再打开</source>
-        <translation>Close the guide; you can open it again from Help</translation>
-    </message>
-</context>
-<context>
-    <name>CommandLine</name>
-    <message>
-        <source>复制</source>
-        <translation>Copy</translation>
-    </message>
-</context>
-<context>
-    <name>HelpPage</name>
-    <message>
-        <source>三步上手</source>
-        <translation>Get Started in Three Steps</translation>
-    </message>
-    <message>
-        <source>Orlatch 把一场分享或会议录下来，在你的电脑上转成文字，再整理成一份能读的报告。</source>
-        <translation>Orlatch records a talk or meeting, turns it into text on your computer, and writes it up as a report you can read.</translation>
-    </message>
-    <message>
-        <source>重新查看入门引导 ›</source>
-        <translation>Show the welcome guide again ›</translation>
-    </message>
-    <message>
-        <source>常见问题</source>
-        <translation>Common Questions</translation>
-    </message>
-    <message>
-        <source>快捷键</source>
-        <translation>Keyboard Shortcuts</translation>
-    </message>
-</context>
-<context>
-    <name>HelpPane</name>
-    <message>
-        <source>第一次用：怎么接 AI 接口？</source>
-        <translation>First time: how do I connect an AI provider?</translation>
-    </message>
-    <message>
-        <source>录音和转文字都在这台电脑上完成，不需要任何服务。总结、报告和问答有两种接法。
-
-最省事：在设置 › AI 接口里下载「本机 AI」（约 2.7 GB）。不用 API Key，录音也不出这台电脑，只是慢一些、没那么准。
-
-效果最好：用你自己的 AI 账号，四步：
-1. 点「添加接口」，选你用的服务商（地址会自己填好）；
-2. 点「获取 Key」，在服务商网站新建一个 Key，复制回来粘贴；
-3. 按服务商的文档填模型名称，比如 deepseek-chat；
-4. 点「测试连接」，成功后再点「设为使用中」。
-
-列表里没有的服务商，或者自己搭的中转服务，选「自定义…」，填它给的地址（通常以 /v1 结尾）。</source>
-        <translation>Recording and transcription happen on this computer and need no service. Summaries, reports and questions can be connected in two ways.
-
-The easiest: download “Local AI” in Settings › AI Providers (about 2.7 GB). No API key, and your recordings never leave this computer; it is just slower and less accurate.
-
-The best results: use your own AI account, in four steps:
-1. Click “Add Provider” and pick your provider (the address fills itself in);
-2. Click “Get a Key”, create a key on the provider’s site, copy it and paste it here;
-3. Enter the model name from the provider’s documentation, such as deepseek-chat;
-4. Click “Test Connection”, and once it works, “Make Active”.
-
-For a provider not in the list, or a relay you run yourself, choose “Custom…” and enter the address it gives you (usually ending in /v1).</translation>
-    </message>
-    <message>
-        <source>打开 AI 接口设置</source>
-        <translation>Open AI Provider Settings</translation>
-    </message>
-    <message>
-        <source>录出来没有声音？</source>
-        <translation>The recording has no sound?</translation>
-    </message>
-    <message>
-        <source>开始之前先放一段声音，看录制页的音量条：标着「电脑声音」的那条应该在跳。不跳的话，多半是声音服务里没有能录的输出：打开声音设置，确认有一个输出设备在用（录电脑声音录的就是它），麦克风也没被静音。只录一个 App 时，那个 App 要开着，并且正在放声音。</source>
-        <translation>Before you start, play some sound and watch the level meters on the record page: the one marked “Computer audio” should move. If it doesn’t, the sound server most likely has no output to record: open the sound settings and check that an output device is in use (that is what computer audio records) and that the microphone isn’t muted. When recording a single app, that app has to be open and playing sound.</translation>
-    </message>
-    <message>
-        <source>帮我打开这个设置</source>
-        <translation>Open This Setting for Me</translation>
-    </message>
-    <message>
-        <source>对方的声音录了两遍？</source>
-        <translation>The other side is recorded twice?</translation>
-    </message>
-    <message>
-        <source>电脑外放时，麦克风又把喇叭里的声音录了一遍。戴上耳机；或者只听不说时，在录制页的「麦克风」里选「关」，或者直接选「听线上分享」。用电脑自带的喇叭和麦克风时，试听音量条下面也会提醒。</source>
-        <translation>When sound plays through the speakers, the microphone records it a second time. Wear headphones; or, when you only listen, set “Microphone” on the record page to “Off”, or choose “Online talk”. With the computer’s built-in speakers and microphone, a note under the level meters reminds you too.</translation>
-    </message>
-    <message>
-        <source>提示音、音乐也被录进去了？</source>
-        <translation>Alert sounds and music got recorded too?</translation>
-    </message>
-    <message>
-        <source>默认录的是整台电脑的声音。在录制页的声音来源里选开会用的 App（比如 Zoom、Teams、Chrome），就只录这个 App；列表里没有的 App，用「添加其他 App…」加进来。浏览器会把它所有网页的声音一起带进来。</source>
-        <translation>By default the whole computer’s sound is recorded. Pick your meeting app (such as Zoom, Teams or Chrome) as the sound source on the record page to record only that app; add apps not in the list with “Add another app…”. A browser brings in the sound of all its pages.</translation>
-    </message>
-    <message>
-        <source>专有名词总是听错？</source>
-        <translation>Names and terms are always misheard?</translation>
-    </message>
-    <message>
-        <source>把正确写法加进「词库」，常听错的写法记成替换规则。AI 校对和总结会按词库改；语音识别本身暂时不认词库，所以原始识别结果里还会错。</source>
-        <translation>Add the right spelling to “Vocabulary”, and record common mishearings as replacement rules. AI proofreading and summaries follow the vocabulary; speech recognition itself doesn’t use it yet, so the raw transcript may still be wrong.</translation>
-    </message>
-    <message>
-        <source>文字稿里的「说话人 1、2」分错了？</source>
-        <translation>“Speaker 1, 2” are mixed up in the transcript?</translation>
-    </message>
-    <message>
-        <source>说话人是在这台电脑上按声音分的：几个人同时说、很短的插话、声音相近的人，容易分错。点段落上方的名字，可以给说话人改名、和另一个人合并，或者把这一段改给别人（「这一段其实是」）。离麦克风远的声音可能被当成另一个人，这时页面会建议合并。只有一个人说话的录音不显示名字。你填过名字的人，声音会被记住，以后的录音里自动标上；这可以在设置 › 录制 › 认识的声音里关掉或删掉。</source>
-        <translation>Speakers are told apart by voice on this computer: people talking at once, very short interjections and similar voices are easily mixed up. Click the name above a paragraph to rename a speaker, merge them with another, or give this paragraph to someone else (“This part is actually”). A voice far from the microphone may be taken for another person; the page then suggests merging. Recordings with a single speaker show no names. Voices you have named are remembered and labelled in later recordings; you can turn this off or delete them in Settings › Recording › Known Voices.</translation>
-    </message>
-    <message>
-        <source>开会时能自动开始、结束时自动停吗？</source>
-        <translation>Can recording start and stop with a meeting by itself?</translation>
-    </message>
-    <message>
-        <source>能。Zoom、Teams、Webex、Slack 或 Discord，或者浏览器里的 Google Meet、Teams 开始用麦克风时，右上角会提示「录这个会议」，它会录这个 App 的声音和麦克风。会议结束（App 不再用麦克风、也没有声音）后倒数 15 秒停止，点「继续录」可以接着录。在设置 › 录制 › 会议里可以改成马上开始，或者关掉。浏览器里的会议要在 X11 桌面里才认得出；Orlatch 要开着（在托盘里就行）。</source>
-        <translation>Yes. When Zoom, Teams, Webex, Slack or Discord, or Google Meet or Teams in a browser, starts using the microphone, “Record This Meeting” appears at the top right; it records that app’s sound and your microphone. When the meeting ends (the app no longer uses the microphone and plays no sound), recording stops after a 15-second countdown; click “Keep recording” to go on. In Settings › Recording › Meetings you can make it start at once, or turn it off. Meetings in a browser are recognised only on an X11 desktop; Orlatch has to be running (in the tray is enough).</translation>
-    </message>
-    <message>
-        <source>能在 Claude 或 Codex 里问我的录音吗？</source>
-        <translation>Can I ask about my recordings in Claude or Codex?</translation>
-    </message>
-    <message>
-        <source>能。在设置 › AI 接口 › 连接 AI 工具里点「连接」：Claude 桌面版会弹出安装窗口（点「安装」），Claude Code 和 Codex 马上就连好（Codex 从新对话开始）。之后直接在工具里问；回答会写明是哪条录音、哪个时间，点链接会先打开浏览器，再在 Orlatch 里播放那一刻。Orlatch 关着也能用，工具只读不改；它们读到的内容会发给工具背后的公司。</source>
-        <translation>Yes. Click “Connect” in Settings › AI Providers › Connect AI Tools: Claude Desktop shows an install window (click “Install”); Claude Code and Codex are connected at once (Codex from a new conversation). Then just ask in the tool; answers name the recording and the time, and a link opens the browser first, then plays that moment in Orlatch. It works even while Orlatch is closed, and the tools only read, never change anything; what they read is sent to the company behind the tool.</translation>
-    </message>
-    <message>
-        <source>只想录屏幕的一部分？</source>
-        <translation>Want to record only part of the screen?</translation>
-    </message>
-    <message>
-        <source>在录制页把「画面」设成「录」。开始后先选窗口，再选范围：这个窗口、整个屏幕，或者「自定义」，在截图上框出一块（比如只要幻灯片），按回车开始。按 Esc 这一次就只录声音。下次录制会记得上次的选择和范围。</source>
-        <translation>On the record page set “Screen” to record. After you start, pick a window, then the area: that window, the whole screen, or “Custom” to draw a box on a screenshot (only the slides, say), and press Return to begin. Press Esc to record sound only this time. The next recording remembers your last choice and area.</translation>
-    </message>
-    <message>
-        <source>录下来的视频是白屏？</source>
-        <translation>The recorded video is blank?</translation>
-    </message>
-    <message>
-        <source>录的是浏览器窗口时，窗口被完全挡住、最小化或切到别的桌面，浏览器就停止画画面。露出一角就行；被挡住时 Orlatch 会提醒你。</source>
-        <translation>When you record a browser window that is fully covered, minimised or on another desktop, the browser stops drawing it. Leaving a corner visible is enough; Orlatch tells you when it is covered.</translation>
-    </message>
-    <message>
-        <source>录音会上传到哪里？</source>
-        <translation>Where are my recordings uploaded?</translation>
-    </message>
-    <message>
-        <source>录音和视频都存在这台电脑上（~/.local/share/Orlatch），转文字也在本机完成。只有总结、校对和问答会把文字发给你在设置里接的 AI 服务；接上 Claude 或 Codex 之后，它们读到的内容会发给各自的公司。</source>
-        <translation>Recordings and video stay on this computer (~/.local/share/Orlatch), and transcription happens here too. Only summaries, proofreading and questions send text to the AI provider you connected in Settings; once Claude or Codex is connected, what they read is sent to their companies.</translation>
-    </message>
-    <message>
-        <source>在文件管理器中打开这个文件夹</source>
-        <translation>Open This Folder in the File Manager</translation>
-    </message>
-    <message>
-        <source>总结和报告没出来？</source>
-        <translation>No summary or report?</translation>
-    </message>
-    <message>
-        <source>去设置 › AI 接口，确认有一个「使用中」的接口、API Key 填对了，额度也够。失败的录音在侧栏会标「总结失败」，点进去可以重新生成。</source>
-        <translation>Go to Settings › AI Providers and check that a provider is active, its API key is right and it has credit left. Recordings that failed are marked “Summary failed” in the sidebar; open one to generate it again.</translation>
-    </message>
-    <message>
-        <source>遇到问题，怎么告诉我们？</source>
-        <translation>Something went wrong: how do I tell you?</translation>
-    </message>
-    <message>
-        <source>写信到 %1，说说出问题时你在做什么。能附上日志最好（设置 › 关于 › 导出日志）。日志只记 Orlatch 做了什么、哪里出了错，不记录音的内容，也不记 API Key。</source>
-        <translation>Write to %1 and tell us what you were doing when it happened. Attaching the log helps most (Settings › About › Export Log). The log records only what Orlatch did and where it failed, never what was recorded or your API keys.</translation>
-    </message>
-    <message>
-        <source>联系我们</source>
-        <translation>Contact Us</translation>
-    </message>
-    <message>
-        <source>选场景，开始录</source>
-        <translation>Pick a scene and record</translation>
-    </message>
-    <message>
-        <source>听线上分享、线上开会或线下现场。看试听音量条在跳就可以开始；开始后窗口可以关掉，录音在托盘里继续。</source>
-        <translation>Online talk, online meeting or in person. Start once the level meters move; after that you can close the window and recording goes on in the tray.</translation>
-    </message>
-    <message>
-        <source>听到重点按 %1</source>
-        <translation>Press %1 at the key moments</translation>
-    </message>
-    <message>
-        <source>不用切回来，在原来的窗口里按就行。报告会把这些地方单独列出来。</source>
-        <translation>No need to switch back: press it in whatever window you are in. The report lists these moments on their own.</translation>
-    </message>
-    <message>
-        <source>停止，等报告</source>
-        <translation>Stop and wait for the report</translation>
-    </message>
-    <message>
-        <source>转文字在这台电脑上完成；总结和报告由你在设置里接的 AI 来写。</source>
-        <translation>Transcription happens on this computer; the summary and report are written by the AI you connected in Settings.</translation>
-    </message>
-    <message>
-        <source>开始或停止录制（任何地方）</source>
-        <translation>Start or stop recording (anywhere)</translation>
-    </message>
-    <message>
-        <source>标记这里（录制或回放时）</source>
-        <translation>Mark this moment (recording or playing back)</translation>
-    </message>
-    <message>
-        <source>新录制</source>
-        <translation>New recording</translation>
-    </message>
-    <message>
-        <source>搜索录音</source>
-        <translation>Search recordings</translation>
-    </message>
-    <message>
-        <source>问这场录音</source>
-        <translation>Ask this recording</translation>
-    </message>
-    <message>
-        <source>播放 / 暂停</source>
-        <translation>Play / pause</translation>
-    </message>
-    <message>
-        <source>空格</source>
-        <translation>Space</translation>
-    </message>
-    <message>
-        <source>后退 / 前进 5 秒；看幻灯片时翻页</source>
-        <translation>Back / forward 5 seconds; turn slides while viewing them</translation>
-    </message>
-    <message>
-        <source>显示 / 收起视频小窗</source>
-        <translation>Show / hide the small video window</translation>
-    </message>
-    <message>
-        <source>在文字稿里查找</source>
-        <translation>Find in the transcript</translation>
-    </message>
-    <message>
-        <source>复制为 Markdown（时间能点回 Orlatch）</source>
-        <translation>Copy as Markdown (times link back to Orlatch)</translation>
-    </message>
-</context>
-<context>
-    <name>LanguageMenuButton</name>
-    <message>
-        <source>识别语言</source>
-        <translation>Speech language</translation>
-    </message>
-</context>
-<context>
-    <name>Onboarding</name>
-    <message>
-        <source>第 %1 步，共 3 步</source>
-        <translation>Step %1 of 3</translation>
-    </message>
-    <message>
-        <source>听到重点按 %1</source>
-        <translation>Press %1 at the key moments</translation>
-    </message>
-    <message>
-        <source>已接好：%1 · %2</source>
-        <translation>Connected: %1 · %2</translation>
-    </message>
-    <message>
-        <source>自定义…</source>
-        <translation>Custom…</translation>
-    </message>
-</context>
-<context>
-    <name>OnboardingView</name>
-    <message>
-        <source>跳过引导</source>
-        <translation>Skip Guide</translation>
-    </message>
-    <message>
-        <source>上一步</source>
-        <translation>Back</translation>
-    </message>
-    <message>
-        <source>开始使用</source>
-        <translation>Get Started</translation>
-    </message>
-    <message>
-        <source>下一步</source>
-        <translation>Next</translation>
-    </message>
-</context>
-<context>
-    <name>PermissionList</name>
-    <message>
-        <source>屏幕录制</source>
-        <translation>Screen Recording</translation>
-    </message>
-    <message>
-        <source>录屏、截幻灯片时需要</source>
-        <translation>Needed to record the screen and capture slides</translation>
-    </message>
-    <message>
-        <source>Wayland 桌面里只能录 X11 程序的窗口：要录整个屏幕，在登录界面换成 X11（Xorg）会话</source>
-        <translation>A Wayland desktop only lets X11 programs’ windows be recorded: to record the whole screen, choose an X11 (Xorg) session on the login screen</translation>
-    </message>
-    <message>
-        <source>这个 Wayland 桌面没有 X11（XWayland），录不了屏：打开 XWayland，或在登录界面换成 X11（Xorg）会话</source>
-        <translation>This Wayland desktop has no X11 (XWayland), so the screen can’t be recorded: turn on XWayland, or choose an X11 (Xorg) session on the login screen</translation>
-    </message>
-    <message>
-        <source>没有连上图形桌面，录不了屏</source>
-        <translation>No graphical desktop is connected, so the screen can’t be recorded</translation>
-    </message>
-    <message>
-        <source>X11 桌面里录屏不用另外打开</source>
-        <translation>On an X11 desktop screen recording needs nothing turned on</translation>
-    </message>
-    <message>
-        <source>打开</source>
-        <translation>Turn On</translation>
-    </message>
-    <message>
-        <source>麦克风</source>
-        <translation>Microphone</translation>
-    </message>
-    <message>
-        <source>录你自己说话，或线下讲座、现场会议。现在用的是 %1</source>
-        <translation>Records you speaking, or a lecture or meeting in the room. Now using %1</translation>
-    </message>
-    <message>
-        <source>连不上声音服务（PulseAudio 或 PipeWire），录不了音：启动它后切回 Orlatch</source>
-        <translation>Can’t reach the sound server (PulseAudio or PipeWire), so nothing can be recorded: start it, then come back to Orlatch</translation>
-    </message>
-    <message>
-        <source>没找到麦克风：接上一个，或在声音设置里打开输入设备</source>
-        <translation>No microphone found: plug one in, or turn on an input device in the sound settings</translation>
-    </message>
-    <message>
-        <source>录你自己说话，或线下讲座、现场会议</source>
-        <translation>Records you speaking, or a lecture or meeting in the room</translation>
-    </message>
-    <message>
-        <source>要关掉，在打开的声音设置里关</source>
-        <translation>To turn it off, use the sound settings that open</translation>
-    </message>
-    <message>
-        <source>打开声音设置</source>
-        <translation>Open Sound Settings</translation>
-    </message>
-    <message>
-        <source>通知（可选）</source>
-        <translation>Notifications (optional)</translation>
-    </message>
-    <message>
-        <source>总结和报告写好时提醒你（由 %1 显示）</source>
-        <translation>Tells you when a summary or report is ready (shown by %1)</translation>
-    </message>
-    <message>
-        <source>桌面上没有通知服务，提醒发不出来：装一个，比如 %1</source>
-        <translation>The desktop has no notification service, so no notices can be shown: install one, such as %1</translation>
-    </message>
-    <message>
-        <source>总结和报告写好时提醒你</source>
-        <translation>Tells you when a summary or report is ready</translation>
-    </message>
-    <message>
-        <source>安装通知服务</source>
-        <translation>Install a notification service</translation>
-    </message>
-    <message>
-        <source>录电脑声音</source>
-        <translation>Computer Audio</translation>
-    </message>
-    <message>
-        <source>录整台电脑或某个 App 放出的声音，从 %1 录</source>
-        <translation>Records what the whole computer or one app plays, from %1</translation>
-    </message>
-    <message>
-        <source>能录</source>
-        <translation>Available</translation>
-    </message>
-    <message>
-        <source>连不上声音服务，录不了电脑声音</source>
-        <translation>Can’t reach the sound server, so computer audio can’t be recorded</translation>
-    </message>
-    <message>
-        <source>录不了</source>
-        <translation>Unavailable</translation>
-    </message>
-    <message>
-        <source>没找到声音输出：接上耳机或音箱，或在声音设置里选一个输出</source>
-        <translation>No sound output found: plug in headphones or speakers, or choose an output in the sound settings</translation>
-    </message>
-    <message>
-        <source>录整台电脑或某个 App 放出的声音</source>
-        <translation>Records what the whole computer or one app plays</translation>
-    </message>
-    <message>
-        <source>正在查看…</source>
-        <translation>Checking…</translation>
-    </message>
-    <message>
-        <source>正在安装，可以先继续下一步</source>
-        <translation>Installing; you can go on to the next step meanwhile</translation>
-    </message>
-    <message>
-        <source>这台电脑上还没有这种语言的语音模型：照样能录音，换成有模型的语言才能转成文字</source>
-        <translation>There is no speech model for this language on this computer yet: you can still record, and transcribe once you pick a language that has one</translation>
-    </message>
-    <message>
-        <source>在本机把声音转成文字，按你常听的语言安装一次</source>
-        <translation>Turns speech into text on this computer; install it once for the language you hear most</translation>
-    </message>
-    <message>
-        <source>装好了，但还是找不到模型：在终端里运行下面这行再试</source>
-        <translation>Installed, but the model still can’t be found: run this line in a terminal and try again</translation>
-    </message>
-    <message>
-        <source>这台电脑上没有能直接安装的服务：在终端里运行下面这行，装好后切回 Orlatch</source>
-        <translation>Nothing on this computer can install it directly: run this line in a terminal, then come back to Orlatch</translation>
-    </message>
-    <message>
-        <source>现在装不了：可以在终端里运行下面这行。可以先录：装好后再转成文字。</source>
-        <translation>It can’t be installed right now: you can run this line in a terminal. You can record meanwhile and transcribe once it is installed.</translation>
-    </message>
-</context>
-<context>
-    <name>PermissionRow</name>
-    <message>
-        <source>改好以后，要重新打开 Orlatch 才生效。</source>
-        <translation>Orlatch has to be reopened for the change to take effect.</translation>
-    </message>
-    <message>
-        <source>重新打开 Orlatch</source>
-        <translation>Reopen Orlatch</translation>
-    </message>
-</context>
-<context>
-    <name>PermissionStep</name>
-    <message>
-        <source>打开权限，备好语音模型</source>
-        <translation>Permissions and Speech Model</translation>
-    </message>
-    <message>
-        <source>第一次录音之前设好，免得录完才发现没有声音。</source>
-        <translation>Set these up before your first recording, so you don’t find out afterwards that there was no sound.</translation>
-    </message>
-</context>
-<context>
-    <name>PillLabel</name>
-    <message>
-        <source>%1：%2</source>
-        <translation>%1: %2</translation>
-    </message>
-</context>
-<context>
-    <name>ProviderStep</name>
-    <message>
-        <source>接上 AI，自动写总结</source>
-        <translation>Connect an AI for Summaries</translation>
-    </message>
-    <message>
-        <source>录音和转文字不需要 AI。总结、报告和问答要接一个 AI：可以在设置里下载本机 AI，不用账号、不花钱；也可以用你自己的 AI 账号，在服务商网站拿一个 API Key 粘贴进来，写得更好更快。</source>
-        <translation>Recording and transcription need no AI. Summaries, reports and questions need one: download Local AI in Settings, with no account and at no cost; or use your own AI account by getting an API key on the provider’s site and pasting it in, for better and faster writing.</translation>
-    </message>
-    <message>
-        <source>最省事：在设置 › AI 接口里点下载本机 AI，下载完就能用。用自己的账号：</source>
-        <translation>The easiest: download Local AI in Settings › AI Providers; it works once downloaded. With your own account:</translation>
-    </message>
-    <message>
-        <source>1. 在设置里点「添加接口」，选你用的服务商（OpenAI、Anthropic、DeepSeek 等）</source>
-        <translation>1. In Settings click “Add Provider” and pick your provider (OpenAI, Anthropic, DeepSeek and more)</translation>
-    </message>
-    <message>
-        <source>2. 点「获取 Key」，在服务商网站新建一个 Key，复制回来粘贴</source>
-        <translation>2. Click “Get a Key”, create a key on the provider’s site, copy it and paste it here</translation>
-    </message>
-    <message>
-        <source>3. 填模型名称，点「测试连接」，再点「设为使用中」</source>
-        <translation>3. Enter the model name, click “Test Connection”, then “Make Active”</translation>
-    </message>
-    <message>
-        <source>去设置 AI 接口</source>
-        <translation>Set Up AI Providers</translation>
-    </message>
-    <message>
-        <source>也可以先跳过，以后在设置里接。</source>
-        <translation>You can also skip this and connect one later in Settings.</translation>
-    </message>
-    <message>
-        <source>也可以就在这里接：</source>
-        <translation>Or connect one right here:</translation>
-    </message>
-</context>
-<context>
-    <name>QuestionRow</name>
-    <message>
-        <source>已展开</source>
-        <translation>expanded</translation>
-    </message>
-    <message>
-        <source>已收起</source>
-        <translation>collapsed</translation>
-    </message>
-</context>
-<context>
-    <name>SpeechModelRow</name>
-    <message>
-        <source>语音识别模型</source>
-        <translation>Speech Recognition Model</translation>
-    </message>
-    <message>
-        <source>已安装</source>
-        <translation>Installed</translation>
-    </message>
-    <message>
-        <source>安装</source>
-        <translation>Install</translation>
-    </message>
-</context>
-<context>
-    <name>SpotlightBubble</name>
-    <message>
-        <source>知道了</source>
-        <translation>Got It</translation>
-    </message>
-</context>
-<context>
-    <name>WelcomeStep</name>
-    <message>
-        <source>欢迎使用 Orlatch</source>
-        <translation>Welcome to Orlatch</translation>
-    </message>
-    <message>
-        <source>把一场分享或会议录下来，在你的电脑上转成文字，再整理成一份能读的报告。用起来只有三步：</source>
-        <translation>Record a talk or meeting, turn it into text on your computer, and get a report you can read. It takes just three steps:</translation>
-    </message>
-    <message>
-        <source>选来源，开始录</source>
-        <translation>Pick a source and record</translation>
-    </message>
-    <message>
-        <source>网页、会议 App 或麦克风。开始后窗口可以关掉，录音在托盘里继续。</source>
-        <translation>A web page, a meeting app or the microphone. Once started you can close the window; recording goes on in the tray.</translation>
-    </message>
-    <message>
-        <source>在任何窗口里按都行，不用切回来。报告会把这些地方单独列出来。</source>
-        <translation>Press it in any window, no need to switch back. The report lists these moments on their own.</translation>
-    </message>
-    <message>
-        <source>停止，等报告</source>
-        <translation>Stop and wait for the report</translation>
-    </message>
-    <message>
-        <source>转文字在本机完成；总结和报告由你接的 AI 来写，好了会通知你。</source>
-        <translation>Transcription happens on this computer; the summary and report are written by the AI you connected, and you are told when they are ready.</translation>
-    </message>
-    <message>
-        <source>录音和视频只存在这台电脑上，不会上传。</source>
-        <translation>Recordings and video stay on this computer and are never uploaded.</translation>
     </message>
 </context>
 </TS>
