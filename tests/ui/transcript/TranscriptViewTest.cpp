@@ -116,10 +116,17 @@ TEST_F(TranscriptViewTest, TheFindBarCountsStepsAndMarksTheMatches)
 
     // The list went to the last match, far down; its text marks it as the current one.
     const FindHit last = tab->findBar()->hits().back();
-    still();
-    QQuickItem* text = shown(u"transcript.text.%1"_s.arg(last.paragraph));
-    const QRectF inList = text->mapRectToItem(list(), QRectF(0, 0, text->width(), text->height()));
-    EXPECT_TRUE(inList.top() >= 0 && inList.bottom() <= list()->height()) << inList.top();
+    QQuickItem* text = nullptr;
+    QRectF where;
+    EXPECT_TRUE(waitFor([&] {
+        text = find(u"transcript.text.%1"_s.arg(last.paragraph));
+        if (!text || !text->isVisible())
+            return false;
+        where = text->mapRectToItem(list(), QRectF(0, 0, text->width(), text->height()));
+        return where.top() >= 0 && where.bottom() <= list()->height();
+    })) << (text ? "at " + std::to_string(where.top()) + ".." + std::to_string(where.bottom()) : "not built");
+    ASSERT_TRUE(text);
+    settled();
     EXPECT_TRUE(hasBackgroundAt(formatsOf(text), int(last.range.offset), int(last.range.length)));
     // A match elsewhere in the text is marked too; the vocabulary's terms are underlined.
     model->setVocabulary({u"weight"_s});
@@ -139,6 +146,20 @@ TEST_F(TranscriptViewTest, TheFindBarCountsStepsAndMarksTheMatches)
     key(Qt::Key_Escape);
     EXPECT_FALSE(tab->findBar()->isOpen());
     EXPECT_FALSE(find(u"transcript.findBar"_s)->isVisible());
+
+    // Escape in a paragraph's editor is the editor's own; away from any field it closes the bar.
+    tab->findBar()->openFind(QVariant(u"gradient"_s));
+    tab->editParagraph(1);
+    QQuickItem* editor = shown(u"transcript.editor.field"_s);
+    editor->forceActiveFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasActiveFocus(); }, 2000));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(tab->editing()->isOpen());
+    EXPECT_TRUE(tab->findBar()->isOpen());
+    // No editor is left anywhere, on screen or kept for reuse, to hold the keyboard.
+    EXPECT_EQ(find(u"transcript.editor.field"_s), nullptr);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(tab->findBar()->isOpen());
 }
 
 TEST_F(TranscriptViewTest, TheEditorSavesOnReturnAndCancelsOnEscape)

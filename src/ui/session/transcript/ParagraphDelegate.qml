@@ -18,6 +18,12 @@ FocusScope {
     required property bool edited
     required property bool editing
 
+    // Scrolled out and kept for reuse: its roles no longer change, so it holds no editor
+    // (which would keep the keyboard away from the page).
+    property bool pooled: false
+    ListView.onPooled: pooled = true
+    ListView.onReused: pooled = false
+
     readonly property var list: ListView.view
     readonly property var tab: list.tab
     readonly property bool lit: nowPlaying.lit
@@ -103,7 +109,7 @@ FocusScope {
             }
             Loader {
                 id: editorLoader
-                active: row.editing
+                active: row.editing && !row.pooled
                 width: parent.width
                 sourceComponent: ParagraphEditor { editing: row.tab.editing }
             }

@@ -100,22 +100,27 @@ ListView {
     }
 
     // Each request scrolls to the row it was made for, 0.15 s later with an animation
-    // and again at 0.6 s without one (rows built in between may have moved it).
+    // and again at 0.6 s without one (rows built in between may have moved it); a newer
+    // request supersedes the passes of the older ones.
+    property int request: 0
     Component {
         id: delayedScroll
         Timer {
             property real start
             property bool animated
+            property int made
             running: true
             onTriggered: {
-                list.centre(start, animated)
+                if (made === list.request)
+                    list.centre(start, animated)
                 destroy()
             }
         }
     }
     function requestCentre(start) {
-        delayedScroll.createObject(list, { start: start, animated: true, interval: 150 })
-        delayedScroll.createObject(list, { start: start, animated: false, interval: 600 })
+        list.request += 1
+        delayedScroll.createObject(list, { start: start, animated: true, interval: 150, made: list.request })
+        delayedScroll.createObject(list, { start: start, animated: false, interval: 600, made: list.request })
     }
 
     // The contentY that puts the row's point at `fraction` of its height at `fraction` of the view.
@@ -143,13 +148,15 @@ ListView {
             glide.duration = 250
             glide.start()
         } else {
-            list.contentY = y
+            // The list lays the rows out around this one: exact however the rows above were estimated.
+            list.positionViewAtIndex(row, ListView.Center)
         }
     }
     function follow(start) {
         const row = list.tab.rowOf(start)
         if (row < 0)
             return
+        list.request += 1  // following takes over from a pending centring
         glide.stop()
         glide.from = list.contentY
         glide.to = targetY(row, 0.3)

@@ -13,6 +13,8 @@ Item {
     property Component pageHeader: null
     // Room kept free on the right for the page's video panel.
     property real videoRoom: 0
+    // Room under the last row, where the page's bottom bar floats.
+    property real bottomRoom: 110
     readonly property real outer: Math.min(column.columnWidth, width - videoRoom)
     readonly property real columnWidth: Math.max(0, outer - 48)
     readonly property real columnX: Math.max(0, (width - videoRoom - outer) / 2) + 24
@@ -28,6 +30,7 @@ Item {
         columnX: view.columnX
         columnWidth: view.columnWidth
 
+        footer: Item { width: 1; height: view.bottomRoom }
         header: Column {
             id: headerColumn
             width: list.width
@@ -112,7 +115,7 @@ Item {
     MarkNoteDialog { tab: view.tab }
     ReplaceSheetView { sheetModel: view.tab.replaceSheet }
 
-    // The find keys, while this tab is on screen; Escape only outside text being typed.
+    // The find keys, while this tab is on screen.
     Shortcut {
         sequences: [StandardKey.Find]
         onActivated: view.tab.findBar.openFind()
@@ -127,15 +130,10 @@ Item {
         enabled: view.tab.findBar.open
         onActivated: view.tab.findBar.stepFind(-1)
     }
-    Shortcut {
-        sequence: "Escape"
-        enabled: view.tab.findBar.open && !view.typing()
+    // Escape outside text being typed; the find field takes its own.
+    PageKey {
+        sequences: ["Escape"]
+        when: view.tab.findBar.open && view.tab.tabShown
         onActivated: view.tab.findBar.escape()
-    }
-
-    // A text field or editor with the focus, or an input method composing.
-    function typing() {
-        const item = view.Window.activeFocusItem
-        return item !== null && item.readOnly !== undefined && (!item.readOnly || item.inputMethodComposing)
     }
 }
