@@ -2,10 +2,12 @@
 // mixed Chinese and English: building every recording's passages and files, and
 // one question's ranking (keyword corpus and BM25, vector cosines, fusion, pick).
 
+#include "MixedText.h"
 #include "ask/AskAllRetrieval.h"
 #include "ask/AskIndex.h"
 #include "ask/AskIndexFiles.h"
 #include "ask/AskRank.h"
+#include "search/Tokens.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -23,19 +25,6 @@ constexpr int recordings = 1000;
 constexpr int paragraphsPerHour = 360;  // one every 10 s
 constexpr int dim = 1024;               // the search model's vector length
 
-QString paragraph(QRandomGenerator& random, const QStringList& words, bool chinese)
-{
-    QString text;
-    if (chinese) {
-        for (int i = 0; i < 45; ++i)
-            text += QChar(char16_t(0x4E00 + random.bounded(2500)));
-        return text + u"。"_s;
-    }
-    for (int i = 0; i < 25; ++i)
-        text += (i ? u" "_s : QString()) + words[qsizetype(random.bounded(quint32(words.size())))];
-    return text + u'.';
-}
-
 struct Library {
     std::vector<QString> ids;
     std::vector<QString> titles;
@@ -51,19 +40,13 @@ Library& library()
     static Library made = [] {
         Library l;
         QRandomGenerator random(47823);
-        for (int i = 0; i < 6000; ++i) {
-            QString w;
-            const int length = 3 + int(random.bounded(7));
-            for (int j = 0; j < length; ++j)
-                w += QChar(u'a' + char16_t(random.bounded(26)));
-            l.words.append(w);
-        }
+        l.words = MixedText::words(random);
         for (int r = 0; r < recordings; ++r) {
             l.ids.push_back(u"2024-01-01_%1"_s.arg(r, 6, 10, QChar(u'0')));
             l.titles.push_back(u"Recording %1 %2"_s.arg(r).arg(l.words[r]));
             std::vector<TranscriptParagraph> list;
             for (int p = 0; p < paragraphsPerHour; ++p)
-                list.push_back({p * 10.0, p * 10.0 + 9.5, paragraph(random, l.words, (p + r) % 2 == 0)});
+                list.push_back({p * 10.0, p * 10.0 + 9.5, MixedText::paragraph(random, l.words, (p + r) % 2 == 0)});
             l.paragraphs.push_back(std::move(list));
         }
         return l;
@@ -118,7 +101,7 @@ void BM_AskQuery(benchmark::State& state)
 {
     ensureDocs();
     Library& l = library();
-    const QStringList query = AskIndex::tokens(l.words[10] + u" 调度模型 "_s + l.words[200] + u" 一下"_s);
+    const QStringList query = Tokens::tokens(l.words[10] + u" 调度模型 "_s + l.words[200] + u" 一下"_s);
     std::vector<float> question(dim);
     QRandomGenerator random(11);
     for (float& v : question)
@@ -161,10 +144,10 @@ void BM_AskAllRetrieval(benchmark::State& state)
         metas.insert(m.id, m);
     }
     for (int r = 0; r < recordings; ++r) {
-        AskCached entry{u"fp%1"_s.arg(r), l.passages[size_t(r)], std::vector<std::vector<float>>{}};
-        for (size_t p = 0; p < entry.passages.size(); ++p)
-            entry.vectors->push_back(l.vectors[row++]);
-        cache.insert(l.ids[size_t(r)], std::move(entry));
+        std::vector<std::vector<float>> rows;
+        for (size_t p = 0; p < l.passages[size_t(r)].size(); ++p)
+            rows.push_back(l.vectors[row++]);
+        cache.insert(l.ids[size_t(r)], AskCached{u"fp%1"_s.arg(r), l.passages[size_t(r)], AskVectors(rows), {}});
     }
     QSet<QString> all;
     for (const SessionMeta& m : indexed)

@@ -6,22 +6,27 @@
 #include "BenchSupport.h"
 
 #include "library/SessionStore.h"
+#include "library/Slide.h"
 #include "platform/screen/VideoFileWriter.h"
 #include "screen/VideoPlan.h"
 #include "slides/SlideExtraction.h"
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <random>
+
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -82,11 +87,25 @@ void writeTalk(const QString& path)
     writer.finish(videoSeconds);
 }
 
+// The video every benchmark reads, made once per run (or kept at ORLATCH_SLIDES_VIDEO,
+// made there when missing, to profile the reading alone).
+const QString& talkVideo()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString kept = qEnvironmentVariable("ORLATCH_SLIDES_VIDEO");
+        const QString p = kept.isEmpty() ? dir.filePath(u"screen.mov"_s) : kept;
+        if (kept.isEmpty() || !QFile::exists(kept))
+            writeTalk(p);
+        return p;
+    }();
+    return path;
+}
+
 void SlideExtractionPerHour(benchmark::State& state)
 {
+    const QString video = talkVideo();
     QTemporaryDir dir;
-    const QString video = dir.filePath(u"screen.mov"_s);
-    writeTalk(video);
     double cpu = 0;
     double wall = 0;
     int count = 0;
@@ -99,14 +118,49 @@ void SlideExtractionPerHour(benchmark::State& state)
         count = SlideExtraction::extract(video, id, 0, store, {}, [] { return false; }).value_or(-1);
         cpu = processCpuSeconds() - cpuStart;
         wall = wallSeconds() - wallStart;
+        QStringList times;
+        for (const Slide& s : store.slides(id))
+            times.append(QString::number(s.time, 'f', 1));
+        std::fprintf(stderr, "slides at %s\n", qPrintable(times.join(u", "_s)));
     }
     state.counters["slides"] = count;
+    state.counters["cpu_s"] = cpu;
     state.counters["cpu_s_per_hour"] = cpu * 3600 / videoSeconds;
     state.counters["wall_s_per_hour"] = wall * 3600 / videoSeconds;
     state.counters["share_of_real_time"] = cpu / videoSeconds;
     state.counters["load"] = loadAverage();
 }
 BENCHMARK(SlideExtractionPerHour)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The anchors: FFmpeg (the ffmpeg program) decoding the same file on one thread, every
+// frame (0), every frame without the loop filter, as the extraction decodes (1), and
+// its key frames alone (2); its user and system time.
+void FFmpegDecode(benchmark::State& state)
+{
+    const QString video = talkVideo();
+    QStringList arguments{u"-nostdin"_s, u"-v"_s, u"error"_s, u"-threads"_s, u"1"_s};
+    if (state.range(0) == 1)
+        arguments << u"-skip_loop_filter"_s << u"all"_s;
+    if (state.range(0) == 2)
+        arguments << u"-skip_frame"_s << u"nokey"_s;
+    arguments << u"-i"_s << video << u"-f"_s << u"null"_s << u"-"_s;
+    double cpu = 0;
+    for (auto _ : state) {
+        rusage before{};
+        ::getrusage(RUSAGE_CHILDREN, &before);
+        QProcess ffmpeg;
+        ffmpeg.start(u"ffmpeg"_s, arguments);
+        if (!ffmpeg.waitForFinished(600'000) || ffmpeg.exitCode() != 0)
+            std::abort();
+        rusage after{};
+        ::getrusage(RUSAGE_CHILDREN, &after);
+        const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime);
+    }
+    state.counters["cpu_s"] = cpu;
+    state.counters["load"] = loadAverage();
+}
+BENCHMARK(FFmpegDecode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

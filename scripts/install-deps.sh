@@ -61,6 +61,8 @@ packages=(
     libicu-dev libfasttext-dev libcld2-dev
     # text recognition on slides: Tesseract with English and Chinese (simplified, traditional) data
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim tesseract-ocr-chi-tra
+    # its command, with which the walk through the app reads the screen's plain texts
+    tesseract-ocr
     # the vocabulary: Hunspell's word check with its English dictionary, the system word list,
     # Brotli for the outside dictation app's cached replies (zlib, below, unpacks spreadsheets)
     libhunspell-dev hunspell-en-us wamerican libbrotli-dev

@@ -208,6 +208,45 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
 </context>
 <context>
+    <name>AnswerPanel</name>
+    <message>
+        <source>复制答案</source>
+        <translation>Copy answer</translation>
+    </message>
+    <message>
+        <source>收起（Esc）</source>
+        <translation>Close (Esc)</translation>
+    </message>
+    <message>
+        <source>之前问过</source>
+        <translation>Asked before</translation>
+    </message>
+    <message>
+        <source>重新回答</source>
+        <translation>Answer again</translation>
+    </message>
+    <message>
+        <source>清空记录</source>
+        <translation>Clear history</translation>
+    </message>
+    <message>
+        <source>清空这场录音的全部问答</source>
+        <translation>Clear all questions about this recording</translation>
+    </message>
+    <message>
+        <source>存为快捷提问</source>
+        <translation>Save as quick question</translation>
+    </message>
+    <message>
+        <source>以后点问答框就能看到它，一点就问（所有录音通用）</source>
+        <translation>It will show when you click the question box, ready to ask with one click (for every recording)</translation>
+    </message>
+    <message>
+        <source>接着问</source>
+        <translation>Ask a follow-up</translation>
+    </message>
+</context>
+<context>
     <name>AppChooser</name>
     <message>
         <source>选一个 App，只录它的声音</source>
@@ -570,6 +609,14 @@ turns them into text on this computer, then into summaries and reports.</transla
             <numerusform>%n paragraphs are still untranslated; the first is at %1.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>视频没能移到废纸篓</source>
+        <translation>Couldn’t move the video to the Trash</translation>
+    </message>
+    <message>
+        <source>「%1」的视频没能移到废纸篓（%2），还留着。</source>
+        <translation>The video of “%1” couldn’t be moved to the Trash (%2), so it’s still there.</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveLimit</name>
@@ -827,6 +874,17 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
 </context>
 <context>
+    <name>AskBox</name>
+    <message>
+        <source>问这场录音…</source>
+        <translation>Ask this recording…</translation>
+    </message>
+    <message>
+        <source>问这场录音</source>
+        <translation>Ask this recording</translation>
+    </message>
+</context>
+<context>
     <name>AskEntryBlock</name>
     <message>
         <source>参考了</source>
@@ -862,6 +920,13 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>这个系列里的录音都没有转写稿。</source>
         <translation>None of the recordings in this series has a transcript.</translation>
+    </message>
+</context>
+<context>
+    <name>AskPanel</name>
+    <message>
+        <source>问过 %1 个问题，点开看</source>
+        <translation>%1 questions asked, click to see them</translation>
     </message>
 </context>
 <context>
@@ -2655,6 +2720,129 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     </message>
 </context>
 <context>
+    <name>MoreMenu</name>
+    <message>
+        <source>显示报告</source>
+        <translation>Show report</translation>
+    </message>
+    <message>
+        <source>显示文字总结</source>
+        <translation>Show text summary</translation>
+    </message>
+    <message>
+        <source>重新整理报告</source>
+        <translation>Rebuild report</translation>
+    </message>
+    <message>
+        <source>重新区分说话人</source>
+        <translation>Separate speakers again</translation>
+    </message>
+    <message>
+        <source>区分说话人</source>
+        <translation>Tell Speakers Apart</translation>
+    </message>
+    <message>
+        <source>在本机听出这条录音里有几个人在说话，文字稿里标上名字；重新区分会清掉之前改的名字</source>
+        <translation>Finds on this computer how many people speak in this recording and names them in the transcript; separating again clears names you changed</translation>
+    </message>
+    <message>
+        <source>换识别语言重新转写</source>
+        <translation>Transcribe again in another language</translation>
+    </message>
+    <message>
+        <source>录的时候选错了语言，或想要繁体而不是简体：按选的语言把整段录音重新转写；原来的转写稿另存一份</source>
+        <translation>Chose the wrong language when recording, or want Traditional instead of Simplified Chinese: transcribes the whole recording again in the chosen language; the earlier transcript is kept aside</translation>
+    </message>
+    <message>
+        <source>恢复原来的转写稿（%1）</source>
+        <translation>Restore the earlier transcript (%1)</translation>
+    </message>
+    <message>
+        <source>恢复原来的转写稿</source>
+        <translation>Restore the earlier transcript</translation>
+    </message>
+    <message>
+        <source>换回上一次重新转写之前的转写稿和校对稿；再点一次又换回来</source>
+        <translation>Swaps back the transcript and proofread text from before the last new transcription; click again to swap back</translation>
+    </message>
+    <message>
+        <source>去掉所有手动修改（%1 段）…</source>
+        <translation>Remove all hand edits (%1 paragraphs)…</translation>
+    </message>
+    <message>
+        <source>在文件管理器中显示</source>
+        <translation>Show in File Manager</translation>
+    </message>
+    <message>
+        <source>用其他播放器打开视频</source>
+        <translation>Open video in another player</translation>
+    </message>
+    <message>
+        <source>字幕文件和视频同名、放在一起：VLC、mpv 这些播放器会自动加载</source>
+        <translation>The subtitle file has the video&apos;s name and sits beside it: players such as VLC and mpv load it by themselves</translation>
+    </message>
+    <message>
+        <source>去掉视频上的黑边</source>
+        <translation>Remove black bars from video</translation>
+    </message>
+    <message>
+        <source>删除视频（%1）…</source>
+        <translation>Delete video (%1)…</translation>
+    </message>
+    <message>
+        <source>移到废纸篓…</source>
+        <translation>Move to Trash…</translation>
+    </message>
+    <message>
+        <source>重新转写会换上一份新稿子，这些修改会丢掉（之前已经重新转写过，只保留最早那份稿子）。</source>
+        <translation>Transcribing again replaces the transcript and these edits are lost (it was transcribed again before, and only the first transcript is kept).</translation>
+    </message>
+    <message>
+        <source>重新转写会换上一份新稿子。这些修改跟原来的稿子一起另存，在 ⋯ 菜单里点「恢复原来的转写稿」能一起换回来。</source>
+        <translation>Transcribing again replaces the transcript. These edits are kept aside with the earlier transcript; &quot;Restore the earlier transcript&quot; in the ⋯ menu brings both back.</translation>
+    </message>
+    <message>
+        <source>这条录音的转写稿你手动改过 %1 段</source>
+        <translation>You edited %1 paragraphs of this transcript by hand</translation>
+    </message>
+    <message>
+        <source>重新转写</source>
+        <translation>Transcribe again</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>去掉 %1 段的手动修改？</source>
+        <translation>Remove the hand edits of %1 paragraphs?</translation>
+    </message>
+    <message>
+        <source>改过的字、合并和删除的段落都会回到转写稿原来的样子。</source>
+        <translation>Changed words, merged and deleted paragraphs all go back to the transcript as it was.</translation>
+    </message>
+    <message>
+        <source>去掉修改</source>
+        <translation>Remove edits</translation>
+    </message>
+    <message>
+        <source>已去掉所有手动修改</source>
+        <translation>All hand edits removed</translation>
+    </message>
+    <message>
+        <source>删除这条录音的视频（%1）？</source>
+        <translation>Delete this recording&apos;s video (%1)?</translation>
+    </message>
+    <message>
+        <source>视频和它旁边的字幕文件会移到废纸篓，需要时还能找回；幻灯片和转写稿都留着。</source>
+        <translation>The video and the subtitle file beside it go to the Trash, where you can still find them; slides and transcript stay.</translation>
+    </message>
+    <message>
+        <source>删除视频</source>
+        <translation>Delete video</translation>
+    </message>
+</context>
+<context>
     <name>NetworkError</name>
     <message>
         <source>连不上 AI 接口。检查网络，以及设置 › AI 接口里的接口地址对不对，然后点「重试」。</source>
@@ -2863,6 +3051,56 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>跟随录音语言</source>
         <translation>Same as the recording</translation>
+    </message>
+</context>
+<context>
+    <name>PageExports</name>
+    <message>
+        <source>问：</source>
+        <translation>Q: </translation>
+    </message>
+    <message>
+        <source>幻灯片上的文字</source>
+        <translation>Text on the slides</translation>
+    </message>
+    <message>
+        <source>在线报告：</source>
+        <translation>Online report: </translation>
+    </message>
+    <message>
+        <source>没能保存文件</source>
+        <translation>Couldn’t Save the File</translation>
+    </message>
+    <message>
+        <source>好</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source> 图片</source>
+        <translation> images</translation>
+    </message>
+    <message>
+        <source>没能建文件夹「%1」</source>
+        <translation>Could not create the folder “%1”</translation>
+    </message>
+    <message>
+        <source>没能替换「%1」</source>
+        <translation>Could not replace “%1”</translation>
+    </message>
+    <message>
+        <source>没能复制幻灯片「%1」</source>
+        <translation>Could not copy the slide “%1”</translation>
+    </message>
+</context>
+<context>
+    <name>PageMenus</name>
+    <message>
+        <source>复制、导出和分享</source>
+        <translation>Copy, export and share</translation>
+    </message>
+    <message>
+        <source>更多操作</source>
+        <translation>More actions</translation>
     </message>
 </context>
 <context>
@@ -3207,6 +3445,15 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>%1：%2</source>
         <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerHookup</name>
+    <message>
+        <source>视频在这里。
+点它收起或打开小窗，快捷键 V</source>
+        <translation>The video is here.
+Click to hide it or open the small window; shortcut V</translation>
     </message>
 </context>
 <context>
@@ -3558,6 +3805,21 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>已收起</source>
         <translation>collapsed</translation>
+    </message>
+</context>
+<context>
+    <name>QuickQuestionCard</name>
+    <message>
+        <source>快捷提问</source>
+        <translation>Quick questions</translation>
+    </message>
+    <message>
+        <source>删除这个快捷提问</source>
+        <translation>Delete this quick question</translation>
+    </message>
+    <message>
+        <source>问过的问题可以在答案下面点「存为快捷提问」，以后一点就问。</source>
+        <translation>Click &quot;Save as quick question&quot; under an answer to ask it again with one click.</translation>
     </message>
 </context>
 <context>
@@ -4699,13 +4961,19 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 </context>
 <context>
     <name>SessionHead</name>
-    <message>
-        <source>%1 张幻灯片</source>
-        <translation>%1 slides</translation>
+    <message numerus="yes">
+        <source>%n 张幻灯片</source>
+        <translation>
+            <numerusform>%n slide</numerusform>
+            <numerusform>%n slides</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 个标记</source>
-        <translation>%1 marks</translation>
+    <message numerus="yes">
+        <source>%n 个标记</source>
+        <translation>
+            <numerusform>%n mark</numerusform>
+            <numerusform>%n marks</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -4998,6 +5266,185 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     </message>
 </context>
 <context>
+    <name>ShareMenu</name>
+    <message>
+        <source>复制转写稿</source>
+        <translation>Copy transcript</translation>
+    </message>
+    <message>
+        <source>复制幻灯片文字</source>
+        <translation>Copy slide text</translation>
+    </message>
+    <message>
+        <source>复制问答</source>
+        <translation>Copy questions and answers</translation>
+    </message>
+    <message>
+        <source>复制总结（附在线报告链接）</source>
+        <translation>Copy summary (with online report link)</translation>
+    </message>
+    <message>
+        <source>复制总结</source>
+        <translation>Copy summary</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>复制为 Markdown（时间能点回 Orlatch）</source>
+        <translation>Copy as Markdown (times link back to Orlatch)</translation>
+    </message>
+    <message>
+        <source>本地文件</source>
+        <translation>Files on this computer</translation>
+    </message>
+    <message>
+        <source>打开网页报告（本地）</source>
+        <translation>Open web report (local)</translation>
+    </message>
+    <message>
+        <source>整理网页报告</source>
+        <translation>Build web report</translation>
+    </message>
+    <message>
+        <source>在文件管理器中显示报告</source>
+        <translation>Show report in file manager</translation>
+    </message>
+    <message>
+        <source>Markdown（总结 + 转写稿）…</source>
+        <translation>Markdown (summary + transcript)…</translation>
+    </message>
+    <message>
+        <source>纯文本 TXT（转写稿）…</source>
+        <translation>Plain text TXT (transcript)…</translation>
+    </message>
+    <message>
+        <source>只导出我的标记（%1 个）…</source>
+        <translation>Only my marks (%1)…</translation>
+    </message>
+    <message>
+        <source>字幕 SRT（对齐录屏）…</source>
+        <translation>Subtitles SRT (aligned with the screen video)…</translation>
+    </message>
+    <message>
+        <source>字幕 SRT…</source>
+        <translation>Subtitles SRT…</translation>
+    </message>
+    <message>
+        <source>字幕 VTT（对齐录屏）…</source>
+        <translation>Subtitles VTT (aligned with the screen video)…</translation>
+    </message>
+    <message>
+        <source>字幕 VTT（网页播放器用）…</source>
+        <translation>Subtitles VTT (for web players)…</translation>
+    </message>
+    <message>
+        <source>带译文（%1）</source>
+        <translation>With translation (%1)</translation>
+    </message>
+    <message>
+        <source>双语 TXT（原文 + 译文）…</source>
+        <translation>Bilingual TXT (original + translation)…</translation>
+    </message>
+    <message>
+        <source>只要译文 TXT…</source>
+        <translation>Translation only TXT…</translation>
+    </message>
+    <message>
+        <source>双语字幕 SRT…</source>
+        <translation>Bilingual subtitles SRT…</translation>
+    </message>
+    <message>
+        <source>双语字幕 VTT…</source>
+        <translation>Bilingual subtitles VTT…</translation>
+    </message>
+    <message>
+        <source>在线分享</source>
+        <translation>Share online</translation>
+    </message>
+    <message>
+        <source>分享网页报告（在线）</source>
+        <translation>Share web report (online)</translation>
+    </message>
+    <message>
+        <source>整理并分享网页报告（在线）</source>
+        <translation>Build and share web report (online)</translation>
+    </message>
+    <message>
+        <source>已被打开 %1 次</source>
+        <translation>Opened %1 times</translation>
+    </message>
+    <message>
+        <source>还没有人打开过</source>
+        <translation>Nobody has opened it yet</translation>
+    </message>
+    <message>
+        <source>复制在线报告链接</source>
+        <translation>Copy online report link</translation>
+    </message>
+    <message>
+        <source>在浏览器中打开在线报告</source>
+        <translation>Open online report in browser</translation>
+    </message>
+    <message>
+        <source>更新在线报告（上次没同步上）</source>
+        <translation>Update online report (last sync failed)</translation>
+    </message>
+    <message>
+        <source> 总结和转写稿.md</source>
+        <translation> summary and transcript.md</translation>
+    </message>
+    <message>
+        <source>导出整场：总结、标记、幻灯片文字和完整转写稿</source>
+        <translation>Export everything: summary, marks, slide text and the whole transcript</translation>
+    </message>
+    <message>
+        <source> 转写稿.txt</source>
+        <translation> transcript.txt</translation>
+    </message>
+    <message>
+        <source> 译文.txt</source>
+        <translation> translation.txt</translation>
+    </message>
+    <message>
+        <source> 双语转写稿.txt</source>
+        <translation> bilingual transcript.txt</translation>
+    </message>
+    <message>
+        <source>只导出转写稿：每段前面是时间，有多人说话时带上名字</source>
+        <translation>Only the transcript: each paragraph starts with its time, with names when several people speak</translation>
+    </message>
+    <message>
+        <source>视频旁边已经自动放了一份同名字幕，这里可以另存一份到别处</source>
+        <translation>A subtitle file of the same name is already beside the video; here you can save another copy elsewhere</translation>
+    </message>
+    <message>
+        <source> 双语</source>
+        <translation> bilingual</translation>
+    </message>
+    <message>
+        <source> 我的标记.md</source>
+        <translation> my marks.md</translation>
+    </message>
+    <message>
+        <source>只导出标记的地方：每个标记的时间、笔记、前后原话和当时的幻灯片</source>
+        <translation>Only the marked moments: each mark&apos;s time, note, the words around it and the slide on screen</translation>
+    </message>
+    <message>
+        <source>没能保存文件</source>
+        <translation>Couldn’t Save the File</translation>
+    </message>
+    <message>
+        <source>好</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>ShortcutRecorder</name>
     <message>
         <source>请按下新的快捷键…</source>
@@ -5120,6 +5567,60 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>SlideGallery</name>
+    <message>
+        <source>%1 张中的第 %2 张 · %3</source>
+        <translation>%2 of %1 · %3</translation>
+    </message>
+    <message>
+        <source>讲这张时说的：「%1」</source>
+        <translation>Said during this slide: “%1”</translation>
+    </message>
+    <message>
+        <source>图上的字：%1</source>
+        <translation>Text on the slide: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SlideGalleryView</name>
+    <message>
+        <source>幻灯片</source>
+        <translation>Slides</translation>
+    </message>
+    <message>
+        <source>复制这张图</source>
+        <translation>Copy this picture</translation>
+    </message>
+    <message>
+        <source>在文字稿中查看</source>
+        <translation>Show in transcript</translation>
+    </message>
+    <message>
+        <source>在文件管理器中显示</source>
+        <translation>Show in File Manager</translation>
+    </message>
+    <message>
+        <source>删除这张：重复的、或截到了不想留的内容；以后的总结和问答不再参考它</source>
+        <translation>Delete this one: a duplicate, or something you don&apos;t want to keep; summaries and answers won&apos;t use it any more</translation>
+    </message>
+    <message>
+        <source>关闭（Esc）</source>
+        <translation>Close (Esc)</translation>
+    </message>
+    <message>
+        <source>上一张</source>
+        <translation>Previous slide</translation>
+    </message>
+    <message>
+        <source>下一张</source>
+        <translation>Next slide</translation>
+    </message>
+    <message>
+        <source>从这里播放</source>
+        <translation>Play from here</translation>
+    </message>
+</context>
+<context>
     <name>SlideJobs</name>
     <message>
         <source>视频四周没有需要去掉的黑边。</source>
@@ -5146,6 +5647,56 @@ Finished ones appear here.</translation>
     <message>
         <source>%1 的幻灯片</source>
         <translation>Slide at %1</translation>
+    </message>
+</context>
+<context>
+    <name>SlidesTab</name>
+    <message>
+        <source>正在从视频里找幻灯片…%1%</source>
+        <translation>Finding slides in the video… %1%</translation>
+    </message>
+</context>
+<context>
+    <name>SlidesTabView</name>
+    <message>
+        <source>画面换了并停稳的地方各截一张，文字在这台电脑上识别。总结、问答和 AI 校对都会参考这些文字。点图看大图，重复的可以删掉。</source>
+        <translation>One picture wherever the screen changed and settled; the text is read on this computer. Summaries, answers and AI proofreading use this text. Click a picture to see it large; delete duplicates.</translation>
+    </message>
+    <message>
+        <source>重新从视频提取</source>
+        <translation>Extract from video again</translation>
+    </message>
+    <message>
+        <source>删掉现在这些，从视频里重新找一遍（删过的也会回来）</source>
+        <translation>Deletes these and finds them in the video again (deleted ones come back too)</translation>
+    </message>
+    <message>
+        <source>这条录音还没有幻灯片截图。可以从录屏视频里找出每一页幻灯片，并识别上面的字（在这台电脑上完成，两小时的视频大约一分钟）。</source>
+        <translation>This recording has no slide pictures yet. Orlatch can find each slide in the screen video and read its text (on this computer; about a minute for a two-hour video).</translation>
+    </message>
+    <message>
+        <source>这条录音没有录屏，没有幻灯片。</source>
+        <translation>This recording has no screen video, so no slides.</translation>
+    </message>
+    <message>
+        <source>从视频里提取幻灯片</source>
+        <translation>Extract slides from video</translation>
+    </message>
+    <message>
+        <source>点开看大图</source>
+        <translation>Click to see it large</translation>
+    </message>
+    <message>
+        <source>从这里播放</source>
+        <translation>Play from here</translation>
+    </message>
+    <message>
+        <source>复制文字</source>
+        <translation>Copy text</translation>
+    </message>
+    <message>
+        <source>删除这张</source>
+        <translation>Delete this one</translation>
     </message>
 </context>
 <context>
@@ -6409,6 +6960,21 @@ Finished ones appear here.</translation>
     <message>
         <source>录音和视频只存在这台电脑上，不会上传。</source>
         <translation>Recordings and video stay on this computer and are never uploaded.</translation>
+    </message>
+</context>
+<context>
+    <name>WindowDialogs</name>
+    <message>
+        <source>纯文本</source>
+        <translation>Plain text</translation>
+    </message>
+    <message>
+        <source>字幕</source>
+        <translation>Subtitles</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include "ask/AskIndex.h"
 #include "base/Graphemes.h"
 #include "library/TranscriptTime.h"
+#include "search/Tokens.h"
 
 #include <QRegularExpression>
 
@@ -88,7 +89,7 @@ QString linkTitle(const QString& title)
     QString t = title.trimmed();
     t.replace(u'[', u'［').replace(u']', u'］').replace(u'\\', u'＼');
     const auto scalars = t.toUcs4();
-    const bool cjk = std::any_of(scalars.begin(), scalars.end(), [](char32_t c) { return AskIndex::isCJK(c); });
+    const bool cjk = std::any_of(scalars.begin(), scalars.end(), [](char32_t c) { return Tokens::isCJK(c); });
     const qsizetype limit = cjk ? 14 : 28;
     if (Graphemes::count(t) > limit)
         return Graphemes::prefix(t, limit - 2) + u'…';

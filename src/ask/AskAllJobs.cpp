@@ -9,7 +9,10 @@
 #include "ask/AskAllError.h"
 #include "ask/AskAllPrompts.h"
 #include "ask/AskAllRetrieval.h"
+#include "ask/AskJobs.h"
+#include "ask/AskStore.h"
 #include "base/Background.h"
+#include "search/SearchIndex.h"
 #include "core/AppLog.h"
 #include "core/L10n.h"
 #include "library/SeriesGroups.h"
@@ -97,9 +100,9 @@ Answer excerptAnswer(const AskUnderstanding& understanding, const std::vector<As
                      const QHash<QString, SessionMeta>& metas, const AskCache& snapshot)
 {
     const bool english = WriteLanguages::isNonChinese(language);
-    const auto passagesOf = [&](const QString& id) {
+    const auto passagesOf = [&](const QString& id) -> std::vector<AskPassage> {
         const auto entry = snapshot.constFind(id);
-        return entry == snapshot.constEnd() ? std::vector<AskPassage>{} : entry->passages;
+        return entry == snapshot.constEnd() ? std::vector<AskPassage>{} : entry->passages.toVector();
     };
     Answer out;
     const auto build = [&] {
@@ -131,28 +134,69 @@ Answer excerptAnswer(const AskUnderstanding& understanding, const std::vector<As
     return out;
 }
 
-// The docs of the indexed recordings whose keyword counts are missing or outdated.
-AskAll::Docs uncounted(const AppModel& model, const AskAllState& state)
-{
-    QSet<QString> ids;
-    for (auto it = state.cache.cbegin(); it != state.cache.cend(); ++it) {
-        const auto c = state.counts.value(it.key());
-        if (!c || c->fingerprint != it->fingerprint)
-            ids.insert(it.key());
-    }
-    try {
-        return AskAll::docs(indexedRecordings(model, state.cache), ids, state.cache, state.counts);
-    } catch (const AskAllError&) {
-        return {};
-    }
-}
-
 void keepCounts(AskAllState& state, const AskAll::CountCache& counted)
 {
     for (auto it = counted.cbegin(); it != counted.cend(); ++it)
         state.counts.insert(it.key(), it.value());
-    for (auto it = state.counts.begin(); it != state.counts.end();)
-        it = state.cache.contains(it.key()) ? std::next(it) : state.counts.erase(it);
+    // Counts are kept only for passages held in memory and current; the others are
+    // let go of off this thread.
+    std::vector<std::shared_ptr<const AskAll::DocCounts>> dropped;
+    for (auto it = state.counts.begin(); it != state.counts.end();) {
+        const auto entry = state.cache.constFind(it.key());
+        const bool keep = entry != state.cache.cend() && !entry->passages.index()
+                          && entry->fingerprint == (*it)->fingerprint;
+        if (!keep)
+            dropped.push_back(*it);
+        it = keep ? std::next(it) : state.counts.erase(it);
+    }
+    if (!dropped.empty())
+        releaseInBackground(std::move(dropped));
+}
+
+// Writes the stored ask index anew from the cache, behind the questions: one write at
+// a time, and another after it when the cache changed meanwhile. The entries then
+// read their passages and counts from the new file.
+QCoro::Task<> writeAskStore(QPointer<AppModel> model, std::shared_ptr<AskAllState> state)
+{
+    if (state->storeWriting) {
+        state->storeStale = true;
+        co_return;
+    }
+    state->storeWriting = true;
+    do {
+        state->storeStale = false;
+        if (!model)
+            break;
+        const QString path = AskStore::path(model->dataRoot());
+        std::vector<AskStore::Written> list;
+        std::vector<std::shared_ptr<const AskAll::DocCounts>> counts;  // kept alive for the write
+        for (auto it = state->cache.cbegin(); it != state->cache.cend(); ++it) {
+            const auto c = state->counts.value(it.key());
+            if (c)
+                counts.push_back(c);
+            list.push_back({it.key(), model->store().folder(it.key()), it.value(), c ? &c->counts : nullptr,
+                            ModelSpec::embedding().fileName});
+        }
+        auto writing = inBackground([path, list = std::move(list), counts] {
+            return AskStore::write(path, list) ? AskStore::open(path) : std::shared_ptr<const SearchIndex>();
+        });
+        const std::shared_ptr<const SearchIndex> written = co_await std::move(writing);
+        if (!model || !written)
+            break;
+        // What the entries read before (parts, the last file, held passages) is unmapped
+        // or freed off this thread.
+        std::vector<AskPassages> before;
+        std::shared_ptr<const SearchIndex> last = std::exchange(state->askStore, written);
+        for (size_t r = 0; r < written->recordCount(); ++r) {
+            const auto entry = state->cache.find(written->key(r));
+            if (entry != state->cache.end() && entry->fingerprint == QString::fromLatin1(written->stamp(r))
+                && entry->passages.size() == written->docCount(r))
+                before.push_back(std::exchange(entry->passages, AskPassages(written, r)));
+        }
+        releaseInBackground(std::make_pair(std::move(before), std::move(last)));
+        keepCounts(*state, {});
+    } while (state->storeStale);
+    state->storeWriting = false;
 }
 
 // The question from its call to its end: the job is cleared, and a failure other
@@ -209,8 +253,13 @@ QCoro::Task<> AskAllJobs::prepareAskIndex(QPointer<AppModel> model)
     }
     const auto join = std::make_shared<TaskJoin>();
     state->indexTask = join;
-    auto run = refreshAskIndex(model);
-    co_await std::move(run);
+    try {
+        auto run = refreshAskIndex(model);
+        co_await std::move(run);
+    } catch (...) {
+        // The index stays as far as it got; the waiters and the next run must not hang on this one.
+        AppLog::error(u"ask all: preparing the index failed: "_s + AppModel::aiErrorText(std::current_exception()));
+    }
     if (state->indexTask == join)
         state->indexTask.reset();
     join->finish();
@@ -223,40 +272,61 @@ QCoro::Task<> AskAllJobs::refreshAskIndex(QPointer<AppModel> model)
     const auto state = stateOf(*model);
     if (!state)
         co_return;
-    std::vector<AskIndexRefresh::Recording> recordings;
-    const std::vector<SessionMeta> sessions = model->sessions();
-    for (const SessionMeta& m : sessions) {
-        if (m.state == SessionMeta::State::recording)
-            continue;
-        // A transcript not yet in the model's cache is read from disk here: the main
-        // thread gets its turn between every few recordings.
-        if (recordings.size() % 16 == 15) {
-            QTimer turn;
-            turn.setSingleShot(true);
-            turn.start(0);
-            co_await turn;
-            if (!model)
-                co_return;
-        }
-        recordings.push_back({m.id, m.title, model->store().folder(m.id), model->readableParagraphs(m.id)});
-    }
+    // What the library lists; everything read from disk is read off this thread, and
+    // a recording whose transcript files, rules and title are as before is not read at all.
+    std::vector<AskIndexRefresh::Source> sources;
+    for (const SessionMeta& m : model->sessions())
+        if (m.state != SessionMeta::State::recording)
+            sources.push_back({m.id, m.title, model->store().folder(m.id)});
     const bool wanted = canUseSearchVectors(*model);
     const QString vectorModel = ModelSpec::embedding().fileName;
-    auto passages = AskIndexRefresh::refresh(&state->cache, recordings, vectorModel);
-    co_await std::move(passages);
-    if (!model)
-        co_return;
-    // The keyword counts too, so that even the first question tokenizes only itself.
-    auto counting = inBackground([docs = uncounted(*model, *state)] {
-        return docs.docs.empty() ? AskAll::KeywordResult{} : AskAll::keywordRanking(docs, {});
+    const QString storePath = state->storeOpened ? QString() : AskStore::path(model->dataRoot());
+    const QString partFolder = QFileInfo(AskStore::path(model->dataRoot())).path();
+    auto preparing = inBackground([sources, snapshot = state->cache, store = state->askStore, storePath, partFolder,
+                                   library = model->store(), rules = model->replacementRules(), vectorModel] {
+        return AskIndexRefresh::prepare(sources, snapshot, store, storePath, library, rules, vectorModel, partFolder);
     });
-    const AskAll::KeywordResult counted = co_await std::move(counting);
+    AskIndexRefresh::Prepared prepared = co_await std::move(preparing);
     if (!model)
         co_return;
-    keepCounts(*state, counted.counted);
+    if (!state->storeOpened) {
+        state->storeOpened = true;
+        state->askStore = prepared.store;
+    }
+    // The stored index is written again when it lacks something: an entry not taken from
+    // it, or a recording it holds that is gone.
+    bool changed = prepared.storeHasOthers || prepared.read > 0;
+    std::vector<AskCached> replaced;  // let go of off this thread
+    for (auto it = prepared.entries.begin(); it != prepared.entries.end(); ++it) {
+        if (const auto old = state->cache.find(it.key()); old != state->cache.end())
+            replaced.push_back(std::exchange(*old, std::move(it.value())));
+        else
+            state->cache.insert(it.key(), std::move(it.value()));
+    }
+    for (auto it = state->cache.begin(); it != state->cache.end();) {
+        if (prepared.listed.contains(it.key())) {
+            ++it;
+        } else {
+            replaced.push_back(*it);
+            it = state->cache.erase(it);
+            changed = true;
+        }
+    }
+    if (!replaced.empty())
+        releaseInBackground(std::move(replaced));
+    AskAll::CountCache counted;
+    for (auto it = prepared.counts.begin(); it != prepared.counts.end(); ++it)
+        counted.insert(it.key(), std::make_shared<const AskAll::DocCounts>(AskAll::DocCounts{
+                                     state->cache.value(it.key()).fingerprint, std::move(it.value())}));
+    keepCounts(*state, counted);
+    if (changed)
+        writeAskStore(model, state);
     if (!wanted)
         co_return;
 
+    std::vector<AskIndexRefresh::Recording> recordings;
+    for (const AskIndexRefresh::Source& s : sources)
+        recordings.push_back({s.id, s.title, s.folder, {}});
     std::vector<AskIndexRefresh::Recording> needing;
     for (const AskIndexRefresh::Recording& r : recordings) {
         const auto entry = state->cache.constFind(r.id);
@@ -271,11 +341,15 @@ QCoro::Task<> AskAllJobs::refreshAskIndex(QPointer<AppModel> model)
     std::vector<QString> ids;
     for (const auto& r : needing)
         ids.push_back(r.id);
+    const auto anyStored = std::make_shared<bool>(false);
     try {
         auto vectors = AskIndexRefresh::addVectors(
             &state->cache, needing, state->embedder(), vectorModel,
             [model] { return model && !model->recorder().isRecording(); },
-            [state, total](size_t position) { state->setIndexing(AskAllState::Progress{int(position) + 1, total}); },
+            [state, total, anyStored](size_t position) {
+                *anyStored = true;
+                state->setIndexing(AskAllState::Progress{int(position) + 1, total});
+            },
             [model](const QString& id) -> std::optional<QString> {
                 if (model)
                     for (const SessionMeta& m : model->sessions())
@@ -296,6 +370,8 @@ QCoro::Task<> AskAllJobs::refreshAskIndex(QPointer<AppModel> model)
         state->vectorFailedAt = QDateTime::currentDateTimeUtc();
     }
     state->setIndexing(std::nullopt);
+    if (*anyStored && model)
+        writeAskStore(model, state);  // the stored index learns which vectors files hold vectors
 }
 
 // --- The question -----------------------------------------------------------------------
@@ -332,6 +408,12 @@ QCoro::Task<> AskAllJobs::runAskAll(QPointer<AppModel> model, QString question)
     if (!model)
         co_return;
     const std::optional<LLMClient> client = choice.client;
+    // The built-in model waits while a recording runs: say so now rather than wait.
+    if (client)
+        if (const auto held = AskJobs::heldBack(*model, *client)) {
+            state->setError(held, AskAllState::ErrorOwner{question, std::nullopt});
+            co_return;
+        }
 
     std::vector<AskEntry> earlier;
     for (const AskAllEntry& e : state->entries())
@@ -353,9 +435,13 @@ QCoro::Task<> AskAllJobs::runAskAll(QPointer<AppModel> model, QString question)
             co_return;
     }
 
-    // The scope, the docs and the rankings read one snapshot of the index.
-    const AskCache snapshot = state->cache;
-    const std::vector<SessionMeta> indexed = indexedRecordings(*model, snapshot);
+    // The scope, the docs and the rankings read one snapshot of the index; the ranking
+    // itself runs off this thread.
+    // Let go of off this thread: the snapshot may be the last to hold files the index has
+    // since replaced.
+    const LetGoInBackground<AskCache> held(state->cache);
+    const AskCache& snapshot = held.value;
+    std::vector<SessionMeta> indexed = indexedRecordings(*model, snapshot);
     const AskAll::ResolvedScope scope = AskAll::resolveScope(state->scope(), understanding, indexed);
     const QString label = askAllScopeLabel(scope.scope);
     state->updateJob([](AskAllState::Job& j) { j.status = searchingText(); });
@@ -363,32 +449,59 @@ QCoro::Task<> AskAllJobs::runAskAll(QPointer<AppModel> model, QString question)
     QHash<QString, SessionMeta> metas;
     for (const SessionMeta& m : indexed)
         metas.insert(m.id, m);
-    const AskAll::Docs found = AskAll::docs(indexed, scope.ids, snapshot, state->counts);
     const QStringList query = AskAll::queryTokens(understanding, question);
-    auto keywords = inBackground([found, query] { return AskAll::keywordRanking(found, query); });
-    AskAll::KeywordResult keyword = co_await std::move(keywords);
-    if (!model)
-        co_return;
-    std::vector<int> ranking = std::move(keyword.ranking);
-    keepCounts(*state, keyword.counted);
-
-    if (found.anyVector() && canUseSearchVectors(*model)) {
-        std::vector<std::vector<float>> q;
+    const bool anyVector = std::any_of(indexed.begin(), indexed.end(), [&](const SessionMeta& m) {
+        const auto e = snapshot.constFind(m.id);
+        return scope.ids.contains(m.id) && e != snapshot.cend() && e->vectors;
+    });
+    std::vector<float> queryVector;
+    if (anyVector && canUseSearchVectors(*model)) {
         try {
             auto embedding = state->embedder().embed({AskAll::embeddingQuery(understanding.question)});
-            q = co_await std::move(embedding);
+            const std::vector<std::vector<float>> q = co_await std::move(embedding);
+            if (!q.empty())
+                queryVector = q.front();
         } catch (...) {
             // Keywords alone; only the index preparation pauses the vectors.
         }
         if (!model)
             co_return;
-        if (!q.empty())
-            ranking = AskRank::fuse({ranking, AskAll::vectorRanking(q.front(), found)}, int(found.docs.size()));
     }
     const int limit = client && !client->profile().isLocalAI() ? AskAll::largeSelection : AskAll::smallSelection;
-    const std::vector<int> selection = AskAll::select(ranking, found.docs, limit);
-    const std::vector<AskAllHit> hits = AskAll::hits(selection, found.docs, snapshot);
-    const std::vector<AskSource> sources = AskAll::sources(selection, found.docs, metas);
+    struct Found {
+        std::vector<AskDoc> docs;
+        std::vector<int> selection;
+        std::vector<AskAllHit> hits;
+        std::vector<AskSource> sources;
+        AskAll::CountCache counted;
+    };
+    // Moved in, not copied: what the work holds goes with it on its thread.
+    auto ranking = inBackground([indexed = std::move(indexed), ids = scope.ids, snapshot = AskCache(snapshot),
+                                 counts = state->counts, query, queryVector, limit, metas] {
+        const AskAll::Docs found = AskAll::docs(indexed, ids, snapshot, counts);
+        AskAll::KeywordResult keyword = AskAll::keywordRanking(found, query);
+        std::vector<int> ranked = std::move(keyword.ranking);
+        if (!queryVector.empty() && found.anyVector())
+            ranked = AskRank::fuse({ranked, AskAll::vectorRanking(queryVector, found)}, int(found.docs.size()));
+        Found out;
+        out.selection = AskAll::select(ranked, found.docs, limit);
+        out.hits = AskAll::hits(out.selection, found.docs, snapshot);
+        out.sources = AskAll::sources(out.selection, found.docs, metas);
+        out.counted = std::move(keyword.counted);
+        // Only the chosen docs go back to the main thread, the selection renumbered to them.
+        for (int& d : out.selection) {
+            out.docs.push_back(found.docs[size_t(d)]);
+            d = int(out.docs.size()) - 1;
+        }
+        return out;
+    });
+    const Found found = co_await std::move(ranking);
+    if (!model)
+        co_return;
+    keepCounts(*state, found.counted);
+    const std::vector<int>& selection = found.selection;
+    const std::vector<AskAllHit>& hits = found.hits;
+    const std::vector<AskSource>& sources = found.sources;
     state->updateJob([&](AskAllState::Job& j) {
         j.hits = hits;
         j.sources = sources;

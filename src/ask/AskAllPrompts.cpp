@@ -1,5 +1,7 @@
 #include "ask/AskAllPrompts.h"
 
+#include "ask/AskPrompts.h"
+
 #include "base/Graphemes.h"
 #include "base/JsonReader.h"
 #include "summary/EnglishPrompts.h"
@@ -80,7 +82,7 @@ QString understandingPrompt(const QString& question, const std::vector<AskEntry>
     if (!earlier.empty()) {
         QStringList blocks;
         for (const AskEntry& e : lastEntries(earlier))
-            blocks.append(u"Q: "_s + e.question + u"\nA: "_s + Graphemes::prefix(e.answer, 600));
+            blocks.append(u"Q: "_s + e.question + u"\nA: "_s + Graphemes::prefix(Ask::withoutLinks(e.answer), 600));
         out += u"Earlier questions and answers, for follow-ups:\n"_s + blocks.join(u"\n\n"_s) + u'\n';
     }
     out += u"\nQuestion: "_s + question;
@@ -139,8 +141,8 @@ QString earlierText(const std::vector<AskEntry>& earlier, bool english)
         return {};
     QStringList blocks;
     for (const AskEntry& e : lastEntries(earlier))
-        blocks.append(english ? u"Q: "_s + e.question + u"\nA: "_s + e.answer
-                              : u"问："_s + e.question + u"\n答："_s + e.answer);
+        blocks.append(english ? u"Q: "_s + e.question + u"\nA: "_s + Ask::withoutLinks(e.answer)
+                              : u"问："_s + e.question + u"\n答："_s + Ask::withoutLinks(e.answer));
     return (english ? u"Earlier questions (for follow-ups):\n"_s : u"之前的问答（理解追问用）：\n"_s)
            + blocks.join(u"\n\n"_s) + u"\n\n"_s;
 }

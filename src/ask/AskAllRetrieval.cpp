@@ -4,6 +4,8 @@
 #include "ask/AskAllPrompts.h"
 #include "ask/AskIndex.h"
 #include "base/Graphemes.h"
+#include "search/IndexCorpus.h"
+#include "search/Tokens.h"
 #include "library/TranscriptTime.h"
 
 #include <algorithm>
@@ -38,7 +40,7 @@ ResolvedScope resolveScope(const AskScope& page, const AskUnderstanding& underst
 
 bool Docs::anyVector() const
 {
-    return std::any_of(vectors.begin(), vectors.end(), [](const auto* v) { return v != nullptr; });
+    return std::any_of(spans.begin(), spans.end(), [](const Span& s) { return s.vectors && s.vectors->size() == s.count; });
 }
 
 Docs docs(const std::vector<SessionMeta>& indexed, const QSet<QString>& ids, const AskCache& cache,
@@ -51,15 +53,14 @@ Docs docs(const std::vector<SessionMeta>& indexed, const QSet<QString>& ids, con
         const auto entry = cache.constFind(m.id);
         if (entry == cache.constEnd() || entry->passages.empty())
             continue;
-        Docs::Span span{m.id, entry->fingerprint, out.docs.size(), entry->passages.size(), nullptr};
+        Docs::Span span{m.id, entry->fingerprint, out.docs.size(), entry->passages.size(), nullptr, entry->passages,
+                        entry->vectors};
         if (const auto c = counted.value(m.id); c && c->fingerprint == entry->fingerprint
                                                 && c->counts.size() == entry->passages.size())
             span.counts = c;
-        for (size_t i = 0; i < entry->passages.size(); ++i) {
-            out.docs.push_back({m.id, int(i), span.counts ? QString() : m.title + u' ' + entry->passages[i].text()});
-            const bool has = entry->vectors && i < entry->vectors->size();
-            out.vectors.push_back(has ? &(*entry->vectors)[i] : nullptr);
-        }
+        const bool known = span.counts || span.stored();
+        for (size_t i = 0; i < span.count; ++i)
+            out.docs.push_back({m.id, int(i), known ? QString() : m.title + u' ' + entry->passages.text(i)});
         out.spans.push_back(std::move(span));
     }
     if (out.docs.empty())
@@ -69,22 +70,24 @@ Docs docs(const std::vector<SessionMeta>& indexed, const QSet<QString>& ids, con
 
 DocCounts countDocs(const QString& fingerprint, const std::vector<AskDoc>& docs)
 {
-    DocCounts out{fingerprint, {}, {}};
+    DocCounts out{fingerprint, {}};
     out.counts.reserve(docs.size());
-    for (const AskDoc& d : docs) {
-        int length = 0;
-        out.counts.push_back(AskIndex::counts(d.text, &length));
-        out.lengths.push_back(length);
-    }
+    for (const AskDoc& d : docs)
+        out.counts.push_back(TermCounts::of(d.text));
     return out;
 }
 
 KeywordResult keywordRanking(const Docs& docs, const QStringList& query)
 {
     KeywordResult out;
-    std::vector<const AskCorpus::Counts*> counts(docs.docs.size(), nullptr);
-    std::vector<int> lengths(docs.docs.size(), 0);
+    // Stored recordings score from their index file, the others from their counts, all as one BM25.
+    IndexCorpus corpus;
+    std::vector<std::shared_ptr<const DocCounts>> kept;
     for (const Docs::Span& span : docs.spans) {
+        if (span.stored() && !span.counts) {
+            corpus.addStored(*span.passages.index(), span.passages.record());
+            continue;
+        }
         std::shared_ptr<const DocCounts> c = span.counts;
         if (!c) {
             const std::vector<AskDoc> own(docs.docs.begin() + qsizetype(span.first),
@@ -92,12 +95,10 @@ KeywordResult keywordRanking(const Docs& docs, const QStringList& query)
             c = std::make_shared<const DocCounts>(countDocs(span.fingerprint, own));
             out.counted.insert(span.id, c);
         }
-        for (size_t i = 0; i < span.count; ++i) {
-            counts[span.first + i] = &c->counts[i];
-            lengths[span.first + i] = c->lengths[i];
-        }
+        corpus.addCounts(c->counts);
+        kept.push_back(std::move(c));
     }
-    out.ranking = AskRank::ranked(AskRank::bm25(query, counts, lengths));
+    out.ranking = AskRank::ranked(corpus.scores(query, BM25::Repeats::weighed));
     if (out.ranking.size() > size_t(rankingLength))
         out.ranking.resize(size_t(rankingLength));
     return out;
@@ -105,9 +106,9 @@ KeywordResult keywordRanking(const Docs& docs, const QStringList& query)
 
 QStringList queryTokens(const AskUnderstanding& understanding, const QString& question)
 {
-    QStringList tokens = AskIndex::tokens(understanding.question) + AskIndex::tokens(question);
+    QStringList tokens = Tokens::tokens(understanding.question) + Tokens::tokens(question);
     for (const QString& term : understanding.terms)
-        tokens += AskIndex::tokens(term);
+        tokens += Tokens::tokens(term);
     return tokens;
 }
 
@@ -125,9 +126,9 @@ QString embeddingQuery(const QString& question) { return embeddingInstruction + 
 std::vector<int> vectorRanking(const std::vector<float>& query, const Docs& docs)
 {
     std::vector<double> scores(docs.docs.size(), 0.0);
-    for (size_t i = 0; i < docs.vectors.size(); ++i)
-        if (docs.vectors[i])
-            scores[i] = AskRank::cosine(query, *docs.vectors[i]);
+    for (const Docs::Span& span : docs.spans)
+        if (span.vectors && span.vectors->size() == span.count)
+            span.vectors->cosines(query, scores, span.first);
     std::vector<int> ranking = AskRank::ranked(scores);
     if (ranking.size() > size_t(rankingLength))
         ranking.resize(size_t(rankingLength));
@@ -150,7 +151,7 @@ std::vector<AskAllHit> hits(const std::vector<int>& selection, const std::vector
         const auto entry = cache.constFind(doc.recording);
         if (entry == cache.constEnd() || doc.passage < 0 || size_t(doc.passage) >= entry->passages.size())
             continue;
-        const AskPassage& p = entry->passages[size_t(doc.passage)];
+        const AskPassage p = entry->passages[size_t(doc.passage)];
         out.push_back({doc.recording, p.start, Graphemes::prefix(p.text(), hitLength)});
     }
     return out;

@@ -44,29 +44,31 @@ ResolvedScope resolveScope(const AskScope& page, const AskUnderstanding& underst
 // over a library already counted tokenizes nothing but itself.
 struct DocCounts {
     QString fingerprint;  // of the passages they were counted from (the title is part of it)
-    std::vector<AskCorpus::Counts> counts;
-    std::vector<int> lengths;
+    std::vector<TermCounts> counts;
 };
 using CountCache = QHash<QString, std::shared_ptr<const DocCounts>>;
 DocCounts countDocs(const QString& fingerprint, const std::vector<AskDoc>& docs);
 
 struct Docs {
     std::vector<AskDoc> docs;
-    std::vector<const std::vector<float>*> vectors;  // one per doc, null without one; point into the cache
-    // Per recording in doc order: its first doc and its counts, none while not yet counted.
+    // Per recording in doc order: its first doc, its counts (none while not yet
+    // counted, or when its passages are stored with theirs), its passages and vectors.
     struct Span {
         QString id;
         QString fingerprint;
         size_t first = 0;
         size_t count = 0;
         std::shared_ptr<const DocCounts> counts;
+        AskPassages passages;
+        std::optional<AskVectors> vectors;  // one row per passage
+        bool stored() const { return passages.index() != nullptr; }
     };
     std::vector<Span> spans;
     bool anyVector() const;
 };
 // Title, a space and the passage text for each passage of the in-scope
 // recordings, in the order of `indexed`. Throws AskAllError::noRecordings for none.
-// The text is left empty for the docs of a recording already counted.
+// The text is left empty for the docs of a recording already counted or stored with its counts.
 Docs docs(const std::vector<SessionMeta>& indexed, const QSet<QString>& ids, const AskCache& cache,
           const CountCache& counted = {});
 

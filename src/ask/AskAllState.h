@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+class SearchIndex;
+
 // One run that several callers wait for: a task can be awaited once, so each
 // caller waits on the run's end signal instead.
 class TaskJoin : public QObject {
@@ -120,7 +122,13 @@ public:
     AskCache cache;
     std::shared_ptr<TaskJoin> indexTask;  // the running index preparation
     std::optional<QDateTime> vectorFailedAt;
-    AskAll::CountCache counts;  // keyword counts of the indexed passages, made by the first question
+    AskAll::CountCache counts;  // keyword counts of the passages held in memory (the stored ones keep theirs)
+    // The ask index of the library kept in the cache folder (AskStore), as last written
+    // or opened; the index writes a new one behind the questions when entries changed.
+    std::shared_ptr<const SearchIndex> askStore;
+    bool storeOpened = false;  // opened (or found missing) once
+    bool storeWriting = false;
+    bool storeStale = false;  // changed while it was written: written again after
 
     // What the state reaches of the local search model; tests give their own.
     std::function<bool()> searchModelReady;  // downloaded and ready

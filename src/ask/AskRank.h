@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/TermCounts.h"
+
 #include <QHash>
 #include <QtGlobal>
 #include <QString>
@@ -15,25 +17,14 @@ struct AskDoc {
     bool operator==(const AskDoc&) const = default;
 };
 
-// The keyword statistics of one list of docs, over AskIndex::tokens of each text.
-// Each doc keeps its distinct tokens as 64-bit hashes of their text (sorted) with
-// their counts, so no table of token texts is built for every question; document
-// frequencies and idf are worked out for the tokens asked about, which gives the
-// same scores as a table of all tokens.
+// The keyword statistics of one list of docs, over Tokens::tokens of each text.
+// Document frequencies and idf are worked out for the tokens asked about, which
+// gives the same scores as a table of all tokens.
 struct AskCorpus {
-    struct Counts {
-        std::vector<quint64> tokens;
-        std::vector<quint32> counts;
-        int count(quint64 token) const;
-    };
-
     std::vector<AskDoc> docs;
-    std::vector<Counts> counts;
-    std::vector<int> lengths;  // tokens per doc
-    double average = 1;        // mean length, at least 1
+    std::vector<TermCounts> counts;  // per doc, with its length
+    double average = 1;              // mean length, at least 1
 
-    static quint64 key(const QString& token);
-    int count(size_t doc, const QString& token) const { return counts[doc].count(key(token)); }
     int documentFrequency(const QString& token) const;
     // ln((N − df + 0.5) / (df + 0.5) + 1), always positive.
     double idf(const QString& token) const;
@@ -41,8 +32,6 @@ struct AskCorpus {
 
 namespace AskIndex {
 AskCorpus corpus(const std::vector<AskDoc>& docs);
-// One doc's distinct token keys with their counts; `length` gets its token count.
-AskCorpus::Counts counts(const QString& text, int* length);
 }
 
 // Rankings are lists of doc indices, best first. Pure functions.
@@ -51,12 +40,9 @@ namespace AskRank {
 inline constexpr double fusionK = 60;
 
 // BM25 (k1 1.2, b 0.75) with each term weighted by how often the query repeats it.
-// The tool server's search (mcp/BM25) counts a repeated query word once: the two
-// rules differ, so each keeps its own scorer.
 std::vector<double> bm25(const QStringList& query, const AskCorpus& corpus);
-// The same scores over counts made beforehand, one per doc, with the docs' lengths.
-std::vector<double> bm25(const QStringList& query, const std::vector<const AskCorpus::Counts*>& counts,
-                         const std::vector<int>& lengths);
+// The same scores over counts made beforehand, one per doc.
+std::vector<double> bm25(const QStringList& query, const std::vector<const TermCounts*>& counts);
 // The indices scoring above 0, highest first, equal scores by lower index.
 std::vector<int> ranked(const std::vector<double>& scores);
 // In single precision; 0 for empty or unequal lengths or a zero norm.

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -50,3 +51,23 @@ auto inBackground(Work work, QThreadPool* pool = QThreadPool::globalInstance())
     if constexpr (!std::is_void_v<Result>)
         co_return std::move(*outcome.value);
 }
+
+// Lets go of `value` on a pool thread: for large things (mapped files, big tables)
+// whose release would hold up the thread that drops them. Only the last holder's
+// release does the work, so the caller keeps no other copy.
+template <class T>
+void releaseInBackground(T value, QThreadPool* pool = QThreadPool::globalInstance())
+{
+    auto held = std::make_shared<T>(std::move(value));
+    pool->start([held = std::move(held)]() mutable { held.reset(); });
+}
+
+// Holds a value and lets go of it on a pool thread when it goes (see releaseInBackground).
+template <class T>
+struct LetGoInBackground {
+    explicit LetGoInBackground(T v) : value(std::move(v)) {}
+    LetGoInBackground(const LetGoInBackground&) = delete;
+    LetGoInBackground& operator=(const LetGoInBackground&) = delete;
+    ~LetGoInBackground() { releaseInBackground(std::move(value)); }
+    T value;
+};

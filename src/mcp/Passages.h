@@ -1,6 +1,7 @@
 #pragma once
 
 #include "aitools/AIReadFile.h"
+#include "search/Passages.h"
 
 #include <QString>
 
@@ -28,12 +29,9 @@ struct Passage {
 
 namespace Passages {
 
-inline constexpr double maxSeconds = 60.0;
-inline constexpr int maxSize = 400;
-
-// The paragraphs cut into passages, in paragraph order; blank paragraphs are left out.
+// The file's paragraphs cut into passages, in paragraph order, each line with its speaker.
+std::vector<TextPassage> cut(const AIReadFile& file);
+// The same as the search tool's passages of the file.
 std::vector<Passage> make(const AIReadFile& file);
-// Each CJK code point counts 1, each run of other letters, marks and digits counts 2.
-int size(const QString& text);
 
 }  // namespace Passages

@@ -1,33 +1,127 @@
 #pragma once
 
-#include "mcp/BM25.h"
 #include "mcp/Library.h"
+#include "search/SearchIndex.h"
 
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <atomic>
 #include <memory>
 #include <optional>
-#include <unordered_map>
+#include <thread>
 #include <vector>
 
-// The token counts of each recording's search documents (title + passage, and
-// title + notes), kept for as long as the reader serves the same decoded file, so
-// that a search over an unchanged library does not tokenize it all again. The
-// ranking itself is still computed afresh for every call.
+// The search tool's index, kept between calls and between runs: one file in the
+// user's cache folder (never in the library), named after the library's folder,
+// that holds every readable recording's passages, notes and token counts. A call
+// finds the recordings whose AI-read file's size, modification time or inode
+// changed (the library's listing tells) and reads and counts only those. What
+// changed is held in memory, or, when a call reads more than a budget allows (a
+// library seen for the first time), put into files of parts that are used as they
+// are; a new index file is written from all of them in the background, so a call
+// never waits for the whole index to be written. Used from the request loop's thread only.
 class SearchCache {
 public:
+    // A recording as the search sees it: where its documents are (its passages, then its notes).
     struct Recording {
-        std::vector<DocumentCounts> passages;  // one per passage of Passages::make, in order
-        std::optional<DocumentCounts> notes;   // when the notes are present and not empty
+        QString id;
+        QString title;
+        QDateTime createdAt;
+        bool hasNotes = false;
+        const SearchIndex* index = nullptr;       // the file that holds its record
+        size_t record = 0;
+        std::shared_ptr<const IndexRecord> held;  // or its documents in memory
     };
 
-    const Recording& of(const Library::File& file);
-    // Drops what belongs to files the reader no longer serves.
-    void keepOnly(const std::vector<Library::File>& files);
+    // `folder` holds the index files; by default "orlatch-mcp" in the user's cache folder.
+    explicit SearchCache(QString libraryRoot, QString folder = defaultFolder());
+    ~SearchCache();  // waits for a write still running
+    SearchCache(const SearchCache&) = delete;
+    SearchCache& operator=(const SearchCache&) = delete;
+
+    static QString defaultFolder();
+    QString path() const { return path_; }
+
+    // The readable recordings of the listing, newest first (equal times in listing order);
+    // valid until the next call. A listing that carries the number of the last call's
+    // (`Library::listings()`) is the same listing: nothing is looked up again.
+    const std::vector<Recording>& recordings(const std::vector<Library::Listed>& listing, quint64 listingNumber = 0);
+    // The index file, once written and taken (for tests).
+    const SearchIndex* stored() const;
+    // How many files of parts are in use, and how many AI-read files the calls have read.
+    size_t partFiles() const;
+    int filesRead() const { return filesRead_; }
+
+    // Waits for a write still running and takes its file: for tests and benchmarks.
+    void settle();
+    // What is held in memory before it goes to a file of parts: 24 MB unless a test sets less.
+    void setHeldBudget(qint64 bytes);
+
+    // A recording's documents: the title, a space and each passage's text, then the notes.
+    static IndexRecord documents(const AIReadFile& file, const QByteArray& stamp);
 
 private:
-    struct Entry {
-        Library::File file;  // holds the file, so its address stays its own
-        Recording recording;
+    struct Meta {
+        QString id;
+        QString title;
+        QDateTime createdAt;
+        bool hasNotes = false;
+        bool refused = false;  // the file did not decode or is of a newer version
+        QByteArray encoded() const;
+        static Meta decoded(const QByteArray& bytes);
+    };
+    struct Held {
+        Library::Stamp stamp;
+        Meta meta;
+        std::shared_ptr<const IndexRecord> record;
+        quint64 seen = 0;  // the last call that listed it as it is
+    };
+    // A mapped file: the index file (first, when there is one) or a file of parts.
+    struct Stored {
+        std::shared_ptr<SearchIndex> index;
+        bool main = false;
+        std::vector<Meta> meta;
+        std::vector<std::optional<Library::Stamp>> stamps;
+    };
+    // Where a listed recording's documents are: a stored record, or held.
+    struct Source {
+        int stored = -1;
+        size_t record = 0;
+        std::shared_ptr<Held> held;  // kept alive: compared by address
+        bool operator==(const Source&) const = default;
     };
 
-    std::unordered_map<const AIReadFile*, Entry> entries_;
+    void open();  // on first use: making the cache touches nothing on disk
+    void add(std::shared_ptr<SearchIndex> index, bool main);
+    void reindex();  // the names, after `stored_` changed
+    std::optional<Source> current(const Library::Listed& entry) const;
+    // Puts everything held into a file of parts; false when it could not be written.
+    bool writePart();
+    // A new index file of the stored records that `keep` marks, with every one held.
+    void startWriting(const std::vector<std::vector<char>>& keep);
+    void finishWriting();
+
+    QString folder_;
+    QString path_;
+    bool opened_ = false;
+    std::vector<Stored> stored_;
+    QHash<QString, std::pair<int, size_t>> storedByName_;  // the newest of each name
+    QHash<QString, std::shared_ptr<Held>> held_;
+    qint64 heldBytes_ = 0;
+    qint64 heldBudget_ = 24 << 20;
+    quint64 calls_ = 0;
+    int filesRead_ = 0;
+    // The last answer, and where each of its listed recordings was: unchanged, it is kept.
+    std::vector<Recording> result_;
+    std::vector<Source> resultFrom_;
+    bool resultValid_ = false;
+    quint64 resultListing_ = 0;
+
+    std::thread writer_;
+    std::atomic<bool> written_{false};
+    bool writeOk_ = false;
+    std::vector<std::shared_ptr<SearchIndex>> writingFrom_;                  // the files the writer reads
+    std::vector<std::pair<QString, std::shared_ptr<Held>>> writingHeld_;  // what it writes from memory
 };

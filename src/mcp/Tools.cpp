@@ -75,7 +75,7 @@ const QString timeHelp = u"A time in the recording: seconds, or m:ss / h:mm:ss."
 Tools::Tools(std::shared_ptr<Library> lib, std::function<QDateTime()> clock, QTimeZone zone)
     : library(std::move(lib)), now(std::move(clock)), timeZone(std::move(zone)),
       links([] { return LinkBuilder(&AIReadLink::web); }), openURL([](const QString&) { return false; }), link(&AIReadLink::web),
-      searchCache(std::make_shared<SearchCache>())
+      searchCache(std::make_shared<SearchCache>(library->root()))
 {
 }
 

@@ -35,7 +35,7 @@ struct Tools {
     std::function<LinkBuilder()> links;
     std::function<bool(const QString& url)> openURL;  // the program sets LocalLinks::systemOpen; none opens nothing
     LinkBuilder link;
-    std::shared_ptr<SearchCache> searchCache;  // token counts of unchanged files, kept between calls
+    std::shared_ptr<SearchCache> searchCache;  // the search index, kept between calls and runs
 
     explicit Tools(std::shared_ptr<Library> library, std::function<QDateTime()> now = &QDateTime::currentDateTime,
                    QTimeZone timeZone = QTimeZone::systemTimeZone());

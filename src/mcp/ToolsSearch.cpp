@@ -3,7 +3,9 @@
 #include "mcp/Passages.h"
 #include "mcp/SearchCache.h"
 #include "mcp/TextRules.h"
-#include "mcp/Tokens.h"
+#include "search/BM25.h"
+#include "search/IndexCorpus.h"
+#include "search/Tokens.h"
 
 #include <QHash>
 #include <QSet>
@@ -22,8 +24,6 @@ constexpr int hitsPerRecording = 3;
 constexpr int passageExcerpt = 900;
 constexpr int notesExcerpt = 700;
 
-QString document(const AIReadFile& file, const QString& text) { return file.title + u' ' + text; }
-
 QStringList graphemes(const QString& text)
 {
     QStringList out;
@@ -38,32 +38,6 @@ QStringList graphemes(const QString& text)
 }
 
 }  // namespace
-
-const SearchCache::Recording& SearchCache::of(const Library::File& file)
-{
-    const auto it = entries_.find(file.get());
-    if (it != entries_.end())
-        return it->second.recording;
-    Recording r;
-    for (const Passage& p : Passages::make(*file))
-        r.passages.push_back(DocumentCounts::of(document(*file, p.text)));
-    if (file->notes && !file->notes->isEmpty())
-        r.notes = DocumentCounts::of(document(*file, *file->notes));
-    return entries_.emplace(file.get(), Entry{file, std::move(r)}).first->second.recording;
-}
-
-void SearchCache::keepOnly(const std::vector<Library::File>& files)
-{
-    std::unordered_map<const AIReadFile*, bool> live;
-    for (const Library::File& f : files)
-        live.emplace(f.get(), true);
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (live.count(it->first))
-            ++it;
-        else
-            it = entries_.erase(it);
-    }
-}
 
 Tools::Reply Tools::searchRecordings(const QJsonObject& arguments) const
 {
@@ -84,50 +58,44 @@ Tools::Reply Tools::searchRecordings(const QJsonObject& arguments) const
     const auto limitArgument = intArgument(arguments.value(u"limit"_s));
     const int limit = limitArgument ? std::clamp(*limitArgument, 1, maxLimit) : defaultLimit;
 
-    const std::vector<Library::File> all = library->files();
-    searchCache->keepOnly(all);
-
-    // The corpus: every passage of every selected recording, then its notes.
-    struct Place {
-        const Library::File* file;
-        int passage;  // -1: the notes
-    };
-    std::vector<Place> places;
-    std::vector<const DocumentCounts*> documents;
-    QHash<QString, const Library::File*> byId;
-    for (const Library::File& f : all) {
-        if (!inside(range, f->createdAt) || (ids && !ids->contains(f->id)))
+    // The corpus: every passage of every selected recording, then its notes, in the
+    // library's order; the index knows them without reading an unchanged file again.
+    const std::vector<Library::Listed>& listing = library->watchedList();
+    const std::vector<SearchCache::Recording>& all = searchCache->recordings(listing, library->listings());
+    IndexCorpus corpus;
+    std::vector<const SearchCache::Recording*> parts;
+    parts.reserve(all.size());
+    for (const SearchCache::Recording& r : all) {
+        if (!inside(range, r.createdAt) || (ids && !ids->contains(r.id)))
             continue;
-        byId.insert(f->id, &f);
-        const SearchCache::Recording& r = searchCache->of(f);
-        for (size_t i = 0; i < r.passages.size(); ++i) {
-            places.push_back({&f, int(i)});
-            documents.push_back(&r.passages[i]);
-        }
-        if (r.notes) {
-            places.push_back({&f, -1});
-            documents.push_back(&*r.notes);
-        }
+        if (r.held)
+            corpus.addHeld(*r.held);
+        else
+            corpus.addStored(*r.index, r.record);
+        parts.push_back(&r);
     }
-    const BM25 index(documents);
-    const std::vector<double> scores = index.scores(query);
+    const std::vector<double> scores = corpus.scores(Tokens::tokens(query), BM25::Repeats::once);
 
     std::vector<size_t> candidates;
     for (size_t i = 0; i < scores.size(); ++i) {
         if (scores[i] > 0)
             candidates.push_back(i);
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [&](size_t a, size_t b) { return scores[a] > scores[b]; });
+    // Highest first, equal scores in corpus order. Only the head is sorted until the walk needs more.
+    const auto before = [&](size_t a, size_t b) { return scores[a] != scores[b] ? scores[a] > scores[b] : a < b; };
+    size_t sorted = std::min<size_t>(candidates.size(), 256);
+    std::partial_sort(candidates.begin(), candidates.begin() + qsizetype(sorted), candidates.end(), before);
 
     QStringList lines;
     QHash<QString, int> perRecording;
-    QHash<const AIReadFile*, std::vector<Passage>> passages;  // only for recordings with hits
     int taken = 0;
-    for (const size_t c : candidates) {
-        const Place& place = places[c];
-        const AIReadFile& file = **place.file;
-        if (!byId.contains(file.id))
-            continue;
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        if (k == sorted) {
+            std::sort(candidates.begin() + qsizetype(sorted), candidates.end(), before);
+            sorted = candidates.size();
+        }
+        const IndexCorpus::Place place = corpus.place(candidates[k]);
+        const SearchCache::Recording& file = *parts[place.part];
         if (taken >= limit)
             break;
         if (perRecording.value(file.id) >= hitsPerRecording)
@@ -136,15 +104,15 @@ Tools::Reply Tools::searchRecordings(const QJsonObject& arguments) const
         const int n = ++taken;
         const QString head = QString::number(n) + u". \""_s + file.title + u"\" (id: "_s + file.id + u", "_s
                              + dateText(file.createdAt);
-        if (place.passage < 0) {
+        const TextPassage found = corpus.passage(candidates[k]);
+        if (file.hasNotes && place.doc + 1 == corpus.count(place.part)) {
             lines.append(head + u") \u2014 from its AI notes"_s);
-            lines.append(u"   "_s + excerpt(*file.notes, query, notesExcerpt));
+            lines.append(u"   "_s + excerpt(found.text(), query, notesExcerpt));
             continue;
         }
-        auto cut = passages.find(&file);
-        if (cut == passages.end())
-            cut = passages.insert(&file, Passages::make(file));
-        const Passage& p = cut.value()[size_t(place.passage)];
+        Passage p{file.id, found.start, found.end, found.text(), {}};
+        for (const PassageLine& line : found.lines)
+            p.lines.emplace_back(line.start, line.text);
         const double h = p.hitTime(query);
         lines.append(head + u") at ["_s + clock(h) + u"]("_s + link(file.id, h) + u") (passage "_s + clock(p.start)
                      + u"\u2013"_s + clock(p.end) + u")"_s);

@@ -5,6 +5,7 @@
 #include "core/AppLog.h"
 #include "meetings/MeetingCard.h"
 #include "platform/audio/DesktopApps.h"
+#include "platform/audio/SoundServer.h"
 #include "platform/windows/WindowList.h"
 #include "recording/AppAudio.h"
 #include "recording/RecordingController.h"
@@ -13,6 +14,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QThreadPool>
+
+#include <mutex>
 
 #include <qcoro/qcorotask.h>
 
@@ -51,6 +54,14 @@ std::optional<QRect> windowOfApp(const QString& desktopID)
 
 }  // namespace
 
+// Held by the watcher on the sound server's thread: a notice reaches the center
+// only while it lives, and the center waits for a notice in flight before it goes.
+struct MeetingCenter::Wake {
+    std::mutex lock;
+    MeetingCenter* center = nullptr;
+    int watch = 0;
+};
+
 MeetingCenter& MeetingCenter::shared()
 {
     static auto* center = new MeetingCenter(RecordingController::shared(), MeetingCard::shared());
@@ -68,6 +79,11 @@ MeetingCenter::~MeetingCenter()
 {
     for (const auto& c : std::as_const(bag_))
         disconnect(c);
+    if (wake_) {
+        std::lock_guard hold(wake_->lock);
+        wake_->center = nullptr;
+        SoundServer::shared().unwatch(wake_->watch);
+    }
 }
 
 void MeetingCenter::start(AppModel& model)
@@ -84,16 +100,43 @@ void MeetingCenter::start(AppModel& model)
         if (recorder_->phase() == Recorder::Phase::idle && card_.isShowingEnding())
             card_.hide();
     });
+    bag_ << connect(&Settings::standard().changes(), &SettingsChanges::changed, this, [this](const QString& key) {
+        if (key == RecordingPrefs::Keys::meetingAction)
+            resume();
+    });
+    if (!wake_) {
+        wake_ = std::make_shared<Wake>();
+        wake_->center = this;
+        const std::weak_ptr<Wake> weak = wake_;
+        wake_->watch = SoundServer::shared().watch([weak](SoundServer::Change change, quint32, bool) {
+            const auto w = weak.lock();
+            if (!w || change == SoundServer::Change::devices)
+                return;
+            std::lock_guard hold(w->lock);
+            if (w->center)
+                QMetaObject::invokeMethod(w->center, &MeetingCenter::resume, Qt::QueuedConnection);
+        });
+    }
     if (const auto which = Settings::standard().string(demoKey)) {
         card_.capturable = true;
         QTimer::singleShot(1000, this, [this, which = *which] { showDemo(which); });
     }
 }
 
+void MeetingCenter::resume()
+{
+    if (model_ && !timer_.isActive())
+        timer_.start();
+}
+
 void MeetingCenter::tick()
 {
     const MeetingAction action = RecordingPrefs::meetingAction();
-    if (action == MeetingAction::off || !model_ || looking_)
+    if (action == MeetingAction::off || !model_) {
+        timer_.stop();
+        return;
+    }
+    if (looking_)
         return;
     // The sound server's and the window list's answers take their time on a busy machine: asked
     // off this thread, one look at a time, and decided here with the time they were taken at.
@@ -125,6 +168,10 @@ void MeetingCenter::decide(const QSet<QString>& inputApps, const QList<MeetingSc
     const MeetingAction action = RecordingPrefs::meetingAction();
     if (action == MeetingAction::off || !model_)
         return;
+    // Every meeting is an app taking input: until a stream comes, there is nothing to scan.
+    // This pass still steps the detector, which forgets what it saw.
+    if (inputApps.isEmpty())
+        timer_.stop();
     QSet<QString> seen;
     for (const MeetingScan::Meeting& m : meetings)
         seen.insert(m.key());

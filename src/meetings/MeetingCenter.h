@@ -32,9 +32,12 @@ public:
     ~MeetingCenter() override;
 
     // Binds the model (held weakly), starts the 2 s scan and follows the recorder.
+    // The scan rests while no app takes audio input (no meeting can be going on) or
+    // the setting is off, and goes on when a stream comes or goes or the setting changes.
     void start(AppModel& model);
     // One scan-and-decide pass: the scan on a worker, the decision back on this thread.
     void tick();
+    bool isScanning() const { return timer_.isActive(); }
     // True once, for the recording the user refused on the card.
     bool consumeDiscard(const QString& id);
 
@@ -55,6 +58,7 @@ private:
     void refuse(const std::shared_ptr<AutoRecording>& recording);
     void countdownChanged();
     void showDemo(const QString& which);
+    void resume();
 
     std::shared_ptr<RecordingController> recorder_;
     MeetingCard& card_;
@@ -66,4 +70,7 @@ private:
     std::optional<int> lastCountdown_;
     QList<std::weak_ptr<AutoRecording>> autoRecordings_;
     QList<QMetaObject::Connection> bag_;
+    // The sound server's stream notices, which come on its own thread.
+    struct Wake;
+    std::shared_ptr<Wake> wake_;
 };

@@ -94,6 +94,31 @@ TEST_F(AppModelTest, ConstructionLoadsTheLibraryAndTheUsersFiles)
     EXPECT_EQ(readFile(root + u"/vocabulary.txt"_s), "Walfer\nOpenAI\nClaude");
 }
 
+TEST_F(AppModelTest, TheStartRenamesOldOutputsAFewRecordingsATurn)
+{
+    constexpr int count = 28;  // one a day of March
+    std::vector<SessionMeta> made;
+    for (int day = 1; day <= count; ++day) {
+        made.push_back(addRecording(day, u"讲座 "_s + QString::number(day)));
+        writeFile(path(u"old name.mp4"_s, made.back().id), "video");
+    }
+    const auto renamed = [&] {
+        return int(std::count_if(made.begin(), made.end(), [&](const SessionMeta& meta) {
+            return QFileInfo::exists(library().newVideoURL(meta));
+        }));
+    };
+
+    make();
+    // Posted after the model's start: it runs between two of the start's turns.
+    int renamedBetween = -1;
+    QMetaObject::invokeMethod(model.get(), [&] { renamedBetween = renamed(); }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitFor([&] { return renamed() == count; }));
+    EXPECT_GT(renamedBetween, 0);
+    EXPECT_LT(renamedBetween, count) << "the event loop ran before the last recording";
+    for (const SessionMeta& meta : made)
+        EXPECT_FALSE(QFileInfo::exists(path(u"old name.mp4"_s, meta.id)));
+}
+
 TEST_F(AppModelTest, RouteSwitchMatchesExactly)
 {
     const std::pair<QString, Route> cases[] = {

@@ -5,6 +5,8 @@
 #include "ModelFixture.h"
 
 #include "ai/KeyFile.h"
+#include "ai/LocalAIModel.h"
+#include "ai/LocalAIServer.h"
 #include "ai/ModelSpec.h"
 #include "ai/ProviderStore.h"
 #include "ask/AskAllJobs.h"
@@ -27,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include <atomic>
 #include <iostream>
@@ -149,6 +152,7 @@ protected:
     {
         ModelFixture::TearDown();
         peer.reset();
+        QThreadPool::globalInstance()->waitForDone();  // a store write outlives its model
     }
 
     ModelPeer& connect(ModelPeer::Script script, qint64 contextTokens = 100000)
@@ -347,7 +351,14 @@ TEST_F(AskAllJobsTest, TheIndexIsBuiltOnceAndRebuiltOnlyForAChangedRecording)
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->vectorDim, EmbeddingPeer::dim);
     EXPECT_EQ(stored->vectorModel, ModelSpec::embedding().fileName);
-    EXPECT_EQ(state->counts.size(), 30);  // keyword counts made beside the index
+    // Keyword counts made beside the index: held for now, or stored with the passages.
+    const auto counted = [&](const QString& id) {
+        const AskCached e = state->cache.value(id);
+        const auto c = state->counts.value(id);
+        return e.passages.index() != nullptr || (c && c->fingerprint == e.fingerprint && c->counts.size() == e.passages.size());
+    };
+    for (const QString& id : ids)
+        EXPECT_TRUE(counted(id)) << id.toStdString();
 
     // Unchanged: nothing is embedded again. A changed transcript: only that recording.
     await(AskAllJobs::prepareAskIndex(&m));
@@ -359,14 +370,20 @@ TEST_F(AskAllJobsTest, TheIndexIsBuiltOnceAndRebuiltOnlyForAChangedRecording)
     ASSERT_EQ(embedding.requests.size(), 31u);
     EXPECT_TRUE(embedding.requests.back().join(u'\n').contains(u"冷萃"_s));
     EXPECT_TRUE(embedding.requests.back().first().startsWith(seeds()[5].title + u'\n'));
-    EXPECT_EQ(state->counts.value(ids[5])->fingerprint, state->cache.value(ids[5]).fingerprint);
+    EXPECT_TRUE(counted(ids[5]));
 
-    // A fresh model reads every index back from the files and embeds nothing.
+    // A fresh model reads every index back from the files and embeds nothing: the
+    // passages and counts from the ask index kept in the cache folder, once it is written.
+    ASSERT_TRUE(waitFor([&] { return !state->storeWriting; }));
+    ASSERT_TRUE(state->askStore);
     model.reset();
     AppModel& again = makeWithVectors();
     await(AskAllJobs::prepareAskIndex(&again));
     EXPECT_EQ(embedding.requests.size(), 31u);
     EXPECT_TRUE(again.askAllState()->cache.value(ids[5]).vectors);
+    EXPECT_TRUE(again.askAllState()->cache.value(ids[5]).passages.index());
+    EXPECT_TRUE(again.askAllState()->counts.isEmpty());
+    EXPECT_FALSE(again.askAllState()->storeWriting) << "everything was stored: nothing to write";
 }
 
 TEST_F(AskAllJobsTest, VectorsPauseAfterAFailureAndWhileRecording)
@@ -512,6 +529,47 @@ TEST_F(AskAllJobsTest, WithoutAModelTheFoundPassagesAreStored)
     m.clearAskAll();
     EXPECT_FALSE(state->error());
     EXPECT_FALSE(state->errorOwner());
+}
+
+TEST_F(AskAllJobsTest, AnIndexRunThatFailsHoldsUpNoLaterQuestion)
+{
+    seedLibrary();
+    AppModel& m = make();
+    const auto state = m.askAllState();
+    bool broken = true;
+    state->searchModelReady = [&]() -> bool {
+        if (broken)
+            throw std::runtime_error("the model list could not be read");
+        return false;
+    };
+    EXPECT_NO_THROW(await(AskAllJobs::prepareAskIndex(&m)));
+    EXPECT_FALSE(state->indexTask);
+    // A question runs its own preparation, which fails again, and still ends.
+    AskAllJobs::askAll(m, u"种子轮估值多少？"_s);
+    ASSERT_TRUE(waitFor([&] { return !state->job(); }));
+    broken = false;
+    EXPECT_EQ(askAndWait(m, u"种子轮估值多少？"_s).hits[0].id, ids[19]);
+}
+
+TEST_F(AskAllJobsTest, TheBuiltInModelFailsAtOnceWhileRecording)
+{
+    seedLibrary();
+    ModelSpec spec = ModelSpec::chat();
+    spec.folderPath += u"-test"_s;
+    spec.fileBytes = 16;
+    writeFile(spec.modelFile(), QByteArray(16, 'g'));
+    LocalAIServer server(spec);
+    LocalAIModel local(spec, *providers, server);
+    services.chatModel = &local;
+    providers->addLocalAI(true);
+    AppModel& m = make();
+    recorder->setPhase(Recorder::Phase::recording);
+    AskAllJobs::askAll(m, u"种子轮估值多少？"_s);
+    ASSERT_TRUE(waitFor([&] { return !m.askAllState()->job(); }, 5000));
+    EXPECT_EQ(m.askAllState()->error(), AskJobs::heldBackText());
+    EXPECT_EQ(m.askAllState()->errorOwner(), (AskAllState::ErrorOwner{u"种子轮估值多少？"_s, std::nullopt}));
+    EXPECT_TRUE(m.askAllState()->entries().empty());
+    model.reset();  // the model goes before the local model it was made with
 }
 
 TEST_F(AskAllJobsTest, AnEmptyLibraryHasNothingToSearch)

@@ -226,6 +226,17 @@ TEST(AskAllPromptsTest, ExcerptAndOverviewPrompts)
               u"R1：《甲》2025-03-01\n总结甲\n\nR2：《乙》2025-03-02\n总结乙\n\n问题：主题？\n\n（用简体中文回答，每个说法后面写出处 [R1]。）"_s);
 }
 
+TEST(AskAllPromptsTest, EarlierAnswersGoInWithoutTheirLinks)
+{
+    const QString stored = u"定价分三档 [第一讲 · 03:20](kest-open:2025-03-01_100000@200)、[R2](kest-open:b@0)。"_s;
+    const std::vector<AskEntry> earlier = {{u"怎么定价？"_s, stored, utc(2025, 3, 1)}};
+    const QString plain = u"定价分三档 第一讲 · 03:20、R2。"_s;
+    EXPECT_EQ(AskAll::earlierText(earlier, false), u"之前的问答（理解追问用）：\n问：怎么定价？\n答："_s + plain + u"\n\n"_s);
+    const QString understanding = AskAll::understandingPrompt(u"第二档呢？"_s, earlier, utc(2025, 3, 9), {});
+    EXPECT_TRUE(understanding.contains(u"Q: 怎么定价？\nA: "_s + plain + u'\n')) << understanding.toStdString();
+    EXPECT_FALSE(understanding.contains(u"kest-open"_s));
+}
+
 TEST(CitationLinksTest, BracketsBecomeLinksOntoQuotedLines)
 {
     const std::vector<AskSource> sources = {{u"a"_s, u"Weekly planning meeting"_s, utc(2025, 3, 1)},

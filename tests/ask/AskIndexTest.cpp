@@ -21,52 +21,14 @@ TranscriptParagraph para(double start, double end, const QString& text) { return
 
 }  // namespace
 
-TEST(AskIndexTest, TokensFollowTheKeywordRules)
+TEST(AskIndexTest, PassagesAreTheSharedCutWithoutSpeakers)
 {
-    const std::vector<std::pair<QString, QStringList>> cases = {
-        {u"The cost of AI in 2024"_s, {u"cost"_s, u"ai"_s, u"2024"_s}},
-        {u"大语言模型"_s, {u"大语"_s, u"语言"_s, u"言模"_s, u"模型"_s}},
-        {u"好"_s, {u"好"_s}},
-        {u"iPhone很好用"_s, {u"iphone"_s, u"很好"_s, u"好用"_s}},
-        {u"2024年"_s, {u"2024"_s, u"年"_s}},
-        {u"Éclair mp3 don't e-mail"_s, {u"eclair"_s, u"mp3"_s, u"don"_s, u"t"_s, u"e"_s, u"mail"_s}},
-        {u"What is it, and how?"_s, {}},
-        {u"ÅNGSTRÖM，讲者"_s, {u"angstrom"_s, u"讲者"_s}},
-    };
-    for (const auto& [text, tokens] : cases)
-        EXPECT_EQ(AskIndex::tokens(text), tokens) << text.toStdString();
-}
-
-TEST(AskIndexTest, CJKRangesAndWeight)
-{
-    for (const char32_t c : {U'\u1100', U'\u3040', U'\u30FF', U'\u3130', U'\u3400', U'\u4E00', U'\u9FFF', U'\uAC00',
-                             U'\uF900', char32_t(0x20000), char32_t(0x2FA1F)})
-        EXPECT_TRUE(AskIndex::isCJK(c)) << int(c);
-    for (const char32_t c : {U'a', U'\u3000', U'\u3002', U'\uFF01', U'\u303F', char32_t(0x2FA20)})
-        EXPECT_FALSE(AskIndex::isCJK(c)) << int(c);
-    EXPECT_EQ(AskIndex::weight(u"hello world 你好"_s), 6);
-    EXPECT_EQ(AskIndex::weight(u""_s), 0);
-    EXPECT_EQ(AskIndex::weight(u"abc123def"_s), 2);
-    EXPECT_EQ(AskIndex::weight(u"中文abc中"_s), 5);  // the CJK character ends the word
-}
-
-TEST(AskIndexTest, PassagesCloseAtSixtySecondsOrPastWeight399)
-{
-    // 60.0 s exactly closes; blank paragraphs neither open nor extend.
     const auto timed = AskIndex::passages({para(0, 10, u" 一 "_s), para(5, 7, u"  \n"_s), para(20, 60, u"二"_s),
                                            para(61, 62, u"三"_s), para(62, 63, u"四"_s)});
     ASSERT_EQ(timed.size(), 2u);
     EXPECT_EQ(timed[0], (AskPassage{0, 60, {{0, u"一"_s}, {20, u"二"_s}}}));
     EXPECT_EQ(timed[1], (AskPassage{61, 63, {{61, u"三"_s}, {62, u"四"_s}}}));
     EXPECT_EQ(timed[1].text(), u"三 四"_s);
-
-    // 399 stays open; 400 closes after the line that reached it.
-    const QString w399 = QString(399, QChar(0x4E00));
-    const auto heavy = AskIndex::passages({para(0, 1, w399), para(1, 2, u"好"_s), para(2, 3, u"再"_s)});
-    ASSERT_EQ(heavy.size(), 2u);
-    EXPECT_EQ(heavy[0].lines.size(), 2u);
-    EXPECT_EQ(heavy[1].lines.size(), 1u);
-    EXPECT_EQ(AskIndex::passages({para(0, 1, w399)}).size(), 1u);
     EXPECT_TRUE(AskIndex::passages({para(0, 1, u"  "_s)}).empty());
 }
 
@@ -141,10 +103,12 @@ TEST(AskRankTest, BM25WeighsRepeatedQueryTokens)
     const AskCorpus corpus = AskIndex::corpus({{u"r1"_s, 0, u"大语言模型 cost"_s},
                                                {u"r1"_s, 1, u"the of in"_s},
                                                {u"r2"_s, 0, u"cost cost ai"_s}});
-    EXPECT_EQ(corpus.lengths, (std::vector<int>{5, 0, 3}));
+    EXPECT_EQ(corpus.counts[0].length, 5);
+    EXPECT_EQ(corpus.counts[1].length, 0);
+    EXPECT_EQ(corpus.counts[2].length, 3);
     EXPECT_DOUBLE_EQ(corpus.average, 8.0 / 3);
     EXPECT_EQ(corpus.documentFrequency(u"cost"_s), 2);
-    EXPECT_EQ(corpus.count(2, u"cost"_s), 2);
+    EXPECT_EQ(corpus.counts[2].count(u"cost"_s), 2);
     EXPECT_DOUBLE_EQ(corpus.idf(u"cost"_s), std::log((3 - 2 + 0.5) / (2 + 0.5) + 1));
     const auto score = [&](int d, const QStringList& q) {
         double s = 0;
@@ -152,10 +116,10 @@ TEST(AskRankTest, BM25WeighsRepeatedQueryTokens)
         for (const QString& t : q)
             ++qtf[t];
         for (auto it = qtf.cbegin(); it != qtf.cend(); ++it) {
-            const double tf = corpus.count(size_t(d), it.key());
+            const double tf = corpus.counts[size_t(d)].count(it.key());
             if (tf > 0)
                 s += corpus.idf(it.key()) * it.value() * tf * 2.2
-                     / (tf + 1.2 * (0.25 + 0.75 * corpus.lengths[size_t(d)] / corpus.average));
+                     / (tf + 1.2 * (0.25 + 0.75 * corpus.counts[size_t(d)].length / corpus.average));
         }
         return s;
     };
@@ -165,9 +129,16 @@ TEST(AskRankTest, BM25WeighsRepeatedQueryTokens)
     EXPECT_DOUBLE_EQ(scores[0], score(0, query));
     EXPECT_EQ(scores[1], 0);
     EXPECT_DOUBLE_EQ(scores[2], score(2, query));
+    // Worked by hand: idf(cost) = ln 1.6, idf(模型) = ln(8/3); the five-token doc's
+    // denominator is 1 + 1.2 × (0.25 + 0.75 × 15/8), the three-token doc's 2 + 1.2 × (0.25 + 0.75 × 9/8).
+    EXPECT_NEAR(scores[0], (std::log(1.6) * 2 + std::log(8.0 / 3)) * 2.2 / 2.9875, 1e-12);
+    EXPECT_NEAR(scores[2], std::log(1.6) * 2 * 2 * 2.2 / 3.3125, 1e-12);
+    EXPECT_NEAR(scores[0], 1.4145, 1e-4);
+    EXPECT_NEAR(scores[2], 1.2486, 1e-4);
     EXPECT_GT(scores[0], AskRank::bm25({u"cost"_s, u"模型"_s}, corpus)[0]);  // the repeat counts
-    const std::vector<int> order = scores[0] >= scores[2] ? std::vector<int>{0, 2} : std::vector<int>{2, 0};
-    EXPECT_EQ(AskRank::ranked(scores), order);
+    EXPECT_EQ(AskRank::ranked(scores), (std::vector<int>{0, 2}));
+    // Without the repeat the shorter doc of two equal counts of "cost" leads.
+    EXPECT_EQ(AskRank::ranked(AskRank::bm25({u"cost"_s}, corpus)), (std::vector<int>{2, 0}));
 
     const AskCorpus none = AskIndex::corpus({});
     EXPECT_EQ(none.average, 1);

@@ -156,6 +156,9 @@ TEST(Translations, CountsTakeTheirNumberAndLabelsAnEnglishColon)
         {"LinkSheet", "%n 个链接", 1, "1 link"},
         {"LiveRecordingModel", "已标记 %n 处 · 再记一句，回车保存", 1, "1 mark · add a note, Return saves it"},
         {"PasteWords", "%n 个词", 1, "1 term"},
+        {"SessionHead", "%n 张幻灯片", 1, "1 slide"},
+        {"SessionHead", "%n 个标记", 1, "1 mark"},
+        {"SessionHead", "%n 个标记", 2, "2 marks"},
         {"PillLabel", "%1：%2", -1, "%1: %2"},
     };
     for (const Case& c : cases)

@@ -4,15 +4,10 @@
 
 #include "AppHarness.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include "support/Testing.h"
 
@@ -20,57 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString busLauncher = u"/usr/libexec/at-spi-bus-launcher"_s;
 // The system's Python, which has the desktop's pyatspi.
 const QString python = u"/usr/bin/python3"_s;
-
-// The desktop's accessibility bus, switched on as the desktop's setting does for
-// a screen reader; its launcher is ended, it alone, when this goes.
-class AccessibilityBus {
-public:
-    explicit AccessibilityBus(Desktop& desktop)
-    {
-        if (!QFile::exists(busLauncher)) {
-            problem_ = busLauncher + u" is missing (at-spi2-core)"_s;
-            return;
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"DISPLAY"_s, QString::fromLatin1(desktop.x.display()));
-        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, desktop.session.address());
-        env.insert(u"XDG_RUNTIME_DIR"_s, runtime_.path());  // where the bus puts its socket
-        env.insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);     // the switch is kept by the launcher, not the machine's settings
-        launcher_.setProcessEnvironment(env);
-        launcher_.setStandardOutputFile(QProcess::nullDevice());
-        launcher_.setStandardErrorFile(runtime_.filePath(u"launcher-stderr.txt"_s));
-        launcher_.start(busLauncher, {u"--launch-immediately"_s});
-        QDBusConnection bus = desktop.session.connect(u"accessibility-test"_s);
-        if (!eventually([&] { return bus.interface()->isServiceRegistered(u"org.a11y.Bus"_s).value(); }, 20'000)) {
-            problem_ = u"the accessibility bus did not come up"_s;
-            return;
-        }
-        QDBusMessage enable = QDBusMessage::createMethodCall(u"org.a11y.Bus"_s, u"/org/a11y/bus"_s,
-                                                             u"org.freedesktop.DBus.Properties"_s, u"Set"_s);
-        enable << u"org.a11y.Status"_s << u"IsEnabled"_s << QVariant::fromValue(QDBusVariant(true));
-        const QDBusMessage reply = bus.call(enable);
-        if (reply.type() == QDBusMessage::ErrorMessage)
-            problem_ = u"the accessibility bus was not switched on: "_s + reply.errorMessage();
-    }
-    ~AccessibilityBus()
-    {
-        if (launcher_.state() == QProcess::NotRunning)
-            return;
-        launcher_.terminate();
-        if (!launcher_.waitForFinished(10'000))
-            launcher_.kill();
-        launcher_.waitForFinished(5'000);
-    }
-    const QString& problem() const { return problem_; }
-
-private:
-    QTemporaryDir runtime_;
-    QProcess launcher_;
-    QString problem_;
-};
 
 // A ready recording of five minutes, titled and in a series if given.
 void addRecording(const AppRun& app, const QString& id, const QString& title, const QString& series = {})
@@ -134,14 +80,14 @@ TEST(AppAccessibility, EachPagesControlsComeInTabsOrderNamedAndWithTheirRoles)
 
     // The sidebar, with the page that is open checked, then the page's own controls.
     const auto sidebar = [](const QString& open) {
-        QStringList out{u"push button: 新录制"_s, u"text: 搜索录音和内容"_s, u"push button: 问所有录音"_s,
+        QStringList rows{u"push button: 新录制"_s, u"text: 搜索录音和内容"_s, u"push button: 问所有录音"_s,
                         u"list item: 讲座"_s,     u"list item: 周会"_s,     u"push button: 系列 ✓"_s,
                         u"list item: 课程 1"_s,   u"push button: 词库"_s,   u"push button: 设置"_s,
                         u"push button: 帮助"_s};
-        for (QString& s : out)
+        for (QString& s : rows)
             if (s.endsWith(u": "_s + open))
                 s += u" ✓"_s;
-        return out;
+        return rows;
     };
     const QStringList pages[] = {
         sidebar({}) + QStringList{u"radio button: 听线上分享"_s, u"radio button: 线上开会 ✓"_s, u"radio button: 线下现场"_s,

@@ -1,5 +1,9 @@
 #include "AppHarness.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
@@ -8,6 +12,8 @@
 #include <QtCore/qtestsupport_core.h>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
 
 #include <csignal>
 #include <cstdio>
@@ -20,7 +26,7 @@ bool eventually(const std::function<bool()>& condition, int timeoutMs)
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
-Desktop::Desktop()
+Desktop::Desktop(const DesktopLook& look) : x(look.screen), session(look.sessionServices)
 {
     if (!x.isRunning() || !session.isRunning() || !system.isRunning()) {
         problem_ = u"Xvfb or dbus-daemon did not start"_s;
@@ -42,11 +48,71 @@ Desktop::Desktop()
         return;
     }
     keys_ = std::make_unique<HotKeyGrabber>(x.display());
-    if (!keys_->isAvailable())
+    if (!keys_->isAvailable()) {
         problem_ = u"no X connection for the hot-key probe"_s;
+        return;
+    }
+    // openbox is up once the root window names its check window; trayer once its window shows.
+    if (look.windowManager
+        && !startHelper(windowManager_, u"openbox"_s, {u"--sm-disable"_s},
+                        [this] { return hasOwner("WM_S0"); }))
+        return;
+    if (look.tray
+        && !startHelper(tray_, u"trayer"_s,
+                        {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s, u"--width"_s,
+                         u"120"_s, u"--height"_s, u"28"_s, u"--SetDockType"_s, u"true"_s, u"--transparent"_s, u"false"_s},
+                        [this] { return hasOwner("_NET_SYSTEM_TRAY_S0"); }))
+        return;
 }
 
-Desktop::~Desktop() = default;
+bool Desktop::startHelper(QProcess& process, const QString& program, const QStringList& arguments,
+                          const std::function<bool()>& up)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, QString::fromLatin1(x.display()));
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, session.address());
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForStarted(10'000)) {
+        problem_ = program + u" did not start"_s;
+        return false;
+    }
+    const bool came = eventually([&] { return process.state() != QProcess::Running || up(); }, 20'000);
+    if (!came || process.state() != QProcess::Running) {
+        problem_ = program + u" did not come up: "_s + QString::fromLocal8Bit(process.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+Desktop::~Desktop()
+{
+    for (QProcess* helper : {&tray_, &windowManager_}) {
+        if (helper->state() == QProcess::NotRunning)
+            continue;
+        helper->terminate();
+        if (!helper->waitForFinished(10'000))
+            helper->kill();
+        helper->waitForFinished(5'000);
+    }
+}
+
+bool Desktop::hasOwner(const char* selection) const
+{
+    xcb_connection_t* c = xcb_connect(x.display().constData(), nullptr);
+    bool owned = false;
+    if (!xcb_connection_has_error(c)) {
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(selection)), selection), nullptr);
+        if (atom) {
+            xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+            owned = owner && owner->owner != XCB_NONE;
+            free(owner);
+        }
+        free(atom);
+    }
+    xcb_disconnect(c);
+    return owned;
+}
 
 bool Desktop::press(const QString& keys) const { return x.xdotool({u"key"_s, keys}); }
 
@@ -58,6 +124,46 @@ bool Desktop::isTaken(const HotKeyChord& chord)
     } catch (const HotKeyGrabError& e) {
         return e.kind() == HotKeyGrabError::Kind::taken;
     }
+}
+
+AccessibilityBus::AccessibilityBus(Desktop& desktop)
+{
+    const QString busLauncher = u"/usr/libexec/at-spi-bus-launcher"_s;
+    if (!QFile::exists(busLauncher)) {
+        problem_ = busLauncher + u" is missing (at-spi2-core)"_s;
+        return;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, QString::fromLatin1(desktop.x.display()));
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, desktop.session.address());
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtime_.path());  // where the bus puts its socket
+    env.insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);     // the switch is kept by the launcher, not the machine's settings
+    launcher_.setProcessEnvironment(env);
+    launcher_.setStandardOutputFile(QProcess::nullDevice());
+    launcher_.setStandardErrorFile(runtime_.filePath(u"launcher-stderr.txt"_s));
+    launcher_.start(busLauncher, {u"--launch-immediately"_s});
+    // A name of this bus's own: a later desktop in the same program has a bus of its own.
+    QDBusConnection bus = desktop.session.connect(u"accessibility-"_s + desktop.session.address());
+    if (!eventually([&] { return bus.interface()->isServiceRegistered(u"org.a11y.Bus"_s).value(); }, 20'000)) {
+        problem_ = u"the accessibility bus did not come up"_s;
+        return;
+    }
+    QDBusMessage enable = QDBusMessage::createMethodCall(u"org.a11y.Bus"_s, u"/org/a11y/bus"_s,
+                                                         u"org.freedesktop.DBus.Properties"_s, u"Set"_s);
+    enable << u"org.a11y.Status"_s << u"IsEnabled"_s << QVariant::fromValue(QDBusVariant(true));
+    const QDBusMessage reply = bus.call(enable);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        problem_ = u"the accessibility bus was not switched on: "_s + reply.errorMessage();
+}
+
+AccessibilityBus::~AccessibilityBus()
+{
+    if (launcher_.state() == QProcess::NotRunning)
+        return;
+    launcher_.terminate();
+    if (!launcher_.waitForFinished(10'000))
+        launcher_.kill();
+    launcher_.waitForFinished(5'000);
 }
 
 AppRun::AppRun(Desktop& desktop) : desktop_(desktop)

@@ -9,7 +9,9 @@
 
 #include <QJsonObject>
 #include <QProcess>
+#include <QSize>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -19,13 +21,21 @@
 // meanwhile (logind's stand-in answers the app from here); no fixed waits.
 bool eventually(const std::function<bool()>& condition, int timeoutMs = 30'000);
 
+// What a desktop has beyond the bare one.
+struct DesktopLook {
+    QSize screen{640, 480};
+    QString sessionServices;  // D-Bus service files the session bus starts on demand
+    bool windowManager = false;  // openbox
+    bool tray = false;           // trayer's system-tray area, top right
+};
+
 // A desktop of the tests' own, shared by the tests of one executable: an X
 // server on a free display, a session bus, a bus standing in for the system bus
 // with logind's manager on it, and a PulseAudio daemon with a microphone and a
 // computer output. Each is ended, it alone, when this goes.
 class Desktop {
 public:
-    Desktop();
+    explicit Desktop(const DesktopLook& look = {});
     ~Desktop();
 
     Desktop(const Desktop&) = delete;
@@ -46,7 +56,28 @@ public:
     std::unique_ptr<SoundDaemon> sound;
 
 private:
+    bool startHelper(QProcess& process, const QString& program, const QStringList& arguments,
+                     const std::function<bool()>& up);
+    // Whether some client holds this selection of the X server (a window manager's WM_S0, a tray's).
+    bool hasOwner(const char* selection) const;
+
     std::unique_ptr<HotKeyGrabber> keys_;
+    QProcess windowManager_;
+    QProcess tray_;
+    QString problem_;
+};
+
+// The desktop's accessibility bus, switched on as the desktop's setting does for
+// a screen reader; its launcher is ended, it alone, when this goes.
+class AccessibilityBus {
+public:
+    explicit AccessibilityBus(Desktop& desktop);
+    ~AccessibilityBus();
+    const QString& problem() const { return problem_; }
+
+private:
+    QTemporaryDir runtime_;
+    QProcess launcher_;
     QString problem_;
 };
 

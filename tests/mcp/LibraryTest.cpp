@@ -1,13 +1,16 @@
 #include "mcp/Library.h"
 
+#include "aitools/AIReadCoding.h"
 #include "mcp/AIReadLink.h"
 #include "mcp/Fixture.h"
 #include "mcp/SafeTime.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <filesystem>
 #include <functional>
+#include <chrono>
 #include <tuple>
 
 #include <cstdio>
@@ -152,6 +155,82 @@ TEST(Library, RemembersARefusedFileUntilItChanges)
             EXPECT_EQ(library.files().size(), listed ? 1u : 0u) << what << " " << refused.right(20).toStdString();
         }
     }
+}
+
+// The listing a search uses is kept while nothing that matters happens, and made again
+// after anything that could change it; either way it is what a fresh listing finds.
+TEST(Library, TheWatchedListingFollowsWhatMatters)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& sessions)> act;
+        bool listsAgain;
+    };
+    const auto path = [](const QString& sessions, const char* name) { return sessions + u'/' + QString::fromUtf8(name); };
+    const std::vector<Case> cases = {
+        {"nothing", [](const QString&) {}, false},
+        {"audio written beside a file",
+         [&](const QString& s) { writeFile(path(s, "a/audio.ogg"), QByteArray(4096, 'x')); }, false},
+        {"a file rewritten in place, same size",
+         [&](const QString& s) {
+             QFile f(path(s, "a/ai-read.json"));
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write(QByteArray(f.size(), ' '));
+         },
+         true},
+        {"a file put in place by a rename",
+         [&](const QString& s) {
+             writeFile(path(s, "a/ai-read.json.new"), AIReadCoding::encode(Fixture::recording(u"a"_s, u"A2"_s, utc(2025, 3, 9))));
+             ASSERT_EQ(std::rename(QFile::encodeName(path(s, "a/ai-read.json.new")).constData(),
+                                   QFile::encodeName(path(s, "a/ai-read.json")).constData()),
+                       0);
+         },
+         true},
+        {"a file touched",
+         [&](const QString& s) {
+             setModified(path(s, "a/ai-read.json"), std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+         },
+         true},
+        {"a file removed", [&](const QString& s) { QFile::remove(path(s, "a/ai-read.json")); }, true},
+        {"a file written into a folder that had none",
+         [&](const QString& s) { writeFile(path(s, "empty/ai-read.json"), "{}"); }, true},
+        {"a new recording", [&](const QString& s) { writeFile(path(s, "c/ai-read.json"), "{}"); }, true},
+        {"a recording removed", [&](const QString& s) { QDir(path(s, "b")).removeRecursively(); }, true},
+        {"a recording renamed",
+         [&](const QString& s) { ASSERT_TRUE(QDir(s).rename(u"b"_s, u"renamed"_s)); }, true},
+    };
+    const auto names = [](const std::vector<Library::Listed>& listing) {
+        QStringList out;
+        for (const Library::Listed& l : listing)
+            out.append(l.name + u' ' + QString::number(l.stamp.size) + u' ' + QString::number(l.stamp.seconds) + u'.'
+                       + QString::number(l.stamp.nanoseconds));
+        out.sort();
+        return out;
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString sessions = dir.path() + u"/Sessions"_s;
+        Fixture::write(dir.path(), Fixture::recording(u"a"_s, u"A"_s, utc(2025, 3, 1)));
+        Fixture::write(dir.path(), Fixture::recording(u"b"_s, u"B"_s, utc(2025, 3, 2)));
+        QDir().mkpath(sessions + u"/empty"_s);
+        Library library(dir.path());
+        library.watchedList();
+        const quint64 before = library.listings();
+        c.act(sessions);
+        const QStringList listed = names(library.watchedList());
+        EXPECT_EQ(library.listings(), before + (c.listsAgain ? 1 : 0)) << c.what;
+        EXPECT_EQ(listed, names(library.list())) << c.what;
+        library.watchedList();
+        EXPECT_EQ(library.listings(), before + (c.listsAgain ? 1 : 0)) << c.what << ": then kept";
+    }
+
+    // No Sessions folder yet: nothing to watch, so every call lists until there is one.
+    QTemporaryDir dir;
+    Library library(dir.path());
+    EXPECT_TRUE(library.watchedList().empty());
+    Fixture::write(dir.path(), Fixture::recording(u"a"_s, u"A"_s, utc(2025, 3, 1)));
+    ASSERT_EQ(library.watchedList().size(), 1u);
+    EXPECT_EQ(library.watchedList().front().name, u"a"_s);
 }
 
 TEST(Library, ReadyMarker)

@@ -24,6 +24,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"HOME"_s, home);
         env.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
+        env.insert(u"XDG_CACHE_HOME"_s, home + u"/.cache"_s);
         // The desktop's URL handler is ours: it notes each URL instead of opening it.
         env.insert(u"PATH"_s, home + u"/bin:"_s + env.value(u"PATH"_s));
         env.insert(u"OPENED_LOG"_s, home + u"/opened.txt"_s);

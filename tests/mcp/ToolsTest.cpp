@@ -43,6 +43,7 @@ protected:
     QString root() const { return dir.path(); }
     Tools::Reply call(const QString& name, const QJsonObject& a = {}) const { return tools.call(name, a); }
 
+    TempHome home;  // the search index goes to its cache folder
     QTemporaryDir dir;
     Tools tools;
     int linkChoices = 0;

@@ -183,6 +183,21 @@ TEST_F(MeetingFlowTest, AnOfferedMeetingIsRecordedAndStopsByItselfWhenItEnds)
     EXPECT_TRUE(QTest::qWaitFor([&] { return noticeTitles().contains(u"会议结束，已自动停止录制"_s); }, 30'000));
 }
 
+TEST_F(MeetingFlowTest, TheScanRestsWhileNoAppTakesInputAndGoesOnWhenAMeetingStarts)
+{
+    RecordingPrefs::setMeetingAction(MeetingAction::ask);
+    ASSERT_TRUE(center->isScanning()) << "the first scan comes 2 s after the start";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !center->isScanning(); }, 10'000)) << "nothing takes input";
+    ASSERT_TRUE(startMeeting());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return center->isScanning(); }, 10'000)) << "the meeting's stream wakes it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->panel() != nullptr; }, 20'000)) << "and the meeting is offered";
+
+    // The meeting ends: once its stream is gone, the scan rests again.
+    helper.terminate();
+    ASSERT_TRUE(helper.waitForFinished(10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !center->isScanning(); }, 10'000));
+}
+
 TEST_F(MeetingFlowTest, ARefusalPressedWhileTheAutomaticRecordingStartsIsKept)
 {
     RecordingPrefs::setMeetingAction(MeetingAction::record);

@@ -15,15 +15,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The jobs, telling when an extraction's run has returned (the model may have let go of it before).
+class WatchedSlideJobs : public SlideJobs {
+public:
+    bool extractionEnded = false;
+
+    QCoro::Task<SlideResult> extractSlides(AppModel& model, QString id, QString video, double offset,
+                                           std::function<void(double)> progress) override
+    {
+        auto run = SlideJobs::extractSlides(model, std::move(id), std::move(video), offset, std::move(progress));
+        const SlideResult result = co_await std::move(run);
+        extractionEnded = true;
+        co_return result;
+    }
+};
+
 class SlideJobsTest : public ModelFixture {
 protected:
     SessionMeta meta;
     QString video;
+    std::shared_ptr<WatchedSlideJobs> jobs = std::make_shared<WatchedSlideJobs>();
 
     void SetUp() override
     {
         ModelFixture::SetUp();
-        services.screen = std::make_shared<SlideJobs>();
+        services.screen = jobs;
         meta = addRecording(3);
         meta.videoOffset = 2;
         library().save(meta);
@@ -105,9 +121,10 @@ TEST_F(SlideJobsTest, DeletingTheVideoEndsTheJobAtOnceAndKeepsTheSlides)
     EXPECT_FALSE(QFile::exists(video));
     EXPECT_FALSE(library().meta(meta.id)->videoOffset.has_value());
     // The run stops at its next picture and leaves everything as it was.
-    const QString dataRoot = QFileInfo(library().root()).absolutePath();
-    ASSERT_TRUE(waitFor([&] { return QDir(dataRoot).entryList({u"kest-slides-*"_s}, QDir::Dirs).isEmpty(); }, 60'000));
+    ASSERT_TRUE(waitFor([&] { return jobs->extractionEnded; }, 60'000));
     settle();
+    const QString dataRoot = QFileInfo(library().root()).absolutePath();
+    EXPECT_TRUE(QDir(dataRoot).entryList({u"kest-slides-*"_s}, QDir::Dirs).isEmpty());
     EXPECT_FALSE(m.slideJobs().contains(meta.id));
     EXPECT_EQ(library().slides(meta.id), (std::vector<Slide>{{3, u"0001_00-00-03.jpg"_s, u"live"_s}}));
 }

@@ -7,7 +7,7 @@
 // meaning lie close even without a shared word. It can be told to fail.
 
 #include "ai/OnDeviceRuntime.h"
-#include "ask/AskIndex.h"
+#include "search/Tokens.h"
 #include "support/HttpPeer.h"
 
 #include <QCryptographicHash>
@@ -66,7 +66,7 @@ public:
             for (const QString& word : concepts()[size_t(c)])
                 if (text.contains(word))
                     v[size_t(c)] += 3.0f;
-        for (const QString& token : AskIndex::tokens(text)) {
+        for (const QString& token : Tokens::tokens(text)) {
             const QByteArray h = QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256);
             v[size_t(kinds + int(quint8(h[0])) % (dim - kinds))] += 1.0f;
         }

@@ -24,32 +24,16 @@ inline void writeConfigFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// A session bus of the test's own on which a real gnome-keyring-daemon is
-// activatable, as on a desktop where nothing has started the keyring yet. The
-// daemon unlocks its login keyring with a known password from a file.
-class KeyringBus {
+// The keyring's start script, its password and its D-Bus service file in a
+// folder of their own: a bus given `services()` starts a real
+// gnome-keyring-daemon when it is first asked for, as on a desktop where
+// nothing has started the keyring yet. The daemon unlocks its login keyring
+// with a known password from a file.
+class KeyringService {
 public:
-    ~KeyringBus() { stopKeyring(); }
-
-    QString address() const { return bus_.address(); }
-
-    QDBusConnection connection() { return bus_.connect(QStringLiteral("keyring-bus-test")); }
-
-    bool keyringRuns() { return connection().interface()->isServiceRegistered(keyringName).value(); }
-
-    // The keyring the bus started for this test, ended by its pid; the next call starts a fresh one.
-    void stopKeyring()
-    {
-        const auto pid = connection().interface()->servicePid(keyringName);
-        if (!pid.isValid() || pid.value() == 0)
-            return;
-        ::kill(pid_t(pid.value()), SIGTERM);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !keyringRuns(); }, 10'000));
-    }
-    void startKeyring() { EXPECT_TRUE(connection().interface()->startService(keyringName).isValid()); }
+    QString services() const { return dir_.filePath(QStringLiteral("services")); }
 
 private:
-    // The keyring's start script, its password and its service file, before the bus reads them.
     bool prepare()
     {
         const QByteArray root = QFile::encodeName(dir_.path());
@@ -75,5 +59,34 @@ private:
 
     QTemporaryDir dir_;
     bool prepared_ = prepare();
-    PrivateBus bus_{dir_.filePath(QStringLiteral("services"))};
+};
+
+// Ends the keyring a bus started, by its pid; true when none runs on it afterwards.
+inline bool endKeyring(const QDBusConnection& bus)
+{
+    const auto pid = bus.interface()->servicePid(keyringName);
+    if (!pid.isValid() || pid.value() == 0)
+        return true;
+    ::kill(pid_t(pid.value()), SIGTERM);
+    return QTest::qWaitFor([&] { return !bus.interface()->isServiceRegistered(keyringName).value(); }, 10'000);
+}
+
+// A session bus of the test's own with the keyring activatable on it.
+class KeyringBus {
+public:
+    ~KeyringBus() { stopKeyring(); }
+
+    QString address() const { return bus_.address(); }
+
+    QDBusConnection connection() { return bus_.connect(QStringLiteral("keyring-bus-test")); }
+
+    bool keyringRuns() { return connection().interface()->isServiceRegistered(keyringName).value(); }
+
+    // The keyring the bus started for this test, ended by its pid; the next call starts a fresh one.
+    void stopKeyring() { EXPECT_TRUE(endKeyring(connection())); }
+    void startKeyring() { EXPECT_TRUE(connection().interface()->startService(keyringName).isValid()); }
+
+private:
+    KeyringService service_;
+    PrivateBus bus_{service_.services()};
 };

@@ -208,7 +208,13 @@ void AppModel::subscribe()
         }));
     }
 
-    QTimer::singleShot(0, this, &AppModel::refreshAllOutputs);
+    // A thousand recordings take a tenth of a second: not before the window's first frame.
+    QTimer::singleShot(0, this, [this] {
+        QStringList ids;
+        for (const SessionMeta& meta : std::as_const(sessions_))
+            ids.append(meta.id);
+        refreshOutputsInTurns(ids);
+    });
     repairVocabulary();
 
     bag_.append(connect(&Settings::standard().changes(), &SettingsChanges::changed, this, &AppModel::settingChanged));

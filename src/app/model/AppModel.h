@@ -304,6 +304,11 @@ public:
     // Rebuilt only when transcript.jsonl, cleaned.json, edits.json or the rules changed;
     // a value once handed out never changes.
     std::shared_ptr<const TranscriptCache> transcript(const QString& id);
+    // The same made from the files alone, on any thread: what the three files' stamps
+    // are (size, times, inode; the rules not in it), and the transcript built from them.
+    static QString transcriptFilesStamp(const SessionStore& store, const QString& id);
+    static std::shared_ptr<TranscriptCache> readTranscript(const SessionStore& store, const QString& id,
+                                                           const std::vector<ReplacementRule>& rules);
     std::vector<TranscriptParagraph> rawParagraphs(const QString& id) { return transcript(id)->raw; }
     std::vector<TranscriptSegment> segments(const QString& id) { return transcript(id)->segments; }
     std::vector<TranscriptParagraph> readableParagraphs(const QString& id) { return transcript(id)->readable; }
@@ -323,6 +328,9 @@ public:
     // name follow the recording. Nothing for the recording in progress or one not ready.
     void refreshOutputs(const QString& id);
     void refreshAllOutputs();
+    // The same a few recordings a turn of the event loop, as at the start, where the
+    // window draws and answers between them.
+    void refreshOutputsInTurns(QStringList ids);
     std::optional<QString> subtitles(const QString& id, bool vtt, bool bilingual);
     void updateNotesCopy(const SessionMeta& meta);
     // The page written, or none (no report, or a failure, which is logged).

@@ -13,6 +13,9 @@
 #include "services/RecordingPrefs.h"
 
 #include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +40,15 @@ void AppModel::refreshAllOutputs()
 {
     for (const SessionMeta& meta : store_.all())
         refreshOutputs(meta.id);
+}
+
+void AppModel::refreshOutputsInTurns(QStringList ids)
+{
+    constexpr qsizetype perTurn = 16;  // about a millisecond and a half of file checks
+    for (qsizetype i = 0; i < std::min(perTurn, ids.size()); ++i)
+        refreshOutputs(ids[i]);
+    if (ids.size() > perTurn)
+        QTimer::singleShot(0, this, [this, rest = ids.mid(perTurn)] { refreshOutputsInTurns(rest); });
 }
 
 std::optional<QString> AppModel::subtitles(const QString& id, bool vtt, bool bilingual)

@@ -3,8 +3,10 @@
 
 #include "app/model/AppModel.h"
 
+#include "core/AppLog.h"
 #include "library/SessionStore.h"
 #include "library/Slides.h"
+#include "services/Notifier.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,8 +57,15 @@ void AppModel::deleteVideo(const QString& id)
         setSlideJob(id, std::nullopt);
     try {
         store_.trashVideo(id);
-    } catch (const std::exception&) {
-        // Still there; the page keeps showing it.
+    } catch (const SessionStoreError& e) {
+        // The video stays where it was, and so does what meta.json says of it.
+        AppLog::error(u"moving the video of "_s + id + u" to the trash failed: "_s + e.userText());
+        const QString title = store_.meta(id) ? store_.meta(id)->title : id;
+        notifier().post(tr("视频没能移到废纸篓"), tr("「%1」的视频没能移到废纸篓（%2），还留着。").arg(title, e.detail()), id,
+                        false, u"discarded"_s);
+        reloadSessions();
+        raiseRevision();
+        return;
     }
     if (auto meta = store_.meta(id)) {
         meta->videoOffset.reset();

@@ -64,22 +64,42 @@ std::shared_ptr<const AppModel::TranscriptCache> AppModel::transcript(const QStr
         it != transcriptCache_.constEnd() && (*it)->key == key && (*it)->identity == identity)
         return *it;
 
-    auto value = std::make_shared<TranscriptCache>();
+    const auto value = readTranscript(store_, id, replacementRules_);
     value->key = key;
     value->identity = identity;
-    value->segments = store_.transcript(id);
+    transcriptCache_.insert(id, value);
+    return value;
+}
+
+QString AppModel::transcriptFilesStamp(const SessionStore& store, const QString& id)
+{
+    if (!SessionStore::isValidId(id))
+        return {};
+    const Stamp transcript = stampOf(store.transcriptURL(id));
+    const Stamp cleaned = stampOf(store.cleanedURL(id));
+    const Stamp edits = stampOf(store.editsURL(id));
+    return transcript.text + u'|' + cleaned.text + u'|' + edits.text + u'|' + transcript.identity + u'|'
+           + cleaned.identity + u'|' + edits.identity;
+}
+
+std::shared_ptr<AppModel::TranscriptCache> AppModel::readTranscript(const SessionStore& store, const QString& id,
+                                                                    const std::vector<ReplacementRule>& rules)
+{
+    auto value = std::make_shared<TranscriptCache>();
+    if (!SessionStore::isValidId(id))
+        return value;
+    value->segments = store.transcript(id);
     std::stable_sort(value->segments.begin(), value->segments.end(),
                      [](const TranscriptSegment& a, const TranscriptSegment& b) { return a.start < b.start; });
     value->raw = Transcript::paragraphs(value->segments, Transcript::paragraphMaxChars, Transcript::paragraphGap);
-    const auto state = store_.cleaned(id);
+    const auto state = store.cleaned(id);
     if (state && !state->paragraphs.empty()) {
-        value->cleaned = ReplacementRules::apply(replacementRules_, CleanupState::apply(value->raw, *state));
+        value->cleaned = ReplacementRules::apply(rules, CleanupState::apply(value->raw, *state));
         value->beforeEdits = *value->cleaned;
     } else {
-        value->beforeEdits = ReplacementRules::apply(replacementRules_, value->raw);
+        value->beforeEdits = ReplacementRules::apply(rules, value->raw);
     }
-    value->readable = Transcript::applyEdits(value->beforeEdits, store_.edits(id));
-    transcriptCache_.insert(id, value);
+    value->readable = Transcript::applyEdits(value->beforeEdits, store.edits(id));
     return value;
 }
 

@@ -279,6 +279,12 @@ SessionPane* MainViewModel::makeSessionPane(const QString& id)
     };
     hooks.newSeries = [this](const QString& recording) { SeriesMenuModel::newSeries(model_, alert_, recording); };
     hooks.outline = outline_;
+    hooks.sharing = share_.data();
+    hooks.ask = [alert = &alert_](const QString& message, const QString& informative, const QStringList& buttons,
+                                  std::function<void(int)> answered) {
+        alert->ask(message, informative, buttons, std::move(answered));
+    };
+    hooks.spotlight = &SpotlightCenter::shared();
     return new SessionPane(model_, *meta, std::move(hooks), this);
 }
 SeriesPaneModel* MainViewModel::seriesPane() { return seriesPane_.data(); }

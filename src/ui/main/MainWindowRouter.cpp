@@ -2,7 +2,9 @@
 
 #include "app/model/AppModel.h"
 
+#include <QGuiApplication>
 #include <QQuickWindow>
+#include <QTimer>
 
 MainWindowRouter& MainWindowRouter::shared()
 {
@@ -22,5 +24,18 @@ void MainWindowRouter::show(const std::optional<Route>& route)
         return;
     window_->show();
     window_->raise();
-    window_->requestActivate();
+    activate(window_);
+}
+
+void MainWindowRouter::activate(QWindow* window)
+{
+    if (!window)
+        return;
+    window->requestActivate();
+    const QPointer<QWindow> asked(window);
+    for (const int ms : {300, 1000, 2500})
+        QTimer::singleShot(ms, asked, [asked] {
+            if (asked && asked->isVisible() && !QGuiApplication::focusWindow())
+                asked->requestActivate();
+        });
 }

@@ -25,6 +25,10 @@ public:
     // Sets the model's page when one is given, then shows, raises and activates the window.
     void show(const std::optional<Route>& route = std::nullopt);
 
+    // Asks the window manager to give `window` the keys, and asks again a little later while
+    // none of our windows has them: a manager busy with a closing window may drop the first ask.
+    static void activate(QWindow* window);
+
 private:
     QPointer<QQuickWindow> window_;
 };

@@ -303,5 +303,5 @@ void MenuBarPanelModel::stop()
 void MenuBarPanelModel::handBackKeys()
 {
     if (keysBefore_ && keysBefore_->isVisible())
-        keysBefore_->requestActivate();
+        MainWindowRouter::activate(keysBefore_);
 }

@@ -103,9 +103,9 @@ void SessionHead::refresh()
     };
     if (const size_t slides = model.slides(meta.id).size())
         items.push_back({{u"key"_s, u"slides"_s}, {u"symbol"_s, u"photo"_s},
-                         {u"text"_s, tr("%1 张幻灯片").arg(slides)}});
+                         {u"text"_s, tr("%n 张幻灯片", nullptr, int(slides))}});
     if (const size_t marks = model.store().marks(meta.id).size())
         items.push_back({{u"key"_s, u"marks"_s}, {u"symbol"_s, u"flag"_s},
-                         {u"text"_s, tr("%1 个标记").arg(marks)}});
+                         {u"text"_s, tr("%n 个标记", nullptr, int(marks))}});
     metaLine_->setRows(std::move(items));
 }

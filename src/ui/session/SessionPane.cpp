@@ -2,7 +2,9 @@
 
 #include "app/model/AppModel.h"
 #include "base/Settings.h"
+#include "core/AutomationSwitches.h"
 #include "core/L10n.h"
+#include "exchange/ShareCenter.h"
 #include "library/SeriesText.h"
 #include "library/SessionStore.h"
 #include "player/MediaPlayer.h"
@@ -17,6 +19,8 @@
 #include "ui/session/SourceCard.h"
 #include "ui/session/SummaryControls.h"
 #include "ui/session/SummaryTab.h"
+#include "ui/session/commands/PageCommands.h"
+#include "ui/session/commands/WindowDialogs.h"
 #include "ui/session/models/PageRows.h"
 #include "ui/session/transcript/TranscriptTab.h"
 
@@ -33,15 +37,19 @@ namespace {
 
 const QString seekScheme = u"kest-seek:"_s;
 
-// Loads the page's media, then plays from the source time the page was opened at.
+// Loads the page's media. Only the newest load of a page still on screen goes on: with
+// `startUp`, it plays from the source time the page was opened at.
 QCoro::Task<> loadPageMedia(QPointer<SessionPane> page, MediaPlayer* player, QString audio,
-                            std::optional<QString> video, double offset)
+                            std::optional<QString> video, double offset, std::function<bool()> current, bool startUp)
 {
     co_await player->load(std::move(audio), std::move(video), offset);
-    if (!page)
+    if (!page || !current())
+        co_return;
+    if (!startUp)
         co_return;
     if (page->source() && player->available())
         player->play(*page->source());
+    emit page->startedUp();
 }
 
 }  // namespace
@@ -94,7 +102,7 @@ SessionPane::SessionPane(AppModel& model, SessionMeta meta, SessionPaneHooks hoo
       model_(model),
       meta_(std::move(meta)),
       hooks_(std::move(hooks)),
-      tab_(initialTab(Settings::standard().string(tabSwitch))),
+      tab_(initialTab(AutomationSwitches::shared().string(tabSwitch))),
       head_(new SessionHead(*this)),
       tabs_(new PageRows({"key", "title", "symbol"}, this)),
       summary_(new SummaryTab(*this)),
@@ -104,7 +112,10 @@ SessionPane::SessionPane(AppModel& model, SessionMeta meta, SessionPaneHooks hoo
       notices_(new PageNotices(*this)),
       player_(new MediaPlayer(this)),
       dock_(new DockPlayer(*player_, this)),
-      sourceCard_(new SourceCard(*this))
+      sourceCard_(new SourceCard(*this)),
+      dialogs_(new WindowDialogs(hooks_.ask, this)),
+      commands_(new PageCommands(*this, hooks_.sharing ? *hooks_.sharing : ShareCenter::shared(), *dialogs_,
+                                 hooks_.spotlight, this))
 {
     connect(this, &SessionPane::sourceChanged, sourceCard_, &SourceCard::refresh);
     const auto all = [this] { scheduleRender(Scope::all); };
@@ -354,14 +365,16 @@ QString SessionPane::selectedSentenceText(QObject* focused)
 void SessionPane::shown()
 {
     onScreen_ = true;
+    emit appearing();
     head_->followTitle();
     takePendingSeek();
-    loadMedia();
+    loadMedia(true);
 }
 
 void SessionPane::hidden()
 {
     onScreen_ = false;
+    emit leaving();
     player_->unload();
 }
 
@@ -395,12 +408,17 @@ void SessionPane::takePendingSeek()
         player_->play(*moment);
 }
 
-void SessionPane::loadMedia()
+void SessionPane::loadMedia(bool startUp)
 {
     if (!SessionStore::isValidId(meta_.id))
         return;
     const SessionStore& store = model_.store();
-    loadPageMedia(this, player_, store.audioURL(meta_.id), store.videoURL(meta_.id), meta_.videoOffset.value_or(0));
+    const quint64 load = ++mediaLoads_;
+    const QPointer<SessionPane> self(this);
+    // A load that ends after a newer one, or after the page left the screen, is dropped.
+    const auto current = [self, load] { return self && self->mediaLoads_ == load && self->onScreen_; };
+    loadPageMedia(self, player_, store.audioURL(meta_.id), store.videoURL(meta_.id), meta_.videoOffset.value_or(0),
+                  current, startUp);
 }
 
 void SessionPane::followMeta()

@@ -30,6 +30,7 @@ Q_MOC_INCLUDE("ui/session/SummaryControls.h")
 Q_MOC_INCLUDE("ui/session/SummaryTab.h")
 Q_MOC_INCLUDE("ui/session/models/PageRows.h")
 Q_MOC_INCLUDE("ui/session/transcript/TranscriptTab.h")
+Q_MOC_INCLUDE("ui/session/commands/PageCommands.h")
 
 class AppModel;
 class PageRows;
@@ -44,6 +45,10 @@ class SourceCard;
 class SummaryControls;
 class SummaryTab;
 class TranscriptTab;
+class PageCommands;
+class ShareCenter;
+class SpotlightCenter;
+class WindowDialogs;
 
 // What the main window lends a recording's page.
 struct SessionPaneHooks {
@@ -56,6 +61,13 @@ struct SessionPaneHooks {
     std::function<void(const QString& id)> newSeries;
     // The window's one outline editor.
     OutlineSheet* outline = nullptr;
+    // The share client (none: the app's one); the window's alert for the page's
+    // questions; the one-time hints (none: no hints).
+    ShareCenter* sharing = nullptr;
+    std::function<void(const QString& message, const QString& informative, const QStringList& buttons,
+                       std::function<void(int)> answered)>
+        ask;
+    SpotlightCenter* spotlight = nullptr;
 };
 
 // The page of one recording: the state its head, tabs, cards, bars and player
@@ -95,6 +107,8 @@ class SessionPane : public QObject {
     Q_PROPERTY(DockPlayer* dock READ dock CONSTANT)
     Q_PROPERTY(SourceCard* sourceCard READ sourceCard CONSTANT)
     Q_PROPERTY(TranscriptTab* transcript READ transcript CONSTANT)
+    // The menus, overlays, slides, ask box, keys and automation of the page.
+    Q_PROPERTY(PageCommands* commands READ commands CONSTANT)
 
 public:
     enum class Tab { summary, transcript, slides, ask };
@@ -105,6 +119,7 @@ public:
     // The first tab of a new page by the automation switch "KestTab": "summary",
     // "transcript" or "slides" open that tab, anything else the summary.
     static Tab initialTab(const std::optional<QString>& switchValue);
+    bool onScreen() const { return onScreen_; }
     static QString rawValue(VideoPlace place);
 
     static inline const QString tabSwitch = QStringLiteral("KestTab");
@@ -139,6 +154,7 @@ public:
 
     VideoPlace videoPlace() const { return videoPlace_; }
     QString videoPlaceName() const { return rawValue(videoPlace_); }
+    void setVideoPlace(VideoPlace place);
     bool videoPanelShown() const;
 
     const std::optional<double>& source() const { return source_; }
@@ -206,6 +222,7 @@ public:
     DockPlayer* dock() const { return dock_; }
     SourceCard* sourceCard() const { return sourceCard_; }
     TranscriptTab* transcript() const { return transcript_; }
+    PageCommands* commands() const { return commands_; }
 
     // --- Page state the transcript tab, the overlays and the menus use ------------
     // (kept here, with the values the page starts with, so that every part of the
@@ -271,6 +288,12 @@ signals:
     void draftChanged();
     void scrollTargetChanged();  // the transcript scrolls to `scrollTarget` once
     void rendered();  // after each render, for the pieces that follow it
+    // The media load of the page's coming on screen is through (and it still is on screen):
+    // after playing from the source time, what the page does then.
+    void startedUp();
+    // The page comes on screen (before its media load starts) / leaves it (before its player lets go).
+    void appearing();
+    void leaving();
 
 private:
     enum class Scope { jobs, all };
@@ -278,9 +301,8 @@ private:
     void renderJobs();
     void followMeta();
     void takePendingSeek();
-    void loadMedia();
+    void loadMedia(bool startUp = false);
     bool beingRecorded() const;
-    void setVideoPlace(VideoPlace place);
 
     AppModel& model_;
     SessionMeta meta_;
@@ -304,6 +326,7 @@ private:
     bool renderQueued_ = false;
     bool fullRenderQueued_ = false;
     bool onScreen_ = false;
+    quint64 mediaLoads_ = 0;  // only the newest load goes on to what follows it
 
     SessionHead* head_;
     PageRows* tabs_;
@@ -316,4 +339,6 @@ private:
     DockPlayer* dock_;
     SourceCard* sourceCard_;
     TranscriptTab* transcript_ = nullptr;
+    WindowDialogs* dialogs_;
+    PageCommands* commands_;
 };

@@ -17,11 +17,11 @@ Item {
     // The transcript tab's head, toolbar and paragraph list (given the page).
     property Component transcriptTab: null
     // The slides tab (given the page).
-    property Component slidesTab: null
+    property Component slidesTab: Component { SlidesTabView { slides: pane.page.commands.slides } }
     // The share-and-export and more menus at the right of the top bar.
-    property Component topMenus: null
+    property Component topMenus: Component { PageMenus { commands: pane.page.commands } }
     // The ask box, in its frame of the bottom bar.
-    property Component askBox: null
+    property Component askBox: Component { AskBox { ask: pane.page.commands.ask } }
     // The dock player at the right of the bottom bar (only with media); later work
     // gives it its video button and the scrub strip.
     property Component dockPlayer: Component {
@@ -32,11 +32,15 @@ Item {
     }
     // Over the page, in this order: the in-page video panel, the answer panel, the
     // quick-question card, the undo bar (before the bottom bar) and the slide gallery (after it).
-    property Component videoPanel: null
-    property Component answerPanel: null
-    property Component quickQuestions: null
+    property Component videoPanel: Component { VideoPanel { video: pane.page.commands.video } }
+    property Component answerPanel: Component {
+        AnswerPanel { ask: pane.page.commands.ask; maxWidth: column.widthFor(660, 1.18, column.available) }
+    }
+    property Component quickQuestions: Component {
+        QuickQuestionCard { ask: pane.page.commands.ask; maxWidth: column.widthFor(560, 1.18, column.available) }
+    }
     property Component undoBar: null
-    property Component slideGallery: null
+    property Component slideGallery: Component { SlideGalleryView { model: pane.page.commands.gallery } }
     // Over the content area's bottom right: the back-to-playing button of the transcript.
     property Component backToPlaying: null
 
@@ -47,8 +51,12 @@ Item {
     // The window may let go of the page before its view (as the app quits).
     Accessible.name: pane.page ? pane.page.head.title : ""
 
-    Component.onCompleted: pane.page.shown()
+    Component.onCompleted: { pane.page.commands.attach(pane); pane.page.shown() }
     Component.onDestruction: if (pane.page) pane.page.hidden()
+    onWindowChanged: if (pane.page) pane.page.commands.attach(pane)
+
+    // The save dialog of a desktop without the file-chooser portal.
+    SaveDialogHost { dialogs: pane.page.commands.dialogs }
 
     PageColumn { id: column; visible: false; width: pane.width; base: 760; grow: 1.18 }
 
@@ -299,6 +307,22 @@ Item {
             radius: 14
             border.width: 1
             border.color: Theme.line
+        }
+        // The scrub strip over the bar's top edge.
+        Loader {
+            objectName: "session.scrubStrip"
+            active: pane.page.commands.video.stripShown
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            anchors.bottom: parent.top
+            anchors.bottomMargin: -8
+            sourceComponent: ScrubStrip {
+                model: pane.page.commands.video.strip
+                enabled: pane.page.player.available
+                opacity: enabled ? 1 : 0.4
+            }
         }
         // The wide bar's width, measured with the titles shown.
         TabGroup { id: wideProbe; visible: false; page: pane.page; compact: false }

@@ -246,8 +246,8 @@ TEST_F(ShellWindowTest, OpensARecordingFromTheSidebarAndSearches)
     EXPECT_TRUE(shown(u"sidebar.askRow"_s));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !named(window->contentItem(), u"sidebar.session."_s + other.id); }));
     click(u"sidebar.session."_s + talk.id);
-    // The recording's page takes the search up: its transcript opens with the find bar on it.
-    EXPECT_FALSE(model->pendingFind());
+    // The open page takes the request: its find bar holds the query.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->pendingFind(); }));
     ASSERT_TRUE(view_->sessionPane());
     EXPECT_EQ(view_->sessionPane()->find, std::optional(u"冷启动"_s));
     EXPECT_EQ(view_->sessionPane()->tab(), SessionPane::Tab::transcript);

@@ -197,6 +197,8 @@ protected:
         };
         hooks.seriesMenu = [](const SessionMeta&) { return QVariantMap{{u"label"_s, u"加入系列"_s}}; };
         hooks.newSeries = [this](const QString& id) { newSeriesAsked.append(id); };
+        hooks.sharing = sharing;
+        hooks.ask = ask;
         pages.push_back(std::make_unique<SessionPane>(m, it == sessions.end() ? meta : *it, std::move(hooks)));
         settle();
         return *pages.back();
@@ -206,4 +208,7 @@ protected:
     std::vector<std::unique_ptr<SessionPane>> pages;
     QStringList handedOn;       // links the page handed to the window
     QStringList newSeriesAsked;
+    // What the next pages are lent for sharing and for their questions.
+    ShareCenter* sharing = nullptr;
+    std::function<void(const QString&, const QString&, const QStringList&, std::function<void(int)>)> ask;
 };

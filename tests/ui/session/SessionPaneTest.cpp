@@ -6,6 +6,7 @@
 #include "SessionFixture.h"
 
 #include "base/Settings.h"
+#include "core/AutomationSwitches.h"
 #include "library/TranscriptTime.h"
 #include "player/MediaPlayer.h"
 #include "services/RecordingPrefs.h"
@@ -56,10 +57,16 @@ TEST_F(SessionPaneTest, TheFirstTabComesFromTheSwitchAndNeverIsAsk)
     for (const auto& c : cases)
         EXPECT_EQ(SessionPane::initialTab(c.value), c.tab) << c.value.value_or(u"(none)"_s).toStdString();
 
-    // Read when the page is made: slides opens even where the bar shows no slides tab.
+    // Read when the page is made, from the environment: slides opens even where the bar
+    // shows no slides tab. The settings file never switches anything.
     const SessionMeta plain = addRecording(3, u"只有声音"_s);
-    Settings::standard().set(SessionPane::tabSwitch, u"slides"_s);
+    Settings::standard().set(SessionPane::tabSwitch, u"transcript"_s);
+    EXPECT_EQ(page(plain).tab(), Tab::summary);
+    qputenv("KestTab", "slides");
+    AutomationSwitches::reread();
     SessionPane& p = page(plain);
+    qunsetenv("KestTab");
+    AutomationSwitches::reread();
     Settings::standard().remove(SessionPane::tabSwitch);
     EXPECT_EQ(p.tab(), Tab::slides);
     EXPECT_EQ(column(p.tabs(), u"key"_s), (QStringList{u"summary"_s, u"transcript"_s}));

@@ -756,6 +756,7 @@ TEST_F(TranscriptTabTest, TheSourceCardOpensTheParagraphOfTheTextShown)
 TEST_F(TranscriptTabTest, APendingFindOpensTheBarOnlyWhenTheShownTextHoldsTheQuery)
 {
     TranscriptTab& t = open(false);
+    page->shown();  // the page on screen takes the requests for its recording
     struct Case {
         QString id;
         QString query;

@@ -6,6 +6,8 @@
 #include "TranscriptFixture.h"
 
 #include "ui/kit/Theme.h"
+#include "ui/session/commands/PageCommands.h"
+#include "ui/session/commands/PageKeys.h"
 
 #include <QAccessible>
 #include <QInputMethodEvent>
@@ -38,6 +40,8 @@ class TranscriptWindowFixture : public TranscriptFixture {
 protected:
     void TearDown() override
     {
+        if (page)
+            page->commands()->keys().remove();
         window.reset();
         engine.reset();
         TranscriptFixture::TearDown();
@@ -73,6 +77,8 @@ Window {
         window->requestActivate();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        // The page's keys (find, its steps, Escape), as the page installs them in its window.
+        page->commands()->keys().install(window.get());
         settled();
         return *window;
     }

@@ -28,15 +28,21 @@ Item {
         spacing: Theme.space.l
 
         // 1. Header: status, clock and safety line; the screen preview; level and controls.
-        RowLayout {
+        GridLayout {
+            id: header
             Layout.fillWidth: true
-            spacing: Theme.space.xl
+            columnSpacing: Theme.space.xl
+            rowSpacing: Theme.space.m
+            // The controls go under the clock and the preview when one line cannot hold them all.
+            readonly property bool oneLine: width >= clock.implicitWidth + controls.implicitWidth + columnSpacing
+                                                     + (previewRow.visible ? previewRow.implicitWidth + 16 + 2 * columnSpacing : 0)
+            columns: oneLine ? 4 : 3
 
-            // The status column gives way first: its lines elide before the controls are cut.
+            // The status column gives way first: its lines elide, the clock stays whole.
             ColumnLayout {
                 Layout.alignment: Qt.AlignTop
                 Layout.fillWidth: true
-                Layout.minimumWidth: 0
+                Layout.minimumWidth: clock.implicitWidth
                 spacing: 4
                 RowLayout {
                     Layout.fillWidth: true
@@ -79,6 +85,7 @@ Item {
                     }
                 }
                 Text {
+                    id: clock
                     objectName: "liveRecording.clock"
                     text: live.vm.clock
                     textFormat: Text.PlainText
@@ -112,6 +119,7 @@ Item {
                 }
             }
             RowLayout {
+                id: previewRow
                 objectName: "liveRecording.preview"
                 visible: live.vm.showsPreview
                 spacing: Theme.space.m
@@ -170,7 +178,10 @@ Item {
             }
             Item { visible: live.vm.showsPreview; Layout.minimumWidth: 16 }
             ColumnLayout {
-                Layout.alignment: Qt.AlignTop | Qt.AlignRight
+                id: controls
+                objectName: "liveRecording.controls"
+                Layout.columnSpan: header.oneLine ? 1 : header.columns
+                Layout.alignment: header.oneLine ? Qt.AlignTop | Qt.AlignRight : Qt.AlignTop | Qt.AlignLeft
                 spacing: Theme.space.m
                 LevelMeter {
                     objectName: "liveRecording.level"

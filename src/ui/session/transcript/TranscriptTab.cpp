@@ -3,7 +3,6 @@
 #include "aitools/Speakers.h"
 #include "core/L10n.h"
 #include "library/SessionStore.h"
-#include "library/SessionSearch.h"
 #include "library/TranscriptTime.h"
 #include "player/MediaPlayer.h"
 #include "services/Recorder.h"
@@ -66,13 +65,11 @@ TranscriptTab::TranscriptTab(SessionPane& page, QObject* parent)
     connect(follower_, &PlaybackFollower::reached, this, &TranscriptTab::reached);
     connect(&page, &SessionPane::tabChanged, this, &TranscriptTab::tabWasChanged);
     connect(&page, &SessionPane::scrollTargetChanged, this, &TranscriptTab::takeScrollTarget);
-    connect(&m, &AppModel::pendingFindChanged, this, &TranscriptTab::takePendingFind);
     connect(replaceSheet_, &ReplaceSheet::closed, this, [this] {
         page_.replacing = false;
         page_.replaceSeed.clear();
     });
     render();
-    takePendingFind();
 }
 
 TranscriptTab::~TranscriptTab() = default;
@@ -565,16 +562,4 @@ QColor TranscriptTab::speakerColor(int index) const
 {
     const auto& c = speakerPalette[size_t(std::max(index, 0)) % speakerPalette.size()];
     return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]));
-}
-
-void TranscriptTab::takePendingFind()
-{
-    const auto& pending = model().pendingFind();
-    if (!pending || pending->id != id())
-        return;
-    const QString query = pending->query;
-    model().setPendingFind(std::nullopt);
-    // A query the shown text does not hold only clears the request.
-    if (!SessionSearch::hits(query, foldedShown()).empty())
-        findBar_->openFind(std::optional(query));
 }

@@ -192,8 +192,6 @@ public:
     Q_INVOKABLE void notThem(const QString& speaker);
     Q_INVOKABLE QColor speakerColor(int index) const;
 
-    // The pending find of the model for this recording, taken when the page is shown.
-    void takePendingFind();
 
 signals:
     void tabChanged();

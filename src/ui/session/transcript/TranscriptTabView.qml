@@ -114,26 +114,4 @@ Item {
     RenameDialog { toolbar: view.tab.toolbar }
     MarkNoteDialog { tab: view.tab }
     ReplaceSheetView { sheetModel: view.tab.replaceSheet }
-
-    // The find keys, while this tab is on screen.
-    Shortcut {
-        sequences: [StandardKey.Find]
-        onActivated: view.tab.findBar.openFind()
-    }
-    Shortcut {
-        sequence: "Ctrl+G"
-        enabled: view.tab.findBar.open
-        onActivated: view.tab.findBar.stepFind(1)
-    }
-    Shortcut {
-        sequence: "Ctrl+Shift+G"
-        enabled: view.tab.findBar.open
-        onActivated: view.tab.findBar.stepFind(-1)
-    }
-    // Escape outside text being typed; the find field takes its own.
-    PageKey {
-        sequences: ["Escape"]
-        when: view.tab.findBar.open && view.tab.tabShown
-        onActivated: view.tab.findBar.escape()
-    }
 }

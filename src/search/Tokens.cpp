@@ -1,4 +1,4 @@
-#include "mcp/Tokens.h"
+#include "search/Tokens.h"
 
 #include <QSet>
 #include <QTextBoundaryFinder>

@@ -1,0 +1,726 @@
+// The recording page's commands over a temporary library, the share service and the
+// language model on 127.0.0.1: the share-and-export menu in each state it shows in,
+// the export files read back by other readers, the marks export with its slide
+// images, the more menu's questions and undo, the slides tab and gallery, the
+// answer panel, the start-up switches and the page's keys.
+#include "SessionFixture.h"
+
+#include "../../exchange/SharePeer.h"
+#include "core/AutomationSwitches.h"
+#include "ask/AskJobs.h"
+#include "exchange/ModelShareHost.h"
+#include "exchange/ShareCenter.h"
+#include "exchange/ShareRecord.h"
+#include "library/Slides.h"
+#include "player/MediaPlayer.h"
+#include "support/SubtitleReader.h"
+#include "ui/session/commands/AskPanel.h"
+#include "ui/session/commands/MoreMenu.h"
+#include "ui/session/commands/PageCommands.h"
+#include "ui/session/commands/PageKeys.h"
+#include "ui/session/commands/PageState.h"
+#include "ui/session/commands/ShareMenu.h"
+#include "ui/session/commands/WindowDialogs.h"
+#include "ui/session/slides/SlideGallery.h"
+#include "ui/session/slides/SlidesTab.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The share questions answered as a user would: share yes, stop as `stop` says.
+class AnsweringDialogs : public ShareDialogs {
+public:
+    QCoro::Task<bool> explain(QString, QString) override { co_return true; }
+    QCoro::Task<bool> confirmStop(QString, QString) override
+    {
+        ++stopsAsked;
+        co_return stop;
+    }
+    QCoro::Task<bool> linkCopied(QString, QString) override { co_return false; }
+    void showFailure(QString title, QString) override { failures << title; }
+    void copyText(const QString& text) override { copied = text; }
+    void openAddress(const QString&) override {}
+
+    bool stop = true;
+    int stopsAsked = 0;
+    QStringList failures;
+    QString copied;
+};
+
+// What the desktop was asked to show or open.
+class WatchedDesktop : public DesktopService {
+public:
+    void reveal(const QString& path) override { revealed << path; }
+    void open(const QString& path) override { opened << path; }
+    QStringList revealed;
+    QStringList opened;
+};
+
+QStringList lineKeys(const MenuRows& rows)
+{
+    QStringList out;
+    for (const MenuRow& row : rows.rows())
+        out << row.key;
+    return out;
+}
+
+QString textOf(const MenuRows& rows, const QString& key)
+{
+    const MenuRow* row = rows.find(key);
+    return row ? row->text : u"(none)"_s;
+}
+
+// A JPEG slide picture of one colour.
+void writeSlide(const QString& path, Qt::GlobalColor colour)
+{
+    QImage image(64, 36, QImage::Format_RGB32);
+    image.fill(colour);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(image.save(path, "JPG"));
+}
+
+}  // namespace
+
+class SessionCommandsTest : public SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        services.desktop = desktop;
+        settings().set(u"OrlatchShareBase"_s, sharePeer.base());
+    }
+    void TearDown() override
+    {
+        pages.clear();
+        center.reset();
+        host.reset();
+        SessionFixture::TearDown();
+    }
+    static Settings& settings() { return Settings::standard(); }
+
+    // The page of `meta`, lent the share client and the test's answers; saves go to `saveDir`.
+    PageCommands& commands(const SessionMeta& meta)
+    {
+        AppModel& m = model ? *model : make();
+        if (!center) {
+            host = std::make_unique<ModelShareHost>(m);
+            center = std::make_unique<ShareCenter>(*host, shareDialogs, settings());
+        }
+        sharing = center.get();
+        ask = [this](const QString& message, const QString& informative, const QStringList& buttons,
+                     std::function<void(int)> answered) {
+            questions << message;
+            informatives << informative;
+            (void)buttons;
+            answered(answers.isEmpty() ? -1 : answers.takeFirst());
+        };
+        SessionPane& p = page(meta);
+        PageCommands& c = *p.commands();
+        c.dialogs()->setPortal([this](const SaveRequest& request, std::function<void(std::optional<QString>)> chosen,
+                                      std::function<void()>) {
+            saves.push_back(request);
+            chosen(saveTo.isEmpty() ? std::nullopt : std::optional(saveTo + u'/' + request.name));
+        });
+        c.share()->refresh();
+        c.more()->refresh();
+        return c;
+    }
+
+    std::shared_ptr<WatchedDesktop> desktop = std::make_shared<WatchedDesktop>();
+    SharePeer sharePeer;
+    AnsweringDialogs shareDialogs;
+    std::unique_ptr<ModelShareHost> host;
+    std::unique_ptr<ShareCenter> center;
+    QStringList questions;
+    QStringList informatives;
+    QList<int> answers;  // the buttons chosen, in order; none left closes the question
+    std::vector<SaveRequest> saves;
+    QString saveTo;  // where the save dialog puts files; empty: the user cancels
+};
+
+TEST_F(SessionCommandsTest, TheShareMenuFollowsTheReportAndTheShareRecord)
+{
+    SessionMeta noReport = addRecording(4, u"没有报告"_s);
+    library().saveTranscript({{0, 5, u"你好。"_s}}, noReport.id);
+    const SessionMeta shared = full();
+    SessionMeta inPerson = full(false, u"面对面"_s);
+    inPerson.kind = RecordingKind::inPerson;
+    library().save(inPerson);
+
+    struct Case {
+        SessionMeta meta;
+        QString open;    // the first local report line; "(none)" without
+        QString toggle;  // the share switch; "(none)" without
+    } cases[] = {
+        {noReport, u"整理网页报告"_s, u"整理并分享网页报告（在线）"_s},
+        {shared, u"打开网页报告（本地）"_s, u"分享网页报告（在线）"_s},
+        {inPerson, u"(none)"_s, u"(none)"_s},
+    };
+    for (const Case& c : cases) {
+        ShareMenu& menu = *commands(c.meta).share();
+        EXPECT_EQ(textOf(*menu.rows(), u"report.open"_s), c.open) << c.meta.title.toStdString();
+        EXPECT_EQ(textOf(*menu.rows(), u"share.toggle"_s), c.toggle) << c.meta.title.toStdString();
+        EXPECT_FALSE(menu.rows()->offers(u"share.copyLink"_s));
+        EXPECT_FALSE(menu.shared());
+    }
+
+    // Shared through the service: the switch is on, the views line, the link and the badge.
+    ShareMenu& menu = *commands(shared).share();
+    menu.trigger(u"share.toggle"_s);
+    ASSERT_TRUE(waitFor([&] { return menu.shared(); }));
+    ASSERT_TRUE(waitFor([&] { return menu.rows()->offers(u"share.copyLink"_s); }));
+    EXPECT_TRUE(menu.rows()->find(u"share.toggle"_s)->checked);
+    EXPECT_EQ(textOf(*menu.rows(), u"share.views"_s), u"还没有人打开过"_s);
+    EXPECT_EQ(textOf(*menu.rows(), u"copy"_s), u"复制总结（附在线报告链接）"_s);
+    menu.trigger(u"copy"_s);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(u"\n\n在线报告："_s + sharePeer.urlOf(u"p1"_s)));
+    EXPECT_EQ(textOf(*menu.rows(), u"copy"_s), u"已复制"_s);
+    ASSERT_TRUE(waitFor([&] { return textOf(*menu.rows(), u"copy"_s) != u"已复制"_s; }, 4000));
+
+    // The service fails the removal: the record and its token stay.
+    sharePeer.fault = [](const HttpRequest& r) -> std::optional<HttpReply> {
+        if (r.method == "DELETE")
+            return HttpReply::text(500, "{}");
+        return std::nullopt;
+    };
+    menu.trigger(u"share.toggle"_s);
+    ASSERT_TRUE(waitFor([&] { return !shareDialogs.failures.isEmpty(); }));
+    EXPECT_EQ(shareDialogs.stopsAsked, 1);
+    const auto kept = ShareFile::read(library().file(u"share.json"_s, shared.id));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->token, u"tok-p1"_s);
+    EXPECT_TRUE(menu.shared());
+
+    // Declined, nothing changes; confirmed and removed, the record is gone.
+    shareDialogs.stop = false;
+    menu.trigger(u"share.toggle"_s);
+    ASSERT_TRUE(waitFor([&] { return shareDialogs.stopsAsked == 2; }));
+    settle();
+    EXPECT_TRUE(menu.shared());
+    sharePeer.fault = {};
+    shareDialogs.stop = true;
+    menu.trigger(u"share.toggle"_s);
+    ASSERT_TRUE(waitFor([&] { return !menu.shared(); }));
+    EXPECT_FALSE(QFile::exists(library().file(u"share.json"_s, shared.id)));
+}
+
+TEST_F(SessionCommandsTest, ExportsAreWrittenWhereChosenAndReadBack)
+{
+    if (!testsupport::hasSubtitleReader())
+        GTEST_FAIL() << "ffmpeg is needed (scripts/install-deps.sh installs it)";
+    SessionMeta meta = full(false, u"增长课/第一讲"_s);
+    library().saveTranslation({u"en"_s, {{0, fullSentences[0], u"Hello everyone, growth today."_s}}}, meta.id);
+    const QString folder = home.path(u"exports"_s);
+    QDir().mkpath(folder);
+    saveTo = folder;
+    PageCommands& c = commands(meta);
+    ShareMenu& menu = *c.share();
+    ASSERT_TRUE(menu.rows()->find(u"translation.header"_s));
+    EXPECT_EQ(textOf(*menu.rows(), u"export.srt"_s), u"字幕 SRT（对齐录屏）…"_s);
+
+    const struct {
+        QString key;
+        QString name;  // the suggested file, with the title's "/" as "-"
+        QString message;
+    } cases[] = {
+        {u"export.markdown"_s, u"增长课-第一讲 总结和转写稿.md"_s, u"导出整场：总结、标记、幻灯片文字和完整转写稿"_s},
+        {u"export.text"_s, u"增长课-第一讲 转写稿.txt"_s, u"只导出转写稿：每段前面是时间，有多人说话时带上名字"_s},
+        {u"export.srt"_s, u"增长课-第一讲.srt"_s, u"视频旁边已经自动放了一份同名字幕，这里可以另存一份到别处"_s},
+        {u"export.vtt"_s, u"增长课-第一讲.vtt"_s, {}},
+        {u"export.bilingualText"_s, u"增长课-第一讲 双语转写稿.txt"_s, u"只导出转写稿：每段前面是时间，有多人说话时带上名字"_s},
+        {u"export.translatedText"_s, u"增长课-第一讲 译文.txt"_s, u"只导出转写稿：每段前面是时间，有多人说话时带上名字"_s},
+        {u"export.bilingualSrt"_s, u"增长课-第一讲 双语.srt"_s, {}},
+        {u"export.bilingualVtt"_s, u"增长课-第一讲 双语.vtt"_s, {}},
+    };
+    for (const auto& e : cases) {
+        saves.clear();
+        menu.trigger(e.key);
+        ASSERT_EQ(saves.size(), 1u) << e.key.toStdString();
+        EXPECT_EQ(saves[0].name, e.name);
+        EXPECT_EQ(saves[0].message, e.message) << e.key.toStdString();
+        EXPECT_TRUE(QFile::exists(folder + u'/' + e.name)) << e.name.toStdString();
+    }
+    const auto read = [&](const QString& name) { return QString::fromUtf8(readFile(folder + u'/' + name)); };
+
+    // Markdown: the title heading, the summary's time linked back into the app, the transcript.
+    const QString markdown = read(u"增长课-第一讲 总结和转写稿.md"_s);
+    const QStringList lines = markdown.split(u'\n');
+    EXPECT_TRUE(lines.contains(u"# 增长课/第一讲 · 转写稿"_s)) << markdown.left(200).toStdString();
+    EXPECT_TRUE(lines.contains(u"## 我的标记"_s));
+    EXPECT_TRUE(markdown.contains(u"(orlatch://open/"_s + meta.id + u"?t=70)"_s));
+    EXPECT_TRUE(markdown.contains(fullSentences[1]));
+
+    // Plain text: the title, then a bracketed time before each paragraph.
+    const QStringList text = read(u"增长课-第一讲 转写稿.txt"_s).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(text.size(), 3);
+    EXPECT_EQ(text[0], u"增长课/第一讲"_s);
+    EXPECT_EQ(text[2], u"[00:00:00] "_s + fullSentences[0]);
+    EXPECT_TRUE(read(u"增长课-第一讲 双语转写稿.txt"_s).contains(u"Hello everyone, growth today."_s));
+    EXPECT_TRUE(read(u"增长课-第一讲 译文.txt"_s).contains(u"Hello everyone, growth today."_s));
+
+    // Subtitles, as ffmpeg reads them.
+    for (const QString& name : {u"增长课-第一讲.srt"_s, u"增长课-第一讲.vtt"_s}) {
+        const auto cues = testsupport::readSubtitles(folder + u'/' + name);
+        ASSERT_TRUE(cues) << name.toStdString();
+        ASSERT_FALSE(cues->empty());
+        EXPECT_NEAR(cues->front().start, 0, 0.01);
+        EXPECT_TRUE(cues->front().text.contains(u"大家好"_s)) << cues->front().text.toStdString();
+    }
+    const auto bilingual = testsupport::readSubtitles(folder + u"/增长课-第一讲 双语.srt"_s);
+    ASSERT_TRUE(bilingual && !bilingual->empty());
+    EXPECT_TRUE(bilingual->front().text.contains(u"Hello everyone"_s)) << bilingual->front().text.toStdString();
+    EXPECT_TRUE(bilingual->front().text.contains(u"大家好"_s));
+
+    // Cancelled, nothing is written; a folder that cannot be written says so.
+    saveTo.clear();
+    QFile::remove(folder + u"/增长课-第一讲.vtt"_s);
+    menu.trigger(u"export.vtt"_s);
+    EXPECT_FALSE(QFile::exists(folder + u"/增长课-第一讲.vtt"_s));
+    EXPECT_TRUE(questions.isEmpty());
+    writeFile(folder + u"/a file"_s, "x");
+    saveTo = folder + u"/a file"_s;
+    menu.trigger(u"export.markdown"_s);
+    EXPECT_EQ(questions, QStringList{u"没能保存文件"_s});
+}
+
+TEST_F(SessionCommandsTest, MarksExportCopiesOnlyTheSlidesShownAtTheMarks)
+{
+    SessionMeta meta = full();
+    const QString first = u"0030_00-00-30.jpg"_s;
+    const QString second = u"0300_00-05-00.jpg"_s;
+    const QString unused = u"0900_00-15-00.jpg"_s;
+    // A name from slides.json that is not the collector's own must never become a path.
+    const QString escape = u"../../../escaped.jpg"_s;
+    library().saveSlides({{30, first, u"冷启动"_s}, {300, second, {}}, {900, unused, {}}, {60, escape, {}}}, meta.id);
+    for (const QString& name : {first, second, unused})
+        ASSERT_NO_FATAL_FAILURE(writeSlide(library().slideImageURL(name, meta.id), Qt::red));
+    writeSlide(library().slidesFolder(meta.id) + u"/"_s + escape, Qt::blue);
+
+    const QString folder = home.path(u"marks"_s);
+    QDir().mkpath(folder);
+    saveTo = folder;
+    const QString images = folder + u"/增长课 我的标记 图片"_s;
+    // An older export left a stale copy of one picture; a folder has the name of the other.
+    writeSlide(images + u'/' + first, Qt::green);
+    QDir().mkpath(images + u'/' + second);
+
+    SessionMeta titled = meta;
+    titled.title = u"增长课"_s;
+    library().save(titled);
+    PageCommands& c = commands(titled);
+    EXPECT_EQ(textOf(*c.share()->rows(), u"export.marks"_s), u"只导出我的标记（2 个）…"_s);
+    c.share()->trigger(u"export.marks"_s);
+
+    const QString written = folder + u"/增长课 我的标记.md"_s;
+    ASSERT_TRUE(QFile::exists(written));
+    // The stale copy is the slide again; the folder is left and said so.
+    EXPECT_EQ(QImage(images + u'/' + first).pixelColor(4, 4).red() > 200, true);
+    EXPECT_LT(QImage(images + u'/' + first).pixelColor(4, 4).green(), 60);
+    EXPECT_TRUE(QFileInfo(images + u'/' + second).isDir());
+    EXPECT_FALSE(QFile::exists(images + u'/' + unused));
+    EXPECT_FALSE(QFile::exists(home.path(u"escaped.jpg"_s)));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], u"没能保存文件"_s);
+    EXPECT_TRUE(informatives[0].contains(second));
+    EXPECT_EQ(desktop->revealed, QStringList{written});
+    const QString markdown = QString::fromUtf8(readFile(written));
+    EXPECT_TRUE(markdown.contains(u"%E5%9B%BE%E7%89%87/"_s + first)) << markdown.toStdString();
+    EXPECT_FALSE(markdown.contains(u"escaped"_s));
+
+    // The file itself cannot be written: said so, and the file manager shows nothing.
+    questions.clear();
+    desktop->revealed.clear();
+    writeFile(folder + u"/a file"_s, "x");
+    saveTo = folder + u"/a file"_s;
+    c.share()->trigger(u"export.marks"_s);
+    EXPECT_EQ(questions, QStringList{u"没能保存文件"_s});
+    EXPECT_TRUE(desktop->revealed.isEmpty());
+}
+
+TEST_F(SessionCommandsTest, TheMoreMenuAsksBeforeItChangesAndOffersUndo)
+{
+    SessionMeta meta = full();
+    AppModel& m = make();
+    PageCommands& c = commands(meta);
+    MoreMenu& menu = *c.more();
+    EXPECT_EQ(lineKeys(*menu.rows()),
+              (QStringList{u"showText"_s, u"report.rebuild"_s, u"speakers"_s, u"retranscribe"_s, u"divider.files"_s,
+                           u"reveal"_s, u"video.open"_s, u"video.crop"_s, u"video.delete"_s, u"divider.trash"_s,
+                           u"trash"_s}));
+    EXPECT_TRUE(textOf(*menu.languages(), u"lang:zh-CN"_s).startsWith(u"✓ "_s));
+
+    // Hand edits: re-transcribing asks first; "取消" leaves everything as it was.
+    const auto paragraphs = m.readableParagraphs(meta.id);
+    ASSERT_GE(paragraphs.size(), 2u);
+    ParagraphEdit edit;
+    edit.start = paragraphs[0].start;
+    edit.end = paragraphs[0].end;
+    edit.text = u"改过"_s;
+    m.setTranscriptEdits(meta.id, TranscriptEdits{{edit}});
+    settle();
+    menu.refresh();
+    EXPECT_EQ(textOf(*menu.rows(), u"removeEdits"_s), u"去掉所有手动修改（1 段）…"_s);
+    answers = {1};
+    menu.chooseLanguage(u"lang:en-US"_s);
+    EXPECT_EQ(questions, QStringList{u"这条录音的转写稿你手动改过 1 段"_s});
+    EXPECT_FALSE(m.jobs().contains(meta.id));
+
+    // Removing them asks, then offers undo, which brings them back.
+    questions.clear();
+    answers = {0};
+    menu.trigger(u"removeEdits"_s);
+    EXPECT_EQ(questions, QStringList{u"去掉 1 段的手动修改？"_s});
+    EXPECT_TRUE(library().edits(meta.id).empty());
+    ASSERT_TRUE(c.state().undoEdits());
+    EXPECT_EQ(c.state().undoEdits()->label, u"已去掉所有手动修改"_s);
+    m.setTranscriptEdits(meta.id, c.state().undoEdits()->edits);
+    EXPECT_EQ(library().edits(meta.id).size(), 1u);
+
+    // The video goes only once the user says so; the recording's trash goes to the window.
+    questions.clear();
+    answers = {1};
+    menu.trigger(u"video.delete"_s);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(QFile::exists(path(u"screen.mov"_s, meta.id)));
+    menu.trigger(u"trash"_s);
+    ASSERT_TRUE(m.pendingDelete());
+    EXPECT_EQ(m.pendingDelete()->id, meta.id);
+    menu.trigger(u"reveal"_s);
+    EXPECT_EQ(desktop->revealed, QStringList{path(u"screen.mov"_s, meta.id)});
+}
+
+TEST_F(SessionCommandsTest, AVideoTheTrashRefusesStaysWithWhatMetaSaysOfIt)
+{
+    SessionMeta meta = full();
+    meta.videoOffset = 1.5;
+    meta.screenHidden = std::vector<TimeSpan>{{2, 4}};
+    library().save(meta);
+    PageCommands& c = commands(meta);
+    breakTrash();
+    answers = {0};
+    c.more()->trigger(u"video.delete"_s);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(QFile::exists(path(u"screen.mov"_s, meta.id)));
+    const auto stored = library().meta(meta.id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->videoOffset, 1.5);
+    EXPECT_EQ(stored->screenHidden, (std::vector<TimeSpan>{{2, 4}}));
+    ASSERT_TRUE(notified(u"视频没能移到废纸篓"_s));
+    EXPECT_TRUE(notice(u"视频没能移到废纸篓"_s).body.contains(meta.title)) << notice(u"视频没能移到废纸篓"_s).body.toStdString();
+    c.more()->refresh();
+    EXPECT_TRUE(c.more()->rows()->find(u"video.delete"_s)) << "the page still offers the video it has";
+}
+
+TEST_F(SessionCommandsTest, MenuLinesFollowTheVideoAndARunningTranscription)
+{
+    AppModel& m = make();
+    const SessionMeta withVideo = full();
+    SessionMeta noVideo = full(false, u"只有声音"_s);
+    QFile::remove(path(u"screen.mov"_s, noVideo.id));
+    const SessionMeta running = transcribing(m);
+
+    const struct {
+        SessionMeta meta;
+        QString srt;          // the share menu's SRT line
+        bool srtEnabled;
+        bool videoGroup;      // the more menu's video lines
+        bool retranscribable; // the language line can be chosen
+    } cases[] = {
+        {withVideo, u"字幕 SRT（对齐录屏）…"_s, true, true, true},
+        {noVideo, u"字幕 SRT…"_s, true, false, true},
+        {running, u"字幕 SRT…"_s, false, false, false},
+    };
+    for (const auto& c : cases) {
+        PageCommands& page = commands(c.meta);
+        const MenuRows& share = *page.share()->rows();
+        const MenuRows& more = *page.more()->rows();
+        const std::string name = c.meta.title.toStdString();
+        EXPECT_EQ(textOf(share, u"export.srt"_s), c.srt) << name;
+        EXPECT_EQ(share.offers(u"export.srt"_s), c.srtEnabled) << name;
+        EXPECT_EQ(share.offers(u"export.text"_s), c.srtEnabled) << name;
+        EXPECT_TRUE(share.offers(u"export.markdown"_s)) << name;
+        EXPECT_EQ(more.find(u"video.delete"_s) != nullptr, c.videoGroup) << name;
+        EXPECT_EQ(more.find(u"video.open"_s) != nullptr, c.videoGroup) << name;
+        ASSERT_TRUE(more.find(u"retranscribe"_s)) << name;
+        EXPECT_EQ(more.find(u"retranscribe"_s)->enabled, c.retranscribable) << name;
+        EXPECT_TRUE(more.offers(u"trash"_s)) << name;
+        // A line the menu does not offer does nothing when asked for.
+        page.more()->trigger(u"lang:en-US"_s);
+    }
+    EXPECT_TRUE(questions.isEmpty());
+    // The running one's language lines refuse, the others asked nothing and started nothing either.
+    PageCommands& busy = commands(running);
+    busy.more()->chooseLanguage(u"lang:en-US"_s);
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_FALSE(m.jobs().contains(withVideo.id));
+}
+
+TEST_F(SessionCommandsTest, OnlyTheLatestVisitsMediaLoadStartsThePage)
+{
+    const SessionMeta left = full(true, u"离开了"_s);
+    const SessionMeta again = full(true, u"又回来"_s);
+    const SessionMeta other = full(true, u"另一场"_s);
+    commands(left);
+    SessionPane& leftPane = *pages.back();
+    commands(again);
+    SessionPane& againPane = *pages.back();
+    commands(other);
+    SessionPane& otherPane = *pages.back();
+    int leftStarts = 0, againStarts = 0, otherStarts = 0;
+    QObject::connect(&leftPane, &SessionPane::startedUp, [&] { ++leftStarts; });
+    QObject::connect(&againPane, &SessionPane::startedUp, [&] { ++againStarts; });
+    QObject::connect(&otherPane, &SessionPane::startedUp, [&] { ++otherStarts; });
+
+    leftPane.shown();
+    leftPane.hidden();  // left before its files were read
+    againPane.shown();
+    againPane.hidden();
+    againPane.shown();  // the second visit's load replaces the first's
+    otherPane.shown();
+    ASSERT_TRUE(waitFor([&] { return otherStarts == 1 && againStarts >= 1; }, 20'000));
+    QTest::qWait(500);  // the loads begun with them have ended as well
+    EXPECT_EQ(leftStarts, 0) << "a page that left does not start up";
+    EXPECT_EQ(againStarts, 1) << "only the newer of two loads starts the page";
+    EXPECT_FALSE(leftPane.player()->playing());
+    againPane.hidden();
+    otherPane.hidden();
+}
+
+TEST_F(SessionCommandsTest, SlidesOpenInTheGalleryStepPlayCopyAndGo)
+{
+    SessionMeta meta = full(true);
+    const std::vector<Slide> slides{{2, u"0002_00-00-02.jpg"_s, u"第一页\n  标题"_s},
+                                    {8, u"0008_00-00-08.jpg"_s, {}},
+                                    {14, u"0014_00-00-14.jpg"_s, u"第三页"_s}};
+    library().saveSlides(slides, meta.id);
+    for (const Slide& s : slides)
+        ASSERT_NO_FATAL_FAILURE(writeSlide(library().slideImageURL(s.file, meta.id), Qt::darkCyan));
+    PageCommands& c = commands(meta);
+    SessionPane& pane = *pages.back();
+    pane.shown();
+    ASSERT_TRUE(waitFor([&] { return pane.player()->available(); }, 20'000));
+    SlidesTab& tab = *c.slides();
+    SlideGallery& gallery = *c.gallery();
+    tab.refresh();
+    ASSERT_EQ(tab.slides()->count(), 3);
+    EXPECT_TRUE(tab.canExtractAgain());
+
+    tab.open(slides[1].file);
+    ASSERT_TRUE(waitFor([&] { return gallery.shown(); }));
+    EXPECT_EQ(gallery.index(), 1);
+    EXPECT_EQ(gallery.positionText(), u"3 张中的第 2 张 · 00:08"_s);
+    gallery.step(1);
+    EXPECT_EQ(gallery.index(), 2);
+    gallery.step(1);
+    EXPECT_EQ(gallery.index(), 2) << "never past the last";
+    gallery.choose(0);
+    EXPECT_TRUE(gallery.caption().startsWith(u"讲这张时说的：「"_s)) << gallery.caption().toStdString();
+
+    gallery.play();
+    ASSERT_TRUE(waitFor([&] { return pane.player()->playing(); }));
+    EXPECT_NEAR(pane.player()->clock()->time(), 1, 0.6);
+    pane.player()->pause();
+
+    gallery.copyImage();
+    ASSERT_TRUE(waitFor([&] { return gallery.copied(); }));
+    EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+    ASSERT_TRUE(waitFor([&] { return !gallery.copied(); }, 3000));
+    tab.copyText(slides[0].file);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), slides[0].text);
+
+    // Deleting the open slide closes the gallery and the list follows.
+    gallery.choose(1);
+    gallery.remove();
+    ASSERT_TRUE(waitFor([&] { return !gallery.shown(); }));
+    ASSERT_TRUE(waitFor([&] { tab.refresh(); return tab.slides()->count() == 2; }));
+    EXPECT_FALSE(QFile::exists(library().slideImageURL(slides[1].file, meta.id)));
+
+    // From the gallery to the transcript: the tab and the paragraph of that time.
+    tab.open(slides[2].file);
+    ASSERT_TRUE(waitFor([&] { return gallery.shown(); }));
+    gallery.showInTranscript();
+    ASSERT_TRUE(waitFor([&] { return !gallery.shown(); }));
+    EXPECT_EQ(pane.tab(), SessionPane::Tab::transcript);
+    ASSERT_TRUE(pane.scrollTarget);
+    EXPECT_LE(*pane.scrollTarget, 14);
+}
+
+TEST_F(SessionCommandsTest, TheAnswerPanelAsksTheModelAndKeepsTheHistory)
+{
+    services.ask = std::make_shared<AskJobs>();
+    connect(ProviderProfile::Kind::openAICompatible, [](const ModelExchange&) {
+        return ModelAnswer::of(u"先做一百个真用户 [00:01:10] [00:02:00] [00:03:00] [00:04:00]"_s);
+    });
+    SessionMeta meta = full();
+    PageCommands& c = commands(meta);
+    AskPanel& panel = *c.ask();
+    EXPECT_TRUE(panel.keyHintShown());
+    EXPECT_FALSE(panel.panelShown());
+
+    panel.setQuestion(u"  冷启动怎么做？ "_s);
+    panel.submitQuestion();
+    ASSERT_TRUE(waitFor([&] { return panel.panelShown(); }));
+    EXPECT_EQ(panel.panelQuestion(), u"冷启动怎么做？"_s);
+    EXPECT_TRUE(panel.question().isEmpty());
+    ASSERT_TRUE(waitFor([&] { panel.refresh(); return !panel.running() && panel.count() == 1; }, 20'000));
+    EXPECT_EQ(panel.panelAnswer(), u"先做一百个真用户 [00:01:10] [00:02:00] +2"_s);
+    EXPECT_EQ(library().askHistory(meta.id).size(), 1u);
+
+    // A time in the answer plays there, shows the source and closes the panel.
+    EXPECT_TRUE(panel.openLink(u"kest-seek:70"_s));
+    EXPECT_FALSE(panel.panelShown());
+    ASSERT_TRUE(pages.back()->source());
+    EXPECT_EQ(*pages.back()->source(), 70);
+    EXPECT_TRUE(panel.badgeShown());
+    EXPECT_EQ(panel.badgeTip(), u"问过 1 个问题，点开看"_s);
+
+    // Again: a second, newer entry; the first is an earlier question to go back to.
+    panel.openHistory();
+    panel.answerAgain();
+    ASSERT_TRUE(waitFor([&] { panel.refresh(); return !panel.running() && panel.count() == 2; }, 20'000));
+    ASSERT_EQ(panel.earlier()->count(), 1);
+    EXPECT_TRUE(panel.canSaveQuick());
+    panel.saveQuick();
+    EXPECT_FALSE(panel.canSaveQuick());
+    EXPECT_TRUE(Settings::standard().stringList(SessionPane::quickQuestionsKey).contains(u"冷启动怎么做？"_s));
+    panel.clearHistory();
+    ASSERT_TRUE(waitFor([&] { panel.refresh(); return panel.count() == 0; }));
+    EXPECT_FALSE(panel.panelShown());
+}
+
+TEST_F(SessionCommandsTest, StartUpSwitchesComeFromTheEnvironmentOnly)
+{
+    SessionMeta meta = full();
+    library().saveSlides({{2, u"0002_00-00-02.jpg"_s, {}}, {8, u"0008_00-00-08.jpg"_s, {}}}, meta.id);
+    // The settings file says the same: it is never read for a switch.
+    settings().set(u"KestOpenSlide"_s, 1);
+    settings().set(u"KestAskOpen"_s, true);
+    {
+        PageCommands& c = commands(meta);
+        pages.back()->shown();
+        EXPECT_FALSE(c.state().openSlide());
+        EXPECT_FALSE(c.state().askOpen());
+        pages.back()->hidden();
+    }
+    const struct {
+        const char* name;
+        const char* value;
+    } env[] = {{"KestOpenSlide", "1"}, {"KestAskOpen", "true"}, {"KestHoverParagraph", "0"}, {"KestFind", "留存"},
+               {"KestOnlyMarks", "1"}};
+    for (const auto& e : env)
+        qputenv(e.name, e.value);
+    AutomationSwitches::reread();
+    PageCommands& c = commands(meta);
+    pages.back()->shown();
+    for (const auto& e : env)
+        qunsetenv(e.name);
+    AutomationSwitches::reread();
+    ASSERT_TRUE(c.state().openSlide());
+    EXPECT_EQ(c.state().openSlide()->file, u"0008_00-00-08.jpg"_s);
+    EXPECT_TRUE(c.state().askOpen());
+    EXPECT_EQ(c.state().hoveredParagraph(), 0);
+    EXPECT_EQ(c.state().find(), u"留存"_s);
+    EXPECT_FALSE(c.state().onlyMarks()) << "a find switch leaves marks-only alone";
+    pages.back()->hidden();
+}
+
+TEST_F(SessionCommandsTest, PageKeysActOnlyWhileNoFieldHasThem)
+{
+    SessionMeta meta = full(true);
+    PageCommands& c = commands(meta);
+    SessionPane& pane = *pages.back();
+    pane.shown();
+    ASSERT_TRUE(waitFor([&] { return pane.player()->available(); }, 20'000));
+
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nItem { width: 200; height: 100\n"
+                      "  TextInput { objectName: 'field'; width: 100; height: 20 }\n"
+                      "  Item { objectName: 'plain'; focus: true } }",
+                      {});
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QQuickWindow window;
+    root->setParentItem(window.contentItem());
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    c.keys().install(&window);
+    auto* field = root->findChild<QQuickItem*>(u"field"_s);
+    auto* plain = root->findChild<QQuickItem*>(u"plain"_s);
+
+    const auto press = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&window, k, modifiers);
+        settle();
+    };
+    MediaPlayer& player = *pane.player();
+    // With the focus on no field: Space plays and pauses, → and ← step 5 s.
+    plain->forceActiveFocus();
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return player.playing(); }));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return !player.playing(); }));
+    player.seek(3);
+    press(Qt::Key_Left);
+    EXPECT_EQ(player.clock()->time(), 0);
+    press(Qt::Key_Right);
+    EXPECT_EQ(player.clock()->time(), 5);
+    player.seek(player.duration() - 2);
+    press(Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(player.clock()->time(), player.duration());
+    // The first playback showed the video by itself; V hides it and shows it again.
+    EXPECT_EQ(pane.videoPlace(), SessionPane::VideoPlace::page);
+    player.seek(10);
+    press(Qt::Key_V);
+    EXPECT_EQ(pane.videoPlace(), SessionPane::VideoPlace::hidden);
+    EXPECT_EQ(pane.videoAutoShow(), 2);
+    press(Qt::Key_V);
+    EXPECT_EQ(pane.videoPlace(), SessionPane::VideoPlace::page);
+    ASSERT_TRUE(waitFor([&] { return player.playing(); })) << "showing the video plays it";
+    player.pause();
+    ASSERT_TRUE(waitFor([&] { return !player.playing(); }));
+
+    // Typing into a field: the keys are the field's; Ctrl+F and Ctrl+G still act.
+    player.seek(10);
+    field->forceActiveFocus();
+    press(Qt::Key_Space);
+    press(Qt::Key_Left);
+    EXPECT_FALSE(player.playing());
+    EXPECT_EQ(player.clock()->time(), 10);
+    EXPECT_EQ(field->property("text").toString(), u" "_s);
+    press(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(c.state().findIndex(), 0) << "Ctrl+G with the find bar closed does nothing";
+    press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(c.state().find());
+    EXPECT_EQ(pane.tab(), SessionPane::Tab::transcript);
+    press(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(c.state().findIndex(), 1);
+    press(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(c.state().findIndex(), 0);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(c.state().find()) << "Esc in a field is the field's";
+    plain->forceActiveFocus();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(c.state().find());
+
+    // An open slide keeps the plain keys for the gallery.
+    c.state().setOpenSlide(Slide{30, u"0030_00-00-30.jpg"_s, {}});
+    press(Qt::Key_Space);
+    EXPECT_FALSE(player.playing());
+    c.keys().remove();
+    pane.hidden();
+}

@@ -1,0 +1,326 @@
+// The recording page's menus and overlays on screen, worked from the keyboard:
+// each menu opens with Space or Return and its lines act, the gallery steps with
+// the arrows and closes with Esc, the answer panel and the video panel show; and
+// pictures of each, in Chinese and English, light and dark, under an X server of
+// the test's own.
+#include "SessionFixture.h"
+
+#include "core/L10n.h"
+#include "platform/hotkeys/XServer.h"
+#include "player/MediaPlayer.h"
+#include "ui/kit/Theme.h"
+#include "ui/player/PlayerWindow.h"
+#include "ui/session/commands/AskPanel.h"
+#include "ui/session/commands/PageCommands.h"
+#include "ui/session/commands/PageState.h"
+#include "ui/session/commands/PlayerHookup.h"
+#include "ui/session/slides/SlideGallery.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QQuickItem* shown(QQuickItem* root, const QString& name)
+{
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = shown(child, name))
+            return found;
+    return nullptr;
+}
+
+void writeSlide(const QString& path, const QColor& colour)
+{
+    QImage image(320, 180, QImage::Format_RGB32);
+    image.fill(colour);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(image.save(path, "JPG"));
+}
+
+const QStringList shots = {u"share-menu"_s, u"more-menu"_s, u"language-menu"_s, u"slides"_s,
+                           u"gallery"_s,    u"answer"_s,    u"video"_s};
+
+}  // namespace
+
+class SessionCommandsViewTest : public SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        folder_ = qEnvironmentVariable("ORLATCH_COMMANDS_SHOTS");
+        english_ = qEnvironmentVariable("ORLATCH_SHOT_LANGUAGE") == u"en"_s;
+        dark_ = qEnvironmentVariable("ORLATCH_SHOT_APPEARANCE") == u"dark"_s;
+        L10n::useInterfaceLanguage(english_);
+        Theme::instance()->setDark(dark_);
+    }
+    void TearDown() override
+    {
+        view_.reset();
+        window_.reset();
+        Theme::instance()->setDark(false);
+        SessionFixture::TearDown();
+    }
+
+    QQuickItem* open(const SessionMeta& meta)
+    {
+        SessionPane& p = page(meta);
+        QQmlComponent component(&engine_, QUrl(u"qrc:/qt-project.org/imports/Orlatch/Session/SessionPane.qml"_s));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        view_.reset(qobject_cast<QQuickItem*>(
+            component.createWithInitialProperties({{u"page"_s, QVariant::fromValue<QObject*>(&p)}})));
+        if (!view_)
+            return nullptr;
+        window_ = std::make_unique<QQuickWindow>();
+        window_->resize(1280, 800);
+        window_->setColor(Theme::instance()->background());
+        view_->setParentItem(window_->contentItem());
+        view_->setSize(window_->size());
+        window_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        window_->requestActivate();
+        return view_.get();
+    }
+    SessionPane& pane() { return *pages.back(); }
+    PageCommands& commands() { return *pane().commands(); }
+
+    QQuickItem* await(const QString& name)
+    {
+        QQuickItem* found = nullptr;
+        (void)waitFor([&] { return (found = shown(window_->contentItem(), name)) != nullptr && found->width() > 0; });
+        EXPECT_TRUE(found) << name.toStdString();
+        return found;
+    }
+    // A menu of the page, once open (menus are not items of the page's tree).
+    bool menuOpen(const QString& name)
+    {
+        return waitFor([&] {
+            QObject* menu = view_->findChild<QObject*>(name);
+            return menu && menu->property("opened").toBool();
+        });
+    }
+    bool menuClosed(const QString& name)
+    {
+        return waitFor([&] {
+            QObject* menu = view_->findChild<QObject*>(name);
+            return menu && !menu->property("visible").toBool();
+        });
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window_.get(), k, modifiers);
+        settle();
+    }
+    void frames()
+    {
+        int swapped = 0;
+        const auto c = QObject::connect(window_.get(), &QQuickWindow::frameSwapped, window_.get(), [&] { ++swapped; });
+        window_->update();
+        waitFor([&] { return swapped >= 3; }, 3000);
+        QObject::disconnect(c);
+    }
+    // A picture of the window; kept in the folder the look test gives.
+    void shoot(const QString& name)
+    {
+        frames();
+        const QImage image = window_->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_EQ(image.width(), 1280);
+        if (!folder_.isEmpty()) {
+            ASSERT_TRUE(image.save(folder_ + u'/' + name + (english_ ? u"-en-"_s : u"-zh-"_s) +
+                                   (dark_ ? u"dark"_s : u"light"_s) + u".png"_s));
+        }
+    }
+
+    QQmlEngine engine_;
+    std::unique_ptr<QQuickItem> view_;
+    std::unique_ptr<QQuickWindow> window_;
+    QString folder_;
+    bool english_ = false;
+    bool dark_ = false;
+};
+
+TEST_F(SessionCommandsViewTest, MenusAndOverlaysWorkFromTheKeyboard)
+{
+    SessionMeta meta = full(true, u"增长课"_s);
+    const std::vector<Slide> slides{{2, u"0002_00-00-02.jpg"_s, u"冷启动：先做一百个真用户"_s},
+                                    {8, u"0008_00-00-08.jpg"_s, {}},
+                                    {14, u"0014_00-00-14.jpg"_s, u"留存曲线"_s}};
+    library().saveSlides(slides, meta.id);
+    const QColor colours[] = {QColor(0x2f, 0x6f, 0x9f), QColor(0x9f, 0x6f, 0x2f), QColor(0x3f, 0x8f, 0x5f)};
+    for (size_t i = 0; i < slides.size(); ++i)
+        ASSERT_NO_FATAL_FAILURE(writeSlide(library().slideImageURL(slides[i].file, meta.id), colours[i]));
+    library().saveAskHistory({{u"冷启动怎么做？"_s, u"先做一百个真用户 [00:01:10]，一个一个去找。"_s,
+                               QDateTime(QDate(2025, 3, 2), QTime(9, 0), QTimeZone::utc())}},
+                             meta.id);
+    Settings::standard().set(SessionPane::videoAutoShowKey, 2);
+    ASSERT_TRUE(open(meta));
+    ASSERT_TRUE(waitFor([&] { return pane().player()->available(); }, 20'000));
+    pane().setShowText(true);
+
+    // The share-and-export menu: Space opens it, the keys walk it, Return copies.
+    QQuickItem* shareFace = await(u"session.shareMenu"_s);
+    ASSERT_TRUE(shareFace);
+    shareFace->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(menuOpen(u"session.shareMenu.menu"_s));
+    shoot(u"share-menu"_s);
+    QGuiApplication::clipboard()->clear();
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(menuClosed(u"session.shareMenu.menu"_s));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(u"# 增长课笔记"_s))
+        << QGuiApplication::clipboard()->text().left(40).toStdString();
+
+    // The more menu, and its language lines from the re-transcribe line.
+    QQuickItem* moreFace = await(u"session.moreMenu"_s);
+    ASSERT_TRUE(moreFace);
+    moreFace->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(menuOpen(u"session.moreMenu.menu"_s));
+    shoot(u"more-menu"_s);
+    // Down to "换识别语言重新转写": past the report, text-summary and speaker lines.
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(menuOpen(u"session.languageMenu"_s));
+    shoot(u"language-menu"_s);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(menuClosed(u"session.languageMenu"_s));
+    EXPECT_FALSE(model->jobs().contains(meta.id));
+
+    // The slides tab: Return on a picture opens the gallery, the arrows step, Esc closes.
+    pane().setTab(SessionPane::Tab::slides);
+    QQuickItem* second = await(u"session.slide.0008_00-00-08.jpg"_s);
+    ASSERT_TRUE(second);
+    shoot(u"slides"_s);
+    second->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    SlideGallery& gallery = *commands().gallery();
+    ASSERT_TRUE(waitFor([&] { return gallery.shown(); }));
+    ASSERT_TRUE(await(u"session.gallery.image"_s));
+    EXPECT_EQ(gallery.index(), 1);
+    key(Qt::Key_Right);
+    EXPECT_EQ(gallery.index(), 2);
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    EXPECT_EQ(gallery.index(), 0);
+    EXPECT_FALSE(pane().player()->playing()) << "Space and the arrows belong to the gallery while it shows";
+    shoot(u"gallery"_s);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !gallery.shown(); }));
+
+    // The answer panel from the ask box's count; Esc closes it.
+    pane().setTab(SessionPane::Tab::summary);
+    commands().ask()->openHistory();
+    ASSERT_TRUE(await(u"session.answerPanel"_s));
+    ASSERT_TRUE(await(u"session.answerPanel.answer"_s));
+    shoot(u"answer"_s);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !pane().askOpen(); }));
+
+    // The video panel: the video button shows it (playing), and its room is kept free.
+    commands().video()->toggleVideo();
+    ASSERT_TRUE(await(u"session.videoPanel"_s));
+    EXPECT_TRUE(pane().videoPanelShown());
+    EXPECT_TRUE(pane().player()->playing());
+    pane().player()->pause();
+    shoot(u"video"_s);
+
+    // Detached: the player window takes the video and plays; closing it from the page's side hides it.
+    commands().video()->openVideoWindow(false, true);
+    ASSERT_TRUE(waitFor([&] { return pane().videoPlace() == SessionPane::VideoPlace::window; }));
+    EXPECT_FALSE(pane().videoPanelShown());
+    EXPECT_TRUE(pane().player()->playing());
+    ASSERT_TRUE(commands().state().playerWindow());
+    EXPECT_TRUE(commands().state().playerWindow()->isOpen());
+    pane().hidden();
+    EXPECT_FALSE(commands().state().playerWindow());
+    EXPECT_FALSE(pane().player()->available());
+}
+
+TEST_F(SessionCommandsViewTest, TabReachesEveryCommandOfThePage)
+{
+    SessionMeta meta = full(true, u"增长课"_s);
+    library().saveSlides({{2, u"0002_00-00-02.jpg"_s, {}}}, meta.id);
+    library().saveAskHistory({{u"问题"_s, u"回答"_s, QDateTime(QDate(2025, 3, 2), QTime(9, 0), QTimeZone::utc())}}, meta.id);
+    ASSERT_TRUE(open(meta));
+    ASSERT_TRUE(waitFor([&] { return pane().player()->available(); }, 20'000));
+    pane().setTab(SessionPane::Tab::slides);
+    ASSERT_TRUE(await(u"session.slide.0002_00-00-02.jpg"_s));
+    const auto walk = [&] {
+        QStringList reached;
+        for (int i = 0; i < 80; ++i) {
+            key(Qt::Key_Tab);
+            if (QQuickItem* at = window_->activeFocusItem())
+                reached << at->objectName();
+        }
+        return reached;
+    };
+    const QStringList page = walk();
+    for (const QString& name : {u"session.shareMenu"_s, u"session.moreMenu"_s, u"session.askField"_s,
+                                u"session.slide.0002_00-00-02.jpg"_s})
+        EXPECT_TRUE(page.contains(name)) << name.toStdString() << " in " << page.join(u", "_s).toStdString();
+
+    // With the gallery open, Tab walks its buttons.
+    commands().slides()->open(u"0002_00-00-02.jpg"_s);
+    ASSERT_TRUE(await(u"session.gallery.image"_s));
+    const QStringList gallery = walk();
+    for (const QString& name : {u"session.gallery.copy"_s, u"session.gallery.transcript"_s, u"session.gallery.reveal"_s,
+                                u"session.gallery.delete"_s, u"session.gallery.close"_s, u"session.gallery.play"_s})
+        EXPECT_TRUE(gallery.contains(name)) << name.toStdString() << " in " << gallery.join(u", "_s).toStdString();
+    // Return on the close button closes it.
+    while (window_->activeFocusItem() && window_->activeFocusItem()->objectName() != u"session.gallery.close"_s)
+        key(Qt::Key_Tab);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !commands().gallery()->shown(); }));
+}
+
+TEST(SessionCommandsLook, DrawnInBothLanguagesAndAppearances)
+{
+    XServer display;
+    ASSERT_TRUE(display.isRunning());
+    const QString folder = QDir::temp().filePath(u"orlatch-commands-shots"_s);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    for (const QString& language : {u"zh"_s, u"en"_s}) {
+        for (const QString& appearance : {u"light"_s, u"dark"_s}) {
+            QProcess program;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"DISPLAY"_s, QString::fromLatin1(display.display()));
+            env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+            env.insert(u"ORLATCH_COMMANDS_SHOTS"_s, folder);
+            env.insert(u"ORLATCH_SHOT_LANGUAGE"_s, language);
+            env.insert(u"ORLATCH_SHOT_APPEARANCE"_s, appearance);
+            env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+            program.setProcessEnvironment(env);
+            program.setProcessChannelMode(QProcess::MergedChannels);
+            program.start(QCoreApplication::applicationFilePath(),
+                          {u"--gtest_filter=SessionCommandsViewTest.MenusAndOverlaysWorkFromTheKeyboard"_s});
+            ASSERT_TRUE(program.waitForFinished(600'000));
+            EXPECT_EQ(program.exitCode(), 0) << program.readAll().right(8000).toStdString();
+        }
+    }
+    for (const QString& shot : shots) {
+        const QString base = folder + u'/' + shot;
+        const QImage light(base + u"-zh-light.png"_s);
+        const QImage dark(base + u"-zh-dark.png"_s);
+        ASSERT_FALSE(light.isNull()) << base.toStdString();
+        ASSERT_FALSE(dark.isNull()) << base.toStdString();
+        EXPECT_NE(light, dark) << base.toStdString();
+        const QImage english(base + u"-en-light.png"_s);
+        ASSERT_FALSE(english.isNull()) << base.toStdString();
+        EXPECT_NE(light, english) << base.toStdString();
+    }
+}
