@@ -14,6 +14,8 @@ packages=(
     qml6-module-qtqml-workerscript qml6-module-qtquick-dialogs
     # Qt's own file dialogs (the desktop offers none) list folders through this module
     qml6-module-qt-labs-folderlistmodel
+    # lists of rows of several kinds draw each kind with its own delegate
+    qml6-module-qt-labs-qmlmodels
     qcoro-qt6-dev
     # the UI kit: its symbols are SVG drawings; shadows through the compatibility effects
     qt6-svg-dev qml6-module-qt5compat-graphicaleffects

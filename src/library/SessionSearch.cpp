@@ -53,14 +53,25 @@ qsizetype characterOffset(const QString& text, qsizetype from, int n, bool forwa
 
 std::vector<FindHit> hits(const QString& query, const QStringList& paragraphs)
 {
+    std::vector<FoldedText> folded;
+    if (!Transcript::trimmedWhiteSpace(query).isEmpty()) {
+        folded.reserve(size_t(paragraphs.size()));
+        for (const QString& p : paragraphs)
+            folded.emplace_back(p, ignored);
+    }
+    return hits(query, folded);
+}
+
+std::vector<FindHit> hits(const QString& query, const std::vector<FoldedText>& paragraphs)
+{
     const QString needle = FoldedText::fold(Transcript::trimmedWhiteSpace(query), ignored);
     std::vector<FindHit> out;
     if (needle.isEmpty())
         return out;
-    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-        const FoldedText text(paragraphs[i], ignored);
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        const FoldedText& text = paragraphs[i];
         for (auto m = text.find(needle); m; m = text.find(needle, m->start + m->length))
-            out.push_back({i, m->original});
+            out.push_back({qsizetype(i), m->original});
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/FoldedText.h"
 #include "library/TextRange.h"
 #include "library/TranscriptParagraph.h"
 
@@ -26,6 +27,8 @@ inline constexpr int snippetRadius = 14;
 // Every occurrence of the query, trimmed of spaces and tabs, paragraph by paragraph, left to
 // right, none overlapping.
 std::vector<FindHit> hits(const QString& query, const QStringList& paragraphs);
+// The same over paragraphs folded once (accents ignored), for a view that searches them again and again.
+std::vector<FindHit> hits(const QString& query, const std::vector<FoldedText>& paragraphs);
 // The index of the first hit in paragraph p or later.
 std::optional<size_t> firstHit(qsizetype paragraph, const std::vector<FindHit>& hits);
 // Every word of the query occurs somewhere in the text; a query without words matches anything.

@@ -137,7 +137,8 @@ public:
     void deleteCleaned(const QString& id) const;
 
     std::vector<ParagraphEdit> edits(const QString& id) const;
-    void saveEdits(const std::vector<ParagraphEdit>& edits, const QString& id) const;  // empty removes the file
+    // Empty removes the file. The system's reason when the file could not be written.
+    std::optional<QString> saveEdits(const std::vector<ParagraphEdit>& edits, const QString& id) const;
     void deleteEdits(const QString& id) const;
 
     // report.json through the report's own codec; defined with it in src/report

@@ -282,16 +282,16 @@ std::vector<ParagraphEdit> SessionStore::edits(const QString& id) const
         .edits;
 }
 
-void SessionStore::saveEdits(const std::vector<ParagraphEdit>& edits, const QString& id) const
+std::optional<QString> SessionStore::saveEdits(const std::vector<ParagraphEdit>& edits, const QString& id) const
 {
     if (!isValidId(id))
-        return;
+        return std::nullopt;
     if (edits.empty()) {
         deleteEdits(id);
-        return;
+        return std::nullopt;
     }
-    writeLogged(editsURL(id), [&] { return Json::write(TranscriptEdits{edits}.toJson(), prettySorted); },
-                u"saving hand edits failed"_s);
+    return writeLogged(editsURL(id), [&] { return Json::write(TranscriptEdits{edits}.toJson(), prettySorted); },
+                       u"saving hand edits failed"_s);
 }
 
 void SessionStore::deleteEdits(const QString& id) const { removeFile(u"edits.json"_s, id); }

@@ -549,9 +549,10 @@ public:
     // Occurrences of the find text's variants in the title, the summary and the readable transcript.
     qsizetype matchCount(const QString& find, const QString& id);
     // Replaces in the proofread transcript, the hand edits, the summary, a report made
-    // from that summary and the title; transcript.jsonl stays as recognised. Refused,
-    // silently, while a job writes these files or the recording is being recorded.
-    void replaceEverywhere(const QString& find, const QString& replacement, const QString& id);
+    // from that summary and the title; transcript.jsonl stays as recognised. Refused
+    // while a job writes these files or the recording is being recorded: then the
+    // reason, for the user; none when it was applied (or there was nothing to replace).
+    std::optional<QString> replaceEverywhere(const QString& find, const QString& replacement, const QString& id);
     // Keeps the misheard spellings as a rule for the term and lists the term.
     void addReplacementRule(const QString& find, const QString& replacement);
 
@@ -639,9 +640,13 @@ public:
     void translationDownloadFinished(const TranslationDownload& request, const std::optional<QString>& error);
     // Not while the recording is being recorded or its transcription or summary runs.
     bool canEditTranscript(const QString& id) const;
+    // Why the recording's transcript may not be changed now, for the user; none when it may.
+    std::optional<QString> editRefusal(const QString& id) const;
     using EditChange = std::function<void(TranscriptEdits&, const std::vector<TranscriptParagraph>&)>;
-    void editTranscript(const QString& id, const EditChange& change);
-    void setTranscriptEdits(const QString& id, const TranscriptEdits& edits);
+    // Both give the reason the change was not stored (refused, or edits.json could not be
+    // written); none when it was stored or changed nothing.
+    std::optional<QString> editTranscript(const QString& id, const EditChange& change);
+    std::optional<QString> setTranscriptEdits(const QString& id, const TranscriptEdits& edits);
 
 signals:
     void willChange();  // before any published value changes

@@ -23,16 +23,20 @@ qsizetype AppModel::matchCount(const QString& find, const QString& id)
     return Replace::count(find, texts);
 }
 
-void AppModel::replaceEverywhere(const QString& find, const QString& replacement, const QString& id)
+std::optional<QString> AppModel::replaceEverywhere(const QString& find, const QString& replacement, const QString& id)
 {
     if (Replace::variants(find).isEmpty())
-        return;
+        return std::nullopt;
     // A running transcription, summary or report writes these files too.
-    if (jobs_.contains(id) || reportJobs_.contains(id) || recorder_->isRecording(id) || !SessionStore::isValidId(id))
-        return;
-    auto meta = store_.meta(id);
+    if (recorder_->isRecording(id))
+        return tr("这条录音还在录，录完再替换。");
+    if (jobs_.contains(id))
+        return tr("这条录音正在转写或整理（%1），做完再替换。").arg(jobs_.value(id).status);
+    if (reportJobs_.contains(id))
+        return tr("这条录音的报告正在生成，做完再替换。");
+    auto meta = SessionStore::isValidId(id) ? store_.meta(id) : std::nullopt;
     if (!meta)
-        return;
+        return tr("找不到这条录音了。");
 
     cleaners_.remove(id);  // a live proofreader would write the old wording back
 
@@ -80,6 +84,7 @@ void AppModel::replaceEverywhere(const QString& find, const QString& replacement
     refreshOutputs(id);
     reloadSessions();
     raiseRevision();
+    return std::nullopt;
 }
 
 void AppModel::addReplacementRule(const QString& find, const QString& replacement)

@@ -233,28 +233,43 @@ bool AppModel::canEditTranscript(const QString& id) const
     return !recorder_->isRecording(id) && !jobs_.contains(id);
 }
 
-void AppModel::editTranscript(const QString& id, const EditChange& change)
+std::optional<QString> AppModel::editRefusal(const QString& id) const
 {
-    if (!canEditTranscript(id) || !SessionStore::isValidId(id))
-        return;
+    if (!SessionStore::isValidId(id))
+        return tr("找不到这条录音了。");
+    if (recorder_->isRecording(id))
+        return tr("这条录音还在录，录完才能改转写稿。");
+    if (jobs_.contains(id))
+        return tr("这条录音正在转写或整理（%1），做完才能改转写稿。").arg(jobs_.value(id).status);
+    return std::nullopt;
+}
+
+std::optional<QString> AppModel::editTranscript(const QString& id, const EditChange& change)
+{
+    if (auto refused = editRefusal(id))
+        return refused;
     const TranscriptEdits stored{store_.edits(id)};
     TranscriptEdits edits = stored;
     change(edits, transcript(id)->beforeEdits);
     if (edits == stored)
-        return;
-    store_.saveEdits(edits.edits, id);
+        return std::nullopt;
+    if (const auto failed = store_.saveEdits(edits.edits, id))
+        return tr("这段没有存下：%1").arg(*failed);
     AppLog::info(u"transcript "_s + id + u": hand edits "_s +
                  QString::number(TranscriptEdits::effective(stored.edits).size()) + u" → "_s +
                  QString::number(TranscriptEdits::effective(edits.edits).size()));
     afterTranscriptEdit(id);
+    return std::nullopt;
 }
 
-void AppModel::setTranscriptEdits(const QString& id, const TranscriptEdits& edits)
+std::optional<QString> AppModel::setTranscriptEdits(const QString& id, const TranscriptEdits& edits)
 {
-    if (!canEditTranscript(id) || !SessionStore::isValidId(id))
-        return;
-    store_.saveEdits(edits.edits, id);
+    if (auto refused = editRefusal(id))
+        return refused;
+    if (const auto failed = store_.saveEdits(edits.edits, id))
+        return tr("这段没有存下：%1").arg(*failed);
     afterTranscriptEdit(id);
+    return std::nullopt;
 }
 
 void AppModel::afterTranscriptEdit(const QString& id)

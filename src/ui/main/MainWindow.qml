@@ -9,6 +9,7 @@ import Orlatch.Kit
 import Orlatch.Onboarding
 import Orlatch.Record
 import Orlatch.Session
+import Orlatch.Session.Transcript
 import Orlatch.Settings
 import Orlatch.Vocabulary
 
@@ -86,7 +87,13 @@ ApplicationWindow {
     }
     Component { id: recordPage; RecordPane { model: window.view.recordPane; live: window.view.liveRecording } }
     Component { id: seriesPage; SeriesPane { model: window.view.seriesPane } }
-    Component { id: sessionPage; SessionPane { page: window.view.sessionPane } }
+    Component {
+        id: sessionPage
+        SessionPane {
+            page: window.view.sessionPane
+            transcriptTab: Component { TranscriptTabView { tab: window.view.sessionPane.transcript } }
+        }
+    }
     Component { id: vocabularyPage; VocabularyHost { objectName: "main.vocabulary" } }
     Component { id: settingsPage; SettingsHost { objectName: "main.settings" } }
     Component { id: askPage; AskAllPage { pane: window.view.askPane } }

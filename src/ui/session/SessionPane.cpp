@@ -22,6 +22,7 @@
 #include "ui/session/commands/PageCommands.h"
 #include "ui/session/commands/WindowDialogs.h"
 #include "ui/session/models/PageRows.h"
+#include "ui/session/transcript/TranscriptTab.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -147,9 +148,11 @@ SessionPane::SessionPane(AppModel& model, SessionMeta meta, SessionPaneHooks hoo
         });
     head_->followTitle();
     render();
+    transcript_ = new TranscriptTab(*this, this);
 }
 
-SessionPane::~SessionPane() = default;
+// The transcript tab goes before the player it follows.
+SessionPane::~SessionPane() { delete transcript_; }
 
 void SessionPane::setTab(Tab tab)
 {

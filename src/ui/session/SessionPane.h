@@ -29,6 +29,7 @@ Q_MOC_INCLUDE("ui/session/SourceCard.h")
 Q_MOC_INCLUDE("ui/session/SummaryControls.h")
 Q_MOC_INCLUDE("ui/session/SummaryTab.h")
 Q_MOC_INCLUDE("ui/session/models/PageRows.h")
+Q_MOC_INCLUDE("ui/session/transcript/TranscriptTab.h")
 Q_MOC_INCLUDE("ui/session/commands/PageCommands.h")
 
 class AppModel;
@@ -43,6 +44,7 @@ class SessionReport;
 class SourceCard;
 class SummaryControls;
 class SummaryTab;
+class TranscriptTab;
 class PageCommands;
 class ShareCenter;
 class SpotlightCenter;
@@ -104,6 +106,7 @@ class SessionPane : public QObject {
     // The dock player of the bottom bar, on the page's player.
     Q_PROPERTY(DockPlayer* dock READ dock CONSTANT)
     Q_PROPERTY(SourceCard* sourceCard READ sourceCard CONSTANT)
+    Q_PROPERTY(TranscriptTab* transcript READ transcript CONSTANT)
     // The menus, overlays, slides, ask box, keys and automation of the page.
     Q_PROPERTY(PageCommands* commands READ commands CONSTANT)
 
@@ -218,6 +221,7 @@ public:
     MediaPlayer* player() const { return player_; }
     DockPlayer* dock() const { return dock_; }
     SourceCard* sourceCard() const { return sourceCard_; }
+    TranscriptTab* transcript() const { return transcript_; }
     PageCommands* commands() const { return commands_; }
 
     // --- Page state the transcript tab, the overlays and the menus use ------------
@@ -334,6 +338,7 @@ private:
     MediaPlayer* player_;
     DockPlayer* dock_;
     SourceCard* sourceCard_;
+    TranscriptTab* transcript_ = nullptr;
     WindowDialogs* dialogs_;
     PageCommands* commands_;
 };

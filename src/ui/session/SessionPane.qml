@@ -188,11 +188,28 @@ Item {
                 }
             }
 
+            // The transcript tab scrolls the page's head and notices in its own list, which
+            // builds only the rows in view of a long transcript.
+            Loader {
+                id: transcriptContent
+                objectName: "session.transcript"
+                active: !pane.page.showsReport && pane.page.tab === "transcript" && pane.transcriptTab !== null
+                visible: active
+                asynchronous: true
+                anchors.fill: parent
+                sourceComponent: pane.transcriptTab
+                property var page: pane.page
+                onLoaded: {
+                    item.pageHeader = pageHead
+                    item.videoRoom = Qt.binding(() => pane.videoRoom)
+                }
+            }
+
             // The scrolling page: the head and the selected tab.
             ScrollView {
                 id: scroll
                 objectName: "session.scroll"
-                visible: !pane.page.showsReport
+                visible: !pane.page.showsReport && !transcriptContent.active
                 anchors.fill: parent
                 contentWidth: availableWidth
                 ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
@@ -204,72 +221,9 @@ Item {
                     width: Math.max(0, outer - 48)
                     spacing: 16
 
-                    SessionHeadView {
+                    Loader {
                         Layout.fillWidth: true
-                        Layout.bottomMargin: 6
-                        head: pane.page.head
-                    }
-
-                    // The tab content.
-                    ReportStatusView { Layout.fillWidth: true; page: pane.page }
-                    RowLayout {
-                        objectName: "session.videoCheck"
-                        visible: pane.page.videoJob.length > 0
-                        Layout.alignment: Qt.AlignHCenter
-                        spacing: 8
-                        Spinner {}
-                        Text {
-                            text: pane.page.videoJob
-                            textFormat: Text.PlainText
-                            font: Theme.caption
-                            color: Theme.textSecondary
-                        }
-                    }
-                    NoticeCard {
-                        objectName: "session.notTranscribed"
-                        Layout.fillWidth: true
-                        visible: pane.onTextTab() && pane.page.notices.notTranscribed
-                        symbol: "waveform"
-                        message: pane.page.notices.notTranscribedText
-                        PageButton {
-                            objectName: "session.notTranscribed.transcribe"
-                            kind: "primary"
-                            size: "small"
-                            text: qsTr("转成文字")
-                            QuickTip.text: qsTr("用这台电脑把整段录音转成文字（第一次要联网下载语音识别模型），转完接着生成总结")
-                            onClicked: pane.page.notices.transcribe()
-                        }
-                    }
-                    NoticeCard {
-                        objectName: "session.gaps"
-                        Layout.fillWidth: true
-                        visible: pane.onTextTab() && !pane.page.notices.notTranscribed && pane.page.notices.gapText.length > 0
-                        symbol: "exclamationmark.triangle"
-                        message: pane.page.notices.gapText
-                        PageButton {
-                            objectName: "session.gaps.retranscribe"
-                            visible: pane.page.notices.canRetranscribe
-                            kind: "secondary"
-                            size: "small"
-                            text: qsTr("从录音重新转写")
-                            QuickTip.text: qsTr("用这台电脑把整段录音重新转写一遍；原来的转写稿和校对稿另存一份。转写完可以重新校对、重新生成总结")
-                            onClicked: pane.page.notices.retranscribe()
-                        }
-                    }
-                    NoticeCard {
-                        objectName: "session.unproofread"
-                        Layout.fillWidth: true
-                        visible: pane.page.tab === "transcript" && pane.page.notices.unproofreadText.length > 0
-                        symbol: "exclamationmark.triangle"
-                        message: pane.page.notices.unproofreadText
-                        PageButton {
-                            objectName: "session.unproofread.again"
-                            kind: "secondary"
-                            size: "small"
-                            text: qsTr("重新校对这几段")
-                            QuickTip.text: qsTr("只把没校对的段落交给 AI 再校对一次；总结不会自动重写，需要时在总结页重新生成")
-                            onClicked: pane.page.notices.proofreadAgain()
-                        }
+                        sourceComponent: pageHead
                     }
 
                     // The selected tab: built each time it is chosen, a little each frame
@@ -280,7 +234,6 @@ Item {
                         asynchronous: true
                         property var page: pane.page
                         sourceComponent: pane.page.tab === "summary" ? summaryTab
-                                       : pane.page.tab === "transcript" ? pane.transcriptTab
                                        : pane.page.tab === "slides" ? pane.slidesTab : null
                     }
 
@@ -414,6 +367,80 @@ Item {
     function cardInset() {
         const room = pane.width - pane.videoRoom
         return Math.max(0, (room - Math.min(column.columnWidth, room)) / 2) + 24
+    }
+
+    // The page's head, report status and notices: over the summary or slides in the page's
+    // scroll view, over the rows in the transcript's own list.
+    Component {
+        id: pageHead
+        ColumnLayout {
+            spacing: 16
+            SessionHeadView {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 6
+                head: pane.page.head
+            }
+            ReportStatusView { Layout.fillWidth: true; page: pane.page }
+            RowLayout {
+                objectName: "session.videoCheck"
+                visible: pane.page.videoJob.length > 0
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 8
+                Spinner {}
+                Text {
+                    text: pane.page.videoJob
+                    textFormat: Text.PlainText
+                    font: Theme.caption
+                    color: Theme.textSecondary
+                }
+            }
+            NoticeCard {
+                objectName: "session.notTranscribed"
+                Layout.fillWidth: true
+                visible: pane.onTextTab() && pane.page.notices.notTranscribed
+                symbol: "waveform"
+                message: pane.page.notices.notTranscribedText
+                PageButton {
+                    objectName: "session.notTranscribed.transcribe"
+                    kind: "primary"
+                    size: "small"
+                    text: qsTr("转成文字")
+                    QuickTip.text: qsTr("用这台电脑把整段录音转成文字（第一次要联网下载语音识别模型），转完接着生成总结")
+                    onClicked: pane.page.notices.transcribe()
+                }
+            }
+            NoticeCard {
+                objectName: "session.gaps"
+                Layout.fillWidth: true
+                visible: pane.onTextTab() && !pane.page.notices.notTranscribed && pane.page.notices.gapText.length > 0
+                symbol: "exclamationmark.triangle"
+                message: pane.page.notices.gapText
+                PageButton {
+                    objectName: "session.gaps.retranscribe"
+                    visible: pane.page.notices.canRetranscribe
+                    kind: "secondary"
+                    size: "small"
+                    text: qsTr("从录音重新转写")
+                    QuickTip.text: qsTr("用这台电脑把整段录音重新转写一遍；原来的转写稿和校对稿另存一份。转写完可以重新校对、重新生成总结")
+                    onClicked: pane.page.notices.retranscribe()
+                }
+            }
+            NoticeCard {
+                objectName: "session.unproofread"
+                Layout.fillWidth: true
+                visible: pane.page.tab === "transcript" && pane.page.notices.unproofreadText.length > 0
+                symbol: "exclamationmark.triangle"
+                message: pane.page.notices.unproofreadText
+                PageButton {
+                    objectName: "session.unproofread.again"
+                    kind: "secondary"
+                    size: "small"
+                    text: qsTr("重新校对这几段")
+                    QuickTip.text: qsTr("只把没校对的段落交给 AI 再校对一次；总结不会自动重写，需要时在总结页重新生成")
+                    onClicked: pane.page.notices.proofreadAgain()
+                }
+            }
+        }
     }
 
     Component {

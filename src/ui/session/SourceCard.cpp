@@ -25,7 +25,9 @@ void SourceCard::openInTranscript()
     const auto time = page_.source();
     if (!time)
         return;
-    const auto paragraphs = page_.model().readableParagraphs(page_.id());
+    // The paragraph of the text the transcript shows: raw or proofread.
+    const auto paragraphs = page_.showRaw ? page_.model().rawParagraphs(page_.id())
+                                          : page_.model().readableParagraphs(page_.id());
     const auto index = Transcript::paragraphIndex(paragraphs, *time);
     page_.setSource(std::nullopt);
     page_.setTab(SessionPane::Tab::transcript);

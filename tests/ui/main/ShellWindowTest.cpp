@@ -14,9 +14,9 @@
 #include "ui/kit/KitQml.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainViewModel.h"
-#include "ui/session/SessionPane.h"
 #include "ui/main/SeriesPaneModel.h"
 #include "ui/main/SidebarModel.h"
+#include "ui/session/SessionPane.h"
 
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
@@ -250,6 +250,7 @@ TEST_F(ShellWindowTest, OpensARecordingFromTheSidebarAndSearches)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model->pendingFind(); }));
     ASSERT_TRUE(view_->sessionPane());
     EXPECT_EQ(view_->sessionPane()->find, std::optional(u"冷启动"_s));
+    EXPECT_EQ(view_->sessionPane()->tab(), SessionPane::Tab::transcript);
 
     click(u"sidebar.askRow"_s);
     EXPECT_EQ(model->route(), Route::askAll());

@@ -117,7 +117,11 @@ protected:
         view_.reset();
         window_.reset();
         SessionPane& p = page(meta);
-        QQmlComponent component(&engine_, QUrl(u"qrc:/qt-project.org/imports/Orlatch/Session/SessionPane.qml"_s));
+        // With the transcript tab the main window gives it.
+        QQmlComponent component(&engine_);
+        component.setData("import QtQuick\nimport Orlatch.Session\nimport Orlatch.Session.Transcript\n"
+                          "SessionPane { transcriptTab: Component { TranscriptTabView { tab: page.transcript } } }",
+                          QUrl(u"qrc:/session-page-test.qml"_s));
         EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
         view_.reset(qobject_cast<QQuickItem*>(
             component.createWithInitialProperties({{u"page"_s, QVariant::fromValue<QObject*>(&p)}})));
@@ -692,6 +696,12 @@ TEST_F(SessionPageTest, Shots)
     shoot(u"source"_s);
     current().setSource(std::nullopt);
 
+    // The transcript tab, its list scrolling the page's head.
+    current().setTab(SessionPane::Tab::transcript);
+    ASSERT_TRUE(await(u"transcript.list"_s));
+    shoot(u"transcript"_s);
+    current().setTab(SessionPane::Tab::summary);
+
     current().summary()->edit();
     ASSERT_TRUE(await(u"session.editor"_s));
     shoot(u"editor"_s);
@@ -793,7 +803,7 @@ TEST(SessionPageLook, DrawnInBothLanguagesAndAppearances)
             EXPECT_EQ(program.exitCode(), 0) << program.readAll().right(8000).toStdString();
         }
     }
-    for (const QString& shot : {u"report"_s, u"summary"_s, u"source"_s, u"editor"_s, u"streaming"_s, u"report-card"_s,
+    for (const QString& shot : {u"report"_s, u"summary"_s, u"source"_s, u"transcript"_s, u"editor"_s, u"streaming"_s, u"report-card"_s,
                                 u"report-building"_s, u"report-building-transcript"_s, u"untranscribed"_s,
                                 u"transcribing"_s, u"keep"_s, u"language"_s, u"corrections"_s, u"report-failed"_s}) {
         for (const QString& width : {u"860"_s, u"1280"_s}) {

@@ -5,6 +5,8 @@
 #include "player/MediaPlayer.h"
 #include "services/Recorder.h"
 #include "ui/player/PlayerWindow.h"
+#include "ui/session/transcript/TranscriptFindBar.h"
+#include "ui/session/transcript/TranscriptTab.h"
 
 #include <QTimer>
 
@@ -175,17 +177,10 @@ void PageState::setCustomQuick(const QStringList& questions)
 std::optional<QString> PageState::find() const { return pane_.find; }
 int PageState::findIndex() const { return pane_.findIndex; }
 
+// The transcript tab's find bar: its matches, the first from the playback on, the list's scroll.
 void PageState::openFind(const std::optional<QString>& query)
 {
-    pane_.onlyMarks = false;
-    if (query) {
-        pane_.find = *query;
-        pane_.findIndex = 0;
-    } else if (!pane_.find) {
-        pane_.find = QString();
-    }
-    pane_.findFocused = true;
-    pane_.setTab(SessionPane::Tab::transcript);
+    pane_.transcript()->findBar()->openFind(query);
     announce();
 }
 
@@ -193,7 +188,7 @@ void PageState::stepFind(int step)
 {
     if (!pane_.find)
         return;
-    pane_.findIndex += step;
+    pane_.transcript()->findBar()->stepFind(step);
     announce();
 }
 
@@ -201,8 +196,7 @@ void PageState::closeFind()
 {
     if (!pane_.find)
         return;
-    pane_.find.reset();
-    pane_.findFocused = false;
+    pane_.transcript()->findBar()->close();
     announce();
 }
 

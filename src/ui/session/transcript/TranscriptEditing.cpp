@@ -1,0 +1,209 @@
+#include "ui/session/transcript/TranscriptEditing.h"
+
+#include "library/SessionStore.h"
+#include "library/TranscriptSegment.h"
+#include "ui/session/transcript/TranscriptTab.h"
+
+#include <QDateTime>
+
+TranscriptEditing::TranscriptEditing(TranscriptTab& tab) : QObject(&tab), tab_(tab)
+{
+    undoTimer_.setSingleShot(true);
+    undoTimer_.setInterval(undoMs);
+    connect(&undoTimer_, &QTimer::timeout, this, [this] {
+        tab_.page().undoEdits.reset();
+        emit undoChanged();
+    });
+}
+
+bool TranscriptEditing::isOpen() const { return tab_.page().editingStart && !tab_.page().showRaw && editedIndex(); }
+
+double TranscriptEditing::start() const { return tab_.page().editingStart.value_or(-1); }
+
+QString TranscriptEditing::text() const { return tab_.page().editText; }
+
+void TranscriptEditing::setText(const QString& text)
+{
+    if (text == tab_.page().editText)
+        return;
+    tab_.page().editText = text;
+    emit textChanged();
+}
+
+std::optional<size_t> TranscriptEditing::editedIndex() const
+{
+    const auto& start = tab_.page().editingStart;
+    if (!start)
+        return std::nullopt;
+    const auto& shown = tab_.shown();
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].start == *start)
+            return i;
+    return std::nullopt;
+}
+
+bool TranscriptEditing::edited() const
+{
+    return tab_.page().editingStart && tab_.data().editedStarts.contains(*tab_.page().editingStart);
+}
+
+bool TranscriptEditing::canMergeNext() const
+{
+    const auto index = editedIndex();
+    return index && *index + 1 < tab_.shown().size();
+}
+
+void TranscriptEditing::start(int paragraph)
+{
+    const auto& shown = tab_.shown();
+    if (paragraph < 0 || size_t(paragraph) >= shown.size() || !tab_.canEdit())
+        return;
+    error_.clear();
+    setText(shown[size_t(paragraph)].text);
+    tab_.page().editingStart = shown[size_t(paragraph)].start;
+    tab_.page().hoveredParagraph.reset();
+    emit tab_.hoveredChanged();
+    emit changed();
+    tab_.refreshRows();
+}
+
+void TranscriptEditing::close()
+{
+    error_.clear();
+    tab_.page().editingStart.reset();
+    emit changed();
+    tab_.refreshRows();
+}
+
+void TranscriptEditing::fail(const QString& reason)
+{
+    error_ = reason;
+    emit changed();
+}
+
+void TranscriptEditing::cancel() { close(); }
+
+void TranscriptEditing::save()
+{
+    const auto index = editedIndex();
+    if (!index)
+        return;
+    const double start = tab_.shown()[*index].start;
+    if (Transcript::trimmedWhiteSpaceAndLineBreaks(tab_.page().editText).isEmpty()) {
+        deleteParagraph();
+        return;
+    }
+    // A text correction withdraws a pending undo offer and makes none of its own.
+    tab_.page().undoEdits.reset();
+    undoTimer_.stop();
+    emit undoChanged();
+    const QString text = tab_.page().editText;
+    const auto failed = tab_.model().editTranscript(
+        tab_.id(), [&](TranscriptEdits& edits, const std::vector<TranscriptParagraph>& before) {
+            edits.setText(text, start, before);
+        });
+    // Not stored: the editor stays with the text as typed and says why.
+    if (failed) {
+        fail(*failed);
+        return;
+    }
+    close();
+}
+
+void TranscriptEditing::deleteParagraph()
+{
+    const auto index = editedIndex();
+    if (!index)
+        return;
+    const double start = tab_.shown()[*index].start;
+    changeWithUndo(tr("已删除这段"), [start](TranscriptEdits& edits, const std::vector<TranscriptParagraph>& before) {
+        edits.deleteParagraph(start, before);
+    });
+}
+
+void TranscriptEditing::restore()
+{
+    const auto index = editedIndex();
+    if (!index)
+        return;
+    const double start = tab_.shown()[*index].start;
+    changeWithUndo(tr("已恢复原文"),
+                   [start](TranscriptEdits& edits, const std::vector<TranscriptParagraph>&) { edits.restore(start); });
+}
+
+void TranscriptEditing::mergeNext()
+{
+    const auto index = editedIndex();
+    if (!index || *index + 1 >= tab_.shown().size())
+        return;
+    const TranscriptParagraph first = tab_.shown()[*index];
+    const TranscriptParagraph next = tab_.shown()[*index + 1];
+    const QString typed = tab_.page().editText;
+    changeWithUndo(tr("已和下一段合并"), [=](TranscriptEdits& edits, const std::vector<TranscriptParagraph>& before) {
+        // Words typed before merging are kept in the merged paragraph.
+        if (typed != first.text)
+            edits.setText(typed, first.start, before);
+        const auto current = Transcript::applyEdits(before, edits.edits);
+        const auto it = std::find_if(current.begin(), current.end(),
+                                     [&](const TranscriptParagraph& p) { return p.start == first.start; });
+        if (it == current.end())
+            return;
+        edits.mergeNext(it->text, next.text, before, first.start, next.start);
+    });
+}
+
+bool TranscriptEditing::changeWithUndo(const QString& label, const AppModel::EditChange& change)
+{
+    const TranscriptEdits before{tab_.model().store().edits(tab_.id())};
+    if (const auto failed = tab_.model().editTranscript(tab_.id(), change)) {
+        fail(*failed);
+        return false;
+    }
+    // The offer stands only for a change that was stored.
+    const TranscriptEdits after{tab_.model().store().edits(tab_.id())};
+    if (after != before)
+        offerUndo(label, before, after);
+    close();
+    return true;
+}
+
+void TranscriptEditing::offerUndo(const QString& label, const TranscriptEdits& before, const TranscriptEdits& after)
+{
+    tab_.page().undoEdits = SessionPane::UndoEntry{before, after, label, QDateTime::currentDateTimeUtc()};
+    undoTimer_.start();
+    emit undoChanged();
+}
+
+bool TranscriptEditing::undoShown() const
+{
+    const auto& offer = tab_.page().undoEdits;
+    return offer && offer->after && tab_.tabShown() && *offer->after == tab_.data().edits;
+}
+
+QString TranscriptEditing::undoLabel() const
+{
+    const auto& offer = tab_.page().undoEdits;
+    return offer ? offer->label : QString();
+}
+
+void TranscriptEditing::undo()
+{
+    const auto offer = tab_.page().undoEdits;
+    if (!offer)
+        return;
+    // Refused or not written: the offer stays, saying why.
+    if (const auto failed = tab_.model().setTranscriptEdits(tab_.id(), offer->edits)) {
+        tab_.page().undoEdits->label = *failed;
+        emit undoChanged();
+        return;
+    }
+    tab_.page().undoEdits.reset();
+    undoTimer_.stop();
+    emit undoChanged();
+}
+
+void TranscriptEditing::refresh()
+{
+    emit undoChanged();
+    emit changed();
+}
