@@ -957,6 +957,17 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
 </context>
 <context>
+    <name>BackToPlaying</name>
+    <message>
+        <source>回到正在播放</source>
+        <translation>Back to playing</translation>
+    </message>
+    <message>
+        <source>转写稿重新跟着播放往下走</source>
+        <translation>The transcript follows the playback again</translation>
+    </message>
+</context>
+<context>
     <name>BrandSwitch</name>
     <message>
         <source>开</source>
@@ -1204,6 +1215,32 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>文件“%1”没能保存。</source>
         <translation>The file “%1” couldn’t be saved.</translation>
+    </message>
+</context>
+<context>
+    <name>FindBar</name>
+    <message>
+        <source>在转写稿里查找</source>
+        <translation>Find in the transcript</translation>
+    </message>
+    <message>
+        <source>上一处（Shift+Ctrl+G）</source>
+        <translation>Previous (Shift+Ctrl+G)</translation>
+    </message>
+    <message>
+        <source>下一处（回车或 Ctrl+G）</source>
+        <translation>Next (Return or Ctrl+G)</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+</context>
+<context>
+    <name>GapDelegate</name>
+    <message>
+        <source>中间略过了几段</source>
+        <translation>A few paragraphs left out</translation>
     </message>
 </context>
 <context>
@@ -2277,6 +2314,25 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     </message>
 </context>
 <context>
+    <name>MarkDelegate</name>
+    <message>
+        <source>从标记前 15 秒开始播放</source>
+        <translation>Play from 15 seconds before the mark</translation>
+    </message>
+    <message>
+        <source>修改笔记…</source>
+        <translation>Edit note…</translation>
+    </message>
+    <message>
+        <source>改成</source>
+        <translation>Change to</translation>
+    </message>
+    <message>
+        <source>删除标记</source>
+        <translation>Delete mark</translation>
+    </message>
+</context>
+<context>
     <name>MarkKind</name>
     <message>
         <source>重点</source>
@@ -2293,6 +2349,29 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>疑问</source>
         <translation>Question</translation>
+    </message>
+</context>
+<context>
+    <name>MarkNoteDialog</name>
+    <message>
+        <source>修改标记的笔记</source>
+        <translation>Edit the mark’s note</translation>
+    </message>
+    <message>
+        <source>这里为什么重要</source>
+        <translation>Why this matters</translation>
+    </message>
+    <message>
+        <source>笔记</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
     </message>
 </context>
 <context>
@@ -3049,6 +3128,91 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>%1 这段还没校对（当时 AI 没有回好），显示的是原始识别结果。</source>
         <translation>%1 has not been proofread (the AI did not answer properly at the time); the raw recognition is shown.</translation>
+    </message>
+</context>
+<context>
+    <name>ParagraphActions</name>
+    <message>
+        <source>这段的操作</source>
+        <translation>Paragraph actions</translation>
+    </message>
+    <message>
+        <source>复制这段（带时间）</source>
+        <translation>Copy this paragraph (with its time)</translation>
+    </message>
+    <message>
+        <source>编辑这段：改字、合并、删除</source>
+        <translation>Edit this paragraph: change words, merge, delete</translation>
+    </message>
+    <message>
+        <source>全部替换：先选中听错的词再点，整场录音一起改</source>
+        <translation>Replace all: select a misheard word first, then click to fix the whole recording</translation>
+    </message>
+    <message>
+        <source>问这段：在下面的问答框里接着写问题</source>
+        <translation>Ask about this paragraph: go on writing the question in the box below</translation>
+    </message>
+    <message>
+        <source>标记这段</source>
+        <translation>Mark this paragraph</translation>
+    </message>
+</context>
+<context>
+    <name>ParagraphDelegate</name>
+    <message>
+        <source>从 %1 播放</source>
+        <translation>Play from %1</translation>
+    </message>
+    <message>
+        <source>从这段开头播放；点正文里的某一句，从那一句播放</source>
+        <translation>Play from the start of this paragraph; click a sentence in the text to play from that sentence</translation>
+    </message>
+    <message>
+        <source>已手改</source>
+        <translation>Edited</translation>
+    </message>
+    <message>
+        <source>这段手动改过；点编辑可以恢复原文</source>
+        <translation>This paragraph was edited by hand; Edit can restore the original</translation>
+    </message>
+</context>
+<context>
+    <name>ParagraphEditor</name>
+    <message>
+        <source>这段的文字</source>
+        <translation>Paragraph text</translation>
+    </message>
+    <message>
+        <source>和下一段合并</source>
+        <translation>Merge with next</translation>
+    </message>
+    <message>
+        <source>把下一段接到这一段后面</source>
+        <translation>Append the next paragraph to this one</translation>
+    </message>
+    <message>
+        <source>删除这段</source>
+        <translation>Delete paragraph</translation>
+    </message>
+    <message>
+        <source>恢复原文</source>
+        <translation>Restore original</translation>
+    </message>
+    <message>
+        <source>去掉手动的修改，回到转写稿原来的文字</source>
+        <translation>Drop the hand edits and go back to the transcript’s original text</translation>
+    </message>
+    <message>
+        <source>回车保存 · Esc 取消</source>
+        <translation>Return saves · Esc cancels</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
     </message>
 </context>
 <context>
@@ -4371,6 +4535,95 @@ Click to hide it or open the small window; shortcut V</translation>
     </message>
 </context>
 <context>
+    <name>RenameDialog</name>
+    <message>
+        <source>给说话人改名</source>
+        <translation>Rename speaker</translation>
+    </message>
+    <message>
+        <source>这条录音里这个人说的每一段都会改；留空就恢复成「说话人 N」。</source>
+        <translation>Every paragraph this person speaks in this recording changes; leave it empty to go back to “Speaker N”.</translation>
+    </message>
+    <message>
+        <source>名字，比如 张三 或 主持人</source>
+        <translation>A name, such as Alex or Host</translation>
+    </message>
+    <message>
+        <source>名字</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>ReplaceSheet</name>
+    <message>
+        <source>正确写法</source>
+        <translation>correct spelling</translation>
+    </message>
+    <message>
+        <source>以后所有录音都自动这样改，并把「%1」加进词库（可在左侧「词库」里改或删）</source>
+        <translation>Fix it this way in every recording from now on, and add “%1” to the vocabulary (change or remove it under “Vocabulary” on the left)</translation>
+    </message>
+    <message>
+        <source>只把「%1」加进词库，以后校对时按它改</source>
+        <translation>Only add “%1” to the vocabulary, for proofreading to follow from now on</translation>
+    </message>
+    <message>
+        <source>注意：%1 本身是常用词，以后所有录音里正常说的也会被改掉。只想改这一条录音，就关掉上面的开关。</source>
+        <translation>Note: %1 is a common word, so it will also be changed where it is said correctly in every recording. To change only this recording, turn off the switch above.</translation>
+    </message>
+    <message>
+        <source>找到 %1 处（英文不分大小写）</source>
+        <translation>%1 found (English ignores case)</translation>
+    </message>
+    <message>
+        <source>没有找到「%1」</source>
+        <translation>“%1” not found</translation>
+    </message>
+</context>
+<context>
+    <name>ReplaceSheetView</name>
+    <message>
+        <source>批量替换</source>
+        <translation>Replace All</translation>
+    </message>
+    <message>
+        <source>改的是校对后的转写稿、总结、标题和已导出过的网页报告内容；原始识别结果保留不动。</source>
+        <translation>This changes the proofread transcript, the summary, the title and any exported web report; the original recognition stays as it is.</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>识别错的写法，几种用顿号隔开：Walfer、Walefer</source>
+        <translation>The misheard spellings, several separated by commas: Walfer, Walefer</translation>
+    </message>
+    <message>
+        <source>替换为</source>
+        <translation>Replace with</translation>
+    </message>
+    <message>
+        <source>正确写法，如 ChatGPT</source>
+        <translation>The correct spelling, such as ChatGPT</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>全部替换</source>
+        <translation>Replace All</translation>
+    </message>
+</context>
+<context>
     <name>ReportCardView</name>
     <message>
         <source>整理成报告</source>
@@ -4512,6 +4765,13 @@ Click to hide it or open the small window; shortcut V</translation>
     <message>
         <source>下载（约 640 MB）</source>
         <translation>Download (about 640 MB)</translation>
+    </message>
+</context>
+<context>
+    <name>SentenceText</name>
+    <message>
+        <source>回车从光标所在的那一句播放</source>
+        <translation>Return plays from the sentence at the cursor</translation>
     </message>
 </context>
 <context>
@@ -5383,6 +5643,13 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>SlidesDelegate</name>
+    <message>
+        <source>%1 的幻灯片</source>
+        <translation>Slide at %1</translation>
+    </message>
+</context>
+<context>
     <name>SlidesTab</name>
     <message>
         <source>正在从视频里找幻灯片…%1%</source>
@@ -5562,6 +5829,33 @@ Finished ones appear here.</translation>
     <message>
         <source>看这一条对应的原话</source>
         <translation>See the original words for this line</translation>
+    </message>
+</context>
+<context>
+    <name>SpeakerTagView</name>
+    <message>
+        <source>按声音认出是「%1」</source>
+        <translation>Recognised by voice as “%1”</translation>
+    </message>
+    <message>
+        <source>不是%1</source>
+        <translation>Not %1</translation>
+    </message>
+    <message>
+        <source>改名…</source>
+        <translation>Rename…</translation>
+    </message>
+    <message>
+        <source>和另一个人合并</source>
+        <translation>Merge with another person</translation>
+    </message>
+    <message>
+        <source>这一段其实是</source>
+        <translation>This paragraph is really</translation>
+    </message>
+    <message>
+        <source>另一个人</source>
+        <translation>Someone else</translation>
     </message>
 </context>
 <context>
@@ -5930,6 +6224,181 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>TranscriptEditing</name>
+    <message>
+        <source>已删除这段</source>
+        <translation>Paragraph deleted</translation>
+    </message>
+    <message>
+        <source>已恢复原文</source>
+        <translation>Original restored</translation>
+    </message>
+    <message>
+        <source>已和下一段合并</source>
+        <translation>Merged with the next paragraph</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptFindBar</name>
+    <message>
+        <source>没有找到</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptHead</name>
+    <message>
+        <source>原始识别</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>校对后</source>
+        <translation>Proofread</translation>
+    </message>
+    <message>
+        <source>这是语音识别的原始结果，错字可能比较多。</source>
+        <translation>This is the raw speech recognition; it may hold more mistakes.</translation>
+    </message>
+    <message>
+        <source>只留下每个标记前后的几段；这时播放会一段接一段，只放标记的地方</source>
+        <translation>Keep only the paragraphs around each mark; playback then goes from one marked place to the next</translation>
+    </message>
+    <message>
+        <source>只留下标记前后的几段，可以只看某一类；这时播放会一段接一段，只放这些地方</source>
+        <translation>Keep only the paragraphs around the marks, optionally of one kind; playback then goes from one of these places to the next</translation>
+    </message>
+    <message>
+        <source>在这台电脑上翻译转写稿，不花钱、不上传；译文显示在每段下面，可以导出双语稿和双语字幕</source>
+        <translation>Translate the transcript on this computer, free and without uploading; the translation shows under each paragraph and can be exported as a bilingual transcript and subtitles</translation>
+    </message>
+    <message>
+        <source>在原文下面显示译文</source>
+        <translation>Show the translation under the original</translation>
+    </message>
+    <message>
+        <source>删除译文</source>
+        <translation>Delete translation</translation>
+    </message>
+    <message>
+        <source>批量替换…</source>
+        <translation>Replace All…</translation>
+    </message>
+    <message>
+        <source>把识别错的词全部换成正确写法：转写稿（校对后）、总结和标题一起改，原始识别结果保留</source>
+        <translation>Replace a misheard word everywhere with the correct spelling: the proofread transcript, the summary and the title change together; the original recognition is kept</translation>
+    </message>
+    <message>
+        <source>AI 校对</source>
+        <translation>AI Proofread</translation>
+    </message>
+    <message>
+        <source>用总结接口改正错别字、补上标点；原始识别结果会保留</source>
+        <translation>Use the summary service to fix typos and add punctuation; the original recognition is kept</translation>
+    </message>
+    <message>
+        <source>不是同一个人</source>
+        <translation>Not the same person</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptList</name>
+    <message>
+        <source>转写稿</source>
+        <translation>Transcript</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptRows</name>
+    <message>
+        <source>录音在这里暂停了 %1</source>
+        <translation>Recording paused here for %1</translation>
+    </message>
+    <message>
+        <source>你的标记</source>
+        <translation>Your mark</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptTab</name>
+    <message>
+        <source> 这段：</source>
+        <translation> This paragraph: </translation>
+    </message>
+    <message>
+        <source>标记在 %1</source>
+        <translation>Mark at %1</translation>
+    </message>
+    <message>
+        <source>点击改名、和另一个人合并，或改正这一段是谁说的</source>
+        <translation>Click to rename, merge with another person, or correct who spoke this paragraph</translation>
+    </message>
+    <message>
+        <source>按声音认出的名字（以前在别的录音里给这个声音起过名）。点击可以改名，认错了选「不是…」</source>
+        <translation>A name recognised by voice (given to this voice in another recording). Click to rename; if it is wrong, choose “Not…”</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptTabView</name>
+    <message>
+        <source>没有转写出文字。</source>
+        <translation>No text was transcribed.</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptToolbar</name>
+    <message>
+        <source>显示全文</source>
+        <translation>Show All</translation>
+    </message>
+    <message>
+        <source>只看标记（%1）</source>
+        <translation>Marks Only (%1)</translation>
+    </message>
+    <message>
+        <source>全部标记（%1）</source>
+        <translation>All Marks (%1)</translation>
+    </message>
+    <message>
+        <source>正在翻译… %1%</source>
+        <translation>Translating… %1%</translation>
+    </message>
+    <message>
+        <source>「%1」只说了几句很短的话，可能是「%2」自己离麦克风远时说的（比如「稍等」「不好意思」）。</source>
+        <translation>“%1” only said a few short things; it may be “%2” speaking away from the microphone (such as “one moment” or “sorry”).</translation>
+    </message>
+    <message>
+        <source>合并到「%1」</source>
+        <translation>Merge into “%1”</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptTranslationMenu</name>
+    <message>
+        <source>译文：</source>
+        <translation>Translation: </translation>
+    </message>
+    <message>
+        <source>翻译</source>
+        <translation>Translate</translation>
+    </message>
+    <message>
+        <source>翻译剩下的 %1 段</source>
+        <translation>Translate the remaining %1 paragraphs</translation>
+    </message>
+    <message>
+        <source>改成翻译成</source>
+        <translation>Translate instead into</translation>
+    </message>
+    <message>
+        <source>翻译成</source>
+        <translation>Translate into</translation>
+    </message>
+</context>
+<context>
     <name>Translator</name>
     <message>
         <source>翻译程序已经退出</source>
@@ -5950,6 +6419,13 @@ Finished ones appear here.</translation>
     <message>
         <source>这台电脑上的翻译不支持这两种语言</source>
         <translation>Translation on this computer does not support these two languages</translation>
+    </message>
+</context>
+<context>
+    <name>UndoBar</name>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
     </message>
 </context>
 <context>
@@ -6553,482 +7029,6 @@ Finished ones appear here.</translation>
     <message>
         <source>删除…</source>
         <translation>Delete…</translation>
-    </message>
-</context>
-<context>
-    <name>BackToPlaying</name>
-    <message>
-        <source>回到正在播放</source>
-        <translation>Back to playing</translation>
-    </message>
-    <message>
-        <source>转写稿重新跟着播放往下走</source>
-        <translation>The transcript follows the playback again</translation>
-    </message>
-</context>
-<context>
-    <name>FindBar</name>
-    <message>
-        <source>在转写稿里查找</source>
-        <translation>Find in the transcript</translation>
-    </message>
-    <message>
-        <source>上一处（Shift+Ctrl+G）</source>
-        <translation>Previous (Shift+Ctrl+G)</translation>
-    </message>
-    <message>
-        <source>下一处（回车或 Ctrl+G）</source>
-        <translation>Next (Return or Ctrl+G)</translation>
-    </message>
-    <message>
-        <source>完成</source>
-        <translation>Done</translation>
-    </message>
-</context>
-<context>
-    <name>GapDelegate</name>
-    <message>
-        <source>中间略过了几段</source>
-        <translation>A few paragraphs left out</translation>
-    </message>
-</context>
-<context>
-    <name>MarkDelegate</name>
-    <message>
-        <source>从标记前 15 秒开始播放</source>
-        <translation>Play from 15 seconds before the mark</translation>
-    </message>
-    <message>
-        <source>修改笔记…</source>
-        <translation>Edit note…</translation>
-    </message>
-    <message>
-        <source>改成</source>
-        <translation>Change to</translation>
-    </message>
-    <message>
-        <source>删除标记</source>
-        <translation>Delete mark</translation>
-    </message>
-</context>
-<context>
-    <name>MarkNoteDialog</name>
-    <message>
-        <source>修改标记的笔记</source>
-        <translation>Edit the mark’s note</translation>
-    </message>
-    <message>
-        <source>这里为什么重要</source>
-        <translation>Why this matters</translation>
-    </message>
-    <message>
-        <source>笔记</source>
-        <translation>Note</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>保存</source>
-        <translation>Save</translation>
-    </message>
-</context>
-<context>
-    <name>ParagraphActions</name>
-    <message>
-        <source>这段的操作</source>
-        <translation>Paragraph actions</translation>
-    </message>
-    <message>
-        <source>复制这段（带时间）</source>
-        <translation>Copy this paragraph (with its time)</translation>
-    </message>
-    <message>
-        <source>编辑这段：改字、合并、删除</source>
-        <translation>Edit this paragraph: change words, merge, delete</translation>
-    </message>
-    <message>
-        <source>全部替换：先选中听错的词再点，整场录音一起改</source>
-        <translation>Replace all: select a misheard word first, then click to fix the whole recording</translation>
-    </message>
-    <message>
-        <source>问这段：在下面的问答框里接着写问题</source>
-        <translation>Ask about this paragraph: go on writing the question in the box below</translation>
-    </message>
-    <message>
-        <source>标记这段</source>
-        <translation>Mark this paragraph</translation>
-    </message>
-</context>
-<context>
-    <name>ParagraphDelegate</name>
-    <message>
-        <source>从 %1 播放</source>
-        <translation>Play from %1</translation>
-    </message>
-    <message>
-        <source>从这段开头播放；点正文里的某一句，从那一句播放</source>
-        <translation>Play from the start of this paragraph; click a sentence in the text to play from that sentence</translation>
-    </message>
-    <message>
-        <source>已手改</source>
-        <translation>Edited</translation>
-    </message>
-    <message>
-        <source>这段手动改过；点编辑可以恢复原文</source>
-        <translation>This paragraph was edited by hand; Edit can restore the original</translation>
-    </message>
-</context>
-<context>
-    <name>ParagraphEditor</name>
-    <message>
-        <source>这段的文字</source>
-        <translation>Paragraph text</translation>
-    </message>
-    <message>
-        <source>和下一段合并</source>
-        <translation>Merge with next</translation>
-    </message>
-    <message>
-        <source>把下一段接到这一段后面</source>
-        <translation>Append the next paragraph to this one</translation>
-    </message>
-    <message>
-        <source>删除这段</source>
-        <translation>Delete paragraph</translation>
-    </message>
-    <message>
-        <source>恢复原文</source>
-        <translation>Restore original</translation>
-    </message>
-    <message>
-        <source>去掉手动的修改，回到转写稿原来的文字</source>
-        <translation>Drop the hand edits and go back to the transcript’s original text</translation>
-    </message>
-    <message>
-        <source>回车保存 · Esc 取消</source>
-        <translation>Return saves · Esc cancels</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>保存</source>
-        <translation>Save</translation>
-    </message>
-</context>
-<context>
-    <name>RenameDialog</name>
-    <message>
-        <source>给说话人改名</source>
-        <translation>Rename speaker</translation>
-    </message>
-    <message>
-        <source>这条录音里这个人说的每一段都会改；留空就恢复成「说话人 N」。</source>
-        <translation>Every paragraph this person speaks in this recording changes; leave it empty to go back to “Speaker N”.</translation>
-    </message>
-    <message>
-        <source>名字，比如 张三 或 主持人</source>
-        <translation>A name, such as Alex or Host</translation>
-    </message>
-    <message>
-        <source>名字</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>保存</source>
-        <translation>Save</translation>
-    </message>
-</context>
-<context>
-    <name>ReplaceSheet</name>
-    <message>
-        <source>正确写法</source>
-        <translation>correct spelling</translation>
-    </message>
-    <message>
-        <source>以后所有录音都自动这样改，并把「%1」加进词库（可在左侧「词库」里改或删）</source>
-        <translation>Fix it this way in every recording from now on, and add “%1” to the vocabulary (change or remove it under “Vocabulary” on the left)</translation>
-    </message>
-    <message>
-        <source>只把「%1」加进词库，以后校对时按它改</source>
-        <translation>Only add “%1” to the vocabulary, for proofreading to follow from now on</translation>
-    </message>
-    <message>
-        <source>注意：%1 本身是常用词，以后所有录音里正常说的也会被改掉。只想改这一条录音，就关掉上面的开关。</source>
-        <translation>Note: %1 is a common word, so it will also be changed where it is said correctly in every recording. To change only this recording, turn off the switch above.</translation>
-    </message>
-    <message>
-        <source>找到 %1 处（英文不分大小写）</source>
-        <translation>%1 found (English ignores case)</translation>
-    </message>
-    <message>
-        <source>没有找到「%1」</source>
-        <translation>“%1” not found</translation>
-    </message>
-</context>
-<context>
-    <name>ReplaceSheetView</name>
-    <message>
-        <source>批量替换</source>
-        <translation>Replace All</translation>
-    </message>
-    <message>
-        <source>改的是校对后的转写稿、总结、标题和已导出过的网页报告内容；原始识别结果保留不动。</source>
-        <translation>This changes the proofread transcript, the summary, the title and any exported web report; the original recognition stays as it is.</translation>
-    </message>
-    <message>
-        <source>查找</source>
-        <translation>Find</translation>
-    </message>
-    <message>
-        <source>识别错的写法，几种用顿号隔开：Walfer、Walefer</source>
-        <translation>The misheard spellings, several separated by commas: Walfer, Walefer</translation>
-    </message>
-    <message>
-        <source>替换为</source>
-        <translation>Replace with</translation>
-    </message>
-    <message>
-        <source>正确写法，如 ChatGPT</source>
-        <translation>The correct spelling, such as ChatGPT</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>全部替换</source>
-        <translation>Replace All</translation>
-    </message>
-</context>
-<context>
-    <name>SentenceText</name>
-    <message>
-        <source>回车从光标所在的那一句播放</source>
-        <translation>Return plays from the sentence at the cursor</translation>
-    </message>
-</context>
-<context>
-    <name>SlidesDelegate</name>
-    <message>
-        <source>%1 的幻灯片</source>
-        <translation>Slide at %1</translation>
-    </message>
-</context>
-<context>
-    <name>SpeakerTagView</name>
-    <message>
-        <source>按声音认出是「%1」</source>
-        <translation>Recognised by voice as “%1”</translation>
-    </message>
-    <message>
-        <source>不是%1</source>
-        <translation>Not %1</translation>
-    </message>
-    <message>
-        <source>改名…</source>
-        <translation>Rename…</translation>
-    </message>
-    <message>
-        <source>和另一个人合并</source>
-        <translation>Merge with another person</translation>
-    </message>
-    <message>
-        <source>这一段其实是</source>
-        <translation>This paragraph is really</translation>
-    </message>
-    <message>
-        <source>另一个人</source>
-        <translation>Someone else</translation>
-    </message>
-</context>
-<context>
-    <name>TranscriptEditing</name>
-    <message>
-        <source>已删除这段</source>
-        <translation>Paragraph deleted</translation>
-    </message>
-    <message>
-        <source>已恢复原文</source>
-        <translation>Original restored</translation>
-    </message>
-    <message>
-        <source>已和下一段合并</source>
-        <translation>Merged with the next paragraph</translation>
-    </message>
-</context>
-<context>
-    <name>TranscriptFindBar</name>
-    <message>
-        <source>没有找到</source>
-        <translation>Not found</translation>
-    </message>
-    <message>
-        <source>%1 / %2</source>
-        <translation>%1 / %2</translation>
-    </message>
-</context>
-<context>
-    <name>TranscriptHead</name>
-    <message>
-        <source>原始识别</source>
-        <translation>Original</translation>
-    </message>
-    <message>
-        <source>校对后</source>
-        <translation>Proofread</translation>
-    </message>
-    <message>
-        <source>这是语音识别的原始结果，错字可能比较多。</source>
-        <translation>This is the raw speech recognition; it may hold more mistakes.</translation>
-    </message>
-    <message>
-        <source>只留下每个标记前后的几段；这时播放会一段接一段，只放标记的地方</source>
-        <translation>Keep only the paragraphs around each mark; playback then goes from one marked place to the next</translation>
-    </message>
-    <message>
-        <source>只留下标记前后的几段，可以只看某一类；这时播放会一段接一段，只放这些地方</source>
-        <translation>Keep only the paragraphs around the marks, optionally of one kind; playback then goes from one of these places to the next</translation>
-    </message>
-    <message>
-        <source>在这台电脑上翻译转写稿，不花钱、不上传；译文显示在每段下面，可以导出双语稿和双语字幕</source>
-        <translation>Translate the transcript on this computer, free and without uploading; the translation shows under each paragraph and can be exported as a bilingual transcript and subtitles</translation>
-    </message>
-    <message>
-        <source>在原文下面显示译文</source>
-        <translation>Show the translation under the original</translation>
-    </message>
-    <message>
-        <source>删除译文</source>
-        <translation>Delete translation</translation>
-    </message>
-    <message>
-        <source>批量替换…</source>
-        <translation>Replace All…</translation>
-    </message>
-    <message>
-        <source>把识别错的词全部换成正确写法：转写稿（校对后）、总结和标题一起改，原始识别结果保留</source>
-        <translation>Replace a misheard word everywhere with the correct spelling: the proofread transcript, the summary and the title change together; the original recognition is kept</translation>
-    </message>
-    <message>
-        <source>AI 校对</source>
-        <translation>AI Proofread</translation>
-    </message>
-    <message>
-        <source>用总结接口改正错别字、补上标点；原始识别结果会保留</source>
-        <translation>Use the summary service to fix typos and add punctuation; the original recognition is kept</translation>
-    </message>
-    <message>
-        <source>不是同一个人</source>
-        <translation>Not the same person</translation>
-    </message>
-</context>
-<context>
-    <name>TranscriptList</name>
-    <message>
-        <source>转写稿</source>
-        <translation>Transcript</translation>
-    </message>
-</context>
-<context>
-    <name>TranscriptRows</name>
-    <message>
-        <source>录音在这里暂停了 %1</source>
-        <translation>Recording paused here for %1</translation>
-    </message>
-    <message>
-        <source>你的标记</source>
-        <translation>Your mark</translation>
-    </message>
-</context>
-<context>
-    <name>TranscriptTab</name>
-    <message>
-        <source> 这段：</source>
-        <translation> This paragraph: </translation>
-    </message>
-    <message>
-        <source>标记在 %1</source>
-        <translation>Mark at %1</translation>
-    </message>
-    <message>
-        <source>点击改名、和另一个人合并，或改正这一段是谁说的</source>
-        <translation>Click to rename, merge with another person, or correct who spoke this paragraph</translation>
-    </message>
-    <message>
-        <source>按声音认出的名字（以前在别的录音里给这个声音起过名）。点击可以改名，认错了选「不是…」</source>
-        <translation>A name recognised by voice (given to this voice in another recording). Click to rename; if it is wrong, choose “Not…”</translation>
-    </message>
-</context>
-<context>
-    <name>TranscriptTabView</name>
-    <message>
-        <source>没有转写出文字。</source>
-        <translation>No text was transcribed.</translation>
-    </message>
-</context>
-<context>
-    <name>TranscriptToolbar</name>
-    <message>
-        <source>显示全文</source>
-        <translation>Show All</translation>
-    </message>
-    <message>
-        <source>只看标记（%1）</source>
-        <translation>Marks Only (%1)</translation>
-    </message>
-    <message>
-        <source>全部标记（%1）</source>
-        <translation>All Marks (%1)</translation>
-    </message>
-    <message>
-        <source>正在翻译… %1%</source>
-        <translation>Translating… %1%</translation>
-    </message>
-    <message>
-        <source>「%1」只说了几句很短的话，可能是「%2」自己离麦克风远时说的（比如「稍等」「不好意思」）。</source>
-        <translation>“%1” only said a few short things; it may be “%2” speaking away from the microphone (such as “one moment” or “sorry”).</translation>
-    </message>
-    <message>
-        <source>合并到「%1」</source>
-        <translation>Merge into “%1”</translation>
-    </message>
-</context>
-<context>
-    <name>TranscriptTranslationMenu</name>
-    <message>
-        <source>译文：</source>
-        <translation>Translation: </translation>
-    </message>
-    <message>
-        <source>翻译</source>
-        <translation>Translate</translation>
-    </message>
-    <message>
-        <source>翻译剩下的 %1 段</source>
-        <translation>Translate the remaining %1 paragraphs</translation>
-    </message>
-    <message>
-        <source>改成翻译成</source>
-        <translation>Translate instead into</translation>
-    </message>
-    <message>
-        <source>翻译成</source>
-        <translation>Translate into</translation>
-    </message>
-</context>
-<context>
-    <name>UndoBar</name>
-    <message>
-        <source>撤销</source>
-        <translation>Undo</translation>
     </message>
 </context>
 </TS>

@@ -31,10 +31,10 @@ std::vector<Titled> titled(const std::vector<SessionGroups::Group>& groups)
 {
     std::vector<Titled> out;
     for (const auto& group : groups) {
-        QStringList ids;
+        QStringList members;
         for (const SessionMeta& meta : group.sessions)
-            ids.append(meta.id);
-        out.push_back({group.title, ids});
+            members.append(meta.id);
+        out.push_back({group.title, members});
     }
     return out;
 }
