@@ -6321,6 +6321,10 @@ Finished ones appear here.</translation>
         <source>你的标记</source>
         <translation>Your mark</translation>
     </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>TranscriptTab</name>

@@ -160,6 +160,7 @@ TEST(Translations, CountsTakeTheirNumberAndLabelsAnEnglishColon)
         {"SessionHead", "%n 个标记", 1, "1 mark"},
         {"SessionHead", "%n 个标记", 2, "2 marks"},
         {"PillLabel", "%1：%2", -1, "%1: %2"},
+        {"TranscriptRows", "%1：%2", -1, "%1: %2"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QCoreApplication::translate(c.context, c.source, nullptr, c.n), QString::fromUtf8(c.english))

@@ -145,6 +145,9 @@ protected:
         player = nullptr;
         page.reset();
         page = std::make_unique<SessionPane>(*model, recording.value_or(meta));
+        // A page lent no share client takes the app's, whose model, made on first use, hands the
+        // model calls its own local server: this test's stand-in takes them again.
+        LLMClient::setLocalRuntime(localServer.get());
         page->setTab(SessionPane::Tab::transcript);
         player = page->player();
         tab = page->transcript();

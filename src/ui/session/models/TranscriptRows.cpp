@@ -151,10 +151,8 @@ QString TranscriptRows::pauseText(double length, bool english)
 QString TranscriptRows::markLabel(const Mark& mark)
 {
     const QString title = mark.effectiveKind() == MarkKind::key ? tr("你的标记") : MarkKinds::label(mark.effectiveKind());
-    QString label = title + u' ' + Transcript::clock(mark.time);
-    if (!mark.note.isEmpty())
-        label += u"："_s + mark.note;
-    return label;
+    const QString label = title + u' ' + Transcript::clock(mark.time);
+    return mark.note.isEmpty() ? label : tr("%1：%2").arg(label, mark.note);
 }
 
 std::map<size_t, std::vector<Mark>> TranscriptRows::marksByParagraph(const std::vector<Mark>& marks,
