@@ -23,6 +23,8 @@
 #include "ui/session/commands/WindowDialogs.h"
 #include "ui/session/slides/SlideGallery.h"
 #include "ui/session/slides/SlidesTab.h"
+#include "ui/session/transcript/TranscriptFindBar.h"
+#include "ui/session/transcript/TranscriptTab.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -707,10 +709,13 @@ TEST_F(SessionCommandsTest, PageKeysActOnlyWhileNoFieldHasThem)
     press(Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(c.state().find());
     EXPECT_EQ(pane.tab(), SessionPane::Tab::transcript);
+    // Stepping goes through the matches of what was typed into the bar.
+    pane.transcript()->findBar()->setProperty("query", u"冷启动"_s);
+    const int first = c.state().findIndex();
     press(Qt::Key_G, Qt::ControlModifier);
-    EXPECT_EQ(c.state().findIndex(), 1);
+    EXPECT_EQ(c.state().findIndex(), first + 1);
     press(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(c.state().findIndex(), 0);
+    EXPECT_EQ(c.state().findIndex(), first);
     press(Qt::Key_Escape);
     EXPECT_TRUE(c.state().find()) << "Esc in a field is the field's";
     plain->forceActiveFocus();
