@@ -31,6 +31,8 @@
 
 #include <cmath>
 
+#include <qcoro/qcorotimer.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -43,6 +45,8 @@ QCoro::Task<> loadPageMedia(QPointer<SessionPane> page, MediaPlayer* player, QSt
                             std::optional<QString> video, double offset, std::function<bool()> current, bool startUp)
 {
     co_await player->load(std::move(audio), std::move(video), offset);
+    // Never within the call that showed the page: a page left in the same turn does not start.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!page || !current())
         co_return;
     if (!startUp)
