@@ -3949,10 +3949,6 @@ Click to hide it or open the small window; shortcut V</translation>
         <source>%1 停止</source>
         <translation>%1 Stop</translation>
     </message>
-    <message>
-        <source>这里会显示正在进行的录音：时间、音量、提醒和控制按钮。</source>
-        <translation>The recording in progress will show here: time, level, notices and controls.</translation>
-    </message>
 </context>
 <context>
     <name>RecordSetup</name>

@@ -48,17 +48,6 @@ Item {
                 active: pane.model.busy && pane.live !== null
                 sourceComponent: LiveRecording { model: pane.live }
             }
-            Text {
-                visible: pane.live === null
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 48, 420)
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: pane.model.placeholder
-                textFormat: Text.PlainText
-                font: Theme.body
-                color: Theme.textTertiary
-            }
         }
     }
 }

@@ -54,7 +54,3 @@ QString RecordPaneModel::headerTrailing() const
     return tr("%1 停止").arg(model_.hotKey(AppModel::HotKeyRole::record).displayText());
 }
 
-QString RecordPaneModel::placeholder() const
-{
-    return busy() ? tr("这里会显示正在进行的录音：时间、音量、提醒和控制按钮。") : QString();
-}

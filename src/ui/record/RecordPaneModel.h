@@ -18,7 +18,6 @@ class RecordPaneModel : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY changed)
     Q_PROPERTY(QString headerTrailing READ headerTrailing NOTIFY changed)
-    Q_PROPERTY(QString placeholder READ placeholder NOTIFY changed)
     Q_PROPERTY(QObject* setup READ setupObject NOTIFY setupChanged)
 
 public:
@@ -32,7 +31,6 @@ public:
     QString headerTitle() const;     // "录制中" while busy, else empty
     QString headerTrailing() const;  // "<record hot key> 停止" only while recording
     // What the live view, still to come, will hold.
-    QString placeholder() const;
     RecordSetup* setup() const;
     QObject* setupObject() const;
 

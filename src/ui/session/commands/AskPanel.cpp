@@ -25,8 +25,8 @@ QString stampOf(const QDateTime& at) { return at.toUTC().toString(Qt::ISODateWit
 AskPanel::AskPanel(PageState& page, QObject* parent)
     : QObject(parent),
       page_(page),
-      quick_({"id", "label", "question", "custom"}, this),
-      earlier_({"at", "question"}, this)
+      quick_({"id", "label", "question", "custom"}, this, PageRows::Match::byKey),
+      earlier_({"at", "question"}, this, PageRows::Match::byKey)
 {
     const auto later = [this] { scheduleRefresh(); };
     AppModel& model = page_.model();

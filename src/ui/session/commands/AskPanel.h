@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/AskEntry.h"
-#include "ui/session/commands/KeyedRows.h"
+#include "ui/session/models/PageRows.h"
 
 #include <QObject>
 #include <QString>
@@ -28,7 +28,7 @@ class AskPanel : public QObject {
     Q_PROPERTY(QString badgeTip READ badgeTip NOTIFY changed)
     // The quick-question card.
     Q_PROPERTY(bool quickShown READ quickShown NOTIFY changed)
-    Q_PROPERTY(KeyedRows* quick READ quick CONSTANT)
+    Q_PROPERTY(PageRows* quick READ quick CONSTANT)
     Q_PROPERTY(bool quickHintShown READ quickHintShown NOTIFY changed)
     // The answer panel.
     Q_PROPERTY(bool panelShown READ panelShown NOTIFY changed)
@@ -37,7 +37,7 @@ class AskPanel : public QObject {
     Q_PROPERTY(bool running READ running NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)  // shown while no answer runs
-    Q_PROPERTY(KeyedRows* earlier READ earlier CONSTANT)
+    Q_PROPERTY(PageRows* earlier READ earlier CONSTANT)
     Q_PROPERTY(bool canAnswerAgain READ canAnswerAgain NOTIFY changed)
     Q_PROPERTY(bool canSaveQuick READ canSaveQuick NOTIFY changed)
 
@@ -57,7 +57,7 @@ public:
     QString badgeTip() const;
 
     bool quickShown() const;
-    KeyedRows* quick() { return &quick_; }
+    PageRows* quick() { return &quick_; }
     bool quickHintShown() const;
 
     bool panelShown() const;
@@ -66,7 +66,7 @@ public:
     bool running() const { return job_.has_value(); }
     QString status() const;
     QString error() const;
-    KeyedRows* earlier() { return &earlier_; }
+    PageRows* earlier() { return &earlier_; }
     bool canAnswerAgain() const;
     bool canSaveQuick() const;
 
@@ -104,8 +104,8 @@ private:
     QString rawAnswer() const;
 
     PageState& page_;
-    KeyedRows quick_;
-    KeyedRows earlier_;
+    PageRows quick_;
+    PageRows earlier_;
     std::vector<AskEntry> history_;
     std::optional<QString> job_;  // the running answer's text so far
     QString jobStatus_;

@@ -1,6 +1,9 @@
 #include "ui/session/models/PageRows.h"
 
-PageRows::PageRows(QByteArrayList roles, QObject* parent) : QAbstractListModel(parent), roles_(std::move(roles)) {}
+PageRows::PageRows(QByteArrayList roles, QObject* parent, Match match)
+    : SyncedRows(parent), roles_(std::move(roles)), match_(match)
+{
+}
 
 int PageRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
@@ -21,6 +24,31 @@ QHash<int, QByteArray> PageRows::roleNames() const
 }
 
 void PageRows::setRows(std::vector<QVariantMap> rows)
+{
+    if (match_ == Match::byKey)
+        setByKey(std::move(rows));
+    else
+        setByPlace(std::move(rows));
+}
+
+void PageRows::setByKey(std::vector<QVariantMap> rows)
+{
+    const int before = count();
+    const QString key = QString::fromLatin1(roles_.value(0));
+    if (rows.empty()) {
+        if (!rows_.empty()) {
+            beginRemoveRows({}, 0, before - 1);
+            rows_.clear();
+            endRemoveRows();
+        }
+    } else {
+        sync(rows_, std::move(rows), [&](const QVariantMap& r) { return r.value(key).toString(); });
+    }
+    if (count() != before)
+        emit countChanged();
+}
+
+void PageRows::setByPlace(std::vector<QVariantMap> rows)
 {
     const size_t kept = std::min(rows.size(), rows_.size());
     for (size_t i = 0; i < kept; ++i) {

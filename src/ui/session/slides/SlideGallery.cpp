@@ -23,7 +23,7 @@
 using namespace Qt::StringLiterals;
 
 SlideGallery::SlideGallery(PageState& page, QObject* parent)
-    : QObject(parent), page_(page), strip_({"index", "clock", "image"}, this)
+    : QObject(parent), page_(page), strip_({"index", "clock", "image"}, this, PageRows::Match::byKey)
 {
     const auto later = [this] { scheduleRefresh(); };
     connect(&page_, &PageState::changed, this, later);

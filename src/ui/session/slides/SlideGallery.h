@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/Slide.h"
-#include "ui/session/commands/KeyedRows.h"
+#include "ui/session/models/PageRows.h"
 
 #include <QObject>
 #include <QString>
@@ -29,7 +29,7 @@ class SlideGallery : public QObject {
     Q_PROPERTY(QString caption READ caption NOTIFY changed)
     Q_PROPERTY(bool canPlay READ canPlay NOTIFY changed)
     Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
-    Q_PROPERTY(KeyedRows* strip READ strip CONSTANT)
+    Q_PROPERTY(PageRows* strip READ strip CONSTANT)
 
 public:
     static constexpr int copiedMs = 1200;
@@ -45,7 +45,7 @@ public:
     QString caption() const;
     bool canPlay() const;
     bool copied() const { return copied_; }
-    KeyedRows* strip() { return &strip_; }
+    PageRows* strip() { return &strip_; }
     std::optional<Slide> current() const;
 
     // What was said while the slide showed: the first readable paragraph ending after it.
@@ -72,7 +72,7 @@ private:
     QString imageFile(const Slide& slide) const;
 
     PageState& page_;
-    KeyedRows strip_;
+    PageRows strip_;
     std::vector<Slide> slides_;
     std::optional<Slide> opened_;  // the page's open slide the index was taken for
     int index_ = 0;

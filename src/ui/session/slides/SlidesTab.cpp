@@ -17,7 +17,7 @@
 using namespace Qt::StringLiterals;
 
 SlidesTab::SlidesTab(PageState& page, QObject* parent)
-    : QObject(parent), page_(page), rows_({"file", "time", "clock", "text", "tip", "image"}, this)
+    : QObject(parent), page_(page), rows_({"file", "time", "clock", "text", "tip", "image"}, this, PageRows::Match::byKey)
 {
     const auto later = [this] { scheduleRefresh(); };
     AppModel& model = page_.model();

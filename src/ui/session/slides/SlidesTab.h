@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/Slide.h"
-#include "ui/session/commands/KeyedRows.h"
+#include "ui/session/models/PageRows.h"
 
 #include <QObject>
 #include <QString>
@@ -17,7 +17,7 @@ class PageState;
 // from its time, gives its text to the clipboard or is deleted. Main thread only.
 class SlidesTab : public QObject {
     Q_OBJECT
-    Q_PROPERTY(KeyedRows* slides READ slides CONSTANT)
+    Q_PROPERTY(PageRows* slides READ slides CONSTANT)
     Q_PROPERTY(bool idle READ idle NOTIFY changed)
     Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
     Q_PROPERTY(bool descriptionShown READ descriptionShown NOTIFY changed)
@@ -29,7 +29,7 @@ class SlidesTab : public QObject {
 public:
     explicit SlidesTab(PageState& page, QObject* parent = nullptr);
 
-    KeyedRows* slides() { return &rows_; }
+    PageRows* slides() { return &rows_; }
     bool idle() const { return !progress_.has_value(); }
     // "正在从视频里找幻灯片…<p>%", p the fraction done × 100 taken down to a whole number.
     QString progressText() const;
@@ -59,7 +59,7 @@ private:
     void scheduleRefresh();
 
     PageState& page_;
-    KeyedRows rows_;
+    PageRows rows_;
     std::vector<Slide> list_;
     std::optional<double> progress_;
     bool hasVideo_ = false;
