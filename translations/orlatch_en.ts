@@ -821,10 +821,6 @@ turns them into text on this computer, then into summaries and reports.</transla
         <translation>Read in full</translation>
     </message>
     <message>
-        <source>逐条细读 %1 条录音</source>
-        <translation>Read %1 recordings in full</translation>
-    </message>
-    <message>
         <source>把 %1 条录音从头读一遍？</source>
         <translation>Read %1 recordings from start to end?</translation>
     </message>
@@ -871,6 +867,13 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>清空</source>
         <translation>Clear</translation>
+    </message>
+    <message numerus="yes">
+        <source>逐条细读 %n 条录音</source>
+        <translation>
+            <numerusform>Read %n recording in full</numerusform>
+            <numerusform>Read %n recordings in full</numerusform>
+        </translation>
     </message>
 </context>
 <context>

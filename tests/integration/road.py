@@ -7,7 +7,8 @@ display with xdotool; pictures are taken from the screen with FFmpeg.
 
 Reads one command a line on standard input, as a JSON array, and answers each
 with one JSON line: {"ok": true, ...} or {"ok": false, "error": ...}.
-  A NAME "role:ROLE" stands for the control of that role (a password field).
+  A NAME "role:ROLE" stands for the control of that role (a password field),
+  and "~TEXT" for the first control whose name holds TEXT.
   ["mode", "keys"|"pointer"]  how later commands reach controls
   ["press", NAME]         reaches the showing control named NAME and works it
                           (Space with the keyboard, a click with the pointer)
@@ -19,6 +20,7 @@ with one JSON line: {"ok": true, ...} or {"ok": false, "error": ...}.
                           TITLE as Tesseract reads its picture (the page's
                           plain texts, which the bus does not carry)
   ["gone", TEXT, SECONDS] waits until nothing showing has TEXT
+  ["shows", NAME]         answers at once whether a control named NAME shows
   ["fill", NAME, TEXT]    reaches the field NAME and puts TEXT in place of its own
   ["checked", NAME]       answers whether the control NAME is checked
   ["wheel", NAME, CLICKS]  turns the wheel over the control NAME (down when
@@ -28,6 +30,7 @@ with one JSON line: {"ok": true, ...} or {"ok": false, "error": ...}.
   ["front", TITLE]        brings the window titled TITLE to the front
   ["click", X, Y]         a click at a place on the screen (the tray's icon)
   ["shot", FILE, TITLE]   a PNG of the window titled TITLE ("" for the screen)
+  ["lit"]                 the texts showing as selected (the playing paragraph)
   ["names"]               every showing name, for a failure's message
 The app is found on the bus by its name (ORLATCH_A11Y_APP, else "Orlatch").
 """
@@ -102,6 +105,8 @@ def named(node, name):
     # "role:password text" finds a control by its role (a password field reads out no name).
     if name.startswith("role:"):
         return node.getRoleName() == name[5:]
+    if name.startswith("~"):
+        return name[1:] in (node.name or "")
     return node.name == name
 
 
@@ -117,10 +122,27 @@ def find(name, seconds=60, exact=True):
 
 
 def focused():
-    for n in reversed(showing_nodes()):
-        if state(n, pyatspi.STATE_FOCUSED):
-            return n
-    return None
+    # A web page keeps its own document marked focused after the window's focus has left it:
+    # a focused control of the window's own comes first.
+    found = []
+
+    def walk(node, web):
+        web = web or node.getRoleName() == "document web"
+        if showing(node) and state(node, pyatspi.STATE_FOCUSED):
+            found.append((web, node))
+        try:
+            children = list(node)
+        except Exception:
+            return
+        for child in children:
+            if child is not None:
+                walk(child, web)
+
+    walk(app(), False)
+    own = [n for web, n in found if not web]
+    if own:
+        return own[-1]
+    return found[-1][1] if found else None
 
 
 def where(node):
@@ -129,6 +151,17 @@ def where(node):
         out.append(node.getIndexInParent())
         node = node.parent
     return tuple(reversed(out))
+
+
+def identity(node):
+    # The place in the tree, and what and where it shows: a web page's nodes do not all
+    # give their index in their parent.
+    try:
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        extents = (box.x, box.y, box.width, box.height)
+    except Exception:
+        extents = None
+    return (where(node), node.getRoleName(), node.name, extents)
 
 
 def xdotool(*args):
@@ -141,37 +174,61 @@ def window_of(title):
 
 
 def front(title):
+    deadline = time.monotonic() + 30
     window = window_of(title)
+    while window is None and time.monotonic() < deadline:  # a new instance maps its window
+        time.sleep(0.2)
+        window = window_of(title)
     if window is None:
         raise Failed("no window titled %r" % title)
     xdotool("windowactivate", "--sync", window)
     xdotool("windowfocus", "--sync", window)
 
 
-def move_focus(name, keys=("Tab",)):
-    """Presses the keys until the control named `name` has the focus."""
+def move_focus(name, keys=None):
+    """Tab, and where Tab does not get there, Shift+Tab back, as a person tries next."""
+    if keys is not None:
+        return move_focus_with(name, keys)
+    try:
+        return move_focus_with(name, ("Tab",))
+    except Failed:
+        return move_focus_with(name, ("shift+Tab",))
+
+
+def move_focus_with(name, keys):
+    """Presses the keys until the control named `name` has the focus. A web page inside the
+    window takes the keys through its own links, its node keeping the focus meanwhile, before
+    it hands the focus on: those presses are let run a while."""
     last = None
     seen = set()
+    stuck = 0
     now = focused()
     if now is not None and named(now, name):
         return now
-    for _ in range(200):
+    for _ in range(400):
         xdotool("key", *keys)
-        deadline = time.monotonic() + 3
+        deadline = time.monotonic() + (3 if stuck == 0 else 0.3)
         now = focused()
-        while (now is None or where(now) == last) and time.monotonic() < deadline:
+        while (now is None or identity(now) == last) and time.monotonic() < deadline:
             time.sleep(0.05)
             now = focused()
         if now is None:
             continue
         if named(now, name):
             return now
-        at = where(now)
+        at = identity(now)
+        if at == last:
+            stuck += 1
+            if stuck > 150:
+                break
+            continue
+        stuck = 0
         if at in seen:
             break
         seen.add(at)
         last = at
-    raise Failed("%r is not reached with %s" % (name, "+".join(keys)))
+    held = "nothing" if now is None else "%s %r" % (now.getRoleName(), now.name)
+    raise Failed("%r is not reached with %s (the focus stays on %s)" % (name, "+".join(keys), held))
 
 
 def click_on(node):
@@ -192,9 +249,17 @@ def press(name):
 
 def choose(name, item):
     press(name)
-    find(item)
+    target = find(item)
     if mode == "keys":
-        move_focus(item, ("Down",))
+        if target.parent is None or target.parent.getRoleName() != "list":
+            move_focus(item, ("Down",))
+        else:
+            # A list keeps the focus itself and opens on its chosen row: the arrows step from there.
+            rows = [c for c in target.parent if c is not None and c.getRoleName() == target.getRoleName()]
+            at = next((i for i, r in enumerate(rows) if state(r, pyatspi.STATE_SELECTED)), 0)
+            steps = [r.name for r in rows].index(item) - at
+            if steps:
+                xdotool("key", *(["Down"] * steps if steps > 0 else ["Up"] * -steps))
         xdotool("key", "Return")
     else:
         click_on(find(item))
@@ -277,8 +342,10 @@ def read(text, seconds, title):
         subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", picture, "-vf", "scale=iw*2:ih*2,format=gray", big],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         languages = "chi_sim+eng" if any(ord(c) > 0x2e80 for c in text) else "eng"
+        # One thread: Tesseract's spinning threads cost far more than they give on a busy machine.
         out = subprocess.run(["tesseract", big, "-", "-l", languages, "--psm", "11"],
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                             env={**os.environ, "OMP_THREAD_LIMIT": "1"}).stdout
         os.remove(big)
         if reads(text, out):
             os.remove(picture)
@@ -345,6 +412,11 @@ def run(command):
         return shot(args[0], args[1])
     if what == "tree":
         return {"names": ["%s %s %s" % (n.getRoleName(), showing(n), text_of(n)) for n in nodes(app())]}
+    if what == "shows":
+        return {"shown": any(named(n, args[0]) for n in showing_nodes())}
+    if what == "lit":
+        return {"texts": [text_of(n) for n in showing_nodes()
+                          if state(n, pyatspi.STATE_SELECTED)]}
     if what == "names":
         return {"names": sorted({text_of(n) for n in showing_nodes() if text_of(n).strip()})}
     raise Failed("unknown command %r" % what)

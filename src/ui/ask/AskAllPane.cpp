@@ -450,7 +450,7 @@ AskAllPane::RowText AskAllPane::rowText(const AskAllEntry& entry) const
         if (lookup_.find(h.id))
             present.insert(h.id);
     t.deepCount = std::min(int(present.size()), AskAllJobs::deepReadLimit);
-    t.deepButton = tr("逐条细读 %1 条录音").arg(t.deepCount);
+    t.deepButton = tr("逐条细读 %n 条录音", nullptr, t.deepCount);
     return t;
 }
 

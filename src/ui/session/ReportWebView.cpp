@@ -16,6 +16,8 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -72,6 +74,11 @@ QString insideFolder(const QUrl& url, const QString& folder)
 
 void ReportWebView::prepareEngine()
 {
+    // Chromium's renderer sandbox refuses to start for root and takes the whole app down with
+    // it; there the report view runs without it (the page is our own file, its requests held
+    // to its folder by the request guard).
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     for (const OwnScheme& own : ownSchemes) {
         QWebEngineUrlScheme scheme(own.name);
         scheme.setSyntax(own.syntax);

@@ -31,6 +31,8 @@ TextEdit {
     cursorVisible: activeFocus
     Accessible.role: Accessible.StaticText
     Accessible.name: text
+    // A screen reader hears which paragraph is playing.
+    Accessible.selected: edit.playingAt >= 0
     Accessible.description: edit.playable ? qsTr("回车从光标所在的那一句播放") : ""
 
     SentenceTextView {
