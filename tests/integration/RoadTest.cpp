@@ -328,7 +328,7 @@ void RoadTest::walk(const Look& look)
         return micWords.match(QString::fromUtf8(readFile(app.recordingFolder(id) + u"/transcript.jsonl"_s))).hasMatch();
     }, 60'000)) << "no word of the microphone's sentence";
     // A word only the computer's sentence has, once the live text holds one, is on the screen.
-    static const QRegularExpression computerWords(uR"(\b(next|meeting|monday|morning|large|room|upstairs)\b)"_s);
+    static const QRegularExpression computerWords(uR"(\b(meeting|monday|morning|large|upstairs)\b)"_s);
     QString heard;
     EXPECT_TRUE(eventually([&] {
         heard = computerWords.match(QString::fromUtf8(readFile(app.recordingFolder(id) + u"/transcript.jsonl"_s))).captured(1);
