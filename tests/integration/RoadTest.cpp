@@ -323,7 +323,8 @@ void RoadTest::walk(const Look& look)
     ASSERT_TRUE(eventually([&] { return readFile(app.recordingFolder(id) + u"/transcript.jsonl"_s).contains('\n'); }, 60'000));
     // Both are heard: the live text keeps words of the microphone's sentence (which of them, a busy
     // machine's recogniser varies) and the screen shows a word of the computer's.
-    static const QRegularExpression micWords(uR"(\b(thank|all|coming|today|let|begin)\b)"_s);
+    static const QRegularExpression micWords(
+        uR"(\b(thank|all|coming|today|let|begin|plan|week|first|look|need|quarter)\b)"_s);
     EXPECT_TRUE(eventually([&] {
         return micWords.match(QString::fromUtf8(readFile(app.recordingFolder(id) + u"/transcript.jsonl"_s))).hasMatch();
     }, 60'000)) << "no word of the microphone's sentence";
