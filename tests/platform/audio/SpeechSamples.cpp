@@ -63,7 +63,7 @@ bool speechToolsAvailable()
     return !QStandardPaths::findExecutable(u"espeak-ng"_s).isEmpty() && !QStandardPaths::findExecutable(u"sox"_s).isEmpty();
 }
 
-Speech makeSpeech(const QString& folder, const QString& name, const QString& text, const QString& voice)
+Speech makeSpeech(const QString& folder, const QString& name, const QString& text)
 {
     const QString spoken = folder + u'/' + name + u"-voice.wav"_s;
     Speech speech;
@@ -73,7 +73,7 @@ Speech makeSpeech(const QString& folder, const QString& name, const QString& tex
     // what it then writes differs from run to run.
     QProcessEnvironment away = QProcessEnvironment::systemEnvironment();
     away.insert(u"PULSE_SERVER"_s, u"unix:/nonexistent/orlatch-no-server"_s);
-    run(u"espeak-ng"_s, {u"-v"_s, voice, u"-w"_s, spoken, text}, away);
+    run(u"espeak-ng"_s, {u"-v"_s, u"en-us+f2"_s, u"-w"_s, spoken, text}, away);
     // A little silence before and after, as a player starts and ends; no dither
     // noise in that silence.
     run(u"sox"_s, {u"-D"_s, spoken, u"-r"_s, u"16000"_s, u"-c"_s, u"1"_s, u"-b"_s, u"16"_s, speech.wav, u"pad"_s,

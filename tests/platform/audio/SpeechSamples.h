@@ -22,9 +22,7 @@ struct Speech {
     }
 };
 
-// `voice` is espeak-ng's: another one makes a second speaker.
-Speech makeSpeech(const QString& folder, const QString& name, const QString& text,
-                  const QString& voice = QStringLiteral("en-us+f2"));  // throws std::runtime_error
+Speech makeSpeech(const QString& folder, const QString& name, const QString& text);  // throws std::runtime_error
 bool speechToolsAvailable();
 
 // Normalised cross-correlation of `needle` against every place in `haystack`
