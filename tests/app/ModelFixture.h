@@ -7,6 +7,7 @@
 #include "core/L10n.h"
 #include "library/SessionStore.h"
 #include "services/Recorder.h"
+#include "support/Await.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
@@ -51,10 +52,7 @@ private:
 
 inline bool waitFor(const std::function<bool()>& condition, int ms = 10'000)
 {
-    const QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
+    return waitUntil(condition, std::chrono::milliseconds(ms));
 }
 
 // Runs what the model queued for the main thread's next turns.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -16,15 +17,23 @@
 // Waiting in tests: the event loop runs until the condition holds or the
 // deadline passes. Nothing sleeps.
 
-// True when `condition` came true in time.
+// True when `condition` came true in time. The loop sleeps until an event comes;
+// a short timer wakes it for conditions no event of this thread announces (another
+// thread's state, a file, a process). processEvents with a time limit never waits,
+// so looping on it would keep a core busy the whole wait, and on a small machine
+// that core is the one the app and servers under test need.
 inline bool waitUntil(const std::function<bool()>& condition,
                       std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
+    if (condition())
+        return true;
     const QDeadlineTimer deadline(limit);
+    QTimer wake;
+    wake.start(5);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

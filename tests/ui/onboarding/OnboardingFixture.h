@@ -5,6 +5,7 @@
 
 #include "base/Settings.h"
 #include "services/Recorder.h"
+#include "support/Await.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
@@ -24,12 +25,10 @@ namespace onboardingtest {
 
 inline bool waitFor(const std::function<bool()>& condition, int ms = 20'000)
 {
-    const QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return condition();
+    return waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // what went with deleteLater()
+        return condition();
+    }, std::chrono::milliseconds(ms));
 }
 
 // A recorder that is in whatever phase the test says.

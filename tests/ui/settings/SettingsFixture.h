@@ -16,6 +16,7 @@
 #include "library/SessionStore.h"
 #include "speech/LiveTranscriber.h"
 #include "support/HttpPeer.h"
+#include "support/Await.h"
 #include "support/TempHome.h"
 #include "ui/settings/SettingsServices.h"
 
@@ -36,12 +37,10 @@ namespace settingstest {
 
 inline bool waitFor(const std::function<bool()>& condition, int ms = 20'000)
 {
-    const QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // what went with deleteLater()
-    }
-    return condition();
+        return condition();
+    }, std::chrono::milliseconds(ms));
 }
 
 // A server on 127.0.0.1 that answers every connection in plain text at once, so a
