@@ -5,6 +5,7 @@
 
 #include "AskFixture.h"
 
+#include "support/FindNamed.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainViewModel.h"
 
@@ -15,21 +16,6 @@
 #include <QTest>
 
 namespace askfixture {
-
-// Any object under `root` by name: the QObject tree (menus and their items), then the items.
-inline QObject* named(QObject* root, const QString& name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QObject* child : root->children())
-        if (QObject* found = named(child, name))
-            return found;
-    if (auto* item = qobject_cast<QQuickItem*>(root))
-        for (QQuickItem* child : item->childItems())
-            if (QObject* found = named(child, name))
-                return found;
-    return nullptr;
-}
 
 // Every item under `root` whose name is `name`.
 inline void allNamed(QQuickItem* root, const QString& name, QList<QQuickItem*>& out)
@@ -71,8 +57,8 @@ protected:
 
     AskAllPane& page() { return *view_->askPane(); }
 
-    QQuickItem* find(const QString& name) { return qobject_cast<QQuickItem*>(named(window->contentItem(), name)); }
-    QQuickItem* find(QQuickItem* under, const QString& name) { return qobject_cast<QQuickItem*>(named(under, name)); }
+    QQuickItem* find(const QString& name) { return qobject_cast<QQuickItem*>(findNamed(window->contentItem(), name)); }
+    QQuickItem* find(QQuickItem* under, const QString& name) { return qobject_cast<QQuickItem*>(findNamed(under, name)); }
 
     // The item of that name once it is on screen (lists and loaders build it late).
     QQuickItem* shown(const QString& name, QQuickItem* under = nullptr)
@@ -80,7 +66,7 @@ protected:
         QQuickItem* item = nullptr;
         (void)QTest::qWaitFor(
             [&] {
-                item = qobject_cast<QQuickItem*>(named(under ? under : window->contentItem(), name));
+                item = qobject_cast<QQuickItem*>(findNamed(under ? under : window->contentItem(), name));
                 return item && item->isVisible() && item->width() > 0;
             },
             5000);

@@ -4,6 +4,7 @@
 
 #include "ShellFixture.h"
 
+#include "support/FindNamed.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainViewModel.h"
 
@@ -20,21 +21,6 @@ using namespace Qt::StringLiterals;
 Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
 
 namespace {
-
-// Any object under `root` by name: the QObject tree (dialogs, menus), then the items.
-QObject* named(QObject* root, const QString& name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QObject* child : root->children())
-        if (QObject* found = named(child, name))
-            return found;
-    if (auto* item = qobject_cast<QQuickItem*>(root))
-        for (QQuickItem* child : item->childItems())
-            if (QObject* found = named(child, name))
-                return found;
-    return nullptr;
-}
 
 // The item of that name that is on screen (each dialog keeps its own, hidden while it is closed).
 QQuickItem* shownNamed(QQuickItem* root, const QString& name)
@@ -87,7 +73,7 @@ protected:
     QObject* object(const QString& name)
     {
         QObject* found = nullptr;
-        (void)QTest::qWaitFor([&] { return (found = named(window, name)) != nullptr; }, 10'000);
+        (void)QTest::qWaitFor([&] { return (found = findNamed(window, name)) != nullptr; }, 10'000);
         EXPECT_TRUE(found) << name.toStdString();
         return found;
     }
@@ -96,7 +82,7 @@ protected:
         QQuickItem* item = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                item = qobject_cast<QQuickItem*>(named(window->contentItem(), name));
+                item = qobject_cast<QQuickItem*>(findNamed(window->contentItem(), name));
                 return item && item->isVisible() && item->width() > 0;
             },
             10'000))

@@ -9,6 +9,7 @@
 #include "ask/AskJobs.h"
 #include "library/SeriesStore.h"
 #include "services/RecordingPrefs.h"
+#include "support/FindNamed.h"
 #include "support/ModelPeer.h"
 #include "ui/kit/KeyboardWalk.h"
 #include "ui/kit/KitQml.h"
@@ -31,24 +32,6 @@ using namespace Qt::StringLiterals;
 Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
 
 namespace {
-
-// Any object under `root` by name: the QObject tree (menus and their items), then the items
-// that are not also QObject children (each object is looked at once, however deep the tree).
-QObject* named(QObject* root, const QString& name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QObject* child : root->children())
-        if (QObject* found = named(child, name))
-            return found;
-    // Items whose QObject parent is not their visual parent; the others were searched above.
-    if (auto* item = qobject_cast<QQuickItem*>(root))
-        for (QQuickItem* child : item->childItems())
-            if (child->parent() != root)
-                if (QObject* found = named(child, name))
-                    return found;
-    return nullptr;
-}
 
 // The first item under `root` of that name that is on screen (a page on its way out may hold one too).
 QQuickItem* shownNamed(QQuickItem* root, const QString& name)
@@ -133,7 +116,7 @@ protected:
             [&] {
                 item = shownNamed(window->contentItem(), name);
                 if (!item)
-                    item = qobject_cast<QQuickItem*>(named(window->contentItem(), name));
+                    item = qobject_cast<QQuickItem*>(findNamed(window->contentItem(), name));
                 return item && item->isVisible() && item->width() > 0;
             },
             5000);
@@ -143,7 +126,7 @@ protected:
     QObject* object(const QString& name)
     {
         QObject* found = nullptr;
-        (void)QTest::qWaitFor([&] { return (found = named(window, name)) != nullptr; }, 5000);
+        (void)QTest::qWaitFor([&] { return (found = findNamed(window, name)) != nullptr; }, 5000);
         EXPECT_TRUE(found) << name.toStdString();
         return found;
     }
@@ -231,8 +214,8 @@ TEST_F(ShellWindowTest, OpensARecordingFromTheSidebarAndSearches)
 
     QQuickItem* row = shown(u"sidebar.session."_s + talk.id);
     ASSERT_TRUE(row);
-    EXPECT_EQ(named(row, u"sessionItem.title"_s)->property("text").toString(), u"<b>x</b> 增长讲座"_s);
-    EXPECT_EQ(named(row, u"sessionItem.title"_s)->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_EQ(findNamed(row, u"sessionItem.title"_s)->property("text").toString(), u"<b>x</b> 增长讲座"_s);
+    EXPECT_EQ(findNamed(row, u"sessionItem.title"_s)->property("textFormat").toInt(), int(Qt::PlainText));
     click(u"sidebar.session."_s + talk.id);
     EXPECT_EQ(model->route(), Route::session(talk.id));
     EXPECT_TRUE(shown(u"sessionPane"_s));
@@ -244,7 +227,7 @@ TEST_F(ShellWindowTest, OpensARecordingFromTheSidebarAndSearches)
     type(u"sidebar.search"_s, u"冷启动"_s);
     EXPECT_EQ(view_->sidebar().query(), u"冷启动"_s);
     EXPECT_TRUE(shown(u"sidebar.askRow"_s));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !named(window->contentItem(), u"sidebar.session."_s + other.id); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !findNamed(window->contentItem(), u"sidebar.session."_s + other.id); }));
     click(u"sidebar.session."_s + talk.id);
     // The open page takes the request: its find bar holds the query.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model->pendingFind(); }));
@@ -283,7 +266,7 @@ TEST_F(ShellWindowTest, PutsARecordingIntoASeriesRenamesItAndTakesItOut)
     EXPECT_EQ(object(u"sidebar.seriesMenu"_s)->property("title").toString(), u"系列：高数"_s);
     trigger(u"seriesMenu.remove"_s);
     EXPECT_EQ(library().meta(meta.id)->series, std::nullopt);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !named(window->contentItem(), u"sidebar.series.高数"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !findNamed(window->contentItem(), u"sidebar.series.高数"_s); }, 5000));
 }
 
 TEST_F(ShellWindowTest, AsksTheSeriesAndShowsTheAnswerWithItsCitation)

@@ -90,7 +90,7 @@ TEST_F(TranscriptViewTest, ASentencePlaysByClickAndByReturnAtTheCaret)
     EXPECT_NEAR(player->clock()->time(), p.start - 1, 0.5);
     // The paragraph being played is lit and its sentence marked.
     ASSERT_TRUE(waitFor([&] { return find(u"transcript.paragraph.1"_s) &&
-                                     named(find(u"transcript.paragraph.1"_s), u"transcript.nowPlaying"_s)
+                                     findNamed(find(u"transcript.paragraph.1"_s), u"transcript.nowPlaying"_s)
                                          ->property("lit").toBool(); }));
     player->pause();
 }
@@ -171,7 +171,7 @@ TEST_F(TranscriptViewTest, TheEditorSavesOnReturnAndCancelsOnEscape)
     QTest::mouseMove(window.get(), centreOf(line).toPoint());
     settled();
     QQuickItem* bar = shown(u"transcript.actions.2"_s);
-    click(named(bar, u"transcript.actions.edit"_s) ? qobject_cast<QQuickItem*>(named(bar, u"transcript.actions.edit"_s))
+    click(findNamed(bar, u"transcript.actions.edit"_s) ? qobject_cast<QQuickItem*>(findNamed(bar, u"transcript.actions.edit"_s))
                                                     : nullptr);
     QQuickItem* field = shown(u"transcript.editor.field"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 2000));

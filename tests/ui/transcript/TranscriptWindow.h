@@ -5,6 +5,7 @@
 
 #include "TranscriptFixture.h"
 
+#include "support/FindNamed.h"
 #include "ui/kit/Theme.h"
 #include "ui/session/commands/PageCommands.h"
 #include "ui/session/commands/PageKeys.h"
@@ -20,21 +21,6 @@
 #include <memory>
 
 namespace transcriptfixture {
-
-// Any object under `root` by name: the QObject tree (menus and their items), then the items.
-inline QObject* named(QObject* root, const QString& name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QObject* child : root->children())
-        if (QObject* found = named(child, name))
-            return found;
-    if (auto* item = qobject_cast<QQuickItem*>(root))
-        for (QQuickItem* child : item->childItems())
-            if (QObject* found = named(child, name))
-                return found;
-    return nullptr;
-}
 
 class TranscriptWindowFixture : public TranscriptFixture {
 protected:
@@ -83,7 +69,7 @@ Window {
         return *window;
     }
 
-    QQuickItem* find(const QString& name) { return qobject_cast<QQuickItem*>(named(window->contentItem(), name)); }
+    QQuickItem* find(const QString& name) { return qobject_cast<QQuickItem*>(findNamed(window->contentItem(), name)); }
     // The item of that name once it is on screen (lists and loaders build it late).
     QQuickItem* shown(const QString& name)
     {
@@ -97,7 +83,7 @@ Window {
         EXPECT_TRUE(item && item->isVisible()) << name.toStdString();
         return item;
     }
-    QObject* object(const QString& name) { return named(window->contentItem(), name); }
+    QObject* object(const QString& name) { return findNamed(window->contentItem(), name); }
     // The window as drawn now, into a file (for looking at a failure).
     void picture(const QString& path)
     {
