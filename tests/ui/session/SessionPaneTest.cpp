@@ -875,7 +875,8 @@ TEST_F(SessionPaneTest, ThePlayerTakesTheFilesOnScreenPlaysLinksAndMarksItsTime)
     EXPECT_EQ(markTimes(), (std::vector<double>{65, 400}));
 
     EXPECT_TRUE(p.openLink(u"kest-seek:40"_s));
-    EXPECT_EQ(p.player()->clock()->time(), 39);
+    // Playing from a second before; the clock may already have moved on a little.
+    EXPECT_NEAR(p.player()->clock()->time(), 39, 0.25);
     p.player()->pause();
     p.player()->seek(30);
     p.markAtPlayback();
