@@ -48,6 +48,9 @@ struct FileServer {
             if (from >= content.size()) {
                 reply.status = 416;
                 reply.headers.append({"Content-Range", "bytes */" + QByteArray::number(content.size())});
+                // As servers send it. Without a length the reply lasts until the close, which
+                // can cross the client's abort; Qt then sent the request a second time.
+                reply.headers.append({"Content-Length", QByteArray("0")});
                 return reply;
             }
             reply.status = 206;
