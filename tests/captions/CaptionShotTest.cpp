@@ -1,10 +1,10 @@
 #include "platform/hotkeys/XServer.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include "support/Testing.h"
 
@@ -15,10 +15,11 @@ namespace {
 QImage shoot(const XServer& display, const QString& appearance, const QString& mode, QSize size,
              QByteArray* output = nullptr)
 {
-    const QString out = QDir::temp().filePath(u"orlatch-captions-%1-%2-%3x%4.png"_s.arg(appearance, mode)
-                                                  .arg(size.width())
-                                                  .arg(size.height()));
-    QFile::remove(out);
+    // A folder of this call's own: the tests of this program run side by side and take the same looks.
+    const QTemporaryDir folder;
+    const QString out = folder.filePath(u"captions-%1-%2-%3x%4.png"_s.arg(appearance, mode)
+                                            .arg(size.width())
+                                            .arg(size.height()));
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"DISPLAY"_s, QString::fromLatin1(display.display()));
