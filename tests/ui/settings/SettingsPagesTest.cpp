@@ -165,16 +165,23 @@ protected:
         QQuickItem* at = await(name);
         return at && at->property("checked").toBool();
     }
-    // Opens the picker and clicks the entry of that value.
+    // Opens the picker, scrolls to the entry of that value and clicks it. The list opens at
+    // the marked entry; rows out of sight are made only a little at a time, as frames allow.
     void pick(const QString& picker, const QString& value)
     {
         click(picker);
         QQuickItem* list = await(picker + u".list"_s);
-        QQuickItem* entry = await(picker + u".entry."_s + value);
-        ASSERT_TRUE(list && entry);
-        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, entry->parentItem()->property("index").toInt()),
-                                  Q_ARG(int, 4 /* ListView.Contain */));
+        ASSERT_TRUE(list);
+        const auto* options = qobject_cast<const OptionList*>(list->property("model").value<QObject*>());
+        ASSERT_TRUE(options);
+        int row = 0;
+        while (row < options->count() && options->valueAt(row) != value)
+            ++row;
+        ASSERT_LT(row, options->count()) << value.toStdString();
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 4 /* ListView.Contain */));
         ASSERT_TRUE(QQuickTest::qWaitForPolish(window_.get(), 5000));
+        QQuickItem* entry = await(picker + u".entry."_s + value);
+        ASSERT_TRUE(entry);
         click(entry);
         EXPECT_TRUE(waitFor([&] { return !item(picker + u".menu"_s); }, 5000));
     }
