@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-    # toolchain
-    build-essential cmake ninja-build ccache pkg-config git
+    # toolchain; LLVM's linker links the hundred programs of a build several times faster than ld
+    build-essential cmake ninja-build ccache pkg-config git lld
     # Qt: the app, its QML views and the translation tools
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
     qt6-qpa-plugins qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
