@@ -61,15 +61,18 @@ def app():
     raise Failed("no application named %s on the accessibility bus" % APP)
 
 
-def nodes(root):
+def nodes(root, hidden=False):
+    """The nodes under root; without `hidden`, only the showing ones, and a node that does
+    not show is not entered: nothing under a hidden one shows either, and the pages the
+    window keeps out of sight would be read again at every look."""
     out = [root]
     try:
         children = list(root)
     except Exception:  # a node that went away while read
         return out
     for child in children:
-        if child is not None:
-            out.extend(nodes(child))
+        if child is not None and (hidden or showing(child)):
+            out.extend(nodes(child, hidden))
     return out
 
 
@@ -97,8 +100,7 @@ def text_of(node):
 
 
 def showing_nodes():
-    root = app()
-    return [n for n in nodes(root) if showing(n)]
+    return nodes(app())[1:]
 
 
 def named(node, name):
@@ -128,14 +130,14 @@ def focused():
 
     def walk(node, web):
         web = web or node.getRoleName() == "document web"
-        if showing(node) and state(node, pyatspi.STATE_FOCUSED):
+        if state(node, pyatspi.STATE_FOCUSED):
             found.append((web, node))
         try:
             children = list(node)
         except Exception:
             return
         for child in children:
-            if child is not None:
+            if child is not None and showing(child):
                 walk(child, web)
 
     walk(app(), False)
@@ -411,7 +413,7 @@ def run(command):
     if what == "shot":
         return shot(args[0], args[1])
     if what == "tree":
-        return {"names": ["%s %s %s" % (n.getRoleName(), showing(n), text_of(n)) for n in nodes(app())]}
+        return {"names": ["%s %s %s" % (n.getRoleName(), showing(n), text_of(n)) for n in nodes(app(), hidden=True)]}
     if what == "shows":
         return {"shown": any(named(n, args[0]) for n in showing_nodes())}
     if what == "lit":
