@@ -20,6 +20,40 @@ function(orlatch_target_defaults target)
     target_compile_definitions(${target} PRIVATE
         QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
         QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+    orlatch_moc_where_needed(${target})
+endfunction()
+
+# AUTOMOC gives every target a file of its own for the moc output of its headers, compiled
+# with the precompiled header even when it is empty: a second each for most test programs. A
+# target none of whose files declares a Qt object goes without AUTOMOC; one that declares them
+# only in its sources (which include their own moc output) compiles that file without the
+# header. The files looked at are the sources and the headers beside them, as AUTOMOC reads.
+function(orlatch_moc_where_needed target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    set(in_sources OFF)
+    foreach(source IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE file)
+        cmake_path(REPLACE_EXTENSION file LAST_ONLY .h OUTPUT_VARIABLE header)
+        foreach(candidate IN ITEMS ${file} ${header})
+            if(NOT EXISTS ${candidate})
+                continue()
+            endif()
+            file(STRINGS ${candidate} declares REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+            if(declares AND candidate MATCHES "\\.h$")
+                return()
+            elseif(declares)
+                set(in_sources ON)
+            endif()
+        endforeach()
+    endforeach()
+    if(in_sources)
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+            TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    else()
+        set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    endif()
 endfunction()
 
 # orlatch_add_library(<name> SOURCES ... [LINKS ...] [OWN_PCH]): one static library per source folder.
