@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "support/ShotFolder.h"
 #include "support/Testing.h"
 
 using namespace Qt::StringLiterals;
@@ -44,7 +45,7 @@ TEST(KitGallery, LooksAsItsReferencesInLightAndDark)
     ASSERT_TRUE(display.isRunning());
     const bool update = qEnvironmentVariableIntValue("ORLATCH_UPDATE_REFERENCES") == 1;
     for (const QString& appearance : {u"light"_s, u"dark"_s}) {
-        const QString shot = QDir::temp().filePath(u"orlatch-kit-gallery-"_s + appearance + u".png"_s);
+        const QString shot = shotPath(u"orlatch-kit-gallery-"_s + appearance) + u".png"_s;
         QFile::remove(shot);
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "support/ShotFolder.h"
 #include "support/Testing.h"
 
 using namespace Qt::StringLiterals;
@@ -20,7 +21,7 @@ TEST(AskDesktopTest, AsksAndDownloadsInEveryLanguageAndAppearance)
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString shots = qEnvironmentVariable("ORLATCH_SHOTS", QDir::temp().filePath(u"orlatch-ask-shots"_s));
+    const QString shots = qEnvironmentVariable("ORLATCH_SHOTS", shotPath(u"orlatch-ask-shots"_s));
     env.insert(u"DISPLAY"_s, QString::fromLatin1(display.display()));
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());

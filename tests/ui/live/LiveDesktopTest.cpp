@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include "support/Need.h"
+#include "support/ShotFolder.h"
 #include "support/Testing.h"
 
 using namespace Qt::StringLiterals;
@@ -28,7 +29,7 @@ TEST(LiveDesktopTest, RecordsLiveInEveryLanguageAndAppearance)
     wm.start(u"openbox"_s, {u"--sm-disable"_s});
     ASSERT_TRUE(wm.waitForStarted());
 
-    const QString shots = qEnvironmentVariable("ORLATCH_SHOTS", QDir::temp().filePath(u"orlatch-live-shots"_s));
+    const QString shots = qEnvironmentVariable("ORLATCH_SHOTS", shotPath(u"orlatch-live-shots"_s));
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     env.insert(u"ORLATCH_SHOTS"_s, shots);
     env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);  // the appearance is the one asked for, not the desktop's

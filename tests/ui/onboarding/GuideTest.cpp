@@ -26,6 +26,7 @@
 
 #include "platform/hotkeys/XServer.h"
 #include "support/ScopedEnv.h"
+#include "support/ShotFolder.h"
 #include "ui/kit/Theme.h"
 
 #include <QProcess>
@@ -489,7 +490,7 @@ TEST(GuideLook, DrawnInBothLanguagesAndAppearances)
     ORLATCH_NEED(SoundDaemon::available(), "pulseaudio and pulseaudio-utils");
     XServer display;
     ASSERT_TRUE(display.isRunning());
-    const QString folder = QDir::temp().filePath(u"orlatch-onboarding-shots"_s);
+    const QString folder = shotPath(u"orlatch-onboarding-shots"_s);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     for (const QString& language : {u"zh"_s, u"en"_s}) {

@@ -15,6 +15,7 @@
 #include "ui/player/VideoStage.h"
 
 #include "support/Need.h"
+#include "support/ShotFolder.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -452,7 +453,7 @@ TEST(PlayerDesktop, DrivenUnderAnXServerAndAWindowManager)
     wm.start(u"openbox"_s, {u"--sm-disable"_s});
     ASSERT_TRUE(wm.waitForStarted());
 
-    const QString folder = qEnvironmentVariable("ORLATCH_SHOTS", QDir::temp().filePath(u"orlatch-player-shots"_s));
+    const QString folder = qEnvironmentVariable("ORLATCH_SHOTS", shotPath(u"orlatch-player-shots"_s));
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);

@@ -15,6 +15,7 @@
 #include "ui/session/commands/PageState.h"
 #include "ui/session/commands/PlayerHookup.h"
 #include "ui/session/slides/SlideGallery.h"
+#include "support/ShotFolder.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -291,7 +292,7 @@ TEST(SessionCommandsLook, DrawnInBothLanguagesAndAppearances)
 {
     XServer display;
     ASSERT_TRUE(display.isRunning());
-    const QString folder = QDir::temp().filePath(u"orlatch-commands-shots"_s);
+    const QString folder = shotPath(u"orlatch-commands-shots"_s);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     for (const QString& language : {u"zh"_s, u"en"_s}) {

@@ -13,6 +13,7 @@
 #include "services/RecordingPrefs.h"
 #include "support/FileSizeLimit.h"
 #include "support/HttpPeer.h"
+#include "support/ShotFolder.h"
 #include "ui/kit/Theme.h"
 #include "ui/main/Alert.h"
 #include "ui/main/MainCommands.h"
@@ -777,9 +778,7 @@ TEST(SessionPageLook, DrawnInBothLanguagesAndAppearances)
 {
     XServer display;
     ASSERT_TRUE(display.isRunning());
-    // A folder of this run's own: another checkout may be drawing its pictures at the same time.
-    const QString folder =
-        QDir::temp().filePath(u"orlatch-session-shots-"_s + QString::number(QCoreApplication::applicationPid()));
+    const QString folder = shotPath(u"orlatch-session-shots"_s);
     std::cout << "pictures in " << folder.toStdString() << std::endl;
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);

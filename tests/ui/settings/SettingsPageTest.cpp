@@ -20,6 +20,7 @@
 #include "support/ModelPeer.h"
 #include "support/ModelRequests.h"
 #include "support/ScopedEnv.h"
+#include "support/ShotFolder.h"
 #include "ui/kit/Theme.h"
 #include "ui/main/Alert.h"
 #include "ui/main/MainCommands.h"
@@ -438,7 +439,7 @@ TEST(SettingsPageLook, DrawnInBothLanguagesAndAppearances)
 {
     XServer display;
     ASSERT_TRUE(display.isRunning());
-    const QString folder = QDir::temp().filePath(u"orlatch-settings-shots"_s);
+    const QString folder = shotPath(u"orlatch-settings-shots"_s);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     for (const QString& language : {u"zh"_s, u"en"_s}) {

@@ -6,6 +6,7 @@
 
 #include "core/L10n.h"
 #include "platform/hotkeys/XServer.h"
+#include "support/ShotFolder.h"
 #include "ui/session/transcript/ReplaceSheet.h"
 #include "ui/session/transcript/TranscriptEditing.h"
 #include "ui/session/transcript/TranscriptFindBar.h"
@@ -88,7 +89,7 @@ TEST(TranscriptLook, DrawnInBothLanguagesAndAppearances)
 {
     XServer display;
     ASSERT_TRUE(display.isRunning());
-    const QString folder = QDir::temp().filePath(u"orlatch-transcript-shots"_s);
+    const QString folder = shotPath(u"orlatch-transcript-shots"_s);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     for (const QString& language : {u"zh"_s, u"en"_s}) {

@@ -7,6 +7,7 @@
 #include "base/Json.h"
 #include "library/CleanupState.h"
 #include "platform/hotkeys/XServer.h"
+#include "support/ShotFolder.h"
 #include "ui/kit/QuickTip.h"
 #include "ui/kit/Theme.h"
 #include "ui/main/MainCommands.h"
@@ -493,7 +494,7 @@ TEST(VocabularyPageLook, DrawnInBothLanguagesAndAppearances)
 {
     XServer display;
     ASSERT_TRUE(display.isRunning());
-    const QString folder = QDir::temp().filePath(u"orlatch-vocabulary-shots"_s);
+    const QString folder = shotPath(u"orlatch-vocabulary-shots"_s);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     for (const QString& language : {u"zh"_s, u"en"_s}) {
