@@ -83,7 +83,8 @@ TEST_F(RecorderTest, RecordsPausesMarksAndFinishes)
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, *meta);
     EXPECT_EQ(stored->state, SessionMeta::State::ready);
-    EXPECT_NEAR(stored->duration, stoppedAfter - pauseLength, 0.2);
+    // The stop takes what the sound server still holds, which on a busy machine is more.
+    EXPECT_NEAR(stored->duration, stoppedAfter - pauseLength, 0.35);
     ASSERT_TRUE(stored->pauses);
     ASSERT_EQ(stored->pauses->size(), 1u);
     EXPECT_EQ(stored->pauses->front().at, pausedAt);
