@@ -5,6 +5,6 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 cd "${ORLATCH_BUILD_DIR:-build}"
-# Twice as many tests as cores: most of them wait on sound, timers and other programs, and
-# the heavy ones count double (tests/CMakeLists.txt).
-ctest --output-on-failure --timeout 600 -j "$((2 * $(nproc)))" "$@"
+# Three tests to a core: most of them wait on sound, timers and other programs, and the
+# heavy ones count double (tests/CMakeLists.txt).
+ctest --output-on-failure --timeout 600 -j "$((3 * $(nproc)))" "$@"
