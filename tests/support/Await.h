@@ -21,7 +21,9 @@
 // a short timer wakes it for conditions no event of this thread announces (another
 // thread's state, a file, a process). processEvents with a time limit never waits,
 // so looping on it would keep a core busy the whole wait, and on a small machine
-// that core is the one the app and servers under test need.
+// that core is the one the app and servers under test need. Each wake also runs a
+// pass that does not wait: with the waiting pass alone, a background task's finish
+// was now and then never delivered on a loaded machine.
 inline bool waitUntil(const std::function<bool()>& condition,
                       std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
@@ -34,6 +36,7 @@ inline bool waitUntil(const std::function<bool()>& condition,
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
     }
     return true;
 }
