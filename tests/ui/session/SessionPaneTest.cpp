@@ -524,7 +524,9 @@ TEST_F(SessionPaneTest, TheReportCardStatusAndStaleNoticeFollowTheReportsState)
     report.generate();
     ASSERT_TRUE(waitFor([&] { return report.status() == u"progress"_s; }));
     EXPECT_FALSE(report.cardShown());
-    EXPECT_EQ(report.compactLine(), u"报告："_s + m.reportJobs().value(meta.id));
+    // The job's line moves on as the report is built; the card's follows it a turn later.
+    EXPECT_TRUE(waitFor([&] { return report.compactLine() == u"报告："_s + m.reportJobs().value(meta.id); }))
+        << report.compactLine().toStdString();
     // Failed: the card again, and the error.
     ASSERT_TRUE(waitFor([&] { return report.status() == u"error"_s; }, 60'000));
     EXPECT_TRUE(report.cardShown());
