@@ -15,7 +15,7 @@
 #include <stdexcept>
 
 // Waiting in tests: the event loop runs until the condition holds or the
-// deadline passes. Nothing sleeps.
+// deadline passes. Nothing sleeps for a fixed time.
 
 // True when `condition` came true in time. The loop sleeps until an event comes;
 // a short timer wakes it for conditions no event of this thread announces (another

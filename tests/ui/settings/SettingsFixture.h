@@ -15,8 +15,8 @@
 #include "core/L10n.h"
 #include "library/SessionStore.h"
 #include "speech/LiveTranscriber.h"
-#include "support/HttpPeer.h"
 #include "support/Await.h"
+#include "support/HttpPeer.h"
 #include "support/TempHome.h"
 #include "ui/settings/SettingsServices.h"
 
