@@ -368,16 +368,20 @@ TEST(PlayerShots, EveryView)
         load(player, media()->audio130, tall ? media()->tall : media()->wide, 0);
         player.seek(12.4);
         Settings::standard().set(u"KestScrubHover"_s, 0.93);  // over the mark at 2:00
-        ScrubStrip strip(player);
-        strip.setMarks({{35, {}, MarkKind::quote}, {61, u"预算要再核一遍"_s, MarkKind::lookup},
-                        {120, u"发布日期定在下周三，先发测试版"_s, MarkKind::question}});
-        VideoStage stage(player);
-        stage.setCues({{10, 20, english ? u"This page shows the third quarter's numbers"_s : u"这一页讲的是第三季度的数字"_s}});
-        DockPlayer dock(player);
-        dock.setOnMark([] {});
-        dock.setVideo(DockPlayer::VideoState::on);
-        player.setRate(1.5);
-        const QString page = uR"(import QtQuick
+        // The page goes before the window opens: two windows drawing at once, on two render
+        // threads, now and then crash Mesa's software renderer in its buffer swap.
+        {
+            ScrubStrip strip(player);
+            strip.setMarks({{35, {}, MarkKind::quote}, {61, u"预算要再核一遍"_s, MarkKind::lookup},
+                            {120, u"发布日期定在下周三，先发测试版"_s, MarkKind::question}});
+            VideoStage stage(player);
+            stage.setCues({{10, 20,
+                            english ? u"This page shows the third quarter's numbers"_s : u"这一页讲的是第三季度的数字"_s}});
+            DockPlayer dock(player);
+            dock.setOnMark([] {});
+            dock.setVideo(DockPlayer::VideoState::on);
+            player.setRate(1.5);
+            const QString page = uR"(import QtQuick
 import Orlatch.Kit
 import Orlatch.Player
 Rectangle {
@@ -396,22 +400,23 @@ Rectangle {
     Rectangle { x: 0; y: page.height - 52; width: page.width; height: 1; color: Theme.line }
     DockPlayer { objectName: "dock"; x: 12; y: page.height - 42; width: page.width - 24; model: page.dockModel }
 })"_s;
-        ViewWindow w(engine, page,
-                     {{u"stripModel"_s, QVariant::fromValue(&strip)}, {u"stageModel"_s, QVariant::fromValue(&stage)},
-                      {u"dockModel"_s, QVariant::fromValue(&dock)}, {u"stageWidth"_s, tall ? 240 : 480},
-                      {u"stageHeight"_s, tall ? 400 : 270}},
-                     QSize(720, tall ? 560 : 430));
-        ASSERT_TRUE(w.ready());
-        ASSERT_TRUE(w.tabTo(u"dock.play"_s));
-        shoot(w.window(), tall ? u"page-tall"_s : u"page-wide"_s);
+            ViewWindow w(engine, page,
+                         {{u"stripModel"_s, QVariant::fromValue(&strip)}, {u"stageModel"_s, QVariant::fromValue(&stage)},
+                          {u"dockModel"_s, QVariant::fromValue(&dock)}, {u"stageWidth"_s, tall ? 240 : 480},
+                          {u"stageHeight"_s, tall ? 400 : 270}},
+                         QSize(720, tall ? 560 : 430));
+            ASSERT_TRUE(w.ready());
+            ASSERT_TRUE(w.tabTo(u"dock.play"_s));
+            shoot(w.window(), tall ? u"page-tall"_s : u"page-wide"_s);
 
-        if (!tall) {
-            // The speed menu open, skip-silence on.
-            player.setSkipSilence(true);
-            w.click(u"dock.speed"_s);
-            ASSERT_TRUE(waitUntil([&] { return w.find(u"dock.speed.skipSilence"_s) != nullptr; }));
-            ASSERT_TRUE(nextFrame(w.window()));
-            shoot(w.window(), u"dock-menu"_s);
+            if (!tall) {
+                // The speed menu open, skip-silence on.
+                player.setSkipSilence(true);
+                w.click(u"dock.speed"_s);
+                ASSERT_TRUE(waitUntil([&] { return w.find(u"dock.speed.skipSilence"_s) != nullptr; }));
+                ASSERT_TRUE(nextFrame(w.window()));
+                shoot(w.window(), u"dock-menu"_s);
+            }
         }
         Settings::standard().remove(u"KestScrubHover"_s);
 
