@@ -89,7 +89,11 @@ TEST_F(RecorderTest, AKilledRecordingIsRebuiltWithAtMostTheLastStepLost)
     ASSERT_TRUE(waitFor([&] { recording.read(); return !recording.id.isEmpty(); }, 60'000));
     QProcess* player = play(talk, u"mic_feed"_s);
     ASSERT_TRUE(waitFor([&] { recording.read(); return player->state() == QProcess::NotRunning; }));
-    ASSERT_TRUE(waitFor([&] { recording.read(); return recording.elapsed >= talk.seconds() + 0.5; }));
+    // The voice began when the player got its turn, on a busy machine seconds in. It had ended when
+    // the player did: by the recording's own count then, or by the time since its start was read,
+    // whichever is later; half a second after that it is on disk.
+    const double playedBy = std::max(recording.elapsed, double(recording.started.elapsed()) / 1000);
+    ASSERT_TRUE(waitFor([&] { recording.read(); return recording.elapsed >= playedBy + 0.5; }));
     recording.kill();
 
     const QString id = recording.id;
