@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int rate = 16000;
-const QStringList voices = {u"en-us+m3"_s, u"en-gb+f4"_s, u"en-gb-scotland+m7"_s};
+const QStringList espeakVoices = {u"en-us+m3"_s, u"en-gb+f4"_s, u"en-gb-scotland+m7"_s};
 
 const QStringList sentences = {
     u"The meeting starts at nine, so please bring the reports with you."_s,
@@ -87,7 +87,7 @@ std::vector<float> speak(int voice, double seconds, std::mt19937& random, const 
     std::uniform_int_distribution<int> pick(0, int(sentences.size()) - 1);
     while (double(out.size()) / rate < seconds) {
         const QString path = folder + u"/clip-"_s + QString::number(serial++) + u".wav"_s;
-        run(u"espeak-ng"_s, {u"-v"_s, voices[voice], u"-s"_s, u"165"_s, u"-w"_s, path, sentences[pick(random)]});
+        run(u"espeak-ng"_s, {u"-v"_s, espeakVoices[voice], u"-s"_s, u"165"_s, u"-w"_s, path, sentences[pick(random)]});
         const std::vector<float> clip = trimmed(readFile(path));
         QFile::remove(path);
         if (!out.empty())
@@ -187,9 +187,9 @@ Conversation espeakConversation(double seconds, unsigned seed, const QString& fo
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> length(2, 15), gap(0.3, 1.0);
-    std::uniform_int_distribution<int> other(1, int(voices.size()) - 1);
+    std::uniform_int_distribution<int> other(1, int(espeakVoices.size()) - 1);
     Conversation c;
-    c.speakers = int(voices.size());
+    c.speakers = int(espeakVoices.size());
     int serial = 0, speaker = 0;
     while (c.seconds() < seconds) {
         const double want = std::min(length(random), std::max(2.0, seconds - c.seconds()));
