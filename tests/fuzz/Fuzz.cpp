@@ -1,0 +1,125 @@
+#include "Fuzz.h"
+
+#include "Canaries.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QTemporaryDir>& scratchDir()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+
+void makeScratch()
+{
+    // tmpfs where there is one: every input is written to a file at least once.
+    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                           : QDir::tempPath();
+    scratchDir() = std::make_unique<QTemporaryDir>(base + QStringLiteral("/orlatch-fuzz-XXXXXX"));
+    if (!scratchDir()->isValid()) {
+        std::fprintf(stderr, "fuzz: no scratch folder under %s\n", qPrintable(base));
+        std::exit(1);
+    }
+    // A home of its own: the readers' logs, settings and caches stay in it, and no
+    // session bus or keyring of the user's is reached.
+    const QByteArray home = QFile::encodeName(scratchDir()->path() + QStringLiteral("/home"));
+    QDir().mkpath(QString::fromUtf8(home));
+    setenv("HOME", home.constData(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").constData(), 1);
+    setenv("XDG_STATE_HOME", (home + "/.local/state").constData(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+}
+
+}  // namespace
+
+namespace Fuzz {
+
+void Seeds::add(const QByteArray& bytes)
+{
+    const QByteArray name = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+    writeBytes(folder_ + u'/' + QString::fromLatin1(name), bytes);
+    ++count_;
+}
+
+void Seeds::addFile(const QString& file)
+{
+    QFile f(file);
+    check(f.open(QIODevice::ReadOnly), "a seed's file was not written", QFile::encodeName(file));
+    add(f.readAll());
+}
+
+void Seeds::addFile(char selector, const QString& file)
+{
+    QFile f(file);
+    check(f.open(QIODevice::ReadOnly), "a seed's file was not written", QFile::encodeName(file));
+    add(selector, f.readAll());
+}
+
+QStringList canaries() { return FuzzCanaries::texts(); }
+
+void fail(const char* what, const QByteArray& detail)
+{
+    std::fprintf(stderr, "\n==== fuzz check failed: %s\n%.*s\n====\n", what, int(detail.size()), detail.constData());
+    std::abort();
+}
+
+QString scratch() { return scratchDir()->path(); }
+
+QString path(const QString& relative)
+{
+    const QString file = scratch() + u'/' + relative;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return file;
+}
+
+void writeBytes(const QString& file, QByteArrayView data)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data.data(), data.size()) != data.size()) {
+        std::fprintf(stderr, "fuzz: cannot write %s\n", qPrintable(file));
+        std::exit(1);
+    }
+}
+
+QByteArray readBytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace Fuzz
+
+// With ORLATCH_FUZZ_SEEDS set to a folder, the harness writes its seeds there and ends.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    makeScratch();
+    static QCoreApplication app(*argc, *argv);
+    if (const char* folder = std::getenv("ORLATCH_FUZZ_SEEDS")) {
+        Fuzz::Seeds seeds(QString::fromLocal8Bit(folder));
+        Fuzz::seeds(seeds);
+        std::printf("%d seeds in %s\n", seeds.count(), folder);
+        scratchDir().reset();
+        std::exit(0);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
+{
+    Fuzz::one(QByteArrayView(data, qsizetype(size)));
+    return 0;
+}
