@@ -43,6 +43,13 @@ void makeScratch()
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
 }
 
+// Qt's warnings about what does not read would fill the run's log; a fatal one still ends it.
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 }  // namespace
 
 namespace Fuzz {
@@ -85,6 +92,14 @@ QString path(const QString& relative)
     return file;
 }
 
+QString freshFolder(const QString& relative)
+{
+    QDir folder(scratch() + u'/' + relative);
+    folder.removeRecursively();
+    folder.mkpath(folder.path());
+    return folder.path();
+}
+
 void writeBytes(const QString& file, QByteArrayView data)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -107,6 +122,7 @@ QByteArray readBytes(const QString& file)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     makeScratch();
+    qInstallMessageHandler(quietMessages);
     static QCoreApplication app(*argc, *argv);
     if (const char* folder = std::getenv("ORLATCH_FUZZ_SEEDS")) {
         Fuzz::Seeds seeds(QString::fromLocal8Bit(folder));

@@ -47,6 +47,9 @@ inline void check(bool condition, const char* what, const QByteArray& detail = {
 // inputs, so each harness writes over its own files.
 QString scratch();
 QString path(const QString& relative);  // in scratch(), its folder made
+// An empty folder in scratch(), emptied again on each call: for readers that keep
+// copies of what they cannot read beside it.
+QString freshFolder(const QString& relative);
 void writeBytes(const QString& path, QByteArrayView data);
 QByteArray readBytes(const QString& path);
 
