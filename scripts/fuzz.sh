@@ -1,65 +1,131 @@
 #!/usr/bin/env bash
 # The readers' fuzz harnesses (tests/fuzz): builds them with Clang into ./build-fuzz and runs them.
-#   bash scripts/fuzz.sh smoke          each harness on its seeds for a few seconds (the test run's part)
-#   bash scripts/fuzz.sh long [runs]    each harness for `runs` inputs (10,000,000), a few at a time
-#   bash scripts/fuzz.sh build          only the build
-# Fails when a harness fails: a sanitizer's report, a crash, a hang or a failed check; the input
-# that did it is kept in build-fuzz/crashes/.
+#   bash scripts/fuzz.sh smoke [harness...]        each on its seeds for a few seconds, all cores
+#   bash scripts/fuzz.sh long [runs] [harness...]  each for `runs` inputs (10,000,000), split over
+#                                                   ORLATCH_FUZZ_JOBS processes (4), one harness after another
+#   bash scripts/fuzz.sh build
+# Fails when a harness fails: a sanitizer's report, a crash, a hang or a failed check. The input
+# that did it is kept in build-fuzz/crashes/, the run's log in build-fuzz/logs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-smoke}
+[ $# -gt 0 ] && shift
 build=${ORLATCH_FUZZ_BUILD_DIR:-build-fuzz}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
 if [ ! -f "$build/build.ninja" ]; then
-    # -O1: a tenth of -O2's build time with the sanitizers, and most of its speed.
+    # -O1: the sanitizers' usual level, far quicker to build than -O2 and nearly as quick to run.
     CXX=clang++-19 cmake -S . -B "$build" -G Ninja -DORLATCH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 fi
 cmake --build "$build"
 [ "$mode" = build ] && exit 0
 
+runs=10000000
+if [ "$mode" = long ] && [[ ${1:-} =~ ^[0-9]+$ ]]; then
+    runs=$1
+    shift
+fi
+harnesses=()
+for name in "${@:-}"; do
+    [ -n "$name" ] && harnesses+=("$build/fuzz/$name")
+done
+[ ${#harnesses[@]} -eq 0 ] && harnesses=("$build"/fuzz/*)
+
 export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-/usr/bin/llvm-symbolizer-19}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 mkdir -p "$build/crashes" "$build/logs"
 
-# run <harness> <libFuzzer options>...: its seeds written afresh, then the run; its log in build-fuzz/logs.
-run() {
-    local harness=$1; shift
-    local name seeds corpus
-    name=$(basename "$harness")
-    seeds="$build/seeds/$name"
-    corpus="$build/corpus/$name"
-    rm -rf "$seeds"
-    mkdir -p "$seeds" "$corpus"
-    ORLATCH_FUZZ_SEEDS="$seeds" "$harness" >/dev/null || { echo "$name: its seeds could not be written" >&2; return 1; }
-    if "$harness" -artifact_prefix="$build/crashes/$name-" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
-        "$@" "$corpus" "$seeds" >"$build/logs/$name.log" 2>&1; then
-        awk -v name="$name" '/^stat::number_of_executed_units:/ { runs = $2 } /^stat::peak_rss_mb:/ { mb = $2 }
-            /^Done [0-9]+ runs in/ { seconds = $(NF - 1) }
-            END { printf "%s: %d inputs in %d s, none failing, %d MB at most\n", name, runs, seconds, mb }' \
-            "$build/logs/$name.log"
-    else
-        echo "$name: FAILED, see $build/logs/$name.log" >&2
-        tail -n 60 "$build/logs/$name.log" >&2
-        return 1
-    fi
+# seeds <harness>: its seeds, written afresh by the harness itself.
+seeds() {
+    local name
+    name=$(basename "$1")
+    rm -rf "$build/seeds/$name"
+    mkdir -p "$build/seeds/$name"
+    ORLATCH_FUZZ_SEEDS="$build/seeds/$name" "$1" >/dev/null
 }
-export -f run
-export build
 
-case $mode in
-    smoke) options=(-max_total_time="${ORLATCH_FUZZ_SECONDS:-8}"); jobs=$(nproc) ;;
-    long)  options=(-runs="${2:-10000000}"); jobs=${ORLATCH_FUZZ_JOBS:-4} ;;
-    *) echo "usage: $0 smoke|long [runs]|build" >&2; exit 2 ;;
-esac
+# fuzz <harness> <corpus> <log> <libFuzzer options>...: one process over a corpus and the seeds.
+fuzz() {
+    local harness=$1 corpus=$2 log=$3 name
+    shift 3
+    name=$(basename "$harness")
+    mkdir -p "$corpus"
+    "$harness" -artifact_prefix="$build/crashes/$name-" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
+        "$@" "$corpus" "$build/seeds/$name" >"$log" 2>&1
+}
+
+# summary <name> <log>...: the inputs run, the longest time and the most memory over the logs.
+summary() {
+    local name=$1
+    shift
+    awk -v name="$name" '/^stat::number_of_executed_units:/ { runs += $2 }
+        /^stat::peak_rss_mb:/ { if ($2 > mb) mb = $2 } /^Done [0-9]+ runs in/ { if ($(NF - 1) > s) s = $(NF - 1) }
+        END { printf "%s: %d inputs in %d s, none failing, %d MB at most\n", name, runs, s, mb }' "$@"
+}
+
+failed() {
+    echo "$1: FAILED, see $2" >&2
+    grep -v '^#[0-9]\|^INFO:\|^\[' "$2" | tail -n 60 >&2
+}
+
+export -f seeds fuzz summary failed
+export build
 
 start=$SECONDS
 status=0
-printf '%s\n' "$build"/fuzz/* |
-    xargs -P "$jobs" -I{} nice -n "${ORLATCH_FUZZ_NICE:-0}" bash -c 'run "$@"' _ {} "${options[@]}" || status=$?
+case $mode in
+smoke)
+    # smoke <harness>: its seeds, then a few seconds of fuzzing from them alone.
+    smoke() {
+        local name log
+        name=$(basename "$1")
+        log="$build/logs/$name.log"
+        seeds "$1" || { echo "$name: its seeds could not be written" >&2; return 1; }
+        rm -rf "$build/smoke/$name"
+        if fuzz "$1" "$build/smoke/$name" "$log" -max_total_time="${ORLATCH_FUZZ_SECONDS:-8}"; then
+            summary "$name" "$log"
+        else
+            failed "$name" "$log"
+            return 1
+        fi
+    }
+    export -f smoke
+    printf '%s\n' "${harnesses[@]}" | xargs -P "$(nproc)" -I{} bash -c 'smoke "$1"' _ {} || status=$?
+    ;;
+long)
+    jobs=${ORLATCH_FUZZ_JOBS:-4}
+    for harness in "${harnesses[@]}"; do
+        name=$(basename "$harness")
+        seeds "$harness"
+        began=$SECONDS
+        pids=()
+        logs=()
+        for ((j = 0; j < jobs; j++)); do
+            logs+=("$build/logs/$name-long-$j.log")
+            nice -n "${ORLATCH_FUZZ_NICE:-10}" bash -c 'fuzz "$@"' _ "$harness" "$build/corpus/$name" "${logs[j]}" \
+                -runs=$(((runs + jobs - 1) / jobs)) &
+            pids+=($!)
+        done
+        ok=1
+        for ((j = 0; j < jobs; j++)); do
+            wait "${pids[j]}" || { ok=0; failed "$name" "${logs[j]}"; }
+        done
+        if [ $ok = 1 ]; then
+            echo "$(summary "$name" "${logs[@]}"), $((SECONDS - began)) s wall, $jobs processes" |
+                tee -a "$build/logs/long-runs.txt"
+        else
+            status=1
+        fi
+    done
+    ;;
+*)
+    echo "usage: $0 smoke [harness...] | long [runs] [harness...] | build" >&2
+    exit 2
+    ;;
+esac
 echo "fuzz $mode: $((SECONDS - start)) s"
 exit $status
