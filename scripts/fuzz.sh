@@ -3,22 +3,29 @@
 #   bash scripts/fuzz.sh smoke [harness...]        each on its seeds for a few seconds, all cores
 #   bash scripts/fuzz.sh long [runs] [harness...]  each for `runs` inputs (10,000,000), split over
 #                                                   ORLATCH_FUZZ_JOBS processes (4), one harness after another
-#   bash scripts/fuzz.sh build
+#   bash scripts/fuzz.sh build                     the smoke run's build only
 # Fails when a harness fails: a sanitizer's report, a crash, a hang or a failed check. The input
-# that did it is kept in build-fuzz/crashes/, the run's log in build-fuzz/logs/.
+# that did it is kept in build-fuzz/crashes/ (build-fuzz-long/ for long runs), the logs in logs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-smoke}
 [ $# -gt 0 ] && shift
-build=${ORLATCH_FUZZ_BUILD_DIR:-build-fuzz}
+# The smoke run's build unoptimised: half the build time of -O1, and it runs only a fifth slower,
+# as the sanitizers' run time, Qt and the system take most of it. The long runs' is -O1.
+if [ "$mode" = long ]; then
+    build=${ORLATCH_FUZZ_BUILD_DIR:-build-fuzz-long}
+    optimise=-O1
+else
+    build=${ORLATCH_FUZZ_BUILD_DIR:-build-fuzz}
+    optimise=-O0
+fi
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
 if [ ! -f "$build/build.ninja" ]; then
-    # -O1: the sanitizers' usual level, far quicker to build than -O2 and nearly as quick to run.
     CXX=clang++-19 cmake -S . -B "$build" -G Ninja -DORLATCH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimise -g1"
 fi
 cmake --build "$build"
 [ "$mode" = build ] && exit 0
@@ -106,7 +113,10 @@ long)
         logs=()
         for ((j = 0; j < jobs; j++)); do
             logs+=("$build/logs/$name-long-$j.log")
-            nice -n "${ORLATCH_FUZZ_NICE:-10}" bash -c 'fuzz "$@"' _ "$harness" "$build/corpus/$name" "${logs[j]}" \
+            # Each on a core of its own, from the last down: the decoders then make no threads of
+            # their own, and an input runs the same way each time.
+            taskset -c $(($(nproc) - 1 - j % $(nproc))) nice -n "${ORLATCH_FUZZ_NICE:-10}" \
+                bash -c 'fuzz "$@"' _ "$harness" "$build/corpus/$name" "${logs[j]}" \
                 -runs=$(((runs + jobs - 1) / jobs)) &
             pids+=($!)
         done

@@ -27,7 +27,7 @@ void Fuzz::one(QByteArrayView data)
     const QString folder = freshFolder(u"providers"_s);
     const QString file = folder + u"/settings.json"_s;
     writeBytes(file, data);
-    KeyFile keys(folder + u"/keys.json"_s);
+    static KeyFile keys(folder + u"/keys.json"_s);  // reads its file afresh on every call
     Settings settings(file);
     ProviderStore store(settings, keys);
     if (!store.saveProfiles())

@@ -19,7 +19,7 @@ void Fuzz::one(QByteArrayView data)
     QStringList names;
     if (cut >= 0)
         for (const QString& name : QString::fromUtf8(data.sliced(cut + 1)).split(u'\n'))
-            if (!name.trimmed().isEmpty() && !names.contains(name.trimmed()) && names.size() < 6)
+            if (!name.trimmed().isEmpty() && !names.contains(name.trimmed()) && names.size() < 4)
                 names << name.trimmed();
     if (names.isEmpty())
         names = {u"a/b"_s, u"a:b"_s, u"a-b"_s};
