@@ -193,7 +193,10 @@ Conversation espeakConversation(double seconds, unsigned seed, const QString& fo
     int serial = 0, speaker = 0;
     while (c.seconds() < seconds) {
         const double want = std::min(length(random), std::max(2.0, seconds - c.seconds()));
-        append(c, speak(speaker, want, random, folder, serial), speaker, gap(random));
+        // Each draw a statement of its own: the order a call's arguments are worked out in is the
+        // compiler's choice, and the conversation must be the same whichever compiler built it.
+        const double pause = gap(random);
+        append(c, speak(speaker, want, random, folder, serial), speaker, pause);
         speaker = (speaker + other(random)) % c.speakers;
     }
     c.samples.insert(c.samples.end(), std::size_t(0.5 * rate), 0.0f);
@@ -229,7 +232,9 @@ Conversation fliteConversation(const QStringList& voices, double seconds, Noise 
     c.speakers = int(voices.size());
     int serial = 0, speaker = 0;
     while (c.seconds() < seconds) {
-        append(c, fliteSpeech(voices[speaker], length(random), random, folder, serial), speaker, gap(random));
+        double pause = gap(random);
+        double span = length(random);
+        append(c, fliteSpeech(voices[speaker], span, random, folder, serial), speaker, pause);
         const int other = (speaker + 1) % c.speakers;
         if (replies && other != speaker) {
             // The other answers briefly, and the speaker goes on.
@@ -243,7 +248,9 @@ Conversation fliteConversation(const QStringList& voices, double seconds, Noise 
             for (float& x : answer)
                 x *= peak > 0 ? 0.3f / peak : 1.0f;
             append(c, answer, other, gap(random));
-            append(c, fliteSpeech(voices[speaker], length(random), random, folder, serial), speaker, gap(random));
+            pause = gap(random);
+            span = length(random);
+            append(c, fliteSpeech(voices[speaker], span, random, folder, serial), speaker, pause);
         }
         speaker = other;
     }
