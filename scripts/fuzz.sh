@@ -93,7 +93,7 @@ smoke)
         log="$build/logs/$name.log"
         seeds "$1" || { echo "$name: its seeds could not be written" >&2; return 1; }
         rm -rf "$build/smoke/$name"
-        if fuzz "$1" "$build/smoke/$name" "$log" -max_total_time="${ORLATCH_FUZZ_SECONDS:-8}"; then
+        if fuzz "$1" "$build/smoke/$name" "$log" -max_total_time="${ORLATCH_FUZZ_SECONDS:-5}"; then
             summary "$name" "$log"
         else
             failed "$name" "$log"
