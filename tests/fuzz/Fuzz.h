@@ -43,8 +43,8 @@ inline void check(bool condition, const char* what, const QByteArray& detail = {
         fail(what, detail);
 }
 
-// A folder of this process's own, on tmpfs where there is one; emptied of nothing between
-// inputs, so each harness writes over its own files.
+// A folder of this process's own, on tmpfs where there is one. It is not emptied between
+// inputs: each harness writes over its own files.
 QString scratch();
 QString path(const QString& relative);  // in scratch(), its folder made
 // An empty folder in scratch(), emptied again on each call: for readers that keep
