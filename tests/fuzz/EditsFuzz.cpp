@@ -21,6 +21,8 @@ std::vector<TranscriptParagraph> paragraphs()
 
 void Fuzz::one(QByteArrayView data)
 {
+    if (!isJson(data))
+        return;
     const QString file = put(u"edits.json"_s, data);
     roundTrip(
         file, [] { return std::optional(store().edits(id)); },

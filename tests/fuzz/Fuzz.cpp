@@ -11,7 +11,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,28 +97,50 @@ QString path(const QString& relative)
     return file;
 }
 
+// POSIX calls, not Qt's: the harnesses' own file work stays a small part of each input's time.
 QString freshFolder(const QString& relative)
 {
-    QDir folder(scratch() + u'/' + relative);
-    folder.removeRecursively();
-    folder.mkpath(folder.path());
-    return folder.path();
+    const QString folder = scratch() + u'/' + relative;
+    const QByteArray name = QFile::encodeName(folder);
+    if (DIR* dir = opendir(name.constData())) {
+        while (const dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                unlinkat(dirfd(dir), entry->d_name, 0);
+        closedir(dir);
+    } else {
+        QDir().mkpath(folder);
+    }
+    return folder;
 }
 
 void writeBytes(const QString& file, QByteArrayView data)
 {
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data.data(), data.size()) != data.size()) {
-        std::fprintf(stderr, "fuzz: cannot write %s\n", qPrintable(file));
+    const QByteArray name = QFile::encodeName(file);
+    int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    }
+    const bool written = fd >= 0 && ::write(fd, data.data(), size_t(data.size())) == data.size();
+    if (fd >= 0)
+        ::close(fd);
+    if (!written) {
+        std::fprintf(stderr, "fuzz: cannot write %s\n", name.constData());
         std::exit(1);
     }
 }
 
 QByteArray readBytes(const QString& file)
 {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    QByteArray out;
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return out;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        out.append(buffer, n);
+    ::close(fd);
+    return out;
 }
 
 }  // namespace Fuzz

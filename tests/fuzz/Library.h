@@ -5,6 +5,7 @@
 
 #include "Fuzz.h"
 
+#include "base/JsonReader.h"
 #include "library/SessionStore.h"
 
 namespace FuzzLibrary {
@@ -15,6 +16,16 @@ inline SessionStore& store()
 {
     static SessionStore s(Fuzz::path(QStringLiteral("library/") + id + QStringLiteral("/")).chopped(id.size() + 1));
     return s;
+}
+
+// Whether the bytes are JSON at all. A store's reader of a JSON file refuses anything else
+// before it looks further, so such inputs are not written to a file: most of what the
+// fuzzer makes is not JSON, and the file work would take most of the run.
+inline bool isJson(QByteArrayView data)
+{
+    QJsonParseError error{};
+    Json::document(data.toByteArray(), &error);
+    return error.error == QJsonParseError::NoError;
 }
 
 // A file of the recording, written with `data`; its path.

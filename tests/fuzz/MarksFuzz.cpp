@@ -6,6 +6,8 @@ using namespace FuzzLibrary;
 
 void Fuzz::one(QByteArrayView data)
 {
+    if (!isJson(data))
+        return;
     const QString file = put(u"marks.json"_s, data);
     roundTrip(
         file, [] { return std::optional(store().marks(id)); },

@@ -6,6 +6,8 @@ using namespace FuzzLibrary;
 
 void Fuzz::one(QByteArrayView data)
 {
+    if (!isJson(data))
+        return;
     const QString file = put(u"meta.json"_s, data);
     roundTrip(
         file, [] { return store().meta(id); },

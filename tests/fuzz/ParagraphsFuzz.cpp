@@ -7,7 +7,10 @@ using namespace FuzzLibrary;
 
 void Fuzz::one(QByteArrayView data)
 {
-    if (selector(data, 2) == 0) {
+    const int kind = selector(data, 2);
+    if (!isJson(data))
+        return;
+    if (kind == 0) {
         const QString file = put(u"cleaned.json"_s, data);
         roundTrip(
             file, [] { return store().cleaned(id); },

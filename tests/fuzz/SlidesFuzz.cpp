@@ -11,6 +11,8 @@ using namespace FuzzLibrary;
 
 void Fuzz::one(QByteArrayView data)
 {
+    if (!isJson(data))
+        return;
     const QString file = put(u"slides/slides.json"_s, data);
     roundTrip(
         file, [] { return std::optional(store().slides(id)); },

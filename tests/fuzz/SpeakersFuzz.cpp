@@ -9,6 +9,8 @@ using namespace FuzzLibrary;
 
 void Fuzz::one(QByteArrayView data)
 {
+    if (!isJson(data))
+        return;
     const QString file = put(u"speakers.json"_s, data);
     roundTrip(
         file, [] { return store().speakers(id); },
