@@ -42,7 +42,9 @@ done
 [ ${#harnesses[@]} -eq 0 ] && harnesses=("$build"/fuzz/*)
 
 export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-/usr/bin/llvm-symbolizer-19}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
+# A quarter of the usual quarantine of freed memory: with several processes at once beside
+# other work, each then stays under half a gigabyte.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:quarantine_size_mb=64}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 mkdir -p "$build/crashes" "$build/logs"
 
