@@ -42,8 +42,8 @@ done
 [ ${#harnesses[@]} -eq 0 ] && harnesses=("$build"/fuzz/*)
 
 export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-/usr/bin/llvm-symbolizer-19}
-# A quarter of the usual quarantine of freed memory: with several processes at once beside
-# other work, each then stays under half a gigabyte.
+# A quarter of the usual quarantine of freed memory (64 MB, not 256): several processes run at
+# once beside other work.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:quarantine_size_mb=64}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 mkdir -p "$build/crashes" "$build/logs"
