@@ -1,5 +1,5 @@
 // A model's streamed reply, in either dialect, cut into lines and events as the client
-// reads it: the same deltas, error and ending whichever way the body arrives in pieces.
+// reads it: the same deltas, error and ending whichever way the body arrives in chunks.
 #include "Fuzz.h"
 
 #include "ai/LLMClient.h"
@@ -22,8 +22,8 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-// The reply read as LLMCall reads it, arriving `piece` bytes at a time.
-Outcome read(ProviderProfile::Kind kind, QByteArrayView body, qsizetype piece)
+// The reply read as LLMCall reads it, arriving `chunk` bytes at a time.
+Outcome read(ProviderProfile::Kind kind, QByteArrayView body, qsizetype chunk)
 {
     Outcome out;
     StreamParser parser(kind);
@@ -41,8 +41,8 @@ Outcome read(ProviderProfile::Kind kind, QByteArrayView body, qsizetype piece)
             out.error = e.text();
         }
     };
-    for (qsizetype at = 0; at < body.size(); at += piece)
-        splitter.feed(body.sliced(at, std::min(piece, body.size() - at)), onLine);
+    for (qsizetype at = 0; at < body.size(); at += chunk)
+        splitter.feed(body.sliced(at, std::min(chunk, body.size() - at)), onLine);
     splitter.finish(onLine);
     try {
         out.answer = parser.finish();
@@ -64,7 +64,7 @@ void Fuzz::one(QByteArrayView data)
     const int choice = selector(data, 32);
     const auto kind = choice % 2 ? ProviderProfile::Kind::anthropic : ProviderProfile::Kind::openAICompatible;
     const Outcome whole = read(kind, data, std::max<qsizetype>(data.size(), 1));
-    check(read(kind, data, 1 + choice / 2) == whole, "the reply reads otherwise when it arrives in other pieces",
+    check(read(kind, data, 1 + choice / 2) == whole, "the reply reads otherwise when it arrives in other chunks",
           data.toByteArray());
 }
 
