@@ -35,6 +35,8 @@ QString libraryRoot()
         file.duration = at;
         Fuzz::writeBytes(root + u"Sessions/"_s + file.id + u"/ai-read.json"_s, AIReadCoding::encode(file));
     }
+    // The app's word that the files are ready, without which every tool only says so.
+    Fuzz::writeBytes(root + u"ai-access.json"_s, AIReadCoding::encode(AIReadyMarker{1, recorded}));
     return root;
 }
 
@@ -81,11 +83,11 @@ void Fuzz::seeds(Seeds& out)
     for (const QString& text : canaries()) {
         const QByteArray query = Json::write(Json::Value(text));
         out.add(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"search_recordings","arguments":{"query":)" +
-                query + R"(,"limit":5}}})");
-        out.add(R"({"jsonrpc":"2.0","id":[4],"method":"tools/call","params":{"name":"list_recordings","arguments":{"query":)" +
-                query + R"(,"from":"2025-05-01","to":"2025-05-31"}}})");
+                query + R"(,"limit":5,"ids":["2025-05-01_140301"]}}})");
     }
-    out.add(R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"get_transcript","arguments":{"recording_id":"2025-05-01_140301","start":10,"end":60}}})");
-    out.add(R"({"jsonrpc":"2.0","id":6,"method":"tools/call","params":{"name":"get_notes","arguments":{"recording_id":"2025-05-01_140300"}}})");
-    out.add(R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"open_in_app","arguments":{"recording_id":"2025-05-01_140300","time":12}}})");
+    out.add(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"search_recordings","arguments":{"query":"scheduler job"}}})");
+    out.add(R"({"jsonrpc":"2.0","id":[4],"method":"tools/call","params":{"name":"list_recordings","arguments":{"from":"2025-05-01","to":"2025-05-31","limit":1,"offset":1}}})");
+    out.add(R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"get_transcript","arguments":{"id":"2025-05-01_140301","from":10,"to":60}}})");
+    out.add(R"({"jsonrpc":"2.0","id":6,"method":"tools/call","params":{"name":"get_notes","arguments":{"id":"2025-05-01_140300"}}})");
+    out.add(R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"open_in_orlatch","arguments":{"id":"2025-05-01_140300","at":12}}})");
 }
