@@ -17,7 +17,7 @@
 #include "MixedText.h"
 
 #include "aitools/AIReadCoding.h"
-#include "mcp/SearchCache.h"
+#include "mcp/LibraryIndex.h"
 #include "mcp/Tools.h"
 
 #include <QDir>
@@ -241,7 +241,7 @@ void BM_SearchWarm(benchmark::State& state)
     const QString query = words.join(u' ');
     Tools tools(std::make_shared<Library>(c.root));
     tools.call(u"search_recordings"_s, searchArguments(query));
-    tools.searchCache->settle();
+    tools.index->settle();
     double ours = 0;
     double ripgrep = 0;
     int runs = 0;
@@ -280,7 +280,7 @@ void BM_SearchAfterChange(benchmark::State& state)
     const QString query = c.englishWords.join(u' ');
     Tools tools(std::make_shared<Library>(c.root));
     tools.call(u"search_recordings"_s, searchArguments(query));
-    tools.searchCache->settle();
+    tools.index->settle();
     double ours = 0, written = 0, ripgrep = 0;
     int runs = 0;
     QStringList arguments{u"--count-matches"_s, u"--ignore-case"_s, u"--fixed-strings"_s};
@@ -301,7 +301,7 @@ void BM_SearchAfterChange(benchmark::State& state)
             std::abort();
         state.PauseTiming();
         const double writeStart = wallSeconds();
-        tools.searchCache->settle();
+        tools.index->settle();
         written += wallSeconds() - writeStart;
         QProcess rg;
         const double rgStart = wallSeconds();

@@ -2,7 +2,7 @@
 #include "mcp/LocalLinks.h"
 #include "mcp/Tools.h"
 
-#include "mcp/SearchCache.h"
+#include "mcp/LibraryIndex.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -227,11 +227,11 @@ TEST(Replies, TheSameWhereverTheIndexKeepsTheRecordings)
     };
     auto first = start();
     expectReplies(*first, "read afresh");
-    first->searchCache->settle();
+    first->index->settle();
     expectReplies(*first, "from the index file");
     expectReplies(*start(), "a fresh server");
-    QFile::remove(first->searchCache->path());
+    QFile::remove(first->index->path());
     auto parts = start();
-    parts->searchCache->setHeldBudget(1);
+    parts->index->setHeldBudget(1);
     expectReplies(*parts, "in files of parts");
 }

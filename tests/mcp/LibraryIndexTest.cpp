@@ -1,6 +1,6 @@
 #include "mcp/Fixture.h"
 #include "mcp/Passages.h"
-#include "mcp/SearchCache.h"
+#include "mcp/LibraryIndex.h"
 #include "mcp/Tools.h"
 #include "search/BM25.h"
 
@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <random>
+#include <tuple>
 
 #include "support/Testing.h"
 
@@ -54,8 +55,19 @@ QStringList hits(const Tools::Reply& reply)
     return out;
 }
 
+// Every readable file, read afresh, newest first.
+std::vector<AIReadFile> readAfresh(const Library& library)
+{
+    std::vector<AIReadFile> out;
+    for (const Library::Listed& entry : library.list())
+        if (std::optional<AIReadFile> f = Library::read(entry.path))
+            out.push_back(std::move(*f));
+    Library::sortNewestFirst(out, [](const AIReadFile& f) { return f.createdAt; });
+    return out;
+}
+
 // The same ranking made the plain way: every file read, cut and counted afresh.
-QStringList expected(Library& library, const QString& query, int limit)
+QStringList expected(const Library& library, const QString& query, int limit)
 {
     struct Doc {
         QString id;
@@ -63,14 +75,14 @@ QStringList expected(Library& library, const QString& query, int limit)
     };
     std::vector<Doc> docs;
     QStringList texts;
-    for (const Library::File& f : library.files()) {
-        for (const Passage& p : Passages::make(*f)) {
-            docs.push_back({f->id, Tools::clock(p.start)});
-            texts.append(f->title + u' ' + p.text);
+    for (const AIReadFile& f : readAfresh(library)) {
+        for (const Passage& p : Passages::make(f)) {
+            docs.push_back({f.id, Tools::clock(p.start)});
+            texts.append(f.title + u' ' + p.text);
         }
-        if (f->notes && !f->notes->isEmpty()) {
-            docs.push_back({f->id, u"notes"_s});
-            texts.append(f->title + u' ' + *f->notes);
+        if (f.notes && !f.notes->isEmpty()) {
+            docs.push_back({f.id, u"notes"_s});
+            texts.append(f.title + u' ' + *f.notes);
         }
     }
     const std::vector<double> scores = BM25(texts).scores(query);
@@ -91,9 +103,9 @@ QStringList expected(Library& library, const QString& query, int limit)
     return out;
 }
 
-class SearchCacheTest : public ::testing::Test {
+class LibraryIndexTest : public ::testing::Test {
 protected:
-    SearchCacheTest() { Fixture::writeMarker(dir.path()); }
+    LibraryIndexTest() { Fixture::writeMarker(dir.path()); }
 
     std::unique_ptr<Tools> start() const { return std::make_unique<Tools>(std::make_shared<Library>(dir.path())); }
     static Tools::Reply search(const Tools& tools, const QString& query, int limit = 20)
@@ -110,7 +122,7 @@ const QStringList queries = {u"budget"_s, u"scheduler hiring"_s, u"定价 会议
 
 }  // namespace
 
-TEST_F(SearchCacheTest, RanksAsTheFilesReadAfreshWhereverTheDocumentsAre)
+TEST_F(LibraryIndexTest, RanksAsTheFilesReadAfreshWhereverTheDocumentsAre)
 {
     seed(dir.path(), 24);
     Library plain(dir.path());
@@ -121,9 +133,9 @@ TEST_F(SearchCacheTest, RanksAsTheFilesReadAfreshWhereverTheDocumentsAre)
         ASSERT_GE(expected(plain, q, 20).size(), 10) << q.toStdString();
         EXPECT_EQ(hits(search(*tools, q)), expected(plain, q, 20)) << q.toStdString();
     }
-    tools->searchCache->settle();
-    ASSERT_TRUE(tools->searchCache->stored());
-    EXPECT_EQ(tools->searchCache->stored()->recordCount(), 24u);
+    tools->index->settle();
+    ASSERT_TRUE(tools->index->stored());
+    EXPECT_EQ(tools->index->stored()->recordCount(), 24u);
     for (const QString& q : queries)
         EXPECT_EQ(hits(search(*tools, q)), expected(plain, q, 20)) << q.toStdString();
     auto fresh = start();
@@ -132,40 +144,33 @@ TEST_F(SearchCacheTest, RanksAsTheFilesReadAfreshWhereverTheDocumentsAre)
 
     // Read again with almost nothing held in memory: each recording goes to a file of
     // parts, used as it is until the index file is written from them all.
-    QFile::remove(fresh->searchCache->path());
+    QFile::remove(fresh->index->path());
     auto parts = start();
-    parts->searchCache->setHeldBudget(1);
+    parts->index->setHeldBudget(1);
     EXPECT_EQ(hits(search(*parts, u"budget"_s)), expected(plain, u"budget"_s, 20));
-    EXPECT_EQ(parts->searchCache->partFiles(), 24u);
+    EXPECT_EQ(parts->index->partFiles(), 24u);
     for (const QString& q : queries)
         EXPECT_EQ(hits(search(*parts, q)), expected(plain, q, 20)) << q.toStdString();
-    parts->searchCache->settle();
-    EXPECT_EQ(parts->searchCache->partFiles(), 0u);
-    ASSERT_TRUE(parts->searchCache->stored());
-    EXPECT_EQ(parts->searchCache->stored()->recordCount(), 24u);
+    parts->index->settle();
+    EXPECT_EQ(parts->index->partFiles(), 0u);
+    ASSERT_TRUE(parts->index->stored());
+    EXPECT_EQ(parts->index->stored()->recordCount(), 24u);
     EXPECT_EQ(hits(search(*parts, u"budget"_s)), expected(plain, u"budget"_s, 20));
-    EXPECT_EQ(QDir(QFileInfo(parts->searchCache->path()).path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QFileInfo(parts->searchCache->path()).fileName()});
+    EXPECT_EQ(QDir(QFileInfo(parts->index->path()).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(parts->index->path()).fileName()});
 }
 
-TEST_F(SearchCacheTest, AnUnchangedFileIsNotReadAgainAndAChangedOneIs)
+TEST_F(LibraryIndexTest, AnUnchangedFileIsNotReadAgainAndAChangedOneIs)
 {
     seed(dir.path(), 6);
     const QString one = dir.path() + u"/Sessions/rec-1/ai-read.json"_s;
     const QStringList before = hits(search(*start(), u"budget"_s));
     ASSERT_FALSE(before.isEmpty());
 
-    // Same size, inode and time, other bytes: a fresh server keeps what its index holds.
-    const auto time = std::filesystem::last_write_time(QFile::encodeName(one).toStdString());
-    {
-        QFile f(one);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        const qint64 size = f.size();
-        f.write(QByteArray(size, ' '));
-    }
-    std::filesystem::last_write_time(QFile::encodeName(one).toStdString(), time);
+    // Unchanged: a fresh server reads no file and finds the same.
     auto tools = start();
     EXPECT_EQ(hits(search(*tools, u"budget"_s)), before);
+    EXPECT_EQ(tools->index->filesRead(), 0);
 
     // A rewrite the app makes (a new file put in place): read again, here and in a fresh server.
     AIReadFile changed = Fixture::recording(u"rec-1"_s, u"Renamed"_s, utc(2025, 3, 9),
@@ -175,7 +180,7 @@ TEST_F(SearchCacheTest, AnUnchangedFileIsNotReadAgainAndAChangedOneIs)
     Library plain(dir.path());
     EXPECT_EQ(hits(search(*tools, u"zebra"_s)), (QStringList{u"rec-1@0:00"_s}));
     EXPECT_EQ(hits(search(*tools, u"budget"_s)), expected(plain, u"budget"_s, 20));
-    tools->searchCache->settle();
+    tools->index->settle();
     EXPECT_EQ(hits(search(*start(), u"zebra"_s)), (QStringList{u"rec-1@0:00"_s}));
 
     // A deleted recording leaves the results, and one that no longer decodes too.
@@ -187,17 +192,68 @@ TEST_F(SearchCacheTest, AnUnchangedFileIsNotReadAgainAndAChangedOneIs)
     }
     EXPECT_EQ(hits(search(*tools, u"budget"_s)), expected(plain, u"budget"_s, 20));
     EXPECT_FALSE(hits(search(*tools, u"budget"_s)).join(u' ').contains(u"rec-2"_s));
-    tools->searchCache->settle();
-    EXPECT_EQ(tools->searchCache->stored()->recordCount(), 5u);  // the broken one is kept as refused
+    tools->index->settle();
+    EXPECT_EQ(tools->index->stored()->recordCount(), 5u);  // the broken one is kept as refused
 }
 
-TEST_F(SearchCacheTest, ADamagedIndexIsMadeAgainAndTheLibraryIsNeverWritten)
+// Every tool sees a rewritten file at once, in a running server and in a fresh one, by
+// one rule: also when the rewrite keeps the modification time, and even the size and inode.
+TEST_F(LibraryIndexTest, EveryToolSeesARewriteAtOnce)
+{
+    using Rewrite = std::function<void(const QString& path, const QByteArray& bytes)>;
+    const auto keepTime = [](const QString& path, const std::function<void()>& rewrite) {
+        const auto time = std::filesystem::last_write_time(QFile::encodeName(path).toStdString());
+        rewrite();
+        std::filesystem::last_write_time(QFile::encodeName(path).toStdString(), time);
+    };
+    const std::vector<std::tuple<const char*, QString, Rewrite>> cases = {
+        {"the same time, another size", u"New title, longer"_s,
+         [&](const QString& path, const QByteArray& bytes) { keepTime(path, [&] { writeFile(path, bytes); }); }},
+        {"the same time, size and inode", u"Ned title"_s,
+         [&](const QString& path, const QByteArray& bytes) {
+             Fixture::passChangeTime(path);
+             keepTime(path, [&] {
+                 QFile f(path);
+                 ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                 ASSERT_EQ(f.write(bytes), f.size());
+             });
+         }},
+    };
+    const auto file = [](const QString& title, const QString& said) {
+        AIReadFile f = Fixture::recording(u"rec"_s, title, utc(2025, 3, 1), {{0, 5, std::nullopt, said}});
+        f.notes = said;
+        return f;
+    };
+    const QString path = dir.path() + u"/Sessions/rec/ai-read.json"_s;
+    for (const auto& [what, title, rewrite] : cases) {
+        Fixture::write(dir.path(), file(u"Old title"_s, u"an ibex appeared"_s));
+        auto tools = start();
+        const auto seen = [&](const Tools& t, const QString& shown, const QString& said, const QString& gone) {
+            EXPECT_TRUE(t.call(u"list_recordings"_s, {}).text.contains(u'"' + shown + u'"')) << what;
+            for (const QString& tool : {u"get_transcript"_s, u"get_notes"_s}) {
+                const QString text = t.call(tool, QJsonObject{{u"id"_s, u"rec"_s}}).text;
+                EXPECT_TRUE(text.contains(said) && text.contains(u'"' + shown + u'"')) << what << ' ' << text.toStdString();
+            }
+            EXPECT_TRUE(search(t, said).text.startsWith(u"1. \""_s + shown + u'"')) << what;
+            EXPECT_TRUE(hits(search(t, gone)).isEmpty()) << what;
+        };
+        seen(*tools, u"Old title"_s, u"an ibex appeared"_s, u"zebra"_s);
+        const QByteArray bytes = AIReadCoding::encode(file(title, u"a zebra appeared"_s));
+        ASSERT_EQ(bytes.size() == QFileInfo(path).size(), title == u"Ned title"_s) << what;
+        rewrite(path, bytes);
+        seen(*tools, title, u"a zebra appeared"_s, u"ibex"_s);
+        tools.reset();
+        seen(*start(), title, u"a zebra appeared"_s, u"ibex"_s);
+    }
+}
+
+TEST_F(LibraryIndexTest, ADamagedIndexIsMadeAgainAndTheLibraryIsNeverWritten)
 {
     seed(dir.path(), 4);
     auto tools = start();
     const QStringList before = hits(search(*tools, u"pricing"_s));
-    tools->searchCache->settle();
-    const QString path = tools->searchCache->path();
+    tools->index->settle();
+    const QString path = tools->index->path();
     EXPECT_TRUE(path.startsWith(home.path(u".cache/orlatch-mcp/"_s))) << path.toStdString();
     EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     writeFile(path, "not an index");
