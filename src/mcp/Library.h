@@ -20,8 +20,9 @@ class SessionsWatch;
 class Library {
 public:
     // The largest AI-read file that is read: an hour of speech takes about 70 kB, so
-    // this holds a few hundred hours. A larger file is left out, and the replies say so.
-    static constexpr qint64 largestFile = 16'000'000;
+    // this holds a hundred hours and more, and reading it peaks under 60 MB. A larger
+    // file is left out unread, and the replies say so.
+    static constexpr qint64 largestFile = 8'000'000;
 
     explicit Library(QString root);
     ~Library();

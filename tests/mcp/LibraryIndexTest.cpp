@@ -3,8 +3,10 @@
 #include "mcp/LibraryIndex.h"
 #include "mcp/Tools.h"
 #include "search/BM25.h"
+#include "search/TermCounts.h"
 
 #include <QDirIterator>
+#include <QtEndian>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -265,4 +267,75 @@ TEST_F(LibraryIndexTest, ADamagedIndexIsMadeAgainAndTheLibraryIsNeverWritten)
     files.removeDuplicates();
     files.sort();
     EXPECT_EQ(files, (QStringList{u"ai-access.json"_s, u"ai-read.json"_s}));
+}
+
+// One byte changed in the stored index, here in a transcript's text and there in a token
+// of the search's table: a fresh server never answers from it, but quotes the library's
+// own words, and writes the index again without the fault.
+TEST_F(LibraryIndexTest, AChangedByteOfTheIndexIsNeverServed)
+{
+    seed(dir.path(), 6);
+    Fixture::write(dir.path(), Fixture::recording(u"ibex"_s, u"Field notes"_s, utc(2025, 3, 8),
+                                                  {{0, 5, std::nullopt, u"then an ibex appeared on the ridge"_s}}));
+    QByteArray key(8, '\0');
+    qToLittleEndian(TermCounts::key(u"ibex"_s), key.data());
+    const std::vector<std::pair<const char*, QByteArray>> cases = {{"a transcript's text", "an ibex appeared"},
+                                                                   {"a token", key}};
+    for (const auto& [what, found] : cases) {
+        QFile::remove(start()->index->path());
+        const QString path = [&] {
+            auto tools = start();
+            EXPECT_TRUE(search(*tools, u"ibex"_s).text.contains(u"an ibex appeared"_s)) << what;
+            tools->index->settle();
+            return tools->index->path();
+        }();
+        QByteArray bytes = readFile(path);
+        const qsizetype at = bytes.indexOf(found);
+        ASSERT_GE(at, 0) << what;
+        ASSERT_EQ(bytes.indexOf(found, at + 1), -1) << what;
+        bytes[at + 4] = char(bytes[at + 4] ^ 0x01);  // "ibex" becomes "icex" in the text
+        writeFile(path, bytes);
+
+        auto tools = start();
+        const QString hit = search(*tools, u"ibex"_s).text;
+        EXPECT_TRUE(hit.startsWith(u"1. \"Field notes\""_s) && hit.contains(u"then an ibex appeared on the ridge"_s))
+            << what << ": " << hit.toStdString();
+        const QString transcript = tools->call(u"get_transcript"_s, QJsonObject{{u"id"_s, u"ibex"_s}}).text;
+        EXPECT_TRUE(transcript.endsWith(u"] then an ibex appeared on the ridge"_s)) << what << ": " << transcript.toStdString();
+        EXPECT_TRUE(hits(search(*tools, u"icex"_s)).isEmpty()) << what;
+        EXPECT_EQ(hits(search(*tools, u"budget"_s)), expected(Library(dir.path()), u"budget"_s, 20)) << what;
+        tools->index->settle();
+        EXPECT_EQ(readFile(path).indexOf("an icex"), -1) << what;
+        auto mended = start();
+        EXPECT_TRUE(search(*mended, u"ibex"_s).text.contains(u"then an ibex appeared on the ridge"_s)) << what;
+        EXPECT_EQ(mended->index->filesRead(), 0) << what;
+    }
+}
+
+// A file too large to read is left out unread, and every reply that would show it says so.
+TEST_F(LibraryIndexTest, AFileTooLargeIsLeftOutAndSaidSo)
+{
+    seed(dir.path(), 3);
+    const QString huge = dir.path() + u"/Sessions/2025-03-09_090000/ai-read.json"_s;
+    writeFile(huge, {});
+    ASSERT_TRUE(QFile::resize(huge, 188'000'000));  // sparse: nothing to write, nothing read
+    auto tools = start();
+    const QString leftOut = u"Left out: the ai-read.json of 2025-03-09_090000 (188 MB) is larger than the 8 MB the tool "
+                            "server reads."_s;
+    const QStringList listed = tools->call(u"list_recordings"_s, {}).text.split(u'\n');
+    EXPECT_EQ(listed[1], u"3 recordings match; showing 1\u20133."_s);
+    EXPECT_EQ(listed.last(), leftOut);
+    for (const QString& query : {u"budget"_s, u"nothingsaysthis"_s})
+        EXPECT_TRUE(search(*tools, query).text.endsWith(u'\n' + leftOut)) << query.toStdString();
+    for (const QString& tool : {u"get_transcript"_s, u"get_notes"_s, u"open_in_orlatch"_s})
+        EXPECT_EQ(tools->call(tool, QJsonObject{{u"id"_s, u"2025-03-09_090000"_s}}),
+                  (Tools::Reply{u"The ai-read.json of 2025-03-09_090000 (188 MB) is larger than the 8 MB the tool server "
+                                "reads."_s,
+                                true}))
+            << tool.toStdString();
+    EXPECT_EQ(tools->index->filesRead(), 3);
+    // Once it is small enough, it is read like any other.
+    Fixture::write(dir.path(), Fixture::recording(u"2025-03-09_090000"_s, u"Shorter now"_s, utc(2025, 3, 9)));
+    const QString now = tools->call(u"list_recordings"_s, {}).text;
+    EXPECT_TRUE(now.contains(u"\"Shorter now\""_s) && !now.contains(u"Left out"_s)) << now.toStdString();
 }
