@@ -123,23 +123,36 @@ void appendVarint(QByteArray& out, quint64 v)
     out.append(char(uchar(v)));
 }
 
-// Buffered writes to one file, with the position and a CRC of what went through kept.
+// Buffered writes to one file, with the position and a CRC of what went through kept
+// (taken over the buffer in large runs, not write by write).
 class Sink {
 public:
     explicit Sink(std::FILE* f) : file_(f) { buffer_.reserve(capacity); }
     bool ok() const { return ok_; }
     quint64 at() const { return at_; }
     // The CRC of what was written since the last call.
-    quint32 takeCrc() { return std::exchange(crc_, 0); }
+    quint32 takeCrc()
+    {
+        sum();
+        return std::exchange(crc_, 0);
+    }
+    // Whether what is written counts towards the CRC.
+    void counting(bool on)
+    {
+        sum();
+        counting_ = on;
+    }
     void bytes(const void* data, size_t n)
     {
-        crc_ = crc(crc_, data, n);
         if (buffer_.size() + n > capacity)
             flush();
-        if (n > capacity)
+        if (n > capacity) {
+            if (counting_)
+                crc_ = crc(crc_, data, n);
             put(data, n);
-        else
+        } else {
             buffer_.insert(buffer_.end(), static_cast<const char*>(data), static_cast<const char*>(data) + n);
+        }
         at_ += n;
     }
     void bytes(const QByteArray& b) { bytes(b.constData(), size_t(b.size())); }
@@ -157,8 +170,10 @@ public:
     }
     bool flush()
     {
+        sum();
         put(buffer_.data(), buffer_.size());
         buffer_.clear();
+        summed_ = 0;
         return ok_ && std::fflush(file_) == 0;
     }
 
@@ -169,11 +184,19 @@ private:
         if (ok_ && n && std::fwrite(data, 1, n, file_) != n)
             ok_ = false;
     }
+    void sum()
+    {
+        if (counting_)
+            crc_ = crc(crc_, buffer_.data() + summed_, buffer_.size() - summed_);
+        summed_ = buffer_.size();
+    }
 
     std::FILE* file_;
     std::vector<char> buffer_;
+    size_t summed_ = 0;  // how much of the buffer the CRC has taken
     quint64 at_ = 0;
     quint32 crc_ = 0;
+    bool counting_ = true;
     bool ok_ = true;
 };
 
@@ -582,15 +605,18 @@ bool SearchIndex::write(const QString& path, const std::vector<Base>& bases, con
         stringSink.bytes(data, n);
         return at;
     };
+    // The strings and tokens are summed as they are written to their own files.
     const auto copy = [&](Sink& sink, std::FILE* from) {
         bool good = sink.flush() && std::fseek(from, 0, SEEK_SET) == 0;
         std::vector<char> buffer(1 << 16);
+        out.counting(false);
         while (good) {
             const size_t n = std::fread(buffer.data(), 1, buffer.size(), from);
             if (n == 0)
                 break;
             out.bytes(buffer.data(), n);
         }
+        out.counting(true);
         good = good && !std::ferror(from);
         std::fclose(from);
         return good;
