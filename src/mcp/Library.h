@@ -20,8 +20,8 @@ class SessionsWatch;
 class Library {
 public:
     // The largest AI-read file that is read: an hour of speech takes about 70 kB, so
-    // this holds a hundred hours and more, and reading it peaks under 60 MB. A larger
-    // file is left out unread, and the replies say so.
+    // this holds a hundred hours and more, and reading one on a first start peaks near
+    // 70 MB (bench/README.md). A larger file is left out unread, and the replies say so.
     static constexpr qint64 largestFile = 8'000'000;
 
     explicit Library(QString root);
