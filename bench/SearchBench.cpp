@@ -226,16 +226,31 @@ double ripgrep(const QStringList& words, const QString& folder)
 }
 
 // The first start ever: everything read, counted and written.
+// /0 starts with ten searches, /1 with a listing (then nine more pages), beside the
+// server before (ORLATCH_MCP_BEFORE_TOOLS), whose listing read without counting.
 void BM_ServerNoIndex(benchmark::State& state)
 {
     Corpus& c = corpus();
+    const bool listing = state.range(0) == 1;
+    std::vector<Call> lists;
+    for (int i = 0; i < 10; ++i)
+        lists.push_back({u"list_recordings"_s, QJsonObject{{u"offset"_s, i * 30}}, u"Today is "_s});
+    const QString before = qEnvironmentVariable("ORLATCH_MCP_BEFORE_TOOLS");
     for (auto _ : state) {
         QDir(c.cache).removeRecursively();
-        const Run run = runServer(c);
+        const Run run = listing ? runCalls(c.root, c.cache, lists) : runServer(c);
         state.counters["first_reply_s"] = run.firstReply;
         state.counters["ended_s"] = run.end;
         state.counters["cpu_s"] = run.cpu;
         state.counters["peak_mb"] = run.peakMb;
+        if (listing && !before.isEmpty()) {
+            state.PauseTiming();
+            QDir(c.cache + u"-before"_s).removeRecursively();
+            const Run old = runCalls(c.root, c.cache + u"-before"_s, lists, before);
+            state.counters["before_first_reply_s"] = old.firstReply;
+            state.counters["before_peak_mb"] = old.peakMb;
+            state.ResumeTiming();
+        }
     }
     qint64 index = 0;
     for (const QFileInfo& f : QDir(c.cache + u"/orlatch-mcp"_s).entryInfoList({u"*.index"_s}, QDir::Files))
@@ -243,7 +258,7 @@ void BM_ServerNoIndex(benchmark::State& state)
     state.counters["index_mb"] = double(index) / 1e6;
     state.counters["load"] = loadAverage();
 }
-BENCHMARK(BM_ServerNoIndex)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ServerNoIndex)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // Started with the index of an earlier run.
 void BM_ServerStart(benchmark::State& state)
@@ -447,7 +462,8 @@ void BM_FirstCall(benchmark::State& state)
 BENCHMARK(BM_FirstCall)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // One recording whose ai-read.json is 188 MB, left out unread (/0), or just under the
-// largest that is read, read on a first start (/1): the first listing and peak memory.
+// largest that is read, read on a first start (/1): the first listing and peak memory;
+// with ORLATCH_MCP_BEFORE_TOOLS, the server before, which read any file whole, once.
 void BM_LargeFile(benchmark::State& state)
 {
     Corpus& c = corpus();
@@ -494,6 +510,12 @@ void BM_LargeFile(benchmark::State& state)
         state.PauseTiming();
         rg = std::max(rg, ripgrep(c.englishWords, folder));
         state.ResumeTiming();
+    }
+    // The server before, once: it read the whole file for the listing.
+    if (const QString before = qEnvironmentVariable("ORLATCH_MCP_BEFORE_TOOLS"); !before.isEmpty()) {
+        const Run old = runCalls(root, dir.path() + u"/cache-before"_s, {{u"list_recordings"_s, {}, u"Today is "_s}}, before);
+        state.counters["before_first_reply_ms"] = old.firstReply * 1000;
+        state.counters["before_peak_mb"] = old.peakMb;
     }
     state.counters["file_mb"] = double(size) / 1e6;
     state.counters["first_reply_ms_max"] = first * 1000;
