@@ -7,7 +7,6 @@
 #include <QLocale>
 
 #include <algorithm>
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;

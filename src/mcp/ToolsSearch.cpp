@@ -69,11 +69,6 @@ Tools::Reply Tools::searchRecordings(const QJsonObject& arguments) const
 std::optional<Tools::Reply> Tools::searchOnce(const QString& query, const DateRange& range,
                                               const std::optional<QSet<QString>>& ids, int limit, bool dropDamaged) const
 {
-    const auto damaged = [&](const SearchIndex* stored) -> std::optional<Reply> {
-        if (dropDamaged)
-            index->drop(stored);
-        return std::nullopt;
-    };
     // The corpus: every passage of every selected recording, then its notes, in the
     // library's order; the index knows them without reading an unchanged file again.
     const std::vector<LibraryIndex::Recording>& all = recordings();
@@ -120,8 +115,11 @@ std::optional<Tools::Reply> Tools::searchOnce(const QString& query, const DateRa
             break;
         if (perRecording.value(file.id) >= hitsPerRecording)
             continue;
-        if (!index->intact(file))
-            return damaged(file.index);
+        if (!index->intact(file)) {
+            if (dropDamaged)
+                index->drop(file.index);
+            return std::nullopt;
+        }
         ++perRecording[file.id];
         const int n = ++taken;
         const QString head = QString::number(n) + u". \""_s + file.title + u"\" (id: "_s + file.id + u", "_s

@@ -269,46 +269,54 @@ TEST_F(LibraryIndexTest, ADamagedIndexIsMadeAgainAndTheLibraryIsNeverWritten)
     EXPECT_EQ(files, (QStringList{u"ai-access.json"_s, u"ai-read.json"_s}));
 }
 
-// One byte changed in the stored index, here in a transcript's text and there in a token
-// of the search's table: a fresh server never answers from it, but quotes the library's
-// own words, and writes the index again without the fault.
+// One byte changed in the stored index, in a transcript's text, in a token of the
+// search's table, or in every transcript that says a word: a fresh server never answers
+// from it, but quotes the library's own words, and writes the index again without the fault.
 TEST_F(LibraryIndexTest, AChangedByteOfTheIndexIsNeverServed)
 {
-    seed(dir.path(), 6);
+    seed(dir.path(), 12);
     Fixture::write(dir.path(), Fixture::recording(u"ibex"_s, u"Field notes"_s, utc(2025, 3, 8),
                                                   {{0, 5, std::nullopt, u"then an ibex appeared on the ridge"_s}}));
     QByteArray key(8, '\0');
     qToLittleEndian(TermCounts::key(u"ibex"_s), key.data());
-    const std::vector<std::pair<const char*, QByteArray>> cases = {{"a transcript's text", "an ibex appeared"},
-                                                                   {"a token", key}};
-    for (const auto& [what, found] : cases) {
+    struct Case {
+        const char* what;
+        QByteArray found;
+        bool everywhere;
+    };
+    for (const Case& c : {Case{"a transcript's text", "an ibex appeared", false}, Case{"a token", key, false},
+                          Case{"every transcript that says a word", "budget", true}}) {
         QFile::remove(start()->index->path());
         const QString path = [&] {
             auto tools = start();
-            EXPECT_TRUE(search(*tools, u"ibex"_s).text.contains(u"an ibex appeared"_s)) << what;
+            EXPECT_TRUE(search(*tools, u"ibex"_s).text.contains(u"an ibex appeared"_s)) << c.what;
             tools->index->settle();
             return tools->index->path();
         }();
         QByteArray bytes = readFile(path);
-        const qsizetype at = bytes.indexOf(found);
-        ASSERT_GE(at, 0) << what;
-        ASSERT_EQ(bytes.indexOf(found, at + 1), -1) << what;
-        bytes[at + 4] = char(bytes[at + 4] ^ 0x01);  // "ibex" becomes "icex" in the text
+        QByteArray damaged = c.found;
+        damaged[4] = char(damaged[4] ^ 0x01);  // "ibex" becomes "icex", "budget" "budgdt"
+        int changed = 0;
+        for (qsizetype at = bytes.indexOf(c.found); at >= 0; at = bytes.indexOf(c.found, at + 1)) {
+            bytes[at + 4] = damaged[4];
+            ++changed;
+        }
+        ASSERT_TRUE(c.everywhere ? changed > 8 : changed == 1) << c.what << ": " << changed;
         writeFile(path, bytes);
 
         auto tools = start();
         const QString hit = search(*tools, u"ibex"_s).text;
         EXPECT_TRUE(hit.startsWith(u"1. \"Field notes\""_s) && hit.contains(u"then an ibex appeared on the ridge"_s))
-            << what << ": " << hit.toStdString();
+            << c.what << ": " << hit.toStdString();
         const QString transcript = tools->call(u"get_transcript"_s, QJsonObject{{u"id"_s, u"ibex"_s}}).text;
-        EXPECT_TRUE(transcript.endsWith(u"] then an ibex appeared on the ridge"_s)) << what << ": " << transcript.toStdString();
-        EXPECT_TRUE(hits(search(*tools, u"icex"_s)).isEmpty()) << what;
-        EXPECT_EQ(hits(search(*tools, u"budget"_s)), expected(Library(dir.path()), u"budget"_s, 20)) << what;
+        EXPECT_TRUE(transcript.endsWith(u"] then an ibex appeared on the ridge"_s)) << c.what << ": " << transcript.toStdString();
+        EXPECT_TRUE(hits(search(*tools, u"icex"_s)).isEmpty()) << c.what;
+        EXPECT_EQ(hits(search(*tools, u"budget"_s)), expected(Library(dir.path()), u"budget"_s, 20)) << c.what;
         tools->index->settle();
-        EXPECT_EQ(readFile(path).indexOf("an icex"), -1) << what;
+        EXPECT_EQ(readFile(path).indexOf(damaged), -1) << c.what;
         auto mended = start();
-        EXPECT_TRUE(search(*mended, u"ibex"_s).text.contains(u"then an ibex appeared on the ridge"_s)) << what;
-        EXPECT_EQ(mended->index->filesRead(), 0) << what;
+        EXPECT_TRUE(search(*mended, u"ibex"_s).text.contains(u"then an ibex appeared on the ridge"_s)) << c.what;
+        EXPECT_EQ(mended->index->filesRead(), 0) << c.what;
     }
 }
 
