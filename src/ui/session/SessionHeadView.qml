@@ -25,12 +25,12 @@ ColumnLayout {
         }
     }
     property var menuState: ({})
-    Menu {
+    PlainMenu {
         id: seriesMenu
         objectName: "session.seriesMenu"
         Instantiator {
             model: view.menuState.items || []
-            delegate: MenuItem {
+            delegate: PlainMenuItem {
                 required property var modelData
                 objectName: "session.seriesMenu.item." + modelData.name
                 text: modelData.title
@@ -40,12 +40,12 @@ ColumnLayout {
             onObjectRemoved: (index, object) => seriesMenu.removeItem(object)
         }
         MenuSeparator { visible: (view.menuState.items || []).length > 0 }
-        MenuItem {
+        PlainMenuItem {
             objectName: "session.seriesMenu.new"
             text: qsTr("新建系列…")
             onTriggered: view.head.newSeries()
         }
-        MenuItem {
+        PlainMenuItem {
             objectName: "session.seriesMenu.remove"
             visible: view.menuState.canRemove === true
             height: visible ? implicitHeight : 0
