@@ -103,10 +103,13 @@ inline std::vector<DrawnText> drawnTexts(QQuickWindow& window)
     return out;
 }
 
-// The text without the isolates a view puts around a name.
-inline QString withoutIsolates(QString text)
+// The text as typed: without what views add to show a name (isolates around it, the
+// closing of a direction override in it; base/ShownNames.h).
+inline QString asTyped(QString text)
 {
-    return text.remove(QChar(0x2068)).remove(QChar(0x2069));
+    text.remove(QChar(0x2068)).remove(QChar(0x2069));
+    text.replace(u"\u202E\u202C"_s, u"\u202E"_s).replace(u"\u202D\u202C"_s, u"\u202D"_s);
+    return text;
 }
 
 // The texts that hold canary markup and would read it, each as "objectName «text»".
@@ -123,7 +126,7 @@ inline QStringList markupRead(QQuickWindow& window)
 inline bool shows(QQuickWindow& window, const QString& canary)
 {
     for (const DrawnText& t : drawnTexts(window))
-        if (t.format == Qt::PlainText && withoutIsolates(t.text).contains(canary))
+        if (t.format == Qt::PlainText && asTyped(t.text).contains(canary))
             return true;
     return false;
 }

@@ -18,7 +18,7 @@ T.AbstractButton {
     PressKeys.enabled: true
 
     contentItem: Text {
-        text: control.text
+        text: Names.alone(control.text)
         textFormat: Text.PlainText
         font: control.font
         color: Theme.ink

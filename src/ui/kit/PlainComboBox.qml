@@ -18,7 +18,7 @@ ComboBox {
     contentItem: Text {
         leftPadding: 8
         rightPadding: control.indicator ? control.indicator.width + 8 : 8
-        text: control.displayText
+        text: Names.alone(control.displayText)
         textFormat: Text.PlainText
         font: control.font
         color: Theme.label

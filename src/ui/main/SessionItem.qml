@@ -30,7 +30,7 @@ Rectangle {
         Text {
             objectName: "sessionItem.title"
             Layout.fillWidth: true
-            text: row.entry.title
+            text: Names.alone(row.entry.title)
             textFormat: Text.PlainText
             font: Theme.system(13.5, Font.Medium)
             color: Theme.ink

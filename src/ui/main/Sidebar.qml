@@ -138,7 +138,7 @@ Rectangle {
                 Rectangle { width: 8; height: 8; radius: 4; color: Theme.brand }
                 ColumnLayout {
                     spacing: 1
-                    Text { text: sidebar.model.recordingTitle; textFormat: Text.PlainText; font: Theme.system(11, Font.DemiBold); color: Theme.brand }
+                    Text { text: Names.alone(sidebar.model.recordingTitle); textFormat: Text.PlainText; font: Theme.system(11, Font.DemiBold); color: Theme.brand }
                     Text {
                         text: sidebar.model.recordingCardLine
                         textFormat: Text.PlainText

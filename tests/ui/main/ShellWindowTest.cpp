@@ -5,6 +5,7 @@
 #include "ShellFixture.h"
 
 #include "ai/KeyFile.h"
+#include "base/ShownNames.h"
 #include "ai/ProviderStore.h"
 #include "ask/AskJobs.h"
 #include "library/SeriesStore.h"
@@ -263,7 +264,7 @@ TEST_F(ShellWindowTest, PutsARecordingIntoASeriesRenamesItAndTakesItOut)
     EXPECT_EQ(shown(u"seriesPane.title"_s)->property("title").toString(), u"高数"_s);
 
     click(u"sidebar.session."_s + meta.id, Qt::RightButton);
-    EXPECT_EQ(object(u"sidebar.seriesMenu"_s)->property("title").toString(), u"系列：高数"_s);
+    EXPECT_EQ(object(u"sidebar.seriesMenu"_s)->property("title").toString(), u"系列：\u2068高数\u2069"_s);
     trigger(u"seriesMenu.remove"_s);
     EXPECT_EQ(library().meta(meta.id)->series, std::nullopt);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !findNamed(window->contentItem(), u"sidebar.series.高数"_s); }, 5000));
@@ -329,7 +330,7 @@ TEST_F(ShellWindowTest, MenusAndQuestionsShowNamesWithMarkupAsWritten)
     QObject* submenu = object(u"sidebar.seriesMenu"_s);
     ASSERT_TRUE(submenu);
     QMetaObject::invokeMethod(submenu, "open");
-    for (const QString& text : {u"系列："_s + canary, u"✓ "_s + canary, other})
+    for (const QString& text : {u"系列："_s + ShownNames::inLine(canary), u"✓ "_s + ShownNames::inLine(canary), other})
         EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), text); }, 5000))
             << text.toStdString();
     QMetaObject::invokeMethod(object(u"sidebar.rowMenu"_s), "close");
@@ -343,7 +344,7 @@ TEST_F(ShellWindowTest, MenusAndQuestionsShowNamesWithMarkupAsWritten)
     click(u"seriesPane.rename"_s);
     shown(u"alert.field"_s)->setProperty("text", other);
     click(u"alert.button0"_s);
-    const QString question = u"已经有叫「%1」的系列了，要合并吗？"_s.arg(other);
+    const QString question = u"已经有叫「%1」的系列了，要合并吗？"_s.arg(ShownNames::inLine(other));
     EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), question); }, 5000));
     answer(1);
 }

@@ -254,7 +254,7 @@ TEST_F(GuideTest, TheAIStepConnectsAProfileInTheSettingsForm)
     ASSERT_TRUE(tabTo(view, view.await(u"editor.save"_s)));
     view.key(Qt::Key_Space);
     ASSERT_TRUE(onboardingtest::waitFor([&] { return guide.connected(); }, 30'000));
-    EXPECT_EQ(guide.connectedText(), u"已接好：DeepSeek · deepseek-chat"_s);
+    EXPECT_EQ(guide.connectedText(), u"已接好：\u2068DeepSeek\u2069 · \u2068deepseek-chat\u2069"_s);
     EXPECT_TRUE(view.await(u"guide.connected"_s));
     EXPECT_EQ(store.active()->model, u"deepseek-chat"_s);
 

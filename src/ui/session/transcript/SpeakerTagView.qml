@@ -54,7 +54,7 @@ T.AbstractButton {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: tag.name
+            text: Names.alone(tag.name)
             textFormat: Text.PlainText
             font: Theme.system(12, Font.DemiBold)
             color: Theme.textSecondary
@@ -76,13 +76,13 @@ T.AbstractButton {
             visible: tag.menuData.recognized.length > 0
             height: visible ? implicitHeight : 0
             enabled: false
-            text: qsTr("按声音认出是「%1」").arg(tag.menuData.recognized)
+            text: qsTr("按声音认出是「%1」").arg(Names.inLine(tag.menuData.recognized))
         }
         PlainMenuItem {
             objectName: "transcript.speakerMenu.notThem"
             visible: tag.menuData.recognized.length > 0
             height: visible ? implicitHeight : 0
-            text: qsTr("不是%1").arg(tag.menuData.recognized)
+            text: qsTr("不是%1").arg(Names.inLine(tag.menuData.recognized))
             onTriggered: tag.tab.notThem(tag.speaker)
         }
         MenuSeparator { visible: tag.menuData.recognized.length > 0; height: visible ? implicitHeight : 0 }
