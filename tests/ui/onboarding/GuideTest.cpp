@@ -265,6 +265,45 @@ TEST_F(GuideTest, TheAIStepConnectsAProfileInTheSettingsForm)
     EXPECT_EQ(ended, 1);
 }
 
+// The whole guide by Tab and Return alone: each Return acts once, so each step is
+// visited in turn and the chosen service is added and saved once.
+TEST_F(GuideTest, ReturnAloneWalksEachStepOnceAndSavesOneProfile)
+{
+    settings.set(RecordingPrefs::Keys::locale, u"zh-CN"_s);
+    Onboarding guide(AppModel::shared(), services(), permissions());
+    QList<int> steps{guide.step()};
+    QObject::connect(&guide, &Onboarding::stepChanged, [&] { steps.append(guide.step()); });
+    int ended = 0;
+    QObject::connect(&guide, &Onboarding::done, [&] { ++ended; });
+    ViewWindow view(engine, QUrl(u"qrc:/qt-project.org/imports/Orlatch/Guide/OnboardingView.qml"_s),
+                    {{u"guide"_s, QVariant::fromValue<QObject*>(&guide)}}, {1000, 800});
+    view.root()->forceActiveFocus();
+    ASSERT_TRUE(view.await(u"guide.welcome"_s));
+
+    for (const int next : {1, 2}) {
+        ASSERT_TRUE(tabTo(view, view.await(u"guide.right"_s)));
+        view.key(Qt::Key_Return);
+        ASSERT_TRUE(onboardingtest::waitFor([&] { return guide.step() == next; })) << "to step " << next;
+    }
+    ASSERT_TRUE(view.await(u"guide.provider"_s));
+    ASSERT_TRUE(tabTo(view, view.await(u"guide.preset.4"_s)));
+    view.key(Qt::Key_Return);
+    ASSERT_TRUE(view.await(u"profileEditor"_s));
+    EXPECT_EQ(store.profiles().size(), 1) << "one service added";
+    typeInto(view, u"editor.model"_s, u"deepseek-chat"_s);
+    typeInto(view, u"editor.key"_s, u"sk-guide-4711"_s);
+    ASSERT_TRUE(tabTo(view, view.await(u"editor.save"_s)));
+    view.key(Qt::Key_Return);
+    ASSERT_TRUE(onboardingtest::waitFor([&] { return guide.connected(); }, 30'000));
+    ASSERT_EQ(store.profiles().size(), 1);
+    EXPECT_EQ(store.profiles().front().model, u"deepseek-chat"_s);
+
+    ASSERT_TRUE(tabTo(view, view.await(u"guide.right"_s)));
+    view.key(Qt::Key_Return);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(steps, (QList<int>{0, 1, 2})) << "each step once, none skipped";
+}
+
 TEST_F(GuideTest, TheLocalAICountsAsConnectedOnceItsModelIsReady)
 {
     QDir().mkpath(chatSpec.folder());

@@ -712,6 +712,50 @@ TEST_F(SettingsPagesTest, TemplatesAreWrittenToTheirFileAndAFailedSaveKeepsWhatW
     EXPECT_EQ(section->list()[0].name, u"站会"_s);
 }
 
+// Each sheet of the settings by Tab and Return alone, each Return acting once: a new
+// template from the menu saved, one of two voices forgotten through its question,
+// the licence notices opened and put away.
+TEST_F(SettingsPagesTest, EachSheetIsWalkedByReturnAndActsOncePerPress)
+{
+    const auto press = [&](const QString& name) {
+        QQuickItem* at = await(name);
+        ASSERT_TRUE(at);
+        at->forceActiveFocus(Qt::TabFocusReason);
+        pressKey(Qt::Key_Return);
+    };
+    const QString file = TemplateStore::fileURL();
+    ASSERT_TRUE(openPage(u"templates"_s));
+    auto* section = pageModel<TemplatesSection>();
+    ASSERT_TRUE(section && waitFor([&] { return section->loaded(); }));
+    press(u"templates.new"_s);
+    ASSERT_TRUE(awaitPopup(u"templates.newMenu"_s));
+    press(u"templates.newBlank"_s);
+    ASSERT_TRUE(awaitPopup(u"templateEditor"_s));
+    type(u"templateEditor.name"_s, u"周报"_s);
+    type(u"templateEditor.instruction"_s, u"写本周做了什么。"_s);
+    press(u"templateEditor.save"_s);
+    ASSERT_TRUE(waitFor([&] { return !section->isBusy() && !popup(u"templateEditor"_s); }));
+    EXPECT_EQ(TemplateStore::load(file).size(), 1u);
+
+    const auto voice = [](const QString& name) {
+        return VoiceProfile{QUuid::createUuid(), name, {0.6f, 0.8f}, 1, QDateTime::currentDateTimeUtc()};
+    };
+    VoiceBook::save({voice(u"王老师"_s), voice(u"Anna"_s)}, VoiceBook::fileURL());
+    AppModel withVoices(library, appServices());
+    ASSERT_TRUE(openPage(u"recording"_s, with(withVoices)));
+    press(u"voices.forget.0"_s);
+    ASSERT_TRUE(awaitPopup(u"voices.confirm"_s));
+    press(u"confirm.button0"_s);
+    ASSERT_TRUE(waitFor([&] { return !popup(u"voices.confirm"_s); }));
+    EXPECT_EQ(withVoices.voiceBook().size(), 1u);
+
+    ASSERT_TRUE(openPage(u"about"_s));
+    press(u"about.notices"_s);
+    ASSERT_TRUE(awaitPopup(u"notices"_s));
+    press(u"notices.done"_s);
+    EXPECT_TRUE(waitFor([&] { return !popup(u"notices"_s); }));
+}
+
 TEST_F(SettingsPagesTest, TheAboutPageWritesToSupportExportsTheLogAndShowsTheNotices)
 {
     QDir().mkpath(home.path(u"Documents"_s));
