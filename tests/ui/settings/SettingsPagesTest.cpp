@@ -24,6 +24,7 @@
 #include "summary/OutputLanguage.h"
 #include "summary/SummaryTemplate.h"
 #include "summary/TemplateStore.h"
+#include "support/CanaryLibrary.h"
 #include "ui/settings/AboutPage.h"
 #include "ui/settings/GeneralPage.h"
 #include "ui/settings/KnownVoicesSection.h"
@@ -754,6 +755,41 @@ TEST_F(SettingsPagesTest, EachSheetIsWalkedByReturnAndActsOncePerPress)
     ASSERT_TRUE(awaitPopup(u"notices"_s));
     press(u"notices.done"_s);
     EXPECT_TRUE(waitFor([&] { return !popup(u"notices"_s); }));
+}
+
+// Every settings page over canaries: AI services and their models, templates and
+// known voices named with them; each page's popups opened, and the sheets that
+// show one of them (a service's form, a template's editor, a voice's question).
+TEST_F(SettingsPagesTest, EveryPageAndSheetDrawsTheNamesInItAsWritten)
+{
+    canaries::writeTemplates();
+    canaries::writeVoices();
+    store.setProfiles(canaries::profiles());
+    store.select(store.profiles().front().id);
+    AppModel withVoices(library, appServices());
+    const QStringList names{canaries::markup, canaries::remoteImage};
+    for (const QString& page : {u"ai"_s, u"templates"_s, u"recording"_s, u"general"_s, u"about"_s}) {
+        SCOPED_TRACE(page.toStdString());
+        ASSERT_TRUE(openPage(page, with(withVoices)));
+        const bool named = page == u"ai"_s || page == u"templates"_s || page == u"recording"_s;
+        canaries::expectCanariesPlain(*window_, page_.get(), requests_, named ? names : QStringList());
+    }
+    const struct {
+        QString page, opens, sheet;
+    } sheets[] = {
+        {u"ai"_s, u"provider.row.1"_s, u"profileEditor"_s},
+        {u"templates"_s, u"templates.edit.0"_s, u"templateEditor"_s},
+        {u"recording"_s, u"voices.forget.1"_s, u"voices.confirm"_s},
+    };
+    for (const auto& c : sheets) {
+        SCOPED_TRACE(c.sheet.toStdString());
+        ASSERT_TRUE(openPage(c.page, with(withVoices)));
+        click(c.opens);
+        ASSERT_TRUE(waitFor([&] { return item(c.sheet) || popup(c.sheet); }));
+        EXPECT_TRUE(waitFor([&] { return canaries::shows(*window_, canaries::remoteImage); }));
+        EXPECT_TRUE(canaries::markupRead(*window_).isEmpty()) << canaries::markupRead(*window_).join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(requests_.toCanaryHost().isEmpty());
 }
 
 TEST_F(SettingsPagesTest, TheAboutPageWritesToSupportExportsTheLogAndShowsTheNotices)
