@@ -211,15 +211,18 @@ inline void writeVoices()
     VoiceBook::save(book, VoiceBook::fileURL());
 }
 
-// Files to import named with the canaries, each a copy of `media`; their paths. A file
-// name holds any of them but "/", and 255 bytes at most: the long one is cut to 80 characters.
+// A canary as a file's name: a name holds anything but "/" (here "-") and 255 bytes at
+// most (the long one is cut to 80 characters).
+inline QString fileName(const QString& canary) { return canary.left(80).replace(u'/', u'-'); }
+
+// Files to import named with the canaries, each a copy of `media`; their paths.
 inline QStringList importFiles(const QString& folder, const QString& media)
 {
     QDir().mkpath(folder);
     const QString suffix = u'.' + QFileInfo(media).suffix();
     QStringList out;
     for (const QString& c : all) {
-        const QString path = folder + u'/' + c.left(80).replace(u'/', u'-') + suffix;
+        const QString path = folder + u'/' + fileName(c) + suffix;
         QFile::remove(path);
         if (QFile::copy(media, path))
             out << path;

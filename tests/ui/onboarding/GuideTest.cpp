@@ -14,6 +14,8 @@
 #include "platform/speech/SpeechEngine.h"
 #include "services/Recorder.h"
 #include "services/RecordingPrefs.h"
+#include "support/CanaryLibrary.h"
+#include "support/CanaryViews.h"
 #include "support/ModelPeer.h"
 #include "support/Need.h"
 #include "ui/help/HelpPane.h"
@@ -101,6 +103,7 @@ TEST(Onboarding, OpensAtTheStepLeftOrTheOneARelaunchAskedFor)
 
 class GuideTest : public settingstest::SettingsFixture {
 protected:
+    GuideTest() { engine.setNetworkAccessManagerFactory(&requests); }
     void SetUp() override
     {
         SettingsFixture::SetUp();
@@ -139,6 +142,7 @@ protected:
     std::unique_ptr<QDBusConnection> connection;
     QTemporaryDir models;
     std::unique_ptr<SpeechEngine> speech;
+    canaries::RequestLog requests;  // before the engine, which it outlives
     QQmlEngine engine;
     int relaunches = 0;
 };
@@ -302,6 +306,21 @@ TEST_F(GuideTest, ReturnAloneWalksEachStepOnceAndSavesOneProfile)
     view.key(Qt::Key_Return);
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(steps, (QList<int>{0, 1, 2})) << "each step once, none skipped";
+}
+
+// The AI step with a service named with canaries in use: its name and model, and
+// every popup of the guide, drawn as written.
+TEST_F(GuideTest, TheAIStepDrawsAServiceNamedWithCanariesAsWritten)
+{
+    store.setProfiles(canaries::profiles());
+    store.select(store.profiles().front().id);
+    settings.set(u"onboardStep"_s, 2);
+    Onboarding guide(AppModel::shared(), services(), permissions());
+    ViewWindow view(engine, QUrl(u"qrc:/qt-project.org/imports/Orlatch/Guide/OnboardingView.qml"_s),
+                    {{u"guide"_s, QVariant::fromValue<QObject*>(&guide)}}, {1000, 800});
+    ASSERT_TRUE(view.await(u"guide.provider"_s));
+    ASSERT_TRUE(onboardingtest::waitFor([&] { return guide.connected(); }));
+    canaries::expectCanariesPlain(view.window(), view.root(), requests, {canaries::markup, canaries::remoteImage});
 }
 
 TEST_F(GuideTest, TheLocalAICountsAsConnectedOnceItsModelIsReady)
