@@ -1,5 +1,6 @@
 #include "ui/kit/PressKeys.h"
 
+#include <QJSValue>
 #include <QKeyEvent>
 #include <QQuickItem>
 
@@ -50,12 +51,20 @@ void PressKeys::press()
         emit pressed();
         return;
     }
-    // As a click by the pointer: a checkable button turns over (a checked one of an
+    // As a click by the pointer: a checkable button goes to its next state first (a check
+    // box's own `nextCheckState`, a tristate one's third state; a checked button of an
     // exclusive group stays), then it is clicked.
-    const bool checked = item->property("checked").toBool();
-    if (item->property("checkable").toBool() && !(checked && item->property("autoExclusive").toBool())) {
-        QMetaObject::invokeMethod(item, "toggle");
-        QMetaObject::invokeMethod(item, "toggled");
+    if (item->property("checkable").toBool()) {
+        const bool was = item->property("checked").toBool();
+        const auto next = item->property("nextCheckState").value<QJSValue>();
+        if (next.isCallable())
+            item->setProperty("checkState", next.call().toInt());
+        else if (item->property("tristate").toBool())
+            item->setProperty("checkState", (item->property("checkState").toInt() + 1) % 3);
+        else if (!(was && item->property("autoExclusive").toBool()))
+            QMetaObject::invokeMethod(item, "toggle");
+        if (item->property("checked").toBool() != was)
+            QMetaObject::invokeMethod(item, "toggled");
     }
     QMetaObject::invokeMethod(item, "clicked");
 }

@@ -207,6 +207,7 @@ TEST(KitKeys, EveryControlActsOncePerSpaceReturnAndEnter)
 {
     QQmlEngine engine;
     auto window = kitWindow(engine, R"(
+import QtQuick.Templates as T
 Window {
     width: 600; height: 400
     property var acted: ({})
@@ -227,13 +228,18 @@ Window {
                         onActivated: act(objectName); onMenuRequested: menus++
                         Keys.onReturnPressed: activated(); Keys.onSpacePressed: activated() }
         }
+        // A check box that only asks, as the vocabulary's chips do: its next state is the present one.
+        T.CheckBox { objectName: "asks"; width: 20; height: 20; focusPolicy: Qt.TabFocus; PressKeys.enabled: true
+                     nextCheckState: function () { return checkState }; onClicked: act(objectName)
+                     onCheckedChanged: act("turned") }
     }
 })");
     ASSERT_TRUE(window);
     window->show();
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    const QStringList names{u"button"_s, u"row"_s, u"switch"_s, u"eyebrow"_s, u"stamp"_s, u"tool"_s, u"chip0"_s, u"pressable"_s};
+    const QStringList names{u"button"_s, u"row"_s,    u"switch"_s,    u"eyebrow"_s, u"stamp"_s,
+                            u"tool"_s,   u"chip0"_s, u"pressable"_s, u"asks"_s};
     for (const QString& name : names) {
         QQuickItem* control = findItem(*window, name);
         ASSERT_TRUE(control) << name.toStdString();
@@ -252,6 +258,7 @@ Window {
         EXPECT_EQ(window->property("acted").toMap().value(name).toInt(), ++presses) << name.toStdString() << " held";
     }
     EXPECT_FALSE(findItem(*window, u"switch"_s)->property("checked").toBool()) << "four presses turn it over and back";
+    EXPECT_EQ(window->property("acted").toMap().value(u"turned"_s).toInt(), 0) << "the check box asks, never turns";
     QQuickItem* pressable = findItem(*window, u"pressable"_s);
     pressable->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window.get(), Qt::Key_Menu);
