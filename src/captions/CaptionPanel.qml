@@ -134,6 +134,7 @@ Window {
                         id: downloadLabel
                         anchors.centerIn: parent
                         text: qsTr("下载")
+                        textFormat: Text.PlainText
                         font: Theme.system(12)
                         color: Qt.rgba(1, 1, 1, 0.7)
                     }
@@ -178,6 +179,7 @@ Window {
                         id: modeLabel
                         anchors.centerIn: parent
                         text: modelData.label
+                        textFormat: Text.PlainText
                         font: Theme.system(11.5, parent.current ? Theme.Semibold : Theme.Regular)
                         color: Qt.rgba(1, 1, 1, parent.current ? 1 : 0.7)
                     }
@@ -207,6 +209,7 @@ Window {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "⌄"
+                        textFormat: Text.PlainText
                         font: Theme.system(8, Theme.Semibold)
                         color: Qt.rgba(1, 1, 1, 0.85)
                     }
@@ -230,6 +233,7 @@ Window {
                 Text {
                     anchors.centerIn: parent
                     text: icon.glyph
+                    textFormat: Text.PlainText
                     font: Theme.system(11.5)
                     color: Qt.rgba(1, 1, 1, 0.85)
                 }
@@ -306,6 +310,7 @@ Window {
         Text {
             anchors.centerIn: parent
             text: "⤡"
+            textFormat: Text.PlainText
             font: Theme.system(10, Theme.Semibold)
             color: Qt.rgba(1, 1, 1, 0.7)
         }

@@ -105,7 +105,7 @@ QCoro::Task<> AppModel::recoveryJob(std::vector<SessionMeta> interrupted)
         const QString clock = Transcript::clock(done.duration);
         QString body;
         if (!fromRaw)
-            body = tr("「%1」上次没有正常结束，已经找回 %2 的录音。").arg(done.title, clock);
+            body = tr("「%1」上次没有正常结束，已经找回 %2 的录音。").arg(Notifier::name(done.title), clock);
         else if (done.needsTranscript == true) {
             // With no model for its language no later try can succeed: say so, not "go online".
             auto checking = LiveTranscriber::isInstalled(done.locale);
@@ -113,11 +113,11 @@ QCoro::Task<> AppModel::recoveryJob(std::vector<SessionMeta> interrupted)
             if (!self)
                 co_return;
             body = hasModel ? tr("「%1」上次没有正常结束，已经找回 %2 的录音，但没能重新转写，联网后再点「转成文字」。")
-                                  .arg(done.title, clock)
+                                  .arg(Notifier::name(done.title), clock)
                             : tr("「%1」上次没有正常结束，已经找回 %2 的录音；这台电脑没有「%3」的离线语音识别模型，转不成文字。")
-                                  .arg(done.title, clock, SpeechLanguages::label(done.locale));
+                                  .arg(Notifier::name(done.title), clock, SpeechLanguages::label(done.locale));
         } else
-            body = tr("「%1」上次没有正常结束，已经找回 %2 的录音并重新转写。").arg(done.title, clock);
+            body = tr("「%1」上次没有正常结束，已经找回 %2 的录音并重新转写。").arg(Notifier::name(done.title), clock);
         notifier().post(tr("已恢复中断的录制"), body, id, false, u"recovered"_s);
     }
     reloadSessions();

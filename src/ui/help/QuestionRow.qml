@@ -28,8 +28,7 @@ Column {
         Accessible.name: question.title
         Accessible.description: question.open ? qsTr("已展开") : qsTr("已收起")
         onClicked: question.toggled(question.questionID)
-        Keys.onReturnPressed: question.toggled(question.questionID)
-        Keys.onEnterPressed: question.toggled(question.questionID)
+        PressKeys.enabled: true
         background: Rectangle {
             color: header.hovered ? Theme.hover : "transparent"
             border.width: header.visualFocus ? 2 : 0

@@ -20,9 +20,8 @@ T.AbstractButton {
     Accessible.role: Accessible.CheckBox
     Accessible.name: text
     Accessible.description: checked ? qsTr("开") : qsTr("关")
-    // Return and Enter turn it over as Space does.
-    Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) { control.toggle(); control.toggled(); control.clicked() } }
-    Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) { control.toggle(); control.toggled(); control.clicked() } }
+    // Space, Return and Enter turn it over, once each, whatever an instance adds.
+    PressKeys.enabled: true
 
     contentItem: Item {}
     background: Rectangle {

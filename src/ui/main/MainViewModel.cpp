@@ -3,6 +3,7 @@
 #include "ai/LocalAIModel.h"
 #include "app/model/AppModel.h"
 #include "base/Settings.h"
+#include "base/ShownNames.h"
 #include "exchange/ShareCenter.h"
 #include "recording/SoundChecker.h"
 #include "services/Recorder.h"
@@ -229,7 +230,7 @@ void MainViewModel::askToDelete()
     if (!meta)
         return;
     const QString id = meta->id;
-    const QString text = tr("「%1」的录音、视频、转写稿和总结会一起移到废纸篓，需要时还能从废纸篓找回。").arg(meta->title);
+    const QString text = tr("「%1」的录音、视频、转写稿和总结会一起移到废纸篓，需要时还能从废纸篓找回。").arg(ShownNames::inLine(meta->title));
     if (!share_ || !share_->record(id)) {
         alert_.ask(tr("把这条记录移到废纸篓？"), text, {tr("移到废纸篓"), tr("取消")}, [this, id](int answer) {
             model_.setPendingDelete(std::nullopt);

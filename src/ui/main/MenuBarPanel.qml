@@ -382,7 +382,7 @@ Window {
                         Text {
                             Layout.fillWidth: true
                             elide: Text.ElideRight
-                            text: recent.modelData.title
+                            text: Names.alone(recent.modelData.title)
                             textFormat: Text.PlainText
                             font: Theme.body
                             color: Theme.ink

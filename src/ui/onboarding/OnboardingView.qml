@@ -137,8 +137,6 @@ FocusScope {
                     kind: "text"
                     text: view.step === 0 ? qsTr("跳过引导") : qsTr("上一步")
                     onClicked: view.step === 0 ? view.guide.finish() : view.guide.back()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                 }
                 Item { Layout.fillWidth: true }
                 KestButton {
@@ -146,8 +144,6 @@ FocusScope {
                     kind: "primary"
                     text: view.step === 2 ? qsTr("开始使用") : qsTr("下一步")
                     onClicked: view.primary()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                 }
             }
         }

@@ -79,6 +79,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
                 text: qsTr("总结重新生成过，这份报告还是按旧总结整理的")
+                textFormat: Text.PlainText
                 font: Theme.system(12)
                 color: Theme.textTertiary
                 maximumLineCount: 1
@@ -266,6 +267,7 @@ Item {
                     id: noSourceText
                     anchors.centerIn: parent
                     text: qsTr("这一条没找到对应的原话：可能是 AI 从好几处归纳出来的")
+                    textFormat: Text.PlainText
                     font: Theme.caption
                     color: Theme.textSecondary
                 }

@@ -42,8 +42,6 @@ Column {
                     size: "small"
                     text: qsTr("重新打开 Orlatch")
                     QuickTip.text: qsTr("换语言要重新打开 Orlatch 才生效")
-                    Keys.onReturnPressed: generalPage.page.language.relaunch()
-                    Keys.onEnterPressed: generalPage.page.language.relaunch()
                     onClicked: generalPage.page.language.relaunch()
                 }
                 SettingsPicker {

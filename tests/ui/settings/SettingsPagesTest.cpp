@@ -24,6 +24,7 @@
 #include "summary/OutputLanguage.h"
 #include "summary/SummaryTemplate.h"
 #include "summary/TemplateStore.h"
+#include "support/CanaryLibrary.h"
 #include "ui/settings/AboutPage.h"
 #include "ui/settings/GeneralPage.h"
 #include "ui/settings/KnownVoicesSection.h"
@@ -710,6 +711,85 @@ TEST_F(SettingsPagesTest, TemplatesAreWrittenToTheirFileAndAFailedSaveKeepsWhatW
     ASSERT_TRUE(waitFor([&] { return section->loaded(); }));
     ASSERT_EQ(section->list().size(), 1u);
     EXPECT_EQ(section->list()[0].name, u"站会"_s);
+}
+
+// Each sheet of the settings by Tab and Return alone, each Return acting once: a new
+// template from the menu saved, one of two voices forgotten through its question,
+// the licence notices opened and put away.
+TEST_F(SettingsPagesTest, EachSheetIsWalkedByReturnAndActsOncePerPress)
+{
+    const auto press = [&](const QString& name) {
+        QQuickItem* at = await(name);
+        ASSERT_TRUE(at);
+        at->forceActiveFocus(Qt::TabFocusReason);
+        pressKey(Qt::Key_Return);
+    };
+    const QString file = TemplateStore::fileURL();
+    ASSERT_TRUE(openPage(u"templates"_s));
+    auto* section = pageModel<TemplatesSection>();
+    ASSERT_TRUE(section && waitFor([&] { return section->loaded(); }));
+    press(u"templates.new"_s);
+    ASSERT_TRUE(awaitPopup(u"templates.newMenu"_s));
+    press(u"templates.newBlank"_s);
+    ASSERT_TRUE(awaitPopup(u"templateEditor"_s));
+    type(u"templateEditor.name"_s, u"周报"_s);
+    type(u"templateEditor.instruction"_s, u"写本周做了什么。"_s);
+    press(u"templateEditor.save"_s);
+    ASSERT_TRUE(waitFor([&] { return !section->isBusy() && !popup(u"templateEditor"_s); }));
+    EXPECT_EQ(TemplateStore::load(file).size(), 1u);
+
+    const auto voice = [](const QString& name) {
+        return VoiceProfile{QUuid::createUuid(), name, {0.6f, 0.8f}, 1, QDateTime::currentDateTimeUtc()};
+    };
+    VoiceBook::save({voice(u"王老师"_s), voice(u"Anna"_s)}, VoiceBook::fileURL());
+    AppModel withVoices(library, appServices());
+    ASSERT_TRUE(openPage(u"recording"_s, with(withVoices)));
+    press(u"voices.forget.0"_s);
+    ASSERT_TRUE(awaitPopup(u"voices.confirm"_s));
+    press(u"confirm.button0"_s);
+    ASSERT_TRUE(waitFor([&] { return !popup(u"voices.confirm"_s); }));
+    EXPECT_EQ(withVoices.voiceBook().size(), 1u);
+
+    ASSERT_TRUE(openPage(u"about"_s));
+    press(u"about.notices"_s);
+    ASSERT_TRUE(awaitPopup(u"notices"_s));
+    press(u"notices.done"_s);
+    EXPECT_TRUE(waitFor([&] { return !popup(u"notices"_s); }));
+}
+
+// Every settings page over canaries: AI services and their models, templates and
+// known voices named with them; each page's popups opened, and the sheets that
+// show one of them (a service's form, a template's editor, a voice's question).
+TEST_F(SettingsPagesTest, EveryPageAndSheetDrawsTheNamesInItAsWritten)
+{
+    canaries::writeTemplates();
+    canaries::writeVoices();
+    store.setProfiles(canaries::profiles());
+    store.select(store.profiles().front().id);
+    AppModel withVoices(library, appServices());
+    const QStringList names{canaries::markup, canaries::remoteImage};
+    for (const QString& page : {u"ai"_s, u"templates"_s, u"recording"_s, u"general"_s, u"about"_s}) {
+        SCOPED_TRACE(page.toStdString());
+        ASSERT_TRUE(openPage(page, with(withVoices)));
+        const bool named = page == u"ai"_s || page == u"templates"_s || page == u"recording"_s;
+        canaries::expectCanariesPlain(*window_, page_.get(), requests_, named ? names : QStringList());
+    }
+    const struct {
+        QString page, opens, sheet;
+    } sheets[] = {
+        {u"ai"_s, u"provider.row.1"_s, u"profileEditor"_s},
+        {u"templates"_s, u"templates.edit.0"_s, u"templateEditor"_s},
+        {u"recording"_s, u"voices.forget.1"_s, u"voices.confirm"_s},
+    };
+    for (const auto& c : sheets) {
+        SCOPED_TRACE(c.sheet.toStdString());
+        ASSERT_TRUE(openPage(c.page, with(withVoices)));
+        click(c.opens);
+        ASSERT_TRUE(waitFor([&] { return item(c.sheet) || popup(c.sheet); }));
+        EXPECT_TRUE(waitFor([&] { return canaries::shows(*window_, canaries::remoteImage); }));
+        EXPECT_TRUE(canaries::markupRead(*window_).isEmpty()) << canaries::markupRead(*window_).join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(requests_.toCanaryHost().isEmpty());
 }
 
 TEST_F(SettingsPagesTest, TheAboutPageWritesToSupportExportsTheLogAndShowsTheNotices)
