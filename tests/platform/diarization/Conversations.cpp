@@ -252,6 +252,30 @@ Conversation fliteConversation(const QStringList& voices, double seconds, Noise 
     return c;
 }
 
+Conversation fliteSays(const QString& voice, const QString& text, Noise noise, unsigned seed, const QString& folder)
+{
+    const QString path = folder + u"/says.wav"_s;
+    run(u"flite"_s, {u"-voice"_s, voice, u"-t"_s, text, u"-o"_s, path});
+    std::vector<float> clip = trimmed(readFile(path));
+    QFile::remove(path);
+    double power = 0;
+    std::size_t loud = 0;
+    for (float x : clip)
+        if (std::abs(x) > 0.02f) {
+            power += double(x) * x;
+            ++loud;
+        }
+    const float gain = loud > 0 ? float(0.1 / std::sqrt(power / double(loud))) : 1.0f;
+    for (float& x : clip)
+        x *= gain;
+    Conversation c;
+    c.speakers = 1;
+    append(c, clip, 0, 0.5);
+    c.samples.insert(c.samples.end(), std::size_t(0.5 * rate), 0.0f);
+    addNoise(c, noise, seed);
+    return c;
+}
+
 Conversation recordedConversation(unsigned seed)
 {
     const QString data = u"/usr/share/pocketsphinx/test/data"_s;

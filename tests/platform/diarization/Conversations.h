@@ -41,6 +41,10 @@ Conversation fliteConversation(const QStringList& voices, double seconds, Noise 
                                const QString& folder, bool replies = false);
 bool fliteAvailable();
 
+// One flite voice saying `text` at a speech level of −20 dBFS, half a second of
+// silence either side, under the noise (the same seed gives the same noise).
+Conversation fliteSays(const QString& voice, const QString& text, Noise noise, unsigned seed, const QString& folder);
+
 // Utterances of different people from pocketsphinx-testdata, joined into turns
 // of one person each; empty when the package is missing.
 Conversation recordedConversation(unsigned seed);
