@@ -463,8 +463,10 @@ def conversation(spec, seed, cache):
     while at < total * RATE:
         if brief is not None and speaker == brief:
             # The brief speaker only where its turns were drawn, each short, within its budget.
-            if brief_turns and at >= brief_turns[0] * RATE and budget > 0.5:
+            due = bool(brief_turns) and at >= brief_turns[0] * RATE
+            if due:
                 brief_turns.pop(0)
+            if due and budget > 0.5:
                 fit = [y for y in clips[brief][0] + clips[brief][1] if 0.8 * RATE <= len(y) <= 3.0 * RATE]
                 fit = fit or clips[brief][0]
                 x = fit[int(rng.integers(len(fit)))][: int(min(budget, 3.0) * RATE)]
