@@ -168,11 +168,13 @@ float pitchAt(const std::vector<float>& samples, std::ptrdiff_t centre, Plan& pl
 
 namespace {
 
-// The mel band energies (power, not log) of the frame starting at `x`.
 // How far either side of a bin the envelope is averaged, in harmonic spacings: one
 // spacing either side left an acted voice (219 to 372 Hz) split in two.
 constexpr double harmonicSpread = 1.5;
 
+// The mel band energies (power, not log) of the frame starting at `x`; with
+// `smooth`, also those of its envelope with the harmonics of `fundamental` (Hz;
+// 0 when the frame is not voiced) averaged out.
 void melOf(const float* x, Plan& plan, const Tables& t, std::array<double, melBands>& mel,
            std::array<double, melBands>* smooth = nullptr, double fundamental = 0)
 {
