@@ -49,7 +49,7 @@ public:
         double sure = 3.0;            // … unless their merge costs this many prices of a cluster
         double evidence = 60;         // windows of a cluster that count at most towards that cost
         double shortestSpeaker = 2.0; // seconds; a cluster with less speech is no speaker
-        double speakerShare = 0.01;   // … nor one with a smaller share of the speech
+        double speakerShare = 0.03;   // … nor one with a smaller share of the speech
         // Labelling: the log-likelihood a change of speaker must win.
         double switchInside = 80;
         double switchAtPause = 8;

@@ -168,15 +168,8 @@ float pitchAt(const std::vector<float>& samples, std::ptrdiff_t centre, Plan& pl
 
 namespace {
 
-// How far either side of a bin the envelope is averaged, in harmonic spacings: one
-// spacing either side left an acted voice (219 to 372 Hz) split in two.
-constexpr double harmonicSpread = 1.5;
-
-// The mel band energies (power, not log) of the frame starting at `x`; with
-// `smooth`, also those of its envelope with the harmonics of `fundamental` (Hz;
-// 0 when the frame is not voiced) averaged out.
-void melOf(const float* x, Plan& plan, const Tables& t, std::array<double, melBands>& mel,
-           std::array<double, melBands>* smooth = nullptr, double fundamental = 0)
+// The mel band energies (power, not log) of the frame starting at `x`.
+void melOf(const float* x, Plan& plan, const Tables& t, std::array<double, melBands>& mel)
 {
     // Pre-emphasis lifts the upper formants, where voices differ most.
     plan.in[0] = x[0] * t.hamming[0];
@@ -184,33 +177,13 @@ void melOf(const float* x, Plan& plan, const Tables& t, std::array<double, melBa
         plan.in[i] = (x[i] - 0.97f * x[i - 1]) * t.hamming[i];
     std::fill(plan.in + window, plan.in + fftSize, 0.0f);
     fftwf_execute(plan.plan);
-    std::array<double, bins> power{};
-    for (int b = 0; b < bins; ++b)
-        power[std::size_t(b)] = double(plan.out[b][0]) * plan.out[b][0] + double(plan.out[b][1]) * plan.out[b][1];
-    for (int m = 0; m < melBands; ++m) {
-        double sum = 0;
-        for (std::size_t j = 0; j < t.weights[m].size(); ++j)
-            sum += t.weights[m][j] * power[std::size_t(t.first[m]) + j];
-        mel[m] = sum;
-    }
-    if (!smooth)
-        return;
-    // The envelope without the voice's harmonics: each bin the mean over three
-    // harmonics' spacing around it, so that the narrow low bands read the throat
-    // and not the pitch, and one voice high or low reads the same.
-    const int half =
-        fundamental > 0 ? int(std::lround(harmonicSpread * fundamental / (double(sampleRate) / fftSize))) : 0;
-    std::array<double, bins + 1> running{};
-    for (int b = 0; b < bins; ++b)
-        running[std::size_t(b + 1)] = running[std::size_t(b)] + power[std::size_t(b)];
     for (int m = 0; m < melBands; ++m) {
         double sum = 0;
         for (std::size_t j = 0; j < t.weights[m].size(); ++j) {
-            const int b = t.first[m] + int(j);
-            const int lo = std::max(0, b - half), hi = std::min(bins - 1, b + half);
-            sum += t.weights[m][j] * (running[std::size_t(hi + 1)] - running[std::size_t(lo)]) / double(hi - lo + 1);
+            const fftwf_complex& c = plan.out[t.first[m] + int(j)];
+            sum += t.weights[m][j] * (double(c[0]) * c[0] + double(c[1]) * c[1]);
         }
-        (*smooth)[std::size_t(m)] = sum;
+        mel[m] = sum;
     }
 }
 
@@ -220,13 +193,6 @@ constexpr double overSubtraction = 1.5;
 constexpr double noiseFloorShare = 0.1;
 constexpr double quietShare = 0.1;        // the quietest tenth of the frames hold the noise
 constexpr std::size_t noiseFrames = 2000; // of which this many at most are measured
-// In the clean cepstrum no band reads lower than this far under the loud speech's
-// mean band: what lies beneath (a codec's empty bands, dither, digital silence) says
-// nothing of a voice, and a floor set by the speech itself moves with nothing that
-// small. (The plain cepstrum stays as it was: saved voices were measured on it.)
-constexpr double bandFloorDb = 45;
-constexpr double loudShare = 0.95;       // the loud speech: frames at this share of the way up
-constexpr std::size_t loudFrames = 400; // of which this many at most are measured
 
 } // namespace
 
@@ -277,23 +243,6 @@ Frames compute(const std::vector<float>& samples, const std::function<void(doubl
         for (double& n : noise)
             n /= double(std::max<std::size_t>(1, used));
     }
-    double bandFloor = 0;
-    {
-        const float loud = percentile(frames.energy, loudShare);
-        std::vector<std::size_t> loudest;
-        for (std::size_t f = 0; f < count; ++f)
-            if (frames.energy[f] >= loud)
-                loudest.push_back(f);
-        const std::size_t stride = std::max<std::size_t>(1, loudest.size() / loudFrames);
-        double sum = 0;
-        std::size_t used = 0;
-        for (std::size_t k = 0; k < loudest.size(); k += stride, ++used) {
-            melOf(samples.data() + loudest[k] * hop, plan, t, mel);
-            for (int m = 0; m < melBands; ++m)
-                sum += mel[m];
-        }
-        bandFloor = sum / double(std::max<std::size_t>(1, used) * melBands) * std::pow(10.0, -bandFloorDb / 10);
-    }
 
     std::vector<Range> all;
     if (!wanted)
@@ -304,16 +253,13 @@ Frames compute(const std::vector<float>& samples, const std::function<void(doubl
         total += std::min(r.second, count) - std::min(r.first, count);
     const std::size_t step = std::max<std::size_t>(1, total / 100);
     std::array<float, melBands> logMel{}, logClean{};
-    std::array<double, melBands> smooth{};
     for (const Range& r : ranges)
         for (std::size_t f = std::min(r.first, count); f < std::min(r.second, count); ++f, ++done) {
-            frames.pitch[f] = pitchAt(samples, std::ptrdiff_t(f * hop + window / 2), plan);
-            melOf(samples.data() + f * hop, plan, t, mel, &smooth,
-                  frames.pitch[f] > 0 ? std::exp2(double(frames.pitch[f])) : 0.0);
+            melOf(samples.data() + f * hop, plan, t, mel);
             for (int m = 0; m < melBands; ++m) {
                 logMel[m] = float(std::log(mel[m] + 1e-8));
-                logClean[m] = float(std::log(
-                    std::max({smooth[m] - overSubtraction * noise[m], noiseFloorShare * noise[m], bandFloor}) + 1e-12));
+                logClean[m] =
+                    float(std::log(std::max(mel[m] - overSubtraction * noise[m], noiseFloorShare * noise[m]) + 1e-8));
             }
             float* out = frames.cepstrum.data() + f * dimensions;
             float* clean = frames.clean.data() + f * dimensions;
@@ -326,6 +272,7 @@ Frames compute(const std::vector<float>& samples, const std::function<void(doubl
                 out[k] = c;
                 clean[k] = e;
             }
+            frames.pitch[f] = pitchAt(samples, std::ptrdiff_t(f * hop + window / 2), plan);
             if (progress && done % step == 0)
                 progress(double(done) / double(total));
         }

@@ -10,10 +10,7 @@
 // left out, loudness says nothing about who speaks) and its pitch. The
 // recording's steady noise (hiss, hum, a fan) is measured in its quietest
 // frames; a second cepstrum has it taken off the mel spectrum first, so that
-// bands the noise fills say the same of every voice there, reads the spectrum's
-// envelope with the voice's harmonics averaged out (a voice high or low reads
-// the same) and floors every band 45 dB under the loud speech (dither and a
-// codec's empty bands change nothing). The plain cepstrum
+// bands the noise fills say the same of every voice there. The plain cepstrum
 // describes voices across recordings, the clean one tells them apart in one.
 namespace VoiceFeatures {
 

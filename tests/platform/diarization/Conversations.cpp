@@ -236,7 +236,7 @@ Conversation fliteConversation(const QStringList& voices, double seconds, Noise 
 }
 
 Conversation fliteConversation(const std::vector<FliteVoice>& voices, double seconds, Noise noise, unsigned seed,
-                               const QString& folder, bool replies, int brief)
+                               const QString& folder, bool replies)
 {
     static const QStringList answers = {u"Yes."_s, u"Right."_s, u"Okay."_s, u"Exactly."_s, u"Sure."_s, u"I see."_s};
     std::mt19937 random(seed);
@@ -244,18 +244,10 @@ Conversation fliteConversation(const std::vector<FliteVoice>& voices, double sec
     std::uniform_int_distribution<int> pick(0, int(answers.size()) - 1);
     Conversation c;
     c.speakers = int(voices.size());
-    const int talkers = brief >= 0 ? c.speakers - 1 : c.speakers; // the brief voice is the last
-    int serial = 0, speaker = 0, briefTurns = 0;
+    int serial = 0, speaker = 0;
     while (c.seconds() < seconds) {
         append(c, fliteSpeech(voices[speaker], length(random), random, folder, serial), speaker, gap(random));
-        if (brief >= 0 && c.seconds() > seconds * (briefTurns + 1) / 4 && briefTurns < 3) {
-            // A few words now and then: a second and a fifth, three times.
-            std::vector<float> words = fliteSpeech(voices[brief], 1.0, random, folder, serial);
-            words.resize(std::min(words.size(), std::size_t(1.2 * rate)));
-            append(c, trimmed(std::move(words)), brief, gap(random));
-            ++briefTurns;
-        }
-        const int other = (speaker + 1) % talkers;
+        const int other = (speaker + 1) % c.speakers;
         if (replies && other != speaker) {
             // The other answers briefly, and the speaker goes on.
             const QString path = folder + u"/clip-"_s + QString::number(serial++) + u".wav"_s;

@@ -40,15 +40,14 @@ struct Noise {
 Conversation fliteConversation(const QStringList& voices, double seconds, Noise noise, unsigned seed,
                                const QString& folder, bool replies = false);
 // The same with each voice's pitch set: every sentence's own drawn from lowHz to highHz
-// (lowHz 0: the voice's own). A `brief` voice, the last, says a sentence's start three
-// times in the talk, at a quarter, a half and three quarters.
+// (lowHz 0: the voice's own).
 struct FliteVoice {
     QString name;
     double lowHz = 0;
     double highHz = 0;
 };
 Conversation fliteConversation(const std::vector<FliteVoice>& voices, double seconds, Noise noise, unsigned seed,
-                               const QString& folder, bool replies = false, int brief = -1);
+                               const QString& folder, bool replies = false);
 bool fliteAvailable();
 
 // One flite voice saying `text` at a speech level of −20 dBFS, half a second of
