@@ -29,11 +29,13 @@ packages=(
     xdg-utils
     # sound: PulseAudio client (also served by PipeWire); a real daemon and speech for tests
     libpulse-dev pulseaudio pulseaudio-utils espeak-ng sox
-    # speaker separation: the spectra of its voice features; voices for its tests (flite) and for
-    # its benchmark set (Festival's voices, ktuberling's spoken words, numpy to mix them)
+    # speaker separation: the spectra of its voice features; voices for its tests (flite) and, for
+    # its benchmark set only, Festival's voices, ktuberling's spoken words, klettres' spoken letters
+    # and syllables (real people of many languages), numpy to mix them
     libfftw3-dev flite festival festvox-kdlpc16k festvox-italp16k
     festvox-itapc16k festvox-czech-dita festvox-czech-machac festvox-suopuhe-lj festvox-suopuhe-mv
     festvox-ca-ona-hts ktuberling-data python3-numpy
+    festvox-kallpc16k festvox-czech-ph festvox-czech-krb festvox-us-slt-hts klettres-data
     # audio and video files
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
     # the player: speeds that keep the pitch (libavfilter's atempo), the sound through Qt Multimedia's
@@ -55,8 +57,9 @@ packages=(
     # the desktop's keyring for API keys (libsecret starts the service and encrypts the transfer);
     # a real keyring daemon, started by a private test bus, for tests
     libsecret-1-dev gnome-keyring
-    # on-device speech recognition (en-US model) and real speech with reference texts for tests
-    libpocketsphinx-dev pocketsphinx-en-us pocketsphinx-testdata
+    # on-device speech recognition (en-US model) and real speech with reference texts for tests;
+    # the stock decoder's own program, beside which the speech benchmark reads the same passages
+    libpocketsphinx-dev pocketsphinx-en-us pocketsphinx-testdata pocketsphinx
     # text handling; language recognition (fastText, and CLD2 when its model is absent)
     libicu-dev libfasttext-dev libcld2-dev
     # text recognition on slides: Tesseract with English and Chinese (simplified, traditional) data
