@@ -7,6 +7,7 @@
 #include "core/AppLog.h"
 #include "library/SessionStore.h"
 #include "platform/screen/ScreenCapture.h"
+#include "platform/screen/ScreenCastPortal.h"
 #include "platform/screen/X11Screen.h"
 #include "recording/OnMain.h"
 #include "recording/PickedContent.h"
@@ -45,8 +46,8 @@ std::vector<SystemScreen> systemScreens()
 QCoro::Task<std::optional<RecordingController::ScreenPick>> RecordingController::chooseScreen(bool& cancelled)
 {
     cancelled = false;
-    if (!X11Screen::available()) {
-        // A Wayland session without XWayland, or no display at all: nothing can be captured.
+    if (!ScreenCastPortal::preferred(RecordingPrefs::screenCapture()) && !X11Screen::available()) {
+        // No display at all: nothing can be captured.
         setScreenNotice(tr("录屏没能开始（%1），这次只录声音。").arg(tr("这台电脑没有可以录的 X11 画面")));
         co_return std::nullopt;
     }
@@ -66,7 +67,10 @@ QCoro::Task<std::optional<RecordingController::ScreenPick>> RecordingController:
         co_return std::nullopt;
     }
     if (!filter) {
-        setScreenNotice(tr("没有选择要录的画面，这次只录声音。"));
+        if (const auto why = ScreenPicker::lastFailure())
+            setScreenNotice(tr("录屏没能开始（%1），这次只录声音。").arg(*why));
+        else
+            setScreenNotice(tr("没有选择要录的画面，这次只录声音。"));
         if (deactivatePicker)
             deactivatePicker();
         co_return std::nullopt;
