@@ -87,8 +87,9 @@ lean=(
     # screen recording on Wayland: the desktop's screen cast portal and its PipeWire stream
     libpipewire-0.3-dev xdg-desktop-portal
     # GNOME's own headless desktop for tests: mutter, its portal, PipeWire with its session
-    # manager, Qt's Wayland client for the windows shown on it
+    # manager, Qt's Wayland client for the windows shown on it; a PipeWire picture source
     mutter xdg-desktop-portal-gnome pipewire pipewire-bin wireplumber qt6-wayland
+    gstreamer1.0-tools gstreamer1.0-pipewire
 )
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }

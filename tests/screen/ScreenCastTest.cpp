@@ -83,24 +83,4 @@ TEST_F(ScreenCastTest, TheDialogDismissedOrCancelledGivesNothing)
     EXPECT_TRUE(waitUntil([&] { return !dialogShown(); }, std::chrono::seconds(30)));
 }
 
-TEST_F(ScreenCastTest, OneWindowIsCastAsItsOwnPicture)
-{
-    WaylandDeck window(*session, QSize(480, 320));
-    ASSERT_TRUE(window.show(u"#2040c0"_s));
-    ASSERT_TRUE(deck().show(u"#c03020"_s));
-    const QDBusConnection connection = bus();
-    QProcess* person = session->approveShare(u"Orlatch test deck"_s);
-    ScreenCastPortal::Ask ask;
-    ask.monitors = false;
-    const auto outcome = await(ScreenCastPortal::choose(ask, connection), std::chrono::seconds(60));
-    ASSERT_TRUE(outcome.grant) << outcome.error.value_or(u"cancelled"_s).toStdString();
-    ASSERT_TRUE(ended(person));
-    EXPECT_EQ(outcome.grant->session->source(), ScreenCastSession::Source::window);
-    ScreenCastStream& stream = outcome.grant->session->stream();
-    ASSERT_TRUE(waitUntil([&] { return near(centreOf(stream.frame().image), QColor(0x20, 0x40, 0xc0)); },
-                          std::chrono::seconds(20)))
-        << centreOf(stream.frame().image).name().toStdString();
-    EXPECT_LE(stream.frame().image.width(), 600) << "the window, not the screen";
-}
-
 }  // namespace

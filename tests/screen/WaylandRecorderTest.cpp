@@ -5,6 +5,7 @@
 
 #include "RecorderFixture.h"
 #include "ScreenCastFixture.h"
+#include "ScreenCastStandIn.h"
 #include "platform/screen/ScreenCastPortal.h"
 #include "services/RecordingPrefs.h"
 #include "slides/SlideCollector.h"
@@ -47,10 +48,6 @@ protected:
             return;
         ORLATCH_NEED(ScreenCastTest::available(),
                      "mutter, pipewire, wireplumber, xdg-desktop-portal-gnome and python3-pyatspi");
-        session = std::make_unique<WaylandSession>();
-        ASSERT_TRUE(session->isRunning()) << "did not come up: " << session->failure().toStdString();
-        session->enter();  // before anything of this process asks for the session bus
-        deck = std::make_unique<WaylandDeck>(*session);
         // The app's live collector, over this test's library.
         recorder->collectSlides = [this](const QString& id, const QString& locale, std::function<void(int)> onSlide)
             -> std::optional<RecordingController::LiveSlides> {
@@ -68,22 +65,55 @@ protected:
     {
         RecorderTest::TearDown();
         deck.reset();
+        portal.reset();
         session.reset();
+    }
+    // The session, entered before anything of this process asks for the session bus.
+    void startSession(bool withDesktop)
+    {
+        session = std::make_unique<WaylandSession>(QSize(1280, 720), withDesktop);
+        ASSERT_TRUE(session->isRunning()) << "did not come up: " << session->failure().toStdString();
+        session->enter();
+    }
+
+    // The merged video of a finished recording: one video and one sound track, the video's
+    // pictures in order, as long as the sound, and the computer's voice where it was played.
+    QString checkedVideo(const SessionMeta& meta, const Speech& talk, double spokenAt)
+    {
+        const auto video = store->videoURL(meta.id);
+        EXPECT_TRUE(video && video->endsWith(u".mp4"_s));
+        EXPECT_FALSE(QFile::exists(store->screenURL(meta.id)));
+        if (!video || !meta.videoOffset)
+            return {};
+        const QJsonObject probed = probeVideo(*video);
+        EXPECT_EQ(streamOf(probed, u"video"_s).value(u"codec_name"_s).toString(), u"hevc"_s);
+        EXPECT_EQ(streamOf(probed, u"audio"_s).value(u"codec_name"_s).toString(), u"aac"_s);
+        EXPECT_TRUE(picturesInOrder(frameTimes(*video)));
+        EXPECT_NEAR(streamOf(probed, u"video"_s).value(u"duration"_s).toString().toDouble(),
+                    streamOf(probed, u"audio"_s).value(u"duration"_s).toString().toDouble(), 0.2);
+        const Match found = bestMatch(toFloat(soundOf(*video)), toFloat(talk.voice()));
+        EXPECT_GT(found.score, 0.9);
+        const double heardAt = double(found.offset) / 16000.0 + *meta.videoOffset;  // on the recording's time line
+        EXPECT_GT(heardAt, spokenAt - 0.1);
+        EXPECT_LT(heardAt, spokenAt + 3.0);
+        return *video;
     }
 
     std::unique_ptr<WaylandSession> session;
     std::unique_ptr<WaylandDeck> deck;
+    std::unique_ptr<ScreenCastStandIn> portal;
 };
 
 TEST_F(WaylandRecorderTest, AWholeScreenCastHasItsPicturesSlidesAndSound)
 {
+    ASSERT_NO_FATAL_FAILURE(startSession(true));
+    deck = std::make_unique<WaylandDeck>(*session);
     ASSERT_TRUE(deck->show(u"1"_s));
     const Speech talk = speech(u"talk"_s, u"the second quarter brought more customers than any quarter before"_s);
     QProcess* person = session->approveShare();
     ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
     EXPECT_EQ(person->exitCode(), 0);
-    EXPECT_TRUE(recorder->recordsScreen());
-    EXPECT_EQ(recorder->screenNotice(), std::nullopt);
+    ASSERT_TRUE(recorder->recordsScreen()) << recorder->screenNotice().value_or(QString()).toStdString();
     EXPECT_EQ(recorder->screenSource(), u"整个屏幕"_s);
     EXPECT_TRUE(RecordingPrefs::screenCastToken()) << "the next recording does not ask again";
 
@@ -110,21 +140,14 @@ TEST_F(WaylandRecorderTest, AWholeScreenCastHasItsPicturesSlidesAndSound)
     ASSERT_TRUE(meta);
     ASSERT_TRUE(meta->videoOffset);
 
-    // The merged video: the cast's pictures on the sound's time line.
-    const auto video = store->videoURL(meta->id);
-    ASSERT_TRUE(video && video->endsWith(u".mp4"_s));
-    EXPECT_FALSE(QFile::exists(store->screenURL(meta->id)));
-    const QJsonObject probed = probeVideo(*video);
-    EXPECT_EQ(streamOf(probed, u"video"_s).value(u"codec_name"_s).toString(), u"hevc"_s);
-    EXPECT_EQ(streamOf(probed, u"audio"_s).value(u"codec_name"_s).toString(), u"aac"_s);
-    EXPECT_TRUE(picturesInOrder(frameTimes(*video)));
-    EXPECT_NEAR(streamOf(probed, u"video"_s).value(u"duration"_s).toString().toDouble(),
-                streamOf(probed, u"audio"_s).value(u"duration"_s).toString().toDouble(), 0.2);
+    // The merged video: the cast's pictures on the sound's time line, and the voice.
+    const QString video = checkedVideo(*meta, talk, spokenAt);
+    ASSERT_FALSE(video.isEmpty());
     const double offset = *meta->videoOffset;
     for (size_t i = 0; i < shown.size(); ++i) {
         const double until = i + 1 < shown.size() ? shown[i + 1].at : meta->duration;
         for (const double sound : {shown[i].at + 1.5, (shown[i].at + until) / 2}) {
-            const QImage frame = frameAt(*video, sound - offset);
+            const QImage frame = frameAt(video, sound - offset);
             ASSERT_FALSE(frame.isNull()) << sound;
             EXPECT_EQ(frame.size(), session->monitor());
             // A corner of the page, where no text is.
@@ -143,13 +166,52 @@ TEST_F(WaylandRecorderTest, AWholeScreenCastHasItsPicturesSlidesAndSound)
             EXPECT_TRUE(slides[i].text.contains(word)) << word.toStdString() << " in " << slides[i].text.toStdString();
     }
 
-    // The computer's sound, where it was played, in the merged file.
-    const std::vector<qint16> merged = soundOf(*video);
-    const Match found = bestMatch(toFloat(merged), toFloat(talk.voice()));
-    EXPECT_GT(found.score, 0.9);
-    const double heardAt = double(found.offset) / 16000.0 + offset;  // on the recording's time line
-    EXPECT_GT(heardAt, spokenAt - 0.1);
-    EXPECT_LT(heardAt, spokenAt + 3.0);
+}
+
+// GNOME's dialog lists windows through the shell, which a headless mutter lacks: a window is
+// granted here by a portal of the test's own, over a PipeWire node a window would give.
+TEST_F(WaylandRecorderTest, AWindowCastHasItsPicturesAndSound)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession(false));
+    QProcess* window = session->run(
+        u"gst-launch-1.0"_s,
+        {u"-q"_s, u"videotestsrc"_s, u"pattern=solid-color"_s, u"foreground-color=0xff2040c0"_s, u"is-live=true"_s,
+         u"!"_s, u"video/x-raw,format=BGRx,width=480,height=320,framerate=15/1"_s, u"!"_s, u"pipewiresink"_s,
+         u"mode=provide"_s, u"stream-properties=props,node.name=orlatch-test-window,media.class=Video/Source"_s});
+    std::optional<quint32> node;
+    ASSERT_TRUE(waitFor([&] {
+        node = session->nodeNamed(u"orlatch-test-window"_s);
+        return node.has_value() || window->state() == QProcess::NotRunning;
+    }));
+    ASSERT_TRUE(node) << "gst-launch-1.0 with pipewiresink (gstreamer1.0-tools, gstreamer1.0-pipewire)";
+    const QProcessEnvironment env = session->environment();
+    portal = std::make_unique<ScreenCastStandIn>(env.value(u"DBUS_SESSION_BUS_ADDRESS"_s),
+                                                 env.value(u"XDG_RUNTIME_DIR"_s) + u"/pipewire-0"_s, *node,
+                                                 QSize(480, 320));
+    ASSERT_TRUE(portal->isRegistered());
+
+    const Speech talk = speech(u"talk"_s, u"the window shows the numbers of the second quarter"_s);
+    ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
+    ASSERT_TRUE(recorder->recordsScreen()) << recorder->screenNotice().value_or(QString()).toStdString();
+    EXPECT_EQ(recorder->screenSource(), u"一个窗口"_s);
+    EXPECT_EQ(portal->selected().value(u"types"_s).toUInt(), 3u) << "a screen or a window, as the user likes";
+    EXPECT_EQ(portal->selected().value(u"persist_mode"_s).toUInt(), 2u);
+    EXPECT_EQ(RecordingPrefs::screenCastToken(), std::optional(u"stand-in-token"_s));
+    ASSERT_TRUE(elapsedReaches(1));
+    const double spokenAt = recorder->elapsed();
+    ASSERT_TRUE(played(play(talk, u"rec_sink"_s)));
+    ASSERT_TRUE(elapsedReaches(spokenAt + talk.seconds() + 1));
+    const auto meta = end();
+    ASSERT_TRUE(meta);
+    const QString video = checkedVideo(*meta, talk, spokenAt);
+    ASSERT_FALSE(video.isEmpty());
+    for (const double at : {0.5, meta->duration / 2, meta->duration - *meta->videoOffset - 0.5}) {
+        const QImage frame = frameAt(video, at);
+        ASSERT_FALSE(frame.isNull()) << at;
+        EXPECT_EQ(frame.size(), QSize(480, 320)) << "the window's own size";
+        EXPECT_TRUE(near(frame.pixelColor(240, 160), QColor(0x20, 0x40, 0xc0), 24))
+            << at << ": " << frame.pixelColor(240, 160).name().toStdString();
+    }
 }
 
 }  // namespace

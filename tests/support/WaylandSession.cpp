@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 #include <QtCore/qtestsupport_core.h>
 
@@ -62,7 +65,7 @@ void endAll(const std::set<qint64>& pids)
 
 }  // namespace
 
-WaylandSession::WaylandSession(QSize monitor) : monitor_(monitor)
+WaylandSession::WaylandSession(QSize monitor, bool desktop) : monitor_(monitor)
 {
     const QString run = dir_.filePath(u"run"_s);
     QDir().mkpath(run);
@@ -97,6 +100,12 @@ WaylandSession::WaylandSession(QSize monitor) : monitor_(monitor)
         return;
     }
     start(u"wireplumber"_s, {});
+    if (!desktop) {
+        running_ = waitForSessionManager();
+        if (!running_)
+            failure_ = u"wireplumber"_s;
+        return;
+    }
     const QString size = QString::number(monitor.width()) + u'x' + QString::number(monitor.height());
     start(u"mutter"_s, {u"--headless"_s, u"--wayland"_s, u"--no-x11"_s, u"--virtual-monitor"_s, size,
                         u"--wayland-display=wayland-orlatch"_s});
@@ -123,15 +132,7 @@ WaylandSession::WaylandSession(QSize monitor) : monitor_(monitor)
         failure_ = u"xdg-desktop-portal with its GNOME backend"_s;
         return;
     }
-    // The session manager has the stream nodes linked once it is a client of PipeWire.
-    if (!waitFor(
-            [&] {
-                QProcess list;
-                list.setProcessEnvironment(env_);
-                list.start(u"pw-cli"_s, {u"ls"_s, u"Client"_s});
-                return list.waitForFinished(5000) && list.readAllStandardOutput().contains("WirePlumber");
-            },
-            10'000)) {
+    if (!waitForSessionManager()) {
         failure_ = u"wireplumber"_s;
         return;
     }
@@ -212,6 +213,21 @@ QProcess* WaylandSession::run(const QString& program, const QStringList& argumen
     return processes_.back().get();
 }
 
+std::optional<quint32> WaylandSession::nodeNamed(const QString& name) const
+{
+    QProcess dump;
+    dump.setProcessEnvironment(env_);
+    dump.start(u"pw-dump"_s, {});
+    if (!dump.waitForFinished(10'000))
+        return std::nullopt;
+    for (const QJsonValue& object : QJsonDocument::fromJson(dump.readAllStandardOutput()).array()) {
+        const QJsonObject o = object.toObject();
+        if (o.value(u"info"_s).toObject().value(u"props"_s).toObject().value(u"node.name"_s).toString() == name)
+            return quint32(o.value(u"id"_s).toInt());
+    }
+    return std::nullopt;
+}
+
 QProcess* WaylandSession::approveShare(const QString& window)
 {
     QStringList arguments{QStringLiteral(ORLATCH_TESTS_SUPPORT_DIR) + u"/screen-share-dialog.py"_s, u"share"_s};
@@ -224,6 +240,19 @@ QProcess* WaylandSession::cancelShare()
 {
     return run(u"/usr/bin/python3"_s,
                {QStringLiteral(ORLATCH_TESTS_SUPPORT_DIR) + u"/screen-share-dialog.py"_s, u"cancel"_s});
+}
+
+bool WaylandSession::waitForSessionManager()
+{
+    // The session manager links the stream nodes once it is a client of PipeWire.
+    return waitFor(
+        [&] {
+            QProcess list;
+            list.setProcessEnvironment(env_);
+            list.start(u"pw-cli"_s, {u"ls"_s, u"Client"_s});
+            return list.waitForFinished(5000) && list.readAllStandardOutput().contains("WirePlumber");
+        },
+        10'000);
 }
 
 bool WaylandSession::waitFor(const std::function<bool()>& ready, int milliseconds)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,7 +21,8 @@
 // started, and what the bus started for it, is ended by pid when it goes.
 class WaylandSession {
 public:
-    explicit WaylandSession(QSize monitor = QSize(1280, 720));
+    // `desktop` false: the bus, PipeWire and WirePlumber only, for a portal the test plays itself.
+    explicit WaylandSession(QSize monitor = QSize(1280, 720), bool desktop = true);
     ~WaylandSession();
     WaylandSession(const WaylandSession&) = delete;
     WaylandSession& operator=(const WaylandSession&) = delete;
@@ -35,6 +37,9 @@ public:
     // This process becomes such a client (its session variables, DISPLAY unset) until the session goes.
     void enter();
 
+    // The PipeWire node of that name, once it is there.
+    std::optional<quint32> nodeNamed(const QString& name) const;
+
     // A program run on this desktop; ended with the session.
     QProcess* run(const QString& program, const QStringList& arguments);
 
@@ -47,6 +52,7 @@ public:
 private:
     QProcess* start(const QString& program, const QStringList& arguments);
     bool waitFor(const std::function<bool()>& ready, int milliseconds);
+    bool waitForSessionManager();
     bool hasName(const QString& name) const;
     void endBusClients();
 

@@ -329,9 +329,10 @@ ScreenCastStream::ScreenCastStream(int fd, quint32 node, int maxFrameRate) : d(s
     spa_rectangle sizeDefault{1920, 1080};
     spa_rectangle sizeMin{1, 1};
     spa_rectangle sizeMax{16384, 16384};
-    spa_fraction rateNone{0, 1};
+    // Compositors send frames as the screen changes (rate 0/1) up to a most; other sources at a rate.
     spa_fraction rateMax{uint32_t(d->maxFrameRate), 1};
     spa_fraction rateMin{0, 1};
+    spa_fraction rateTop{360, 1};
     const spa_pod* params[1];
     params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &b, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
@@ -339,7 +340,8 @@ ScreenCastStream::ScreenCastStream(int fd, quint32 node, int maxFrameRate) : d(s
         SPA_POD_CHOICE_ENUM_Id(5, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
                                SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA),
         SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&sizeDefault, &sizeMin, &sizeMax),
-        SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rateNone), SPA_FORMAT_VIDEO_maxFramerate,
+        SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rateMax, &rateMin, &rateTop),
+        SPA_FORMAT_VIDEO_maxFramerate,
         SPA_POD_CHOICE_RANGE_Fraction(&rateMax, &rateMin, &rateMax)));
     const int connected = pw_stream_connect(
         d->stream, PW_DIRECTION_INPUT, node,
