@@ -114,7 +114,9 @@ void AppDelegate::applicationDidFinishLaunching()
     notifier.onOpen = [&model](const QString& id) {
         QTimer::singleShot(0, &model, [&model, id] {
             const auto current = model.recorder().current();
-            MainWindowRouter::shared().show(current && current->id == id ? Route::record() : Route::session(id));
+            // A notice of no recording yet is about the one that starts.
+            MainWindowRouter::shared().show(id.isEmpty() || (current && current->id == id) ? Route::record()
+                                                                                            : Route::session(id));
         });
     };
     notifier.onOpenReport = [&model](const QString& id) {

@@ -351,6 +351,16 @@ void RecordingController::saveMarks(const QString& id)
 
 std::optional<size_t> RecordingController::addMark(const QString& note)
 {
+    if (phase_ == Phase::preparing) {
+        // Asked for while the recording starts (what to record is still being chosen, say): kept,
+        // and set once it runs, at its start. Said at once, for the one who pressed the key
+        // is looking at another window.
+        if (!markAtStart_)
+            notifier_.post(tr("标记记下了"), tr("录音还没开始：这个标记会标在录音的开头。"), QString(), false,
+                           u"mark"_s);
+        markAtStart_ = true;
+        return std::nullopt;
+    }
     if (phase_ != Phase::recording || paused_ || !current_)
         return std::nullopt;
     double time = std::max(0.0, elapsed_ - 5);  // 5 s before the key, never before the start

@@ -359,4 +359,5 @@ private:
 
     bool marksUnsaved_ = false;   // the last save of marks.json did not take
     bool transcriptCut_ = false;  // the live transcriber gave up during this recording
+    bool markAtStart_ = false;    // a mark asked for while the recording started: set at its start
 };

@@ -13,6 +13,8 @@
 #include <QJsonArray>
 #include <QProcess>
 
+#include <qcoro/qcorosignal.h>
+
 #include <csignal>
 #include <mutex>
 #include <thread>
@@ -157,6 +159,50 @@ TEST_F(RecorderScreenTest, TheScreenOrOneWindowIsMergedWithTheSound)
         }
         EXPECT_GE(checked, 6);
     }
+}
+
+// What to record is chosen before the recording starts: the time spent choosing is not in it,
+// and a mark asked for meanwhile is kept for its start, and said so.
+TEST_F(RecorderScreenTest, TheChoiceComesBeforeTheRecordingAndAMarkMeanwhileIsKept)
+{
+    const Speech talk = speech(u"choosing"_s, u"which window shall we record today"_s);
+    std::optional<bool> capturing;
+    std::optional<size_t> markWhileChoosing = 7;
+    recorder->pickScreen = [&](bool) -> QCoro::Task<std::optional<ContentFilter>> {
+        capturing = recorder->capture().isRunning();
+        markWhileChoosing = recorder->addMark(QString());
+        recorder->addMark(QString());  // a second press: one mark, one notice
+        QProcess* player = play(talk, u"rec_sink"_s);
+        co_await qCoro(player, &QProcess::finished);  // the user takes a while to choose
+        co_return ContentFilter{ContentFilter::Style::display, {}, {}, {}};
+    };
+    ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
+    EXPECT_EQ(capturing, std::optional(false)) << "no sound is taken while the user chooses";
+    EXPECT_LT(recorder->elapsed(), talk.seconds() - 1) << "the choosing is not in the recording";
+    EXPECT_EQ(markWhileChoosing, std::nullopt);
+    ASSERT_EQ(recorder->marks().size(), 1u);
+    EXPECT_EQ(recorder->marks().front().time, 0.0);
+    ASSERT_TRUE(elapsedReaches(1));
+    EXPECT_TRUE(waitFor([&] { return noticeTitles().contains(u"标记记下了"_s); }));
+    const auto meta = end();
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(store->marks(meta->id).size(), 1u);
+    EXPECT_EQ(noticeTitles().count(u"标记记下了"_s), 1) << "a second press: one mark, one notice";
+
+    // Cancelled while choosing: nothing is made, and the mark asked for meanwhile goes with it.
+    recorder->pickScreen = [&](bool) -> QCoro::Task<std::optional<ContentFilter>> {
+        recorder->addMark(QString());
+        recorder->cancelScreenPick();
+        co_return std::nullopt;
+    };
+    const size_t made = store->all().size();
+    EXPECT_FALSE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
+    EXPECT_EQ(recorder->phase(), Recorder::Phase::idle);
+    EXPECT_EQ(store->all().size(), made);
+    answerFor(ContentFilter{ContentFilter::Style::display, {}, {}, {}});
+    ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
+    EXPECT_TRUE(recorder->marks().empty());
+    EXPECT_TRUE(end());
 }
 
 TEST_F(RecorderScreenTest, TheLiveSlideCollectorGetsAFrameASecondAndIsDrainedBeforeTheMerge)

@@ -104,6 +104,10 @@ void AppModel::openMarkPanel(const QString& id, double time)
 
 void AppModel::markHotKeyPressed(bool showNote)
 {
+    if (recorder_->phase() == Recorder::Phase::preparing) {
+        recorder_->addMark(QString());  // kept for the recording's start, and said so
+        return;
+    }
     if (!recorder_->isRecording()) {
         if (reviewMarker_ && reviewMarker_->mark)
             reviewMarker_->mark();
