@@ -5,7 +5,7 @@
 
 #include "RecorderFixture.h"
 #include "ScreenCastFixture.h"
-#include "ScreenCastStandIn.h"
+#include "support/ScreenCastStandIn.h"
 #include "platform/screen/ScreenCastPortal.h"
 #include "services/RecordingPrefs.h"
 #include "slides/SlideCollector.h"

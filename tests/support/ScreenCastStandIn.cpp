@@ -1,4 +1,4 @@
-#include "ScreenCastStandIn.h"
+#include "support/ScreenCastStandIn.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -10,8 +10,8 @@
 
 // The desktop's screen cast portal as the test plays it, on a session bus of the
 // test's own: it grants at once (no dialog) the PipeWire node it is told as a
-// window of the size it is told, and opens a connection to that bus's PipeWire
-// for the stream. It records what it was asked.
+// window of the size it is told, and opens a connection to the PipeWire socket
+// it is told for the stream. It records what it was asked.
 class ScreenCastStandIn : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.ScreenCast")
