@@ -44,6 +44,8 @@ packages=(
     # screen recording: pictures through MIT-SHM where DAMAGE says the screen changed, the pointer
     # through XFixes, RandR monitors, covered windows through Composite; libyuv's conversions
     libxcb-shm0-dev libxcb-damage0-dev libxcb-randr0-dev libxcb-composite0-dev libxcb-xfixes0-dev libyuv-dev
+    # the X server's screen saver and power saving suspended while the screen is recorded
+    libxcb-screensaver0-dev
     xvfb xauth x11-utils xdotool openbox trayer
     # a compositing manager, under which tests see the caption panel translucent
     xcompmgr

@@ -3,6 +3,7 @@
 #include "core/AppLog.h"
 #include "library/SegmentAppender.h"
 #include "library/SessionStore.h"
+#include "platform/power/ScreenAwake.h"
 #include "platform/power/SleepInhibitor.h"
 #include "recording/AppAudio.h"
 #include "recording/AppendFile.h"
@@ -218,6 +219,7 @@ void RecordingController::teardown()
     publish(recordsScreen_, false, &RecordingController::screenChanged);
     resetScreenState();
     activity_.reset();
+    screenAwake_.reset();
     releaseOwnership();
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/AppLog.h"
 #include "library/SessionStore.h"
+#include "platform/power/ScreenAwake.h"
 #include "platform/screen/ScreenCapture.h"
 #include "platform/screen/ScreenCastPortal.h"
 #include "platform/screen/X11Screen.h"
@@ -17,6 +18,7 @@
 #include "services/Notifier.h"
 #include "services/RecordingPrefs.h"
 
+#include <QDBusConnection>
 #include <QFile>
 #include <QPointer>
 #include <QThreadPool>
@@ -156,6 +158,11 @@ QCoro::Task<> RecordingController::startScreen(ScreenPick pick, QString id)
     }
     screen_ = std::move(recorder);
     slides_ = std::move(slides);
+    // "The screen stays on while recording": the desktop's saver and the X server's are held back.
+    screenAwake_ = std::make_unique<ScreenAwake>(QDBusConnection::sessionBus(), u"Orlatch"_s,
+                                                 u"Orlatch is recording the screen"_s);
+    connect(screenAwake_.get(), &ScreenAwake::failed, this,
+            [](const QString& reason) { AppLog::info(u"screen saver not held back: "_s + reason); });
     if (pick.filter.style == ContentFilter::Style::window && !pick.filter.windows.empty())
         watchedWindow_ = pick.filter.windows.front().id;
     const PickedContentDescription described = describePickedContent(pick.filter, systemScreens());

@@ -4,6 +4,7 @@
 
 #include "RecorderFixture.h"
 #include "ScreenFixture.h"
+#include "ScreenSaverStandIn.h"
 #include "recording/AudioFiles.h"
 #include "services/RecordingPrefs.h"
 #include "support/ScopedEnv.h"
@@ -203,6 +204,33 @@ TEST_F(RecorderScreenTest, TheChoiceComesBeforeTheRecordingAndAMarkMeanwhileIsKe
     ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
     EXPECT_TRUE(recorder->marks().empty());
     EXPECT_TRUE(end());
+}
+
+// "The screen stays on while recording": the desktop's screen saver is held back from the
+// screen's start to the stop, through a pause; a recording of sound alone leaves it be.
+TEST_F(RecorderScreenTest, TheScreenStaysOnWhileItIsRecordedPausesIncluded)
+{
+    ScreenSaverStandIn saver(*bus);
+    ASSERT_TRUE(saver.isRegistered());
+    const ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
+    ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
+    ASSERT_TRUE(recorder->recordsScreen());
+    EXPECT_TRUE(recorder->keepsScreenOn());
+    ASSERT_TRUE(waitFor([&] { return saver.held() == 1; }));
+    EXPECT_EQ(saver.inhibits().front().who, u"Orlatch"_s);
+    recorder->pause();
+    ASSERT_TRUE(waitFor([&] { return recorder->paused(); }));
+    recorder->resume();
+    EXPECT_EQ(saver.held(), 1) << "a pause keeps the screen on";
+    ASSERT_TRUE(elapsedReaches(1));
+    ASSERT_TRUE(end());
+    EXPECT_FALSE(recorder->keepsScreenOn());
+    EXPECT_TRUE(waitFor([&] { return saver.held() == 0; }));
+
+    ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::off));
+    EXPECT_FALSE(recorder->keepsScreenOn());
+    ASSERT_TRUE(end());
+    EXPECT_EQ(saver.inhibits().size(), 1u);
 }
 
 TEST_F(RecorderScreenTest, TheLiveSlideCollectorGetsAFrameASecondAndIsDrainedBeforeTheMerge)
