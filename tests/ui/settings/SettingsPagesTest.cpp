@@ -31,6 +31,8 @@
 #include "ui/settings/NoticesSheet.h"
 #include "ui/settings/NotesFolderSection.h"
 #include "ui/settings/OptionList.h"
+#include "support/ScopedEnv.h"
+#include "ui/settings/MeetingSection.h"
 #include "ui/settings/RecordingPage.h"
 #include "ui/settings/ShortcutRecorder.h"
 #include "ui/settings/TemplatesSection.h"
@@ -391,6 +393,18 @@ TEST_F(SettingsPagesTest, AHotKeyIsCapturedGrabbedAndRefusedWhenTaken)
     EXPECT_FALSE(freeForOthers(display, chord(u"F5"_s, true, false, false, true)));
     close();
     again.unregisterHotKeys();
+}
+
+// On Wayland the meeting finder keeps to the apps that take sound input, and says browsers need X11.
+TEST_F(SettingsPagesTest, OnWaylandTheMeetingsFooterSaysBrowserMeetingsNeedX11)
+{
+    const ScopedEnv wayland("XDG_SESSION_TYPE", "wayland");
+    ASSERT_TRUE(openPage(u"recording"_s));
+    auto* recording = pageModel<RecordingPage>();
+    ASSERT_TRUE(recording);
+    EXPECT_TRUE(recording->meeting().footer().endsWith(
+        u"Wayland 桌面不让别的程序读窗口标题，所以浏览器里的会议只在 X11（Xorg）会话里能发现；Zoom、Teams 这些 App 照样能发现。"_s))
+        << recording->meeting().footer().toStdString();
 }
 
 TEST_F(SettingsPagesTest, TheRecordingPagesSwitchesAndPickersAreStored)
