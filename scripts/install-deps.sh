@@ -92,6 +92,8 @@ lean=(
     # manager, Qt's Wayland client for the windows shown on it; a PipeWire picture source
     mutter xdg-desktop-portal-gnome pipewire pipewire-bin wireplumber qt6-wayland
     gstreamer1.0-tools gstreamer1.0-pipewire
+    # GNOME's custom shortcuts: GIO's settings (GIO's headers), GNOME's schema and its gsettings tool for tests
+    libglib2.0-dev gnome-settings-daemon-common libglib2.0-bin
 )
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }
