@@ -89,6 +89,9 @@ QCoro::Task<std::optional<RecordingController::ScreenPick>> RecordingController:
         choice = co_await std::move(choosing);
     }
     if (!choice.record) {
+        // Not this one: the desktop's remembered grant goes, so the next recording asks afresh.
+        if (filter->cast)
+            RecordingPrefs::setScreenCastToken(std::nullopt);
         setScreenNotice(tr("这次没有录画面，只录声音。"));
         if (deactivatePicker)
             deactivatePicker();

@@ -197,6 +197,7 @@ TEST_F(WaylandRecorderTest, AWindowCastHasItsPicturesAndSound)
     EXPECT_EQ(portal->selected().value(u"types"_s).toUInt(), 3u) << "a screen or a window, as the user likes";
     EXPECT_EQ(portal->selected().value(u"persist_mode"_s).toUInt(), 2u);
     EXPECT_EQ(RecordingPrefs::screenCastToken(), std::optional(u"stand-in-token"_s));
+    EXPECT_FALSE(portal->selected().contains(u"restore_token"_s)) << "nothing granted before";
     ASSERT_TRUE(elapsedReaches(1));
     const double spokenAt = recorder->elapsed();
     ASSERT_TRUE(played(play(talk, u"rec_sink"_s)));
@@ -212,6 +213,17 @@ TEST_F(WaylandRecorderTest, AWindowCastHasItsPicturesAndSound)
         EXPECT_TRUE(near(frame.pixelColor(240, 160), QColor(0x20, 0x40, 0xc0), 24))
             << at << ": " << frame.pixelColor(240, 160).name().toStdString();
     }
+
+    // The next recording hands the desktop its grant back; one the user then turns down in the
+    // range panel is forgotten, so the one after asks afresh.
+    recorder->chooseRange = [](ContentFilter, QImage, ScreenRange) -> QCoro::Task<RangeChoice> {
+        co_return RangeChoice{false, {}, std::nullopt, ScreenRange::window};
+    };
+    ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
+    EXPECT_EQ(portal->selected().value(u"restore_token"_s).toString(), u"stand-in-token"_s);
+    EXPECT_FALSE(recorder->recordsScreen());
+    EXPECT_EQ(RecordingPrefs::screenCastToken(), std::nullopt);
+    ASSERT_TRUE(end());
 }
 
 }  // namespace
