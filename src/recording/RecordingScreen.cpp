@@ -18,7 +18,6 @@
 #include "services/Notifier.h"
 #include "services/RecordingPrefs.h"
 
-#include <QDBusConnection>
 #include <QFile>
 #include <QPointer>
 #include <QThreadPool>
@@ -162,7 +161,7 @@ QCoro::Task<> RecordingController::startScreen(ScreenPick pick, QString id)
     screen_ = std::move(recorder);
     slides_ = std::move(slides);
     // "The screen stays on while recording": the desktop's saver and the X server's are held back.
-    screenAwake_ = std::make_unique<ScreenAwake>(QDBusConnection::sessionBus(), u"Orlatch"_s,
+    screenAwake_ = std::make_unique<ScreenAwake>(ScreenAwake::sessionBusIfRunning(), u"Orlatch"_s,
                                                  u"Orlatch is recording the screen"_s);
     connect(screenAwake_.get(), &ScreenAwake::failed, this,
             [](const QString& reason) { AppLog::info(u"screen saver not held back: "_s + reason); });

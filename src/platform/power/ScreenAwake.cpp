@@ -1,6 +1,7 @@
 #include "platform/power/ScreenAwake.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -142,6 +143,14 @@ ScreenAwake::~ScreenAwake()
         state_->xHeld = false;
     }
     state_->giveBack();
+}
+
+QDBusConnection ScreenAwake::sessionBusIfRunning()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const bool running = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
+                         || (!runtime.isEmpty() && QFileInfo::exists(runtime + u"/bus"_s));
+    return running ? QDBusConnection::sessionBus() : QDBusConnection(u"none"_s);
 }
 
 bool ScreenAwake::holdsDesktop() const { return state_->cookie.has_value(); }

@@ -25,6 +25,10 @@ public:
     ScreenAwake(const ScreenAwake&) = delete;
     ScreenAwake& operator=(const ScreenAwake&) = delete;
 
+    // The session bus when one runs; else a connection to none (asking for a bus that is not
+    // there could start one of its own).
+    static QDBusConnection sessionBusIfRunning();
+
     // The desktop took the inhibit (its answer came).
     bool holdsDesktop() const;
     // The X server's saver is suspended.
