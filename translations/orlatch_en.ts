@@ -1286,7 +1286,7 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
     <message>
         <source>GNOME 快捷键</source>
-        <translation>GNOME shortcuts</translation>
+        <translation>GNOME Shortcuts</translation>
     </message>
     <message>
         <source>这个桌面不让程序自己占用全局快捷键：加到 GNOME 的自定义快捷键里，按下时 GNOME 叫 Orlatch 来做</source>
@@ -1316,11 +1316,11 @@ turns them into text on this computer, then into summaries and reports.</transla
     </message>
     <message>
         <source>从 GNOME 快捷键里删掉</source>
-        <translation>Remove from GNOME shortcuts</translation>
+        <translation>Remove from GNOME Shortcuts</translation>
     </message>
     <message>
         <source>加到 GNOME 快捷键</source>
-        <translation>Add to GNOME shortcuts</translation>
+        <translation>Add to GNOME Shortcuts</translation>
     </message>
     <message>
         <source>，</source>

@@ -5,7 +5,9 @@
 // GIO names a struct member "signals", which Qt takes for its keyword.
 #pragma push_macro("signals")
 #undef signals
+#define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gio.h>
+#include <gio/gsettingsbackend.h>
 #pragma pop_macro("signals")
 
 #include <memory>
@@ -24,6 +26,20 @@ struct Unref {
     void operator()(gpointer p) const { g_object_unref(p); }
 };
 using Settings = std::unique_ptr<GSettings, Unref>;
+
+GSettingsBackend* backend = nullptr;  // none: the session's store
+QByteArray keyfile;                   // the store to open for it, on first use
+
+Settings open(const char* schema, const QString& path = {})
+{
+    if (!keyfile.isEmpty() && !backend)
+        backend = g_keyfile_settings_backend_new(keyfile.constData(), "/", nullptr);
+    const QByteArray at = path.toUtf8();
+    if (backend)
+        return Settings(path.isEmpty() ? g_settings_new_with_backend(schema, backend)
+                                       : g_settings_new_with_backend_and_path(schema, backend, at.constData()));
+    return Settings(path.isEmpty() ? g_settings_new(schema) : g_settings_new_with_path(schema, at.constData()));
+}
 
 bool schemaInstalled(const char* id)
 {
@@ -68,10 +84,7 @@ QString text(GSettings* s, const char* key)
     return out;
 }
 
-Settings entryAt(const QString& path)
-{
-    return Settings(g_settings_new_with_path(customSchema, path.toUtf8().constData()));
-}
+Settings entryAt(const QString& path) { return open(customSchema, path); }
 
 }  // namespace
 
@@ -84,7 +97,7 @@ std::vector<Entry> ours()
     std::vector<Entry> out;
     if (!available())
         return out;
-    const Settings media(g_settings_new(mediaKeys));
+    const Settings media = open(mediaKeys);
     for (const QString& path : paths(media.get())) {
         if (!path.startsWith(ourPrefix))
             continue;
@@ -100,7 +113,7 @@ bool replace(const std::vector<Entry>& entries)
 {
     if (!available())
         return false;
-    const Settings media(g_settings_new(mediaKeys));
+    const Settings media = open(mediaKeys);
     QStringList list = paths(media.get());
     // Ours that go: their keys back to GNOME's defaults, so nothing of them stays in the store.
     for (const QString& path : std::as_const(list)) {
@@ -124,6 +137,14 @@ bool replace(const std::vector<Entry>& entries)
 }
 
 void flush() { g_settings_sync(); }
+
+void useKeyfile(const QString& path)
+{
+    if (backend)
+        g_object_unref(backend);
+    backend = nullptr;
+    keyfile = path.toUtf8();
+}
 
 QString binding(const HotKeyChord& chord)
 {

@@ -32,6 +32,9 @@ std::vector<Entry> ours();
 bool replace(const std::vector<Entry>& entries);
 // Waits for the writes to reach the store (the tests read it from other processes).
 void flush();
+// From now on GNOME's settings in this keyfile (GSettings' own keyfile format) rather than the
+// session's store: a test's private home, which GLib's cached folders may not follow.
+void useKeyfile(const QString& path);
 
 // A chord as GNOME writes an accelerator.
 QString binding(const HotKeyChord& chord);

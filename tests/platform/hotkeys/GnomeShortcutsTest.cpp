@@ -1,6 +1,6 @@
-// GNOME's custom shortcuts written and taken out through GSettings, under its
-// keyfile store in a private home (no GNOME running), and read back with
-// GNOME's own gsettings tool.
+// GNOME's custom shortcuts written and taken out through GSettings, into a keyfile
+// store in a private home (no GNOME running), and read back with GNOME's own
+// gsettings tool.
 
 #include "platform/hotkeys/GnomeShortcuts.h"
 
@@ -37,7 +37,9 @@ QString entryValue(const QString& path, const QString& key)
 TEST(GnomeShortcuts, OursAreWrittenBesideTheUsersAndTakenOutAlone)
 {
     TempHome home;
+    // GNOME's tool reads the home's keyfile; ours is told its place (GLib may have cached another home).
     const ScopedEnv backend("GSETTINGS_BACKEND", "keyfile");
+    GnomeShortcuts::useKeyfile(home.path(u".config/glib-2.0/settings/keyfile"_s));
     ORLATCH_NEED(GnomeShortcuts::available() && !QStandardPaths::findExecutable(u"gsettings"_s).isEmpty(),
                  "GNOME's media-keys schema (gnome-settings-daemon-common) and gsettings (libglib2.0-bin)");
     // The user's own entry, made with GNOME's tool.

@@ -400,10 +400,10 @@ TEST_F(SettingsPagesTest, AHotKeyIsCapturedGrabbedAndRefusedWhenTaken)
 }
 
 // GNOME on Wayland: the three keys go into GNOME's own custom shortcuts, each running Orlatch
-// with its action's link, and follow a key changed here; GNOME's store is its keyfile here.
+// with its action's link, and follow a key changed here; GNOME's store is a keyfile in the home.
 TEST_F(SettingsPagesTest, OnGnomesWaylandTheKeysGoIntoGnomesOwnShortcuts)
 {
-    const ScopedEnv backend("GSETTINGS_BACKEND", "keyfile");
+    GnomeShortcuts::useKeyfile(home.path(u".config/glib-2.0/settings/keyfile"_s));
     ORLATCH_NEED(GnomeShortcuts::available(), "GNOME's media-keys schema (gnome-settings-daemon-common)");
     {
         const ScopedEnv wayland("XDG_SESSION_TYPE", "wayland");
