@@ -130,7 +130,7 @@ ApplicationWindow {
             focus: true
             opacity: 0
             Component.onCompleted: { opacity = 1; forceActiveFocus() }
-            Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
+            Behavior on opacity { enabled: !Theme.reduceMotion; NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
         }
     }
 
