@@ -89,6 +89,8 @@ int main(int argc, char* argv[])
     ShareCenter::useDialogs(std::make_unique<AlertShareDialogs>(Alert::shared()));
     CaptionWindow::shared().showRecordPage = [] { MainWindowRouter::shared().show(Route::record()); };
     AppServices::standard().live = std::make_shared<MeetingLiveService>(AppServices::standard().live);
+    // The window's first frame does not wait for a thousand meta.json files.
+    AppServices::standard().readLibraryAside = true;
 
     AppDelegate delegate;
     TerminationSignals::onSignal(app, [&delegate] { delegate.requestQuit(true); });
