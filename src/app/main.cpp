@@ -42,8 +42,9 @@ int main(int argc, char* argv[])
         }
     }
 
-    // The report view's web engine, and our link schemes in it, come before the application object.
-    ReportWebView::prepareEngine();
+    // The report view's web engine comes with the first report; what it needs of the
+    // application is set before the application object.
+    ReportWebView::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orlatch"));
     QApplication::setApplicationVersion(AppRelease::version());
