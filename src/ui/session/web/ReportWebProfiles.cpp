@@ -26,7 +26,8 @@ constexpr OwnScheme ownSchemes[] = {
     {"kest-open", QWebEngineUrlScheme::Syntax::Path},
 };
 
-// Once, before the engine starts: its first profile starts it.
+// Once, as the module is loaded: the engine starts with the first view (on its default
+// profile, before the view's own is set), so nothing later would come before it.
 void prepareEngine()
 {
     static const bool prepared = [] {
@@ -71,6 +72,8 @@ public:
 };
 
 }  // namespace
+
+Q_CONSTRUCTOR_FUNCTION(prepareEngine)
 
 ReportWebProfiles::ReportWebProfiles(QObject* parent) : QObject(parent) {}
 
