@@ -109,7 +109,7 @@ void AppDelegate::applicationDidFinishLaunching()
         return -1;
     });
     AIReadWriter::shared().start(&ModelAIReadSource::shared());
-    AIReadWriter::refresh(&ModelAIReadSource::shared());
+    model.whenLibraryLoaded([] { AIReadWriter::refresh(&ModelAIReadSource::shared()); });
     AIConnect::shared().setSource(&ModelAIReadSource::shared());
     AIConnect::shared().repairMoved();
 

@@ -156,6 +156,11 @@ public:
 
     const std::vector<SessionMeta>& sessions() const { return sessions_; }
     void reloadSessions();  // a fresh SessionStore::all()
+    // False while the library is still being read (the app reads it on a worker thread,
+    // the newest rows first); sessions() then holds the rows read so far.
+    bool libraryLoaded() const { return libraryLoaded_; }
+    // Runs `then` once the whole library is read: at once when it is.
+    void whenLibraryLoaded(std::function<void()> then);
 
     const Route& route() const { return route_; }
     void setRoute(const Route& route);
@@ -662,6 +667,7 @@ signals:
     void willChange();  // before any published value changes
 
     void sessionsChanged(const std::vector<SessionMeta>& sessions);
+    void libraryLoadedChanged();
     void routeChanged();
     void pendingDeleteChanged();
     void hotKeysChanged();
@@ -726,8 +732,14 @@ private:
     void setLocalServersHeld(bool held);
     void setVocabularyMeta(const VocabularyMeta::Table& table);
 
+    void readLibraryAside();
+    void takeLibraryPart(std::vector<SessionMeta> part, bool last);
+    void libraryDone();
+
     // Declared in the order the fields take their first values.
     std::vector<SessionMeta> sessions_;
+    bool libraryLoaded_ = false;
+    std::vector<std::function<void()>> afterLibrary_;
     Route route_;
     std::optional<SessionMeta> pendingDelete_;
     std::array<HotKeyCombo, 3> hotKeys_;
