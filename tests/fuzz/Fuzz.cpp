@@ -1,6 +1,6 @@
 #include "Fuzz.h"
 
-#include "Canaries.h"
+#include "support/Canaries.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -80,7 +80,7 @@ void Seeds::addFile(char selector, const QString& file)
     add(selector, f.readAll());
 }
 
-QStringList canaries() { return FuzzCanaries::texts(); }
+QStringList canaries() { return ::canaries::all; }
 
 void fail(const char* what, const QByteArray& detail)
 {

@@ -33,7 +33,7 @@ private:
 void one(QByteArrayView data);  // defined by each harness
 void seeds(Seeds& out);         // defined by each harness
 
-// Texts people and models put in names, for seeds.
+// The tests' canary library (support/Canaries.h): what people and models put in names, for seeds.
 QStringList canaries();
 
 [[noreturn]] void fail(const char* what, const QByteArray& detail = {});
