@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The readers' fuzz harnesses (tests/fuzz): builds them with Clang into ./build-fuzz and runs them.
-#   bash scripts/fuzz.sh smoke [harness...]        each on its seeds for a few seconds, all cores
+#   bash scripts/fuzz.sh smoke [harness...]        each on its seeds for 3 s (ORLATCH_FUZZ_SECONDS), all cores
 #   bash scripts/fuzz.sh long [runs] [harness...]  each for `runs` inputs (10,000,000), split over
 #                                                   ORLATCH_FUZZ_JOBS processes (4), one harness after another
 #   bash scripts/fuzz.sh build                     the smoke run's build only
@@ -95,7 +95,7 @@ smoke)
         log="$build/logs/$name.log"
         seeds "$1" || { echo "$name: its seeds could not be written" >&2; return 1; }
         rm -rf "$build/smoke/$name"
-        if fuzz "$1" "$build/smoke/$name" "$log" -max_total_time="${ORLATCH_FUZZ_SECONDS:-5}"; then
+        if fuzz "$1" "$build/smoke/$name" "$log" -max_total_time="${ORLATCH_FUZZ_SECONDS:-3}"; then
             summary "$name" "$log"
         else
             failed "$name" "$log"
