@@ -173,6 +173,15 @@ TEST_F(MediaPlayerTest, SeeksShowTheFrameOnScreenAtThatTime)
             const int expected = t >= at && inVideo >= 0 && inVideo < 8 ? int(std::floor(inVideo * PlayerMedia::frameRate + 1e-6)) : -1;
             EXPECT_EQ(PlayerMedia::frameNumber(sink.videoFrame()), expected);
         }
+        if (!c.hasVideo)
+            continue;
+        // Played from a paused seek, the picture goes on from the one shown.
+        ASSERT_TRUE(seekAndSettle(player, at + 3.3));
+        const int shown = PlayerMedia::frameNumber(sink.videoFrame());
+        ASSERT_EQ(shown, int(std::floor((3.3 + skip) * PlayerMedia::frameRate + 1e-6)));
+        player.play();
+        EXPECT_TRUE(waitUntil([&] { return PlayerMedia::frameNumber(sink.videoFrame()) >= shown + 6; }));
+        player.pause();
     }
 }
 

@@ -27,6 +27,7 @@ PlaybackEngine::PlaybackEngine(QObject* parent) : QObject(parent), clock_(std::m
         if (generation != generation_ || !playing_)
             return;
         playing_ = false;
+        picture_->setPlaying(false);
         emit playingChanged(false);
     });
     connect(sound_, &AudioRenderer::lost, this, [this](int generation, double time, const QString& reason) {
@@ -36,6 +37,7 @@ PlaybackEngine::PlaybackEngine(QObject* parent) : QObject(parent), clock_(std::m
         ++generation_;
         clock_->hold(time, generation_);
         playing_ = false;
+        picture_->setPlaying(false);
         emit playingChanged(false);
         emit soundLost(reason);
     });
@@ -72,6 +74,7 @@ void PlaybackEngine::setComposition(const Composition& composition, double time)
     composition_ = composition;
     ++generation_;
     playing_ = false;
+    picture_->setPlaying(false);
     const double at = std::clamp(time, 0.0, std::max(composition.duration, 0.0));
     clock_->setLimit(composition.duration);
     clock_->hold(at, generation_);
@@ -117,6 +120,7 @@ void PlaybackEngine::play(double rate)
     clock_->hold(clock_->now(), generation_);  // what an earlier start still reports is dropped
     startSound();
     playing_ = true;
+    picture_->setPlaying(true);
     emit playingChanged(true);
 }
 
@@ -127,6 +131,7 @@ void PlaybackEngine::pause()
     AudioRenderer* sound = sound_;
     QMetaObject::invokeMethod(sound, [sound] { sound->stop(); }, Qt::QueuedConnection);
     if (playing_) {
+        picture_->setPlaying(false);
         playing_ = false;
         emit playingChanged(false);
     }
