@@ -73,10 +73,9 @@ VideoTrackReader::VideoTrackReader(const QString& path) : d(std::make_unique<Sta
     if (const int code = avcodec_parameters_to_context(d->codec, stream->codecpar); code < 0)
         throw MediaError(u"open the picture"_s, code);
     d->codec->pkt_timebase = stream->time_base;
-    // Frames on a few cores: a seek decodes up to a key frame interval at once. More than four
-    // threads made seeks slower on a busy machine (each frame waits on the one before it, and
-    // one thread put aside holds up all that follow), and little faster on an idle one.
-    d->codec->thread_count = std::clamp(QThread::idealThreadCount(), 1, 4);
+    // Frames on a few cores: a seek decodes up to a key frame interval at once. Beside programs
+    // that take every core, four threads took up to 1.8 times as long as eight, fifteen no less.
+    d->codec->thread_count = std::clamp(QThread::idealThreadCount(), 1, 8);
     d->codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (const int code = avcodec_open2(d->codec, decoder, nullptr); code < 0)
         throw MediaError(u"open the picture"_s, code);
