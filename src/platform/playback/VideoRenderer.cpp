@@ -146,8 +146,8 @@ void VideoRenderer::seekTo(double time, bool settled)
     VideoTrackReader::Landing landed;
     try {
         reader_->seek(source);
-        // Paused, nothing past the picture is decoded: on a loaded machine the frames a decoder
-        // works on ahead (one a thread) cost as much as a third of the seek.
+        // Paused, nothing past the picture is decoded: on a busy machine the frames a decoder works
+        // on ahead (one a thread) took a tenth to a third of the seek.
         landed = reader_->land(
             source + sameTime, [&] { return !settled || playing(); }, [&] { return interrupted(); });
     } catch (const MediaError&) {
