@@ -537,7 +537,24 @@ TEST_F(MediaPlayerTest, PlaysToTheEndAndStaysThere)
     load(player, shortAudio, std::nullopt, 0);
     player.play();
     ASSERT_TRUE(player.playing());
-    ASSERT_TRUE(waitUntil([&] { return !player.playing(); }, std::chrono::seconds(5)));
+    // Up to the end the clock moves with the wall clock: playback ends when the last sound is
+    // played, not when the sink has taken it (the clock would jump to the end then).
+    using Steady = std::chrono::steady_clock;
+    Steady::time_point lastAt = Steady::now();
+    double last = player.engine().position();
+    double largestJump = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Steady::time_point before = Steady::now();
+            const double now = player.engine().position();
+            const double wall = std::chrono::duration<double>(Steady::now() - lastAt).count();
+            largestJump = std::max(largestJump, now - last - wall);
+            lastAt = before;
+            last = now;
+            return !player.playing();
+        },
+        std::chrono::seconds(5)));
+    EXPECT_LT(largestJump, 0.02);
     EXPECT_NEAR(player.clock()->time(), player.duration(), 0.05);
     player.togglePlay();  // at the end it does not start again
     EXPECT_FALSE(player.playing());

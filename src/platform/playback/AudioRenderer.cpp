@@ -204,7 +204,10 @@ void AudioRenderer::tick()
     const bool allHanded = inputEnded_ && readyAt_ >= qsizetype(ready_.size());
     const double handed = startTime_ + double(produced_) / sampleRate_ * rate_;
     const auto still = now - advancedAt_;
-    if (allHanded && (played >= handed - 0.005 || sink_->state() == QAudio::IdleState || still > stalledWithoutDevice)) {
+    // The end, once the server has played the last samples (the sink goes idle as soon as it has
+    // taken them, before they are heard) and the clock has got there too: it never jumps to the end.
+    const bool clockThere = clock_->now() >= duration_ - 1e-3 || !clock_->running();
+    if (allHanded && ((played >= handed - 0.005 && clockThere) || still > stalledWithoutDevice)) {
         finish();
         return;
     }
