@@ -5097,7 +5097,7 @@ Click to hide it or open the small window; shortcut V</translation>
     </message>
     <message>
         <source>接着播放</source>
-        <translation>Play On</translation>
+        <translation>Resume Playing</translation>
     </message>
 </context>
 <context>
