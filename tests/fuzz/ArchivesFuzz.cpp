@@ -31,7 +31,9 @@ void Fuzz::one(QByteArrayView data)
                 const qsizetype cut = rest.indexOf('\xff');
                 const QByteArray bytes = rest.first(cut < 0 ? rest.size() : cut).toByteArray();
                 rest = cut < 0 ? QByteArrayView() : rest.sliced(cut + 1);
-                if (name.isEmpty() || expected.contains(name) || name.contains(u'/') || name.contains(QChar(0)))
+                // A name's leading byte-order mark is not read back: Qt's UTF-8 decoding drops it.
+                if (name.isEmpty() || expected.contains(name) || name.contains(u'/') || name.contains(QChar(0))
+                    || name.startsWith(QChar(0xFEFF)))
                     continue;
                 entries.push_back({name, bytes});
                 expected.insert(name, bytes);
