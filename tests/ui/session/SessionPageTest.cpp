@@ -707,6 +707,21 @@ TEST_F(SessionPageTest, EveryControlIsReachedByTabAndActsOnSpaceAndReturn)
     EXPECT_TRUE(await(u"session.editor"_s));
 }
 
+namespace {
+
+// Whether a picture is all one colour.
+bool plain(const QImage& image)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            if (pixels.pixel(x, y) != pixels.pixel(0, 0))
+                return false;
+    return true;
+}
+
+}  // namespace
+
 // Not run by itself: the look test below runs it under its X server (pictures in the
 // temporary folder's orlatch-session-shots-<process id>).
 TEST_F(SessionPageTest, Shots)
@@ -724,10 +739,24 @@ TEST_F(SessionPageTest, Shots)
             window()->resize(size);
             ASSERT_TRUE(waitFor([&] { return view_->width() == size.width(); }));
             frames();
-            if (QQuickItem* web = item(u"session.reportWeb.view"_s))
-                waitFor([&] { return !web->property("loading").toBool(); }, 30'000);
-            frames();
-            const QImage image = window()->grabWindow();
+            QImage image;
+            if (QQuickItem* web = item(u"session.reportWeb.view"_s)) {
+                // The page's own frames come after its load and its colours: wait until the
+                // view's place in the window shows more than one colour.
+                ASSERT_TRUE(waitFor([&] { return !web->property("loading").toBool(); }, 30'000));
+                const QRect place = web->mapRectToScene(QRectF(0, 0, web->width(), web->height())).toRect();
+                ASSERT_TRUE(waitFor(
+                    [&] {
+                        frames();
+                        image = window()->grabWindow();
+                        return !image.isNull() && !plain(image.copy(place.intersected(image.rect())));
+                    },
+                    30'000))
+                    << name.toStdString() << " at " << size.width() << ": the report's view drew nothing";
+            } else {
+                frames();
+                image = window()->grabWindow();
+            }
             ASSERT_FALSE(image.isNull());
             ASSERT_TRUE(image.save(folder + u"/"_s + name + u"-"_s + QString::number(size.width()) + suffix));
         }
