@@ -741,9 +741,23 @@ TEST_F(SessionPageTest, Shots)
             frames();
             QImage image;
             if (QQuickItem* web = item(u"session.reportWeb.view"_s)) {
-                // The page's own frames come after its load and its colours: wait until the
-                // view's place in the window shows more than one colour.
+                // The page's own frames come after its load, its colours and its layout at this
+                // width: wait for its colours, then until two of its animation frames have passed
+                // at the view's width, then until the view's place shows more than one colour.
                 ASSERT_TRUE(waitFor([&] { return !web->property("loading").toBool(); }, 30'000));
+                ASSERT_TRUE(waitFor([&] { return web->parentItem()->property("themed").toBool(); }, 30'000));
+                const QString width = QString::number(qRound(web->width()));
+                QString drawnAt;
+                for (int attempt = 0; attempt < 50 && drawnAt != width; ++attempt) {
+                    const QString marker = u"drawn-"_s + QString::number(++scripts_) + u':';
+                    QMetaObject::invokeMethod(
+                        web, "runJavaScript",
+                        Q_ARG(QString, u"requestAnimationFrame(() => requestAnimationFrame(() => { document.title = '"_s +
+                                           marker + u"' + window.innerWidth; }))"_s));
+                    ASSERT_TRUE(waitFor([&] { return web->property("title").toString().startsWith(marker); }, 30'000));
+                    drawnAt = web->property("title").toString().mid(marker.size());
+                }
+                ASSERT_EQ(drawnAt, width) << "the report's page never took the view's width";
                 const QRect place = web->mapRectToScene(QRectF(0, 0, web->width(), web->height())).toRect();
                 ASSERT_TRUE(waitFor(
                     [&] {
