@@ -347,10 +347,12 @@ void AppDelegate::showMainWindow()
         auto* window = qobject_cast<QQuickWindow*>(e.rootObjects().constFirst());
         MainWindowRouter::shared().setWindow(window);
         SoundChecker::shared().setMainWindow(window);
-        // Once the first frame is on screen and the library is in, what the start freed goes back.
+        // Once the first frame is on screen the rest of the start begins; once the library is
+        // in too, what the start freed goes back.
         connect(
             window, &QQuickWindow::frameSwapped, this,
             [] {
+                AppModel::shared().firstFrameShown();
                 AppModel::shared().whenLibraryLoaded(
                     [] { QTimer::singleShot(0, qApp, [] { FreedMemory::giveBack(); }); });
             },
