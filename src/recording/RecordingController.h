@@ -87,6 +87,8 @@ public:
     bool resumeHint() const { return resumeHint_; }
     bool pickingScreen() const { return pickingScreen_; }
     std::optional<int> meetingEndsIn() const { return meetingEndsIn_; }
+    // The meeting-end watch has seen its app take audio input: from now on the meeting's end stops the recording.
+    bool watchesMeetingEnd() const { return meetingEnd_.armed() && !meetingEnd_.isOff() && !meetingEnd_.stopped(); }
 
     bool capturesSystemAudio() const { return sources_.systemAudio; }
     std::optional<QString> recordedAppName() const;

@@ -154,8 +154,9 @@ TEST_F(MeetingFlowTest, AnOfferedMeetingIsRecordedAndStopsByItselfWhenItEnds)
     EXPECT_EQ(controller->recordedAppName(), u"Zoom Workplace"_s) << "a recording of that app";
     EXPECT_TRUE(controller->current()->title.startsWith(u"Zoom 会议"_s)) << controller->current()->title.toStdString();
 
-    // The recorder has seen the meeting going on before it ends.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 2; }, 30'000));
+    // The recorder has seen the meeting going on before it ends (its sound alone tells nothing of
+    // that: on a busy machine what was held during the start comes in at once).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->watchesMeetingEnd(); }, 30'000)) << "the meeting was not seen";
 
     // The meeting ends: the app quits, the card counts down, the recording stops by itself.
     helper.terminate();
@@ -291,7 +292,7 @@ TEST_F(MeetingFlowTest, ARecordingOfTheWholeComputerWatchesTheFirstMeetingAppItF
         return readFile(AppPaths::defaultRoot() + u"/Logs/orlatch.log"_s).contains(line);
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return logged("watching us.zoom.Zoom.desktop for the meeting's end"); }, 30'000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 2; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->watchesMeetingEnd(); }, 30'000)) << "the meeting was not seen";
 
     helper.terminate();
     ASSERT_TRUE(helper.waitForFinished(10'000));
@@ -310,11 +311,14 @@ TEST_F(MeetingFlowTest, KeepRecordingOrTheSettingOffLeavesNoCountdown)
         ASSERT_TRUE(startMeeting());
         QCoro::waitFor(controller->start(RecordingKind::online, true, entry, ScreenMode::off, u"en-US"_s, std::nullopt));
         ASSERT_EQ(controller->phase(), Recorder::Phase::recording);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 2; }, 30'000));
+        // With the setting off nothing watches: the meeting ends two seconds into the recording.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keep ? controller->watchesMeetingEnd() : controller->elapsed() >= 2; },
+                                    30'000))
+            << "the meeting was not seen";
         helper.terminate();
         ASSERT_TRUE(helper.waitForFinished(10'000));
         if (keep) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return card->isShowingEnding(); }, 30'000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return card->isShowingEnding(); }, 30'000)) << "no countdown";
             click("meetingCard.keep");
             EXPECT_FALSE(card->panel());
         }
