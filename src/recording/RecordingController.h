@@ -100,6 +100,12 @@ public:
     // Stops the sound check before a start opens the capture; set by the sound checker.
     std::function<void()> stopSoundCheck;
 
+    // The clock the watches go by: the silence stop, the disk watch and the looks at the recorded
+    // window and meeting are decided by the time that passed, however seldom a busy machine ticks
+    // (tests hand in a clock of their own).
+    using Clock = std::chrono::steady_clock;
+    std::function<Clock::time_point()> clock = [] { return Clock::now(); };
+
     // The screen steps of a start: the app's own picker, still frame and range
     // picker unless another answer is put here (tests answer for the user).
     std::function<QCoro::Task<std::optional<ContentFilter>>(bool startOnDisplay)> pickScreen;
@@ -180,8 +186,6 @@ protected:
     void liveTextCutShort(const QString& error);
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     // Start
     // A new recording folder, locked by this process (RecordingLock). Throws as SessionStore::create, or FileError.
     SessionMeta createOwned(RecordingKind kind, const QString& locale, const QDateTime& now);
