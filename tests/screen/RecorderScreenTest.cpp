@@ -190,13 +190,15 @@ TEST_F(RecorderScreenTest, TheLiveSlideCollectorGetsAFrameASecondAndIsDrainedBef
                 }};
         };
         ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
-        ASSERT_TRUE(elapsedReaches(4.5));
+        // Three frames handed on by the clock (the sound's length says nothing of that: a busy start
+        // hands over what it held at once); without the collector, as long a recording gets none.
+        ASSERT_TRUE(waitFor([&] { return capture ? frames.load() >= 3 : recorder->elapsed() >= 4.5; }, 60'000))
+            << "three frames for the slide collector";
         EXPECT_EQ(recorder->slideCount(), capture ? 2 : 0);
         const auto meta = end();
         ASSERT_TRUE(meta);
         EXPECT_EQ(made, capture ? 1 : 0);
         if (capture) {
-            EXPECT_GE(frames.load(), 3);
             std::lock_guard hold(timesLock);
             for (size_t i = 1; i < times.size(); ++i)
                 EXPECT_NEAR(times[i] - times[i - 1], 1.0, 0.35);

@@ -410,10 +410,12 @@ TEST_F(ShellWindowTest, TabReachesEveryControlOfEachPageNamedAndShowingItsFocus)
         QString page;  // shown once the page has built its rows
         QStringList controls;  // in Tab's order, after the sidebar's
     } pages[] = {
+        // The test's desktop has no sound server and a sound settings program: no microphone, and a
+        // way to mend that.
         {Route::record(), u"sourceCard.mic"_s,
          {u"听线上分享"_s, u"线上开会"_s, u"线下现场"_s, u"语言：英语（美国）"_s, u"声音：整台电脑"_s,
           u"麦克风：跟随系统"_s, u"画面：不录"_s, u"提纲：没有"_s, u"开始录制"_s, u"选择文件"_s, u"粘贴链接"_s,
-          u"录制前要知道的几件事"_s}},
+          u"打开声音设置"_s, u"录制前要知道的几件事"_s}},
         {Route::series(u"课程"_s), u"seriesPane.lesson.1"_s, {u"重命名…"_s, u"录音"_s, u"系列总结"_s, u"跨场次问答"_s, u"1 讲座"_s}},
         // The word rows are the vocabulary page's own test's (VocabularyPageTest).
         {Route::vocabulary(), u"vocab.sort"_s,
