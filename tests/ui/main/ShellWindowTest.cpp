@@ -85,6 +85,8 @@ protected:
         services.keys = keys.get();
         services.ask = std::make_shared<AskJobs>();
         settings().set(u"welcomed"_s, true);
+        // The record page's one-time hint, seen before: it would join the Tab walk whenever it came.
+        settings().set(u"spotlight.recordTips"_s, true);
     }
     void TearDown() override
     {
