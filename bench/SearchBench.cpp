@@ -10,20 +10,30 @@
 // - BM_SearchWarm: one search in a running server, beside ripgrep over the same files in
 //   the same run (the anchor: ripgrep reads every file for the same words);
 // - BM_SearchAfterChange: the same after the app rewrote one recording's file, and the
-//   time the index takes to be written again behind it.
+//   time the index takes to be written again behind it;
+// - BM_FirstCall: each tool's first call after a start with the index (list_recordings,
+//   search_recordings, get_transcript, get_notes, open_in_orlatch), the process's peak
+//   memory over ten calls of it, beside ripgrep reading the same files in the same run
+//   and, with ORLATCH_MCP_BEFORE_TOOLS, the server as it was before every tool read the index;
+// - BM_LargeFile: a library of one 188 MB ai-read.json (left out unread), and of one just
+//   under the largest that is read, on a first start: the first listing and peak memory,
+//   beside ripgrep reading the same file.
 // Run it pinned to one core: ripgrep and the server, started from it, run on the same core.
 
 #include "BenchSupport.h"
 #include "MixedText.h"
 
 #include "aitools/AIReadCoding.h"
-#include "mcp/SearchCache.h"
+#include "base/Json.h"
+#include "mcp/Library.h"
+#include "mcp/LibraryIndex.h"
 #include "mcp/Tools.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -86,6 +96,12 @@ Corpus& corpus()
             if (!out.open(QIODevice::WriteOnly) || out.write(AIReadCoding::encode(f)) < 0)
                 std::abort();
         }
+        const QString opener = made.dir.path() + u"/bin/xdg-open"_s;
+        QDir().mkpath(QFileInfo(opener).path());
+        QFile stand(opener);
+        if (!stand.open(QIODevice::WriteOnly) || stand.write("#!/bin/sh\nexit 0\n") < 0)
+            std::abort();
+        stand.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile marker(made.root + u"/ai-access.json"_s);
         if (!marker.open(QIODevice::WriteOnly)
             || marker.write(AIReadCoding::encode(AIReadyMarker{1, QDateTime::currentDateTimeUtc()})) < 0)
@@ -132,33 +148,43 @@ struct Run {
     double peakMb = 0;
 };
 
-// orlatch-mcp as an assistant starts it: the first reply of a search, then nine more.
-Run runServer(const Corpus& c, const QString& program = QString::fromUtf8(ORLATCH_MCP_PATH))
+// A tool call and the start its reply must have (not an error, nothing missing).
+struct Call {
+    QString tool;
+    QJsonObject arguments;
+    QString replyStart;
+};
+
+// orlatch-mcp as an assistant starts it, given the calls in turn; the first reply's time.
+Run runCalls(const QString& root, const QString& cache, const std::vector<Call>& calls,
+             const QString& program = QString::fromUtf8(ORLATCH_MCP_PATH))
 {
-    const QString query = c.englishWords.join(u' ');
     QProcess server;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"XDG_CACHE_HOME"_s, c.cache);
+    env.insert(u"XDG_CACHE_HOME"_s, cache);
+    // open_in_orlatch's desktop handler is a stand-in that opens nothing.
+    env.insert(u"PATH"_s, QFileInfo(cache).path() + u"/bin:"_s + env.value(u"PATH"_s));
     server.setProcessEnvironment(env);
     rusage before {};
     ::getrusage(RUSAGE_CHILDREN, &before);
     Run run;
     QElapsedTimer clock;
     clock.start();
-    server.start(program, {u"--data"_s, c.root});
-    for (int i = 0; i < 10; ++i) {
-        const QJsonObject call{{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, i}, {u"method"_s, u"tools/call"_s},
-                               {u"params"_s, QJsonObject{{u"name"_s, u"search_recordings"_s},
-                                                         {u"arguments"_s, searchArguments(i % 2 ? c.chinesePhrase : query)}}}};
+    server.start(program, {u"--data"_s, root});
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const QJsonObject call{{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, int(i)}, {u"method"_s, u"tools/call"_s},
+                               {u"params"_s, QJsonObject{{u"name"_s, calls[i].tool}, {u"arguments"_s, calls[i].arguments}}}};
         server.write(QJsonDocument(call).toJson(QJsonDocument::Compact) + '\n');
         while (!server.canReadLine())
             if (!server.waitForReadyRead(120'000))
                 std::abort();
-        // Hits, not an error or nothing found.
         const QJsonObject reply = QJsonDocument::fromJson(server.readLine()).object();
         const QJsonArray content = reply.value(u"result"_s).toObject().value(u"content"_s).toArray();
-        if (content.isEmpty() || !content.first().toObject().value(u"text"_s).toString().startsWith(u"1. "_s))
+        if (content.isEmpty() || !content.first().toObject().value(u"text"_s).toString().startsWith(calls[i].replyStart)) {
+            std::fprintf(stderr, "unexpected reply to %s: %s\n", qPrintable(calls[i].tool),
+                         qPrintable(content.first().toObject().value(u"text"_s).toString().left(300)));
             std::abort();
+        }
         if (i == 0)
             run.firstReply = double(clock.nsecsElapsed()) / 1e9;
     }
@@ -174,17 +200,57 @@ Run runServer(const Corpus& c, const QString& program = QString::fromUtf8(ORLATC
     return run;
 }
 
+// The first reply of a search, then nine more.
+Run runServer(const Corpus& c, const QString& program = QString::fromUtf8(ORLATCH_MCP_PATH))
+{
+    const QString query = c.englishWords.join(u' ');
+    std::vector<Call> calls;
+    for (int i = 0; i < 10; ++i)  // hits, not an error or nothing found
+        calls.push_back({u"search_recordings"_s, searchArguments(i % 2 ? c.chinesePhrase : query), u"1. "_s});
+    return runCalls(c.root, c.cache, calls, program);
+}
+
+// ripgrep reading every file of a folder for the words: the anchor.
+double ripgrep(const QStringList& words, const QString& folder)
+{
+    QStringList arguments{u"--count-matches"_s, u"--ignore-case"_s, u"--fixed-strings"_s};
+    for (const QString& w : words)
+        arguments << u"-e"_s << w;
+    arguments << folder;
+    QProcess rg;
+    const double start = wallSeconds();
+    rg.start(u"rg"_s, arguments);
+    if (!rg.waitForFinished(120'000) || rg.exitCode() > 1)  // 1: nothing matched
+        std::abort();
+    return wallSeconds() - start;
+}
+
 // The first start ever: everything read, counted and written.
+// /0 starts with ten searches, /1 with a listing (then nine more pages), beside the
+// server before (ORLATCH_MCP_BEFORE_TOOLS), whose listing read without counting.
 void BM_ServerNoIndex(benchmark::State& state)
 {
     Corpus& c = corpus();
+    const bool listing = state.range(0) == 1;
+    std::vector<Call> lists;
+    for (int i = 0; i < 10; ++i)
+        lists.push_back({u"list_recordings"_s, QJsonObject{{u"offset"_s, i * 30}}, u"Today is "_s});
+    const QString before = qEnvironmentVariable("ORLATCH_MCP_BEFORE_TOOLS");
     for (auto _ : state) {
         QDir(c.cache).removeRecursively();
-        const Run run = runServer(c);
+        const Run run = listing ? runCalls(c.root, c.cache, lists) : runServer(c);
         state.counters["first_reply_s"] = run.firstReply;
         state.counters["ended_s"] = run.end;
         state.counters["cpu_s"] = run.cpu;
         state.counters["peak_mb"] = run.peakMb;
+        if (listing && !before.isEmpty()) {
+            state.PauseTiming();
+            QDir(c.cache + u"-before"_s).removeRecursively();
+            const Run old = runCalls(c.root, c.cache + u"-before"_s, lists, before);
+            state.counters["before_first_reply_s"] = old.firstReply;
+            state.counters["before_peak_mb"] = old.peakMb;
+            state.ResumeTiming();
+        }
     }
     qint64 index = 0;
     for (const QFileInfo& f : QDir(c.cache + u"/orlatch-mcp"_s).entryInfoList({u"*.index"_s}, QDir::Files))
@@ -192,7 +258,7 @@ void BM_ServerNoIndex(benchmark::State& state)
     state.counters["index_mb"] = double(index) / 1e6;
     state.counters["load"] = loadAverage();
 }
-BENCHMARK(BM_ServerNoIndex)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ServerNoIndex)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // Started with the index of an earlier run.
 void BM_ServerStart(benchmark::State& state)
@@ -241,7 +307,7 @@ void BM_SearchWarm(benchmark::State& state)
     const QString query = words.join(u' ');
     Tools tools(std::make_shared<Library>(c.root));
     tools.call(u"search_recordings"_s, searchArguments(query));
-    tools.searchCache->settle();
+    tools.index->settle();
     double ours = 0;
     double ripgrep = 0;
     int runs = 0;
@@ -280,7 +346,7 @@ void BM_SearchAfterChange(benchmark::State& state)
     const QString query = c.englishWords.join(u' ');
     Tools tools(std::make_shared<Library>(c.root));
     tools.call(u"search_recordings"_s, searchArguments(query));
-    tools.searchCache->settle();
+    tools.index->settle();
     double ours = 0, written = 0, ripgrep = 0;
     int runs = 0;
     QStringList arguments{u"--count-matches"_s, u"--ignore-case"_s, u"--fixed-strings"_s};
@@ -301,7 +367,7 @@ void BM_SearchAfterChange(benchmark::State& state)
             std::abort();
         state.PauseTiming();
         const double writeStart = wallSeconds();
-        tools.searchCache->settle();
+        tools.index->settle();
         written += wallSeconds() - writeStart;
         QProcess rg;
         const double rgStart = wallSeconds();
@@ -331,6 +397,133 @@ void BM_ListWarm(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ListWarm)->Unit(benchmark::kMillisecond);
+
+// Each tool's first call after a start with the index of an earlier run, then nine more
+// of it; ripgrep reads every file once for three words in the same run. "Before" is the
+// server of commit 43d4667, which read every file for any tool but the search.
+void BM_FirstCall(benchmark::State& state)
+{
+    Corpus& c = corpus();
+    if (!QFileInfo::exists(c.cache + u"/orlatch-mcp"_s))  // an index from an earlier run
+        runServer(c);
+    const QString id = u"rec-%1"_s.arg(recordings / 2);
+    const QString title = u"\"Recording %1 "_s.arg(recordings / 2);
+    std::vector<Call> calls;
+    for (int i = 0; i < 10; ++i) {
+        const QString other = u"rec-%1"_s.arg(recordings / 2 + i * 37);
+        switch (state.range(0)) {
+        case 0:
+            calls.push_back({u"list_recordings"_s, QJsonObject{{u"offset"_s, i * 30}}, u"Today is "_s});
+            break;
+        case 1:
+            calls.push_back({u"search_recordings"_s, searchArguments(i % 2 ? c.chinesePhrase : c.englishWords.join(u' ')),
+                             u"1. "_s});
+            break;
+        case 2:
+            calls.push_back({u"get_transcript"_s, QJsonObject{{u"id"_s, i ? other : id}}, i ? u"\""_s : title});
+            break;
+        case 3:
+            calls.push_back({u"get_notes"_s, QJsonObject{{u"id"_s, i ? other : id}}, i ? u"\""_s : title});
+            break;
+        default:
+            calls.push_back({u"open_in_orlatch"_s, QJsonObject{{u"id"_s, i ? other : id}, {u"at"_s, 60}}, u"Opened "_s});
+        }
+    }
+    const QString beforeProgram = qEnvironmentVariable("ORLATCH_MCP_BEFORE_TOOLS");
+    if (!beforeProgram.isEmpty() && !QFileInfo::exists(c.cache + u"-before/orlatch-mcp"_s))
+        runCalls(c.root, c.cache + u"-before"_s, calls, beforeProgram);  // its own index, of its own form
+    double first = 0, firstMin = 1e9, peak = 0, rg = 0, beforeFirst = 0, beforeMin = 1e9, beforePeak = 0;
+    for (auto _ : state) {
+        const Run run = runCalls(c.root, c.cache, calls);
+        first = std::max(first, run.firstReply);
+        firstMin = std::min(firstMin, run.firstReply);
+        peak = std::max(peak, run.peakMb);
+        state.PauseTiming();
+        rg = std::max(rg, ripgrep(c.englishWords, c.root + u"/Sessions"_s));
+        if (!beforeProgram.isEmpty()) {
+            const Run old = runCalls(c.root, c.cache + u"-before"_s, calls, beforeProgram);
+            beforeFirst = std::max(beforeFirst, old.firstReply);
+            beforeMin = std::min(beforeMin, old.firstReply);
+            beforePeak = std::max(beforePeak, old.peakMb);
+        }
+        state.ResumeTiming();
+    }
+    state.counters["first_reply_ms_max"] = first * 1000;
+    state.counters["first_reply_ms_min"] = firstMin * 1000;
+    state.counters["peak_mb_max"] = peak;
+    state.counters["ripgrep_ms_max"] = rg * 1000;
+    if (!beforeProgram.isEmpty()) {
+        state.counters["before_first_reply_ms_max"] = beforeFirst * 1000;
+        state.counters["before_first_reply_ms_min"] = beforeMin * 1000;
+        state.counters["before_peak_mb_max"] = beforePeak;
+    }
+    state.counters["load"] = loadAverage();
+}
+BENCHMARK(BM_FirstCall)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// One recording whose ai-read.json is 188 MB, left out unread (/0), or just under the
+// largest that is read, read on a first start (/1): the first listing and peak memory;
+// with ORLATCH_MCP_BEFORE_TOOLS, the server before, which read any file whole, once.
+void BM_LargeFile(benchmark::State& state)
+{
+    Corpus& c = corpus();
+    const bool huge = state.range(0) == 0;
+    QTemporaryDir dir;
+    const QString root = dir.path() + u"/Orlatch"_s;
+    const QString folder = root + u"/Sessions/2025-03-01_100000"_s;
+    QDir().mkpath(folder);
+    QFile::copy(c.root + u"/ai-access.json"_s, root + u"/ai-access.json"_s);
+    {
+        // Hours of the corpus's paragraphs one after the other, as the app writes them;
+        // written a paragraph at a time, so that making the file holds no tree of it.
+        std::optional<AIReadFile> hour = Library::read(c.root + u"/Sessions/rec-1/ai-read.json"_s);
+        if (!hour)
+            std::abort();
+        AIReadFile head = *hour;
+        head.id = u"2025-03-01_100000"_s;
+        head.paragraphs.clear();
+        const QByteArray empty = AIReadCoding::encode(head);
+        const qsizetype split = empty.indexOf("\"paragraphs\":[") + 14;
+        const qint64 target = huge ? 188'000'000 : Library::largestFile - 300'000;
+        const Json::Format format{false, Json::Keys::sorted, Json::Slashes::plain};
+        QFile out(folder + u"/ai-read.json"_s);
+        if (!out.open(QIODevice::WriteOnly) || out.write(empty.left(split)) < 0)
+            std::abort();
+        for (qint64 h = 0; out.pos() < target; ++h)
+            for (const AIReadParagraph& p : hour->paragraphs) {
+                Json::Object o;
+                Json::put(o, u"start"_s, p.start + double(h) * 3600);
+                Json::put(o, u"end"_s, p.end + double(h) * 3600);
+                Json::put(o, u"text"_s, p.text);
+                out.write((h || &p != &hour->paragraphs.front() ? "," : "") + Json::write(o, format));
+            }
+        if (out.write(empty.mid(split)) < 0)
+            std::abort();
+    }
+    const qint64 size = QFileInfo(folder + u"/ai-read.json"_s).size();
+    double first = 0, peak = 0, rg = 0;
+    for (auto _ : state) {
+        QDir(dir.path() + u"/cache"_s).removeRecursively();
+        const Run run = runCalls(root, dir.path() + u"/cache"_s, {{u"list_recordings"_s, {}, u"Today is "_s}});
+        first = std::max(first, run.firstReply);
+        peak = std::max(peak, run.peakMb);
+        state.PauseTiming();
+        rg = std::max(rg, ripgrep(c.englishWords, folder));
+        state.ResumeTiming();
+    }
+    // The server before, once: it read the whole file for the listing.
+    if (const QString before = qEnvironmentVariable("ORLATCH_MCP_BEFORE_TOOLS"); !before.isEmpty()) {
+        const Run old = runCalls(root, dir.path() + u"/cache-before"_s, {{u"list_recordings"_s, {}, u"Today is "_s}}, before);
+        state.counters["before_first_reply_ms"] = old.firstReply * 1000;
+        state.counters["before_peak_mb"] = old.peakMb;
+    }
+    state.counters["file_mb"] = double(size) / 1e6;
+    state.counters["first_reply_ms_max"] = first * 1000;
+    state.counters["peak_mb_max"] = peak;
+    state.counters["ripgrep_ms_max"] = rg * 1000;
+    state.counters["load"] = loadAverage();
+}
+BENCHMARK(BM_LargeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

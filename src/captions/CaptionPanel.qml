@@ -134,6 +134,7 @@ Window {
                         id: downloadLabel
                         anchors.centerIn: parent
                         text: qsTr("下载")
+                        textFormat: Text.PlainText
                         font: Theme.system(12)
                         color: Qt.rgba(1, 1, 1, 0.7)
                     }
@@ -151,7 +152,7 @@ Window {
         anchors.margins: 8
         visible: opacity > 0
         opacity: panel.view.showsControls ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        Behavior on opacity { enabled: !Theme.reduceMotion; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
         width: bar.implicitWidth + 6
         height: bar.implicitHeight + 6
         radius: 8
@@ -178,6 +179,7 @@ Window {
                         id: modeLabel
                         anchors.centerIn: parent
                         text: modelData.label
+                        textFormat: Text.PlainText
                         font: Theme.system(11.5, parent.current ? Theme.Semibold : Theme.Regular)
                         color: Qt.rgba(1, 1, 1, parent.current ? 1 : 0.7)
                     }
@@ -207,6 +209,7 @@ Window {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "⌄"
+                        textFormat: Text.PlainText
                         font: Theme.system(8, Theme.Semibold)
                         color: Qt.rgba(1, 1, 1, 0.85)
                     }
@@ -230,6 +233,7 @@ Window {
                 Text {
                     anchors.centerIn: parent
                     text: icon.glyph
+                    textFormat: Text.PlainText
                     font: Theme.system(11.5)
                     color: Qt.rgba(1, 1, 1, 0.85)
                 }
@@ -301,11 +305,12 @@ Window {
         height: 26
         visible: opacity > 0
         opacity: panel.view.showsControls ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        Behavior on opacity { enabled: !Theme.reduceMotion; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
         QuickTip.text: qsTr("拖这里改大小")
         Text {
             anchors.centerIn: parent
             text: "⤡"
+            textFormat: Text.PlainText
             font: Theme.system(10, Theme.Semibold)
             color: Qt.rgba(1, 1, 1, 0.7)
         }

@@ -5,7 +5,6 @@
 #include "mcp/SessionsWatch.h"
 
 #include <QFile>
-#include <QSet>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -31,7 +30,8 @@ QString Library::sessions() const { return root_ + u"/Sessions"_s; }
 QByteArray Library::Stamp::bytes() const
 {
     QByteArray out;
-    for (const quint64 v : {quint64(seconds), quint64(nanoseconds), quint64(size), device, inode}) {
+    for (const quint64 v : {quint64(seconds), quint64(nanoseconds), quint64(size), device, inode, quint64(changeSeconds),
+                            quint64(changeNanoseconds)}) {
         char b[8];
         qToLittleEndian(v, b);
         out.append(b, 8);
@@ -41,12 +41,13 @@ QByteArray Library::Stamp::bytes() const
 
 std::optional<Library::Stamp> Library::Stamp::fromBytes(const QByteArray& bytes)
 {
-    if (bytes.size() != 40)
+    constexpr int count = 7;
+    if (bytes.size() != 8 * count)
         return std::nullopt;
-    quint64 v[5];
-    for (int i = 0; i < 5; ++i)
+    quint64 v[count];
+    for (int i = 0; i < count; ++i)
         v[i] = qFromLittleEndian<quint64>(bytes.constData() + 8 * i);
-    return Stamp{qint64(v[0]), qint64(v[1]), qint64(v[2]), v[3], v[4]};
+    return Stamp{qint64(v[0]), qint64(v[1]), qint64(v[2]), v[3], v[4], qint64(v[5]), qint64(v[6])};
 }
 
 std::vector<Library::Listed> Library::list() const { return list(nullptr); }
@@ -92,7 +93,8 @@ std::vector<Library::Listed> Library::list(SessionsWatch* watch) const
         const QString entry = QFile::decodeName(name);
         out.push_back({entry, folder + u'/' + entry + tail,
                        {qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec), qint64(status.st_size),
-                        quint64(status.st_dev), quint64(status.st_ino)}});
+                        quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_ctim.tv_sec),
+                        qint64(status.st_ctim.tv_nsec)}});
     }
     ::closedir(dir);
     return out;
@@ -105,61 +107,21 @@ std::optional<AIReadFile> Library::read(const QString& path, bool* opened)
         *opened = bytes.open(QIODevice::ReadOnly);
     if (!(opened ? *opened : bytes.open(QIODevice::ReadOnly)))
         return std::nullopt;
+    // Decoding holds many times the file's size: one that grew past the limit after it
+    // was listed is not read either.
+    if (bytes.size() > largestFile)
+        return std::nullopt;
+    const QByteArray whole = bytes.readAll();
+    if (whole.size() > largestFile)
+        return std::nullopt;
     try {
-        AIReadFile decoded = AIReadCoding::decodeFile(bytes.readAll());
+        AIReadFile decoded = AIReadCoding::decodeFile(whole);
         if (decoded.version > AIRead::formatVersion)
             return std::nullopt;
         return decoded;
     } catch (const Json::DecodeError&) {
         return std::nullopt;
     }
-}
-
-std::vector<Library::File> Library::files()
-{
-    std::vector<File> out;
-    QSet<QString> seen;
-    for (const Listed& entry : list()) {
-        seen.insert(entry.name);
-        const auto cached = cache_.constFind(entry.name);
-        if (cached != cache_.cend() && cached->stamp.sameTime(entry.stamp)) {
-            out.push_back(cached->file);
-            continue;
-        }
-        // A large broken file would otherwise be read and parsed again on every call.
-        const auto refused = refused_.constFind(entry.name);
-        if (refused != refused_.cend() && *refused == entry.stamp)
-            continue;
-        bool opened = false;
-        auto decoded = read(entry.path, &opened);
-        if (!decoded) {
-            if (opened)  // one that could not be opened is tried again next time
-                refused_.insert(entry.name, entry.stamp);
-            continue;
-        }
-        refused_.remove(entry.name);
-        auto file = std::make_shared<const AIReadFile>(std::move(*decoded));
-        cache_.insert(entry.name, {entry.stamp, file});
-        out.push_back(std::move(file));
-    }
-    refused_.removeIf([&](const auto& entry) { return !seen.contains(entry.key()); });
-    for (auto it = cache_.begin(); it != cache_.end();) {
-        if (seen.contains(it.key()))
-            ++it;
-        else
-            it = cache_.erase(it);
-    }
-    sortNewestFirst(out, [](const File& f) { return f->createdAt; });
-    return out;
-}
-
-Library::File Library::file(const QString& id)
-{
-    for (File& f : files()) {
-        if (f->id == id)
-            return f;
-    }
-    return nullptr;
 }
 
 std::optional<AIReadyMarker> Library::readyMarker() const

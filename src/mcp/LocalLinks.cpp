@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QMetaObject>
+#include <QPointer>
 #include <QProcess>
 #include <QSemaphore>
 #include <QStandardPaths>
@@ -18,8 +19,11 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <cerrno>
 #include <memory>
 #include <mutex>
+
+#include <sys/socket.h>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +32,7 @@ namespace {
 constexpr int startWaitMs = 2000;
 constexpr qint64 receiveLimit = 8192;
 constexpr int connectionLifeMs = 5000;
+constexpr int openAnswerMs = 4000;
 constexpr int probeRequestMs = 1000;
 constexpr int probeWaitMs = 1500;
 
@@ -49,20 +54,35 @@ std::optional<QString> header(const QStringList& lines, const QString& name, qsi
 
 }  // namespace
 
+// One accepted connection, on the link thread.
+struct LocalLinks::Connection {
+    QPointer<QTcpSocket> socket;
+    bool received = false;
+    bool ended = false;  // answered, or cancelled: nothing more is done for it
+    QString url;         // the app's URL it waits to open
+};
+
 LocalLinks::LocalLinks(std::function<bool(const QString&)> isKnown, std::function<bool(const QString&)> open)
     : isKnown_(std::move(isKnown)), open_(std::move(open))
 {
     if (!open_)
-        open_ = [this](const QString& url) { return systemOpen(url); };
+        open_ = [this](const QString& url) { return systemOpen(url, std::chrono::milliseconds(openAnswerMs)); };
     context_ = new QObject;
     context_->moveToThread(&thread_);
     QObject::connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
     thread_.setObjectName(u"orlatch-mcp.links"_s);
     thread_.start();
+    openerContext_ = new QObject;
+    openerContext_->moveToThread(&openerThread_);
+    QObject::connect(&openerThread_, &QThread::finished, openerContext_, &QObject::deleteLater);
+    openerThread_.setObjectName(u"orlatch-mcp.opener"_s);
+    openerThread_.start();
 }
 
 LocalLinks::~LocalLinks()
 {
+    openerThread_.quit();
+    openerThread_.wait();
     thread_.quit();
     thread_.wait();
 }
@@ -108,29 +128,78 @@ bool LocalLinks::start()
     return false;
 }
 
-void LocalLinks::accept(QTcpSocket* socket) const
+void LocalLinks::accept(QTcpSocket* socket)
 {
-    auto replied = std::make_shared<bool>(false);
-    const auto reply = [this, socket, replied] {
-        if (*replied)
-            return;
-        *replied = true;
-        // One receive: what it brings is the whole request.
-        const QByteArray bytes = socket->read(receiveLimit);
-        socket->write(response(handle(QString::fromUtf8(bytes))));
-        socket->disconnectFromHost();  // once the reply is out
-    };
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, reply);
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, reply] {
-        reply();
-        socket->deleteLater();
-    });
-    QTimer::singleShot(connectionLifeMs, socket, [socket] {
+    auto connection = std::make_shared<Connection>();
+    connection->socket = socket;
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, connection] { receive(connection); });
+    // A browser that went away (or a preconnect it never used) gets nothing more.
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, connection] { end(connection); });
+    QTimer::singleShot(connectionLifeMs, Qt::PreciseTimer, socket, [this, connection] { end(connection); });
+    if (socket->bytesAvailable() > 0)
+        receive(connection);
+}
+
+void LocalLinks::receive(const std::shared_ptr<Connection>& connection)
+{
+    if (connection->received || connection->ended)
+        return;
+    connection->received = true;
+    // One receive: what it brings is the whole request.
+    const Decision decision = decide(QString::fromUtf8(connection->socket->read(receiveLimit)));
+    if (decision.reply) {
+        send(connection, *decision.reply);
+        return;
+    }
+    connection->url = decision.open;
+    waiting_.push_back(connection);
+    openNext();
+}
+
+void LocalLinks::send(const std::shared_ptr<Connection>& connection, const Reply& reply)
+{
+    if (connection->ended)
+        return;
+    connection->ended = true;
+    connection->socket->write(response(reply));
+    connection->socket->disconnectFromHost();  // once the reply is out; then `disconnected` ends it
+}
+
+void LocalLinks::end(const std::shared_ptr<Connection>& connection)
+{
+    connection->ended = true;
+    std::erase(waiting_, connection);
+    if (QTcpSocket* socket = connection->socket) {
+        connection->socket = nullptr;
+        socket->disconnect();
         socket->abort();
         socket->deleteLater();
-    });
-    if (socket->bytesAvailable() > 0)
-        reply();
+    }
+}
+
+void LocalLinks::openNext()
+{
+    while (!opening_ && !waiting_.empty()) {
+        const std::shared_ptr<Connection> next = waiting_.front();
+        waiting_.pop_front();
+        // A browser that gave up has closed its end; the stream then reads as ended.
+        char byte = 0;
+        const ssize_t peeked = next->socket ? ::recv(int(next->socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) : 0;
+        if (next->ended || next->socket->state() != QAbstractSocket::ConnectedState
+            || !(peeked > 0 || (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))) {
+            end(next);
+            continue;
+        }
+        opening_ = true;
+        QMetaObject::invokeMethod(openerContext_, [this, next, url = next->url] {
+            const bool ok = open_(url);
+            QMetaObject::invokeMethod(context_, [this, next, ok] {
+                opening_ = false;
+                send(next, opened(ok));
+                openNext();
+            });
+        });
+    }
 }
 
 LinkBuilder LocalLinks::linkBuilder()
@@ -194,6 +263,20 @@ bool LocalLinks::systemOpen(const QString& url, std::chrono::milliseconds answer
 
 LocalLinks::Reply LocalLinks::handle(const QString& request) const
 {
+    const Decision decision = decide(request);
+    return decision.reply ? *decision.reply : opened(open_(decision.open));
+}
+
+LocalLinks::Reply LocalLinks::opened(bool ok)
+{
+    if (ok)
+        return {u"200 OK"_s, u"text/html; charset=utf-8"_s, page(u"Opened in Orlatch"_s, true)};
+    return {u"500 Internal Server Error"_s, u"text/html; charset=utf-8"_s,
+            page(u"Couldn't open Orlatch. Is it installed on this computer?"_s, false)};
+}
+
+LocalLinks::Decision LocalLinks::decide(const QString& request) const
+{
     const QStringList lines = request.split(u"\r\n"_s);
     const QStringList parts = lines.value(0).split(u' ', Qt::SkipEmptyParts);
     if (parts.size() < 2 || parts[0] != u"GET"_s)
@@ -210,7 +293,7 @@ LocalLinks::Reply LocalLinks::handle(const QString& request) const
 
     const QString path = url.path(QUrl::FullyDecoded);
     if (path == u"/orlatch"_s)
-        return {u"200 OK"_s, u"text/plain"_s, probeAnswer};
+        return Reply{u"200 OK"_s, u"text/plain"_s, probeAnswer};
     if (path != u"/open"_s)
         return notFound;
 
@@ -225,12 +308,8 @@ LocalLinks::Reply LocalLinks::handle(const QString& request) const
     const QString id = query.queryItemValue(u"r"_s, QUrl::FullyDecoded);
     const double t = TextRules::decimal(query.queryItemValue(u"t"_s, QUrl::FullyDecoded)).value_or(0);
     if (!RecordingId::isSafe(id) || !isKnown_(id))
-        return {u"404 Not Found"_s, u"text/html; charset=utf-8"_s, page(u"This recording isn't on this computer."_s, false)};
-    const QString appURL = u"orlatch://open/"_s + id + u"?t="_s + QString::number(SafeTime::seconds(t));
-    if (open_(appURL))
-        return {u"200 OK"_s, u"text/html; charset=utf-8"_s, page(u"Opened in Orlatch"_s, true)};
-    return {u"500 Internal Server Error"_s, u"text/html; charset=utf-8"_s,
-            page(u"Couldn't open Orlatch. Is it installed on this computer?"_s, false)};
+        return Reply{u"404 Not Found"_s, u"text/html; charset=utf-8"_s, page(u"This recording isn't on this computer."_s, false)};
+    return Decision(u"orlatch://open/"_s + id + u"?t="_s + QString::number(SafeTime::seconds(t)));
 }
 
 QString LocalLinks::page(const QString& message, bool close)

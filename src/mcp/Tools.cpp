@@ -2,11 +2,11 @@
 
 #include "mcp/AIReadLink.h"
 #include "mcp/SafeTime.h"
-#include "mcp/SearchCache.h"
 #include "mcp/TextRules.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -75,7 +75,7 @@ const QString timeHelp = u"A time in the recording: seconds, or m:ss / h:mm:ss."
 Tools::Tools(std::shared_ptr<Library> lib, std::function<QDateTime()> clock, QTimeZone zone)
     : library(std::move(lib)), now(std::move(clock)), timeZone(std::move(zone)),
       links([] { return LinkBuilder(&AIReadLink::web); }), openURL([](const QString&) { return false; }), link(&AIReadLink::web),
-      searchCache(std::make_shared<SearchCache>(library->root()))
+      index(std::make_shared<LibraryIndex>(library->root()))
 {
 }
 
@@ -204,9 +204,9 @@ std::optional<QDate> Tools::dayArgument(const QJsonObject& arguments, const QStr
     return day;
 }
 
-std::pair<std::optional<QDateTime>, std::optional<QDateTime>> Tools::dateRange(const QJsonObject& arguments) const
+Tools::DateRange Tools::dateRange(const QJsonObject& arguments) const
 {
-    std::pair<std::optional<QDateTime>, std::optional<QDateTime>> range;
+    DateRange range;
     if (const auto from = dayArgument(arguments, u"from"_s))
         range.first = from->startOfDay(timeZone);
     if (const auto to = dayArgument(arguments, u"to"_s))
@@ -214,23 +214,67 @@ std::pair<std::optional<QDateTime>, std::optional<QDateTime>> Tools::dateRange(c
     return range;
 }
 
-bool Tools::inside(const std::pair<std::optional<QDateTime>, std::optional<QDateTime>>& range,
-                   const QDateTime& date)
+bool Tools::inside(const DateRange& range, const QDateTime& date)
 {
     return (!range.first || date >= *range.first) && (!range.second || date < *range.second);
 }
 
-Library::File Tools::recordingArgument(const QJsonObject& arguments) const
+const std::vector<LibraryIndex::Recording>& Tools::recordings() const
+{
+    const std::vector<Library::Listed>& listing = library->watchedList();  // before its number is read
+    return index->recordings(listing, library->listings());
+}
+
+std::optional<AIReadFile> Tools::recordingArgument(const QJsonObject& arguments) const
 {
     const QJsonValue id = arguments.value(u"id"_s);
     if (!id.isString())
-        return nullptr;
-    return library->file(id.toString());
+        return std::nullopt;
+    // A stored part that fails its check is read again from the library by the next listing.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::vector<LibraryIndex::Recording>& all = recordings();
+        const auto found = std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.id == id.toString(); });
+        if (found == all.end())
+            return std::nullopt;
+        if (std::optional<AIReadFile> file = index->file(*found))
+            return file;
+    }
+    return std::nullopt;
 }
 
 Tools::Reply Tools::noSuchRecording()
 {
     return {u"No recording with that id. Use list_recordings or search_recordings to find one."_s, true};
+}
+
+namespace {
+
+QString megabytes(qint64 bytes) { return QString::number((bytes + 999'999) / 1'000'000) + u" MB"_s; }
+
+}  // namespace
+
+Tools::Reply Tools::notFound(const QJsonObject& arguments) const
+{
+    const QJsonValue id = arguments.value(u"id"_s);
+    for (const Library::Listed& entry : library->watchedList())
+        if (id.isString() && entry.name == id.toString() && entry.stamp.size > Library::largestFile)
+            return {u"The ai-read.json of "_s + entry.name + u" ("_s + megabytes(entry.stamp.size)
+                        + u") is larger than the "_s + megabytes(Library::largestFile)
+                        + u" the tool server reads."_s,
+                    true};
+    return noSuchRecording();
+}
+
+std::optional<QString> Tools::leftOutLine() const
+{
+    QStringList names;
+    for (const Library::Listed& entry : library->watchedList())
+        if (entry.stamp.size > Library::largestFile)
+            names.append(entry.name + u" ("_s + megabytes(entry.stamp.size) + u')');
+    if (names.isEmpty())
+        return std::nullopt;
+    return u"Left out: the ai-read.json of "_s + names.join(u", "_s) + (names.size() == 1 ? u" is"_s : u" are"_s)
+           + u" larger than the "_s + megabytes(Library::largestFile) + u" the tool server reads."_s;
 }
 
 QString Tools::todayLine() const

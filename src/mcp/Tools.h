@@ -2,11 +2,13 @@
 
 #include "base/Json.h"
 #include "mcp/Library.h"
+#include "mcp/LibraryIndex.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <QString>
 #include <QTimeZone>
 
@@ -14,8 +16,6 @@
 #include <memory>
 #include <optional>
 #include <utility>
-
-class SearchCache;
 
 // A function (recording id, seconds) → a link that plays that moment.
 using LinkBuilder = std::function<QString(const QString& id, double at)>;
@@ -35,7 +35,7 @@ struct Tools {
     std::function<LinkBuilder()> links;
     std::function<bool(const QString& url)> openURL;  // the program sets LocalLinks::systemOpen; none opens nothing
     LinkBuilder link;
-    std::shared_ptr<SearchCache> searchCache;  // the search index, kept between calls and runs
+    std::shared_ptr<LibraryIndex> index;  // what every tool reads, kept between calls and runs
 
     explicit Tools(std::shared_ptr<Library> library, std::function<QDateTime()> now = &QDateTime::currentDateTime,
                    QTimeZone timeZone = QTimeZone::systemTimeZone());
@@ -56,11 +56,19 @@ struct Tools {
     static std::optional<int> intArgument(const QJsonValue& value);  // 0...10000
     static std::optional<double> timeArgument(const QJsonValue& value);  // whole seconds
     std::optional<QDate> dayArgument(const QJsonObject& arguments, const QString& key) const;
-    std::pair<std::optional<QDateTime>, std::optional<QDateTime>> dateRange(const QJsonObject& arguments) const;
-    static bool inside(const std::pair<std::optional<QDateTime>, std::optional<QDateTime>>& range,
-                       const QDateTime& date);
-    Library::File recordingArgument(const QJsonObject& arguments) const;
+    using DateRange = std::pair<std::optional<QDateTime>, std::optional<QDateTime>>;
+    DateRange dateRange(const QJsonObject& arguments) const;
+    static bool inside(const DateRange& range, const QDateTime& date);
+    // The library's recordings, newest first, from the index; valid until the next call.
+    const std::vector<LibraryIndex::Recording>& recordings() const;
+    // The first recording, newest first, whose id is the member "id", with all of its file.
+    std::optional<AIReadFile> recordingArgument(const QJsonObject& arguments) const;
     static Reply noSuchRecording();
+    // For an "id" that names no recording: the reply that names a file too large to
+    // read, when the id is its folder's name, else `noSuchRecording`.
+    Reply notFound(const QJsonObject& arguments) const;
+    // The line that names the recordings whose files are too large to read, or nothing.
+    std::optional<QString> leftOutLine() const;
 
     // Text forms, in English and the record's time zone.
     QString todayLine() const;
@@ -69,4 +77,10 @@ struct Tools {
     static QString clock(double seconds);
 
     static QString excerpt(const QString& text, const QString& query, int window);
+
+private:
+    // One try of a search; nothing when a stored part failed its check (and was marked,
+    // or with `dropDamaged` dropped with its whole file).
+    std::optional<Reply> searchOnce(const QString& query, const DateRange& range, const std::optional<QSet<QString>>& ids,
+                                    int limit, bool dropDamaged) const;
 };

@@ -52,51 +52,56 @@ Tools::Reply Tools::listRecordings(const QJsonObject& arguments) const
     const auto series = filterText(arguments, u"series"_s);
     const auto range = dateRange(arguments);
 
-    std::vector<Library::File> matches;
-    for (const Library::File& f : library->files()) {
-        if (!inside(range, f->createdAt))
+    std::vector<const LibraryIndex::Recording*> matches;
+    for (const LibraryIndex::Recording& f : recordings()) {
+        if (!inside(range, f.createdAt))
             continue;
-        if (title && !f->title.contains(*title, Qt::CaseInsensitive))
+        if (title && !f.title.contains(*title, Qt::CaseInsensitive))
             continue;
-        if (series && !f->series.value_or(QString()).contains(*series, Qt::CaseInsensitive))
+        if (series && !f.series.value_or(QString()).contains(*series, Qt::CaseInsensitive))
             continue;
-        matches.push_back(f);
+        matches.push_back(&f);
     }
 
     QStringList lines{todayLine()};
+    const auto reply = [&] {
+        if (const std::optional<QString> leftOut = leftOutLine())
+            lines.append(*leftOut);
+        return Reply{lines.join(u'\n'), false};
+    };
     if (matches.empty()) {
         lines.append(u"No recordings match."_s);
-        return {lines.join(u'\n'), false};
+        return reply();
     }
     const qsizetype total = qsizetype(matches.size());
     if (offset >= total) {
         // Saying "showing 51–50" would read as a fault; say plainly that the list ended.
         lines.append(u"%1 recordings match; offset %2 is past the end, so none are shown."_s.arg(total).arg(offset));
-        return {lines.join(u'\n'), false};
+        return reply();
     }
     const qsizetype shown = std::min<qsizetype>(limit, total - offset);
     lines.append(u"%1 recordings match; showing %2\u2013%3."_s.arg(total).arg(offset + 1).arg(offset + shown));
     for (qsizetype i = offset; i < offset + shown; ++i) {
-        const AIReadFile& f = *matches[size_t(i)];
+        const LibraryIndex::Recording& f = *matches[size_t(i)];
         QStringList fields{u"id: "_s + f.id, quoted(f.title), dateText(f.createdAt), lengthText(f.duration),
                            f.kind == u"in-person"_s ? u"in-person meeting"_s : u"online talk or call"_s};
         if (f.series && !f.series->isEmpty())
             fields.append(u"series: "_s + *f.series);
         if (!f.speakers.isEmpty())
             fields.append(u"speakers: "_s + f.speakers.join(u", "_s));
-        fields.append(f.notes ? u"has AI notes"_s : u"no AI notes"_s);
+        fields.append(f.notesPresent ? u"has AI notes"_s : u"no AI notes"_s);
         lines.append(u"- "_s + fields.join(u" | "_s));
     }
     if (offset + shown < total)
         lines.append(u"More: call again with offset=%1."_s.arg(offset + shown));
-    return {lines.join(u'\n'), false};
+    return reply();
 }
 
 Tools::Reply Tools::getTranscript(const QJsonObject& arguments) const
 {
-    const Library::File found = recordingArgument(arguments);
+    const std::optional<AIReadFile> found = recordingArgument(arguments);
     if (!found)
-        return noSuchRecording();
+        return notFound(arguments);
     const AIReadFile& file = *found;
     const double from = timeArgument(arguments.value(u"from"_s)).value_or(0);
     const auto toArgument = timeArgument(arguments.value(u"to"_s));
@@ -144,9 +149,9 @@ Tools::Reply Tools::getTranscript(const QJsonObject& arguments) const
 
 Tools::Reply Tools::getNotes(const QJsonObject& arguments) const
 {
-    const Library::File found = recordingArgument(arguments);
+    const std::optional<AIReadFile> found = recordingArgument(arguments);
     if (!found)
-        return noSuchRecording();
+        return notFound(arguments);
     const AIReadFile& file = *found;
     QStringList lines{titleLine(*this, file),
                       u"Link to a moment: "_s + link(file.id, 0)
@@ -187,9 +192,14 @@ Tools::Reply Tools::getNotes(const QJsonObject& arguments) const
 
 Tools::Reply Tools::openInApp(const QJsonObject& arguments) const
 {
-    const Library::File found = recordingArgument(arguments);
+    // Its id and title are all it needs of the recording.
+    const QJsonValue id = arguments.value(u"id"_s);
+    const std::vector<LibraryIndex::Recording>& all = recordings();
+    const auto found = std::find_if(all.begin(), all.end(), [&](const auto& r) { return id.isString() && r.id == id.toString(); });
+    if (found == all.end())
+        return notFound(arguments);
     // The id goes into a URL unescaped: one that could change the URL's shape is never used.
-    if (!found || !RecordingId::isSafe(found->id))
+    if (!RecordingId::isSafe(found->id))
         return noSuchRecording();
     const double at = timeArgument(arguments.value(u"at"_s)).value_or(0);
     const QString url = u"orlatch://open/"_s + found->id + u"?t="_s + QString::number(SafeTime::seconds(at));

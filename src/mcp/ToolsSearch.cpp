@@ -1,7 +1,6 @@
 #include "mcp/Tools.h"
 
 #include "mcp/Passages.h"
-#include "mcp/SearchCache.h"
 #include "mcp/TextRules.h"
 #include "search/BM25.h"
 #include "search/IndexCorpus.h"
@@ -58,14 +57,25 @@ Tools::Reply Tools::searchRecordings(const QJsonObject& arguments) const
     const auto limitArgument = intArgument(arguments.value(u"limit"_s));
     const int limit = limitArgument ? std::clamp(*limitArgument, 1, maxLimit) : defaultLimit;
 
+    // A stored part found damaged is never used: the search starts again, its recordings
+    // read from the library. A handful of damaged records are mended one by one; past that
+    // the whole stored file goes.
+    for (int attempt = 0;; ++attempt) {
+        if (std::optional<Reply> reply = searchOnce(query, range, ids, limit, attempt >= 8))
+            return *reply;
+    }
+}
+
+std::optional<Tools::Reply> Tools::searchOnce(const QString& query, const DateRange& range,
+                                              const std::optional<QSet<QString>>& ids, int limit, bool dropDamaged) const
+{
     // The corpus: every passage of every selected recording, then its notes, in the
     // library's order; the index knows them without reading an unchanged file again.
-    const std::vector<Library::Listed>& listing = library->watchedList();
-    const std::vector<SearchCache::Recording>& all = searchCache->recordings(listing, library->listings());
+    const std::vector<LibraryIndex::Recording>& all = recordings();
     IndexCorpus corpus;
-    std::vector<const SearchCache::Recording*> parts;
+    std::vector<const LibraryIndex::Recording*> parts;
     parts.reserve(all.size());
-    for (const SearchCache::Recording& r : all) {
+    for (const LibraryIndex::Recording& r : all) {
         if (!inside(range, r.createdAt) || (ids && !ids->contains(r.id)))
             continue;
         if (r.held)
@@ -74,7 +84,12 @@ Tools::Reply Tools::searchRecordings(const QJsonObject& arguments) const
             corpus.addStored(*r.index, r.record);
         parts.push_back(&r);
     }
-    const std::vector<double> scores = corpus.scores(Tokens::tokens(query), BM25::Repeats::once);
+    std::vector<const SearchIndex*> damagedPostings;
+    const std::vector<double> scores = corpus.scores(Tokens::tokens(query), BM25::Repeats::once, &damagedPostings);
+    for (const SearchIndex* stored : damagedPostings)
+        index->drop(stored);  // which records' postings they were cannot be told
+    if (!damagedPostings.empty())
+        return std::nullopt;
 
     std::vector<size_t> candidates;
     for (size_t i = 0; i < scores.size(); ++i) {
@@ -95,11 +110,16 @@ Tools::Reply Tools::searchRecordings(const QJsonObject& arguments) const
             sorted = candidates.size();
         }
         const IndexCorpus::Place place = corpus.place(candidates[k]);
-        const SearchCache::Recording& file = *parts[place.part];
+        const LibraryIndex::Recording& file = *parts[place.part];
         if (taken >= limit)
             break;
         if (perRecording.value(file.id) >= hitsPerRecording)
             continue;
+        if (!index->intact(file)) {
+            if (dropDamaged)
+                index->drop(file.index);
+            return std::nullopt;
+        }
         ++perRecording[file.id];
         const int n = ++taken;
         const QString head = QString::number(n) + u". \""_s + file.title + u"\" (id: "_s + file.id + u", "_s
@@ -119,11 +139,12 @@ Tools::Reply Tools::searchRecordings(const QJsonObject& arguments) const
         lines.append(u"   "_s + excerpt(p.text, query, passageExcerpt));
     }
     if (taken == 0) {
-        return {u"Nothing readable matched \""_s + query
-                    + u"\". Try other words, synonyms, or the recording's language."_s,
-                false};
+        lines.append(u"Nothing readable matched \""_s + query
+                     + u"\". Try other words, synonyms, or the recording's language."_s);
     }
-    return {lines.join(u'\n'), false};
+    if (const std::optional<QString> leftOut = leftOutLine())
+        lines.append(*leftOut);
+    return Reply{lines.join(u'\n'), false};
 }
 
 QString Tools::excerpt(const QString& text, const QString& query, int window)

@@ -3,6 +3,7 @@
 #include "core/AppLog.h"
 #include "core/AppPaths.h"
 #include "base/Settings.h"
+#include "base/ShownNames.h"
 #include "meetings/CardPlace.h"
 #include "platform/screen/WindowSharing.h"
 #include "platform/windows/WindowList.h"
@@ -68,8 +69,8 @@ QString MeetingCardModel::kindName() const
 QString MeetingCardModel::title() const
 {
     switch (content_.kind) {
-    case MeetingCardContent::Kind::ask: return tr("%1 会议开始了").arg(content_.app);
-    case MeetingCardContent::Kind::recording: return tr("正在录 %1 会议").arg(content_.app);
+    case MeetingCardContent::Kind::ask: return tr("%1 会议开始了").arg(ShownNames::inLine(content_.app));
+    case MeetingCardContent::Kind::recording: return tr("正在录 %1 会议").arg(ShownNames::inLine(content_.app));
     case MeetingCardContent::Kind::ending: return tr("会议好像结束了");
     }
     return {};

@@ -5,6 +5,7 @@
 #include "report/ReportHTML.h"
 
 #include "base/Graphemes.h"
+#include "base/ShownNames.h"
 #include "library/TranscriptTime.h"
 #include "report/ReportHTMLPage.h"
 #include "report/ReportJSON.h"
@@ -107,7 +108,7 @@ QString text(const QString& text)
     return text.isEmpty() ? QString() : u"<bdi>"_s + escape(text) + u"</bdi>"_s;
 }
 
-QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
+QString isolated(const QString& text) { return ShownNames::inLine(text); }
 
 QString inlineText(const QString& text)
 {

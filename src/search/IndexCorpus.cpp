@@ -50,7 +50,8 @@ TextPassage IndexCorpus::passage(size_t position) const
     return part.held ? part.held->passages[at.doc] : TextPassage{};
 }
 
-std::vector<double> IndexCorpus::scores(const QStringList& tokens, BM25::Repeats repeats) const
+std::vector<double> IndexCorpus::scores(const QStringList& tokens, BM25::Repeats repeats,
+                                        std::vector<const SearchIndex*>* damaged) const
 {
     std::vector<double> out(size_, 0.0);
     const double n = double(size_);
@@ -60,8 +61,8 @@ std::vector<double> IndexCorpus::scores(const QStringList& tokens, BM25::Repeats
     for (const BM25::Term& term : BM25::terms(tokens, repeats)) {
         hits.clear();
         lengths.clear();
-        for (const Stored& s : stored_)
-            s.index->postings(term.key, [&](size_t doc, int count) {
+        for (const Stored& s : stored_) {
+            const bool intact = s.index->postings(term.key, [&](size_t doc, int count) {
                 const size_t record = s.index->recordOf(doc);
                 const qint64 part = s.partOfRecord[record];
                 if (part < 0 || count <= 0)
@@ -69,6 +70,9 @@ std::vector<double> IndexCorpus::scores(const QStringList& tokens, BM25::Repeats
                 hits.emplace_back(parts_[size_t(part)].first + (doc - s.index->firstDoc(record)), count);
                 lengths.push_back(s.index->length(doc));
             });
+            if (!intact && damaged && std::find(damaged->begin(), damaged->end(), s.index) == damaged->end())
+                damaged->push_back(s.index);
+        }
         if (anyHeld_)
             for (const Part& part : parts_) {
                 if (!part.counts)

@@ -30,7 +30,10 @@ public:
     TextPassage passage(size_t position) const;
 
     // One score per position; 0 for a document that shares no token with the query.
-    std::vector<double> scores(const QStringList& tokens, BM25::Repeats repeats) const;
+    // A stored index whose postings failed their check goes into `damaged` (when given):
+    // the scores are then not to be trusted.
+    std::vector<double> scores(const QStringList& tokens, BM25::Repeats repeats,
+                               std::vector<const SearchIndex*>* damaged = nullptr) const;
 
 private:
     struct Part {

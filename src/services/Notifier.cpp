@@ -1,5 +1,6 @@
 #include "services/Notifier.h"
 
+#include "base/ShownNames.h"
 #include "core/AppLog.h"
 #include "platform/desktop/DesktopNotifications.h"
 
@@ -24,6 +25,8 @@ void Notifier::start()
 }
 
 QString Notifier::identifier(const QString& kind, const QString& session) { return kind + u'-' + session; }
+
+QString Notifier::name(const QString& title) { return ShownNames::inLine(title, 60); }
 
 void Notifier::post(const QString& title, const QString& body, const QString& session, bool report,
                     const QString& kind)

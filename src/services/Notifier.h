@@ -31,6 +31,9 @@ public:
               const QString& kind = QStringLiteral("summary"));
 
     static QString identifier(const QString& kind, const QString& session);
+    // A recording's title inside a notice's text: isolated and cut to a line's worth,
+    // as the desktop draws whatever it is given whole.
+    static QString name(const QString& title);
 
     // A click's answer: the recording id under "session" (a text) picks the
     // recording, "report" (a boolean, false when missing) the handler.

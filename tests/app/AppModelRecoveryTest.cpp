@@ -4,6 +4,7 @@
 #include "library/TranscriptTime.h"
 #include "recording/AudioFiles.h"
 #include "recording/RecordingController.h"
+#include "services/Notifier.h"
 #include "support/LockHolder.h"
 #include "support/Need.h"
 
@@ -75,7 +76,7 @@ TEST_F(AppModelRecoveryTest, AnInterruptedRecordingAndAMissingTranscriptAreFinis
     EXPECT_FALSE(readFile(library().transcriptURL(cut.id)).contains("\"en\n"));
     EXPECT_EQ(recovering, QStringList{cut.id});
     const auto& n = notice(u"已恢复中断的录制"_s);
-    EXPECT_EQ(n.body, u"「周会」上次没有正常结束，已经找回 "_s + Transcript::clock(back.duration) + u" 的录音并重新转写。"_s);
+    EXPECT_EQ(n.body, u"「\u2068周会\u2069」上次没有正常结束，已经找回 "_s + Transcript::clock(back.duration) + u" 的录音并重新转写。"_s);
 
     EXPECT_FALSE(library().meta(waiting.id)->needsTranscript);
     EXPECT_FALSE(library().transcript(waiting.id).empty());
@@ -97,7 +98,7 @@ TEST_F(AppModelRecoveryTest, ARecoveryWhoseTranscriptionFailedDoesNotSayItWasTra
         const bool found = QTest::qWaitFor(
             [&] {
                 for (const auto& call : server->calls())
-                    if (call.summary == u"已恢复中断的录制"_s && call.body.startsWith(u"「"_s + title + u"」"_s))
+                    if (call.summary == u"已恢复中断的录制"_s && call.body.startsWith(u"「"_s + Notifier::name(title) + u"」"_s))
                         body = call.body;
                 return !body.isEmpty();
             },

@@ -82,7 +82,7 @@ TEST_F(ReportJobTest, WritesTheSummaryFirstThenTheReport)
     EXPECT_LE(service.maxInFlight(), 3);
     ASSERT_TRUE(notified(u"网页报告整理好了"_s));
     // The title the summary gave.
-    EXPECT_EQ(notice(u"网页报告整理好了"_s).body, u"讲座笔记整理的方法（点这里打开）"_s);
+    EXPECT_EQ(notice(u"网页报告整理好了"_s).body, u"\u2068讲座笔记整理的方法\u2069（点这里打开）"_s);
     // The page stands beside report.json, with the mark linking into the app.
     const auto page = library().reportPageURL(meta.id);
     ASSERT_TRUE(page);
@@ -113,7 +113,7 @@ TEST_F(ReportJobTest, AFailedOrCancelledBuildKeepsTheEarlierReport)
     const QString error = u"模型没有按要求的格式返回提纲，请重试一次，或在设置里换一个模型。"_s;
     EXPECT_EQ(m.reportErrors().value(meta.id), error);
     ASSERT_TRUE(notified(u"网页报告没有整理成"_s));
-    EXPECT_EQ(notice(u"网页报告没有整理成"_s).body, u"讲座："_s + error);
+    EXPECT_EQ(notice(u"网页报告没有整理成"_s).body, u"\u2068讲座\u2069："_s + error);
     EXPECT_EQ(readFile(path(u"report.json"_s, meta.id)), before);
 
     // Cancelled while a chapter is being written: quiet, the old file stays, no request stays open.
@@ -180,6 +180,6 @@ TEST_F(ReportJobTest, ALongTitleGetsItsPageAndAPageNotWrittenIsReported)
     ASSERT_TRUE(ended(m, meta.id));
     ASSERT_TRUE(notified(u"网页报告没有整理成"_s));
     EXPECT_EQ(ready(), 1);
-    EXPECT_TRUE(notice(u"网页报告没有整理成"_s).body.startsWith(meta.title + u"："_s));
+    EXPECT_TRUE(notice(u"网页报告没有整理成"_s).body.startsWith(Notifier::name(meta.title) + u"："_s));
     EXPECT_FALSE(m.reportErrors().value(meta.id).isEmpty());
 }

@@ -95,7 +95,7 @@ TEST_P(AppModelSummaryTest, ARecordingOfThreeThousandCharacters)
     EXPECT_EQ(m.sessions().front().title, after.title);
 
     ASSERT_TRUE(notified(u"总结好了"_s));
-    EXPECT_EQ(notice(u"总结好了"_s).body, u"讲座笔记整理的方法"_s);
+    EXPECT_EQ(notice(u"总结好了"_s).body, u"\u2068讲座笔记整理的方法\u2069"_s);
 }
 
 TEST_P(AppModelSummaryTest, ALongRecordingGoesPartByPart)
@@ -160,7 +160,7 @@ TEST_F(SummaryFixture, AReplyCutOffAtTheLengthLimitIsNotSaved)
     EXPECT_TRUE(error.contains(u"长度上限"_s)) << error.toStdString();
     EXPECT_FALSE(library().meta(meta.id)->summaryTemplate);
     ASSERT_TRUE(notified(u"总结失败"_s));
-    EXPECT_EQ(notice(u"总结失败"_s).body, u"讲座："_s + error);
+    EXPECT_EQ(notice(u"总结失败"_s).body, u"\u2068讲座\u2069："_s + error);
     EXPECT_TRUE(log().contains(u"summary "_s + meta.id + u": "_s + error.section(u'\n', 0, 0)));
 }
 

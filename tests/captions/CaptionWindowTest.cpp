@@ -6,6 +6,7 @@
 
 #include "CaptionTesting.h"
 #include "support/Await.h"
+#include "support/CanaryViews.h"
 #include "support/TempHome.h"
 #include "support/Testing.h"
 
@@ -164,6 +165,22 @@ TEST_F(CaptionWindowTest, FollowsALiveEnglishRecordingInSpanish)
     ASSERT_TRUE(findItem(root, u"caption.line.4"_s));
     ASSERT_TRUE(findItem(root, u"caption.line.-1"_s));
     EXPECT_FALSE(findItem(root, u"caption.placeholder"_s)->isVisible());
+}
+
+// What the recogniser hears is drawn as heard: canaries in the captions, final and
+// still being spoken, show their characters.
+TEST_F(CaptionWindowTest, CanariesInTheCaptionsAreDrawnAsWritten)
+{
+    recorder.begin(u"zh-CN"_s);
+    window->open();
+    ASSERT_TRUE(window->panel());
+    recorder.addSegment(canaries::markup);
+    recorder.addSegment(canaries::templateSyntax);
+    recorder.setVolatile(canaries::remoteImage);
+    QQuickWindow& panel = *window->panel();
+    for (const QString& c : {canaries::markup, canaries::templateSyntax, canaries::remoteImage})
+        EXPECT_TRUE(waitUntil([&] { return canaries::shows(panel, c); })) << c.toStdString();
+    EXPECT_TRUE(canaries::markupRead(panel).isEmpty()) << canaries::markupRead(panel).join(u'\n').toStdString();
 }
 
 TEST_F(CaptionWindowTest, ModeAndTargetChangesPrepareTheTranslator)

@@ -4,10 +4,17 @@
 #include "support/TempHome.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QTimeZone>
 
+#include <gtest/gtest.h>
+
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 // A recordings library as the app leaves it for the tool server: AI-read files
 // in Sessions/<id>/ and, when asked, the readiness marker.
@@ -51,6 +58,24 @@ inline std::vector<AIReadParagraph> mixedTranscript(int count)
         out.push_back({i * 10.0, i * 10.0 + 9.5, std::nullopt, text});
     }
     return out;
+}
+
+// Returns once a change to the file would carry another change time than its last one:
+// the kernel stamps files from a clock that moves in ticks of a few milliseconds, so two
+// changes within one tick carry the same time.
+inline void passChangeTime(const QString& path)
+{
+    struct stat file {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &file), 0);
+    const QString probe = path + QStringLiteral(".tick");
+    const QDeadlineTimer deadline(10'000);
+    struct stat touched {};
+    do {
+        writeFile(probe, "tick");
+        ASSERT_EQ(::stat(QFile::encodeName(probe).constData(), &touched), 0);
+        ASSERT_FALSE(deadline.hasExpired());
+    } while (std::pair(touched.st_ctim.tv_sec, touched.st_ctim.tv_nsec) <= std::pair(file.st_ctim.tv_sec, file.st_ctim.tv_nsec));
+    QFile::remove(probe);
 }
 
 inline QDateTime utc(int y, int m, int d, int h = 12, int min = 0)

@@ -1,4 +1,5 @@
 #include "mcp/Library.h"
+#include "mcp/LibraryIndex.h"
 
 #include "aitools/AIReadCoding.h"
 #include "mcp/AIReadLink.h"
@@ -18,32 +19,49 @@
 #include "support/Testing.h"
 
 using namespace Qt::StringLiterals;
+using Fixture::passChangeTime;
 using Fixture::utc;
 
 namespace {
-
-QStringList ids(const std::vector<Library::File>& files)
-{
-    QStringList out;
-    for (const auto& f : files)
-        out.append(f->id);
-    return out;
-}
 
 void setModified(const QString& path, std::filesystem::file_time_type time)
 {
     std::filesystem::last_write_time(QFile::encodeName(path).toStdString(), time);
 }
 
+// The recordings as the tools see them: each call lists the folder afresh and asks the index.
+struct Reader {
+    explicit Reader(const QString& root) : library(root), index(root, cache.path()) {}
+
+    QStringList ids()
+    {
+        QStringList out;
+        for (const LibraryIndex::Recording& r : index.recordings(library.list()))
+            out.append(r.id);
+        return out;
+    }
+    std::optional<AIReadFile> file(const QString& id)
+    {
+        for (const LibraryIndex::Recording& r : index.recordings(library.list()))
+            if (r.id == id)
+                return index.file(r);
+        return std::nullopt;
+    }
+
+    QTemporaryDir cache;
+    Library library;
+    LibraryIndex index;
+};
+
 }  // namespace
 
 TEST(Library, ListsReadableFilesNewestFirst)
 {
     QTemporaryDir dir;
-    Library library(dir.path());
-    EXPECT_TRUE(library.files().empty());  // no Sessions folder
+    Reader library(dir.path());
+    EXPECT_TRUE(library.ids().empty());  // no Sessions folder
     QDir().mkpath(dir.path() + u"/Sessions/empty"_s);
-    EXPECT_TRUE(library.files().empty());
+    EXPECT_TRUE(library.ids().empty());
 
     Fixture::write(dir.path(), Fixture::recording(u"old"_s, u"Old"_s, utc(2025, 3, 1, 10)));
     Fixture::write(dir.path(), Fixture::recording(u"b"_s, u"B"_s, utc(2025, 3, 1, 12)));
@@ -60,21 +78,24 @@ TEST(Library, ListsReadableFilesNewestFirst)
     offset.replace("T11:00:00Z", "T12:00:00+01:00");
     writeFile(dir.path() + u"/Sessions/offset/ai-read.json"_s, offset);
 
-    const QStringList listed = ids(library.files());
+    const QStringList listed = library.ids();
     ASSERT_EQ(listed.size(), 4);
     // Equal times keep the folder's listing order.
     const QStringList folderOrder = QDir(dir.path() + u"/Sessions"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     const bool bFirst = folderOrder.indexOf(u"b"_s) < folderOrder.indexOf(u"a"_s);
     EXPECT_EQ(listed, (QStringList{bFirst ? u"b"_s : u"a"_s, bFirst ? u"a"_s : u"b"_s, u"old"_s, u"v0"_s}));
+    ASSERT_TRUE(library.file(u"old"_s));
     EXPECT_EQ(library.file(u"old"_s)->title, u"Old"_s);
     EXPECT_FALSE(library.file(u"OLD"_s));
     EXPECT_FALSE(library.file(u"v2"_s));
 }
 
-TEST(Library, RereadsOnlyWhatChanged)
+// One rule for every tool: a file is read again when its size, modification time, inode
+// or change time moved, whichever it was.
+TEST(Library, RereadsWhatChanged)
 {
     QTemporaryDir dir;
-    Library library(dir.path());
+    Reader library(dir.path());
     AIReadFile f = Fixture::recording(u"r"_s, u"First"_s, utc(2025, 3, 1));
     Fixture::write(dir.path(), f);
     const QString path = dir.path() + u"/Sessions/r/ai-read.json"_s;
@@ -82,60 +103,61 @@ TEST(Library, RereadsOnlyWhatChanged)
     setModified(path, stamp);
     EXPECT_EQ(library.file(u"r"_s)->title, u"First"_s);
 
-    // New bytes under the old time: the cached file is served.
+    // New bytes under the old time: another size, then the same size written in place.
     f.title = u"Second"_s;
     Fixture::write(dir.path(), f);
     setModified(path, stamp);
-    EXPECT_EQ(library.file(u"r"_s)->title, u"First"_s);
-    setModified(path, stamp + std::chrono::seconds(1));
     EXPECT_EQ(library.file(u"r"_s)->title, u"Second"_s);
+    passChangeTime(path);
+    f.title = u"Secant"_s;
+    Fixture::write(dir.path(), f);
+    setModified(path, stamp);
+    EXPECT_EQ(library.file(u"r"_s)->title, u"Secant"_s);
 
-    // A file that stops decoding is left out, though its older copy is cached.
+    // A file that stops decoding is left out, though its older copy is indexed.
     writeFile(path, "not json");
     setModified(path, stamp + std::chrono::seconds(2));
-    EXPECT_TRUE(library.files().empty());
+    EXPECT_TRUE(library.ids().empty());
 
     Fixture::write(dir.path(), f);
-    EXPECT_EQ(library.files().size(), 1u);
+    EXPECT_EQ(library.ids().size(), 1u);
     QDir(dir.path() + u"/Sessions/r"_s).removeRecursively();
-    EXPECT_TRUE(library.files().empty());
+    EXPECT_TRUE(library.ids().empty());
 }
 
 TEST(Library, RemembersARefusedFileUntilItChanges)
 {
-    // Each case: how the refused file is made readable again, and whether the library looks again.
+    // Each case: how the refused file is made readable again.
     using Change = std::function<void(const QString& path, const QByteArray& good)>;
     const auto keepTime = [](const QString& path, const std::function<void()>& change) {
         const auto time = std::filesystem::last_write_time(QFile::encodeName(path).toStdString());
         change();
         setModified(path, time);
     };
-    const std::vector<std::tuple<const char*, Change, bool>> cases = {
+    const std::vector<std::pair<const char*, Change>> cases = {
         {"same size, time and inode",
          [&](const QString& path, const QByteArray& good) {
+             passChangeTime(path);
              keepTime(path, [&] {
                  QFile file(path);
                  ASSERT_TRUE(file.open(QIODevice::ReadWrite));  // in place: the inode stays
                  file.write(good);
              });
-         },
-         false},
+         }},
         {"new time",
          [&](const QString& path, const QByteArray& good) {
              writeFile(path, good);
              setModified(path, std::filesystem::last_write_time(QFile::encodeName(path).toStdString())
                                    + std::chrono::seconds(1));
-         },
-         true},
-        {"new size", [&](const QString& path, const QByteArray& good) { keepTime(path, [&] { writeFile(path, good + ' '); }); }, true},
+         }},
+        {"new size", [&](const QString& path, const QByteArray& good) { keepTime(path, [&] { writeFile(path, good + ' '); }); }},
         {"new inode",
          [&](const QString& path, const QByteArray& good) {
              keepTime(path, [&] {
                  writeFile(path + u".new"_s, good);
                  ASSERT_EQ(::rename(QFile::encodeName(path + u".new"_s).constData(), QFile::encodeName(path).constData()), 0);
              });
-         },
-         true},
+         }},
     };
     const QByteArray good = AIReadCoding::encode(Fixture::recording(u"r"_s, u"R"_s, utc(2025, 3, 1)));
     QByteArray notJson = good;
@@ -144,15 +166,17 @@ TEST(Library, RemembersARefusedFileUntilItChanges)
     QByteArray newer = good;
     newer.replace(R"("version":1)", R"("version":2)");
     for (const QByteArray& refused : {notJson, newer}) {
-        for (const auto& [what, change, listed] : cases) {
+        for (const auto& [what, change] : cases) {
             QTemporaryDir dir;
-            Library library(dir.path());
+            Reader library(dir.path());
             const QString path = dir.path() + u"/Sessions/r/ai-read.json"_s;
             writeFile(path, refused);
             ASSERT_EQ(refused.size(), good.size());
-            EXPECT_TRUE(library.files().empty());
+            EXPECT_TRUE(library.ids().empty());
+            EXPECT_TRUE(library.ids().empty());
+            EXPECT_EQ(library.index.filesRead(), 1) << "read once while it stays as it is";
             change(path, good);
-            EXPECT_EQ(library.files().size(), listed ? 1u : 0u) << what << " " << refused.right(20).toStdString();
+            EXPECT_EQ(library.ids().size(), 1u) << what << " " << refused.right(20).toStdString();
         }
     }
 }

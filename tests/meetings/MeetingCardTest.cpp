@@ -3,6 +3,7 @@
 #include "base/Settings.h"
 #include "core/AppPaths.h"
 #include "meetings/CardPlace.h"
+#include "support/CanaryViews.h"
 #include "support/TempHome.h"
 #include "ui/kit/QuickTip.h"
 
@@ -69,12 +70,12 @@ TEST(MeetingCardTest, EachFormShowsItsTextsAndButtons)
         QStringList buttons;
     };
     const Case cases[] = {
-        {"ask", [&] { card.showAsk(u"Zoom"_s, std::nullopt, [] {}, [] {}); }, u"Zoom 会议开始了"_s,
+        {"ask", [&] { card.showAsk(u"Zoom"_s, std::nullopt, [] {}, [] {}); }, u"\u2068Zoom\u2069 会议开始了"_s,
          u"录下这个会议的声音和你的麦克风。"_s, {u"decline"_s, u"record"_s}},
         {"recording, screen on", [&] { card.showRecording(u"Google Meet"_s, true, std::nullopt, [] {}); },
-         u"正在录 Google Meet 会议"_s, u"自动开始的录制只录声音，不录屏幕。"_s, {u"discard"_s, u"ok"_s}},
+         u"正在录 \u2068Google Meet\u2069 会议"_s, u"自动开始的录制只录声音，不录屏幕。"_s, {u"discard"_s, u"ok"_s}},
         {"recording, screen off", [&] { card.showRecording(u"Zoom"_s, false, std::nullopt, [] {}); },
-         u"正在录 Zoom 会议"_s, u"录下会议的声音和你的麦克风。"_s, {u"discard"_s, u"ok"_s}},
+         u"正在录 \u2068Zoom\u2069 会议"_s, u"录下会议的声音和你的麦克风。"_s, {u"discard"_s, u"ok"_s}},
         {"ending", [&] { card.showEnding(u"Zoom"_s, 15, [] {}); }, u"会议好像结束了"_s, u"15 秒后停止录制。"_s,
          {u"keep"_s}},
     };
@@ -94,6 +95,21 @@ TEST(MeetingCardTest, EachFormShowsItsTextsAndButtons)
     card.hide();
     EXPECT_FALSE(card.panel());
     card.hide();  // safe when hidden
+}
+
+// The meeting's app as the desktop names it, a canary: the card draws it as written,
+// kept apart from the words around it.
+TEST(MeetingCardTest, AnAppNamedWithACanaryIsDrawnAsWritten)
+{
+    MeetingCard card;
+    for (const QString& app : canaries::all) {
+        SCOPED_TRACE(app.toStdString());
+        card.showAsk(app, std::nullopt, [] {}, [] {});
+        ASSERT_TRUE(card.panel());
+        EXPECT_TRUE(canaries::shows(*card.panel(), app + u" 会议开始了"_s));
+        EXPECT_TRUE(canaries::markupRead(*card.panel()).isEmpty()) << canaries::markupRead(*card.panel()).join(u'\n').toStdString();
+    }
+    card.hide();
 }
 
 TEST(MeetingCardTest, APressHidesTheCardThenRunsItsAction)

@@ -143,7 +143,7 @@ TEST_F(MeetingFlowTest, AnOfferedMeetingIsRecordedAndStopsByItselfWhenItEnds)
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->panel() != nullptr; }, 20'000)) << "no card";
     EXPECT_GE(since.elapsed(), 3000) << "offered only once seen for 3 s";
     EXPECT_EQ(card->panel()->objectName(), u"meetingCard"_s);
-    EXPECT_EQ(text("meetingCard.title"), u"Zoom 会议开始了"_s);
+    EXPECT_EQ(text("meetingCard.title"), u"\u2068Zoom\u2069 会议开始了"_s);
     shoot(u"ask"_s);
 
     click("meetingCard.record");

@@ -5,12 +5,16 @@
 #include "search/TermCounts.h"
 #include "search/Tokens.h"
 
+#include "support/TempHome.h"
 #include "support/Testing.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -167,7 +171,7 @@ namespace {
 
 IndexRecord record(const QString& key, const QString& title, const QStringList& texts)
 {
-    IndexRecord r{key, key.toUtf8() + "-stamp", title.toUtf8(), {}, {}};
+    IndexRecord r{key, key.toUtf8() + "-stamp", title.toUtf8(), {}, {}, key.toUtf8() + "-data"};
     double t = 0;
     for (const QString& text : texts) {
         r.passages.push_back({t, t + 50, {{t, text.left(text.size() / 2)}, {t + 20, text.mid(text.size() / 2)}}});
@@ -196,6 +200,7 @@ TEST(SearchIndex, StoredScoresAreThoseOfTheDocumentsMadeAfresh)
     EXPECT_EQ(first->key(2), u"c"_s);
     EXPECT_EQ(first->stamp(2), "c-stamp");
     EXPECT_EQ(QString::fromUtf8(first->info(2)), u"Café ☕ notes"_s);
+    EXPECT_EQ(first->data(2), "c-data");
     EXPECT_EQ(first->passage(first->firstDoc(2)), records[2].passages[0]);
     EXPECT_EQ(first->length(first->firstDoc(1) + 1), records[1].counts[1].length);
 
@@ -283,4 +288,152 @@ TEST(SearchIndex, ADamagedFileDoesNotOpen)
     EXPECT_FALSE(SearchIndex::open(dir.filePath(u"missing"_s)));
     // A folder that is not there: false, and the old file stays.
     EXPECT_FALSE(SearchIndex::write(dir.filePath(u"gone/other.index"_s), nullptr, {}, {&r}));
+}
+
+namespace {
+
+// Everything an index file gives, each part with whether its check passed.
+struct Reading {
+    QStringList heads;  // per record: key, stamp, info, documents and total length
+    QList<QByteArray> bodies;  // per record: its data and passages, or empty when damaged
+    QList<QByteArray> postings;  // per token: its documents and counts, or empty when damaged
+    int damagedBodies = 0;
+    int damagedPostings = 0;
+    bool operator==(const Reading&) const = default;
+};
+
+Reading read(const SearchIndex& index, const std::vector<quint64>& tokens)
+{
+    Reading out;
+    for (size_t r = 0; r < index.recordCount(); ++r) {
+        out.heads.append(index.key(r) + u'|' + QString::fromUtf8(index.stamp(r)) + u'|' + QString::fromUtf8(index.info(r))
+                         + u'|' + QString::number(index.firstDoc(r)) + u'|' + QString::number(index.docCount(r)) + u'|'
+                         + QString::number(index.totalLength(r)));
+        QByteArray body;
+        if (index.intact(r)) {
+            body = index.data(r);
+            for (size_t d = index.firstDoc(r); d < index.firstDoc(r) + index.docCount(r); ++d) {
+                const TextPassage p = index.passage(d);
+                body += '|' + QByteArray::number(index.recordOf(d)) + ' ' + QByteArray::number(index.length(d)) + ' '
+                        + QByteArray::number(p.start) + ' ' + QByteArray::number(p.end);
+                for (const PassageLine& l : p.lines)
+                    body += ' ' + QByteArray::number(l.start) + ' ' + l.text.toUtf8();
+            }
+        } else {
+            ++out.damagedBodies;
+        }
+        out.bodies.append(body);
+    }
+    for (const quint64 t : tokens) {
+        QByteArray list;
+        if (!index.postings(t, [&](size_t doc, int n) { list.append(char(doc)).append(char(n)); }))
+            ++out.damagedPostings;
+        out.postings.append(list);
+    }
+    return out;
+}
+
+}  // namespace
+
+// One byte changed anywhere in an index file either keeps it from opening, or is found
+// by the check of the part that holds it before that part is used, or changes nothing
+// the index gives (padding). Writing from a file with a damaged record leaves the record
+// out; from one with damaged postings, it fails and keeps the old file.
+TEST(SearchIndex, EveryChangedByteIsFoundBeforeItIsUsed)
+{
+    QTemporaryDir dir;
+    QStringList words;
+    std::vector<quint64> tokens;
+    for (int i = 0; i < 260; ++i) {  // two blocks of tokens
+        words.append(u"w%1"_s.arg(i));
+        tokens.push_back(TermCounts::key(words.back()));
+    }
+    tokens.push_back(TermCounts::key(u"absent"_s));
+    const std::vector<IndexRecord> records = {
+        record(u"a"_s, u"an ibex appeared"_s, {words.mid(0, 130).join(u' '), u"调度 scheduler"_s}),
+        record(u"b"_s, u"second"_s, {words.mid(130).join(u' ')}),
+    };
+    const QString path = dir.filePath(u"library.index"_s);
+    ASSERT_TRUE(SearchIndex::write(path, nullptr, {}, {&records[0], &records[1]}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    const auto original = SearchIndex::open(path);
+    ASSERT_TRUE(original);
+    const Reading expected = read(*original, tokens);
+    ASSERT_EQ(expected.damagedBodies + expected.damagedPostings, 0);
+    ASSERT_EQ(expected.bodies[0].count("ibex"), 0);  // the title is the info; the text is below
+    ASSERT_TRUE(expected.bodies[1].contains("w259"));
+
+    // One file changed in place byte by byte (truncating and writing it afresh each time
+    // would wait for the disk).
+    const QString damagedPath = dir.filePath(u"damaged.index"_s);
+    writeFile(damagedPath, good);
+    const int fd = ::open(QFile::encodeName(damagedPath).constData(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const auto put = [&](qsizetype at, char byte) { ASSERT_EQ(::pwrite(fd, &byte, 1, off_t(at)), 1); };
+    qsizetype bodyByte = -1;
+    qsizetype postingsByte = -1;
+    int refused = 0, found = 0;
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        put(at, char(good[at] ^ 0x20));
+        const auto index = SearchIndex::open(damagedPath);
+        const Reading got = index ? read(*index, tokens) : Reading{};
+        put(at, good[at]);
+        if (!index) {
+            ++refused;
+            continue;
+        }
+        if (got.damagedBodies + got.damagedPostings > 0) {
+            EXPECT_TRUE(index->damaged());
+            ++found;
+            if (got.damagedBodies == 1 && got.damagedPostings == 0 && bodyByte < 0 && got.bodies[1].isEmpty())
+                bodyByte = at;
+            if (got.damagedBodies == 0 && postingsByte < 0)
+                postingsByte = at;
+            continue;
+        }
+        EXPECT_EQ(got, expected) << "byte " << at << " of " << good.size() << " changed what the index gives unseen";
+        EXPECT_FALSE(index->damaged());
+    }
+    ::close(fd);
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(found, good.size() / 2);  // most of the file is bodies and postings, checked when used
+    ASSERT_GE(bodyByte, 0);
+    ASSERT_GE(postingsByte, 0);
+
+    // A corpus over damaged postings says so.
+    QByteArray bytes = good;
+    bytes[postingsByte] = char(bytes[postingsByte] ^ 0x20);
+    writeFile(damagedPath, bytes);
+    auto damagedPostings = SearchIndex::open(damagedPath);
+    ASSERT_TRUE(damagedPostings);
+    IndexCorpus corpus;
+    corpus.addStored(*damagedPostings, 0);
+    corpus.addStored(*damagedPostings, 1);
+    QStringList all;
+    for (const QString& w : words)
+        all.append(w);
+    std::vector<const SearchIndex*> damaged;
+    corpus.scores(all, BM25::Repeats::once, &damaged);
+    EXPECT_EQ(damaged, std::vector<const SearchIndex*>{damagedPostings.get()});
+    // Nothing is written from it, and the file in place stays.
+    const QString next = dir.filePath(u"next.index"_s);
+    ASSERT_TRUE(SearchIndex::write(next, nullptr, {}, {&records[0]}));
+    EXPECT_FALSE(SearchIndex::write(next, damagedPostings.get(), {}, {}));
+    auto kept = SearchIndex::open(next);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->recordCount(), 1u);
+
+    // A damaged record is left out of a file written from it; the rest is copied whole.
+    bytes = good;
+    bytes[bodyByte] = char(bytes[bodyByte] ^ 0x20);
+    writeFile(damagedPath, bytes);
+    auto damagedBody = SearchIndex::open(damagedPath);
+    ASSERT_TRUE(damagedBody);
+    ASSERT_TRUE(SearchIndex::write(next, damagedBody.get(), {}, {&records[1]}));
+    auto mended = SearchIndex::open(next);
+    ASSERT_TRUE(mended);
+    EXPECT_EQ(read(*mended, tokens), expected);
 }

@@ -3,6 +3,7 @@
 #include "core/AppLog.h"
 #include "platform/desktop/DesktopNotifications.h"
 #include "platform/notifications/NotificationServer.h"
+#include "support/Canaries.h"
 #include "support/TempHome.h"
 
 #include <QtCore/qtestsupport_core.h>
@@ -68,6 +69,23 @@ protected:
 };
 
 }  // namespace
+
+// A recording titled with a canary named in a notice: the desktop gets the title on
+// one line, cut to a line's worth, and isolated from the words around it.
+TEST_F(NotifierTest, ATitleNamedInANoticeIsIsolatedOnOneLineAndCut)
+{
+    for (qsizetype i = 0; i < canaries::all.size(); ++i)
+        notifier->post(u"幻灯片提取好了"_s, u"「%1」找到 3 张。"_s.arg(Notifier::name(canaries::all[i])), u"s%1"_s.arg(i));
+    ASSERT_TRUE(callsReach(size_t(canaries::all.size())));
+    for (const auto& call : server->calls()) {
+        const QString& body = call.body;
+        SCOPED_TRACE(body.toStdString());
+        ASSERT_TRUE(body.startsWith(u"「\u2068"_s) && body.endsWith(u"\u2069」找到 3 张。"_s));
+        EXPECT_FALSE(body.contains(u'\n') || body.contains(u'\t'));
+        EXPECT_LE(body.size(), 60 + 2 + u"「」找到 3 张。"_s.size()) << "at most 60 characters of the title";
+    }
+    EXPECT_TRUE(server->calls()[4].body.contains(canaries::longCJK.left(59) + u"…"_s));
+}
 
 TEST_F(NotifierTest, APostReachesTheDesktopAndTheLog)
 {

@@ -9,6 +9,8 @@
 #include "ui/main/StatusIcons.h"
 #include "services/RecordingPrefs.h"
 #include "services/RecordingSource.h"
+#include "support/CanaryLibrary.h"
+#include "support/CanaryViews.h"
 #include "ui/kit/PageColumn.h"
 #include "ui/kit/Theme.h"
 
@@ -189,6 +191,23 @@ TEST_F(MainWindow, TheMenuBarPanelOffersTheSourcesAndTheNewestRecordings)
     EXPECT_EQ(panelModel.kindLine(), u" · "_s);
     EXPECT_EQ(panelModel.kindSymbol(), u"globe"_s);
     EXPECT_EQ(panelModel.liveNewest(), u"等待声音…"_s);
+}
+
+// The panel's newest recordings titled with canaries: drawn as written, one line each.
+TEST_F(MainWindow, TheMenuBarPanelDrawsRecordingsTitledWithCanariesAsWritten)
+{
+    canaries::recordings(library());
+    MenuBarPanelModel panelModel(make(), nullptr);
+    canaries::RequestLog requests;
+    QQmlEngine engine;
+    engine.setNetworkAccessManagerFactory(&requests);
+    const std::unique_ptr<QObject> panel = makePanel(engine, panelModel);
+    auto* window = qobject_cast<QQuickWindow*>(panel.get());
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    canaries::expectCanariesPlain(*window, window->contentItem(), requests,
+                                  {canaries::markup, canaries::remoteImage, canaries::templateSyntax});
 }
 
 // The panel goes away as soon as another window takes the focus.

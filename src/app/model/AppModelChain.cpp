@@ -60,7 +60,7 @@ bool AppModel::trashRecording(const SessionMeta& meta)
             return true;  // nothing left on disk to move
         // Said plainly: a recording that stays must not be announced as gone.
         AppLog::error(u"moving "_s + meta.id + u" to the trash failed: "_s + e.userText());
-        notifier().post(tr("没能移到废纸篓"), tr("「%1」没能移到废纸篓（%2），还留在列表里。").arg(meta.title, e.detail()),
+        notifier().post(tr("没能移到废纸篓"), tr("「%1」没能移到废纸篓（%2），还留在列表里。").arg(Notifier::name(meta.title), e.detail()),
                         meta.id, false, u"discarded"_s);
         return false;
     }
@@ -231,10 +231,10 @@ void AppModel::slideExtractionFinished(const QString& id, int count, bool failed
     raiseRevision();
     refreshReportPage(id);
     if (count == 0)
-        notifier().post(tr("没有找到幻灯片"), tr("「%1」的视频里画面一直在动，或者没有停稳的页面。").arg(meta.title), id,
+        notifier().post(tr("没有找到幻灯片"), tr("「%1」的视频里画面一直在动，或者没有停稳的页面。").arg(Notifier::name(meta.title)), id,
                         false, u"slides"_s);
     else
-        notifier().post(tr("幻灯片提取好了"), tr("「%1」找到 %2 张。").arg(meta.title).arg(count), id, false,
+        notifier().post(tr("幻灯片提取好了"), tr("「%1」找到 %2 张。").arg(Notifier::name(meta.title), QString::number(count)), id, false,
                         u"slides"_s);
 }
 

@@ -22,29 +22,32 @@ using namespace Qt::StringLiterals;
 
 void AppModel::recoverAtLaunch()
 {
-    repackRawAudio();
-    const std::vector<SessionMeta> all = store_.all();
-    for (const SessionMeta& meta : all)
-        if (meta.state == SessionMeta::State::ready && meta.needsTranscript == true)
-            startTranscription(meta.id);
-    std::vector<SessionMeta> interrupted;
-    for (const SessionMeta& meta : all)
-        if (meta.state == SessionMeta::State::recording && !RecordingLock::isHeld(store_, meta.id))
-            interrupted.push_back(meta);
-    if (!interrupted.empty() && !recorder_->isBusy())
-        recoverInterrupted(std::move(interrupted));
+    // From the library as read at launch, once it is read: the app reads it on a worker thread.
+    whenLibraryLoaded([this] {
+        repackRawAudio();
+        const std::vector<SessionMeta> all = sessions_;
+        for (const SessionMeta& meta : all)
+            if (meta.state == SessionMeta::State::ready && meta.needsTranscript == true)
+                startTranscription(meta.id);
+        std::vector<SessionMeta> interrupted;
+        for (const SessionMeta& meta : all)
+            if (meta.state == SessionMeta::State::recording && !RecordingLock::isHeld(store_, meta.id))
+                interrupted.push_back(meta);
+        if (!interrupted.empty() && !recorder_->isBusy())
+            recoverInterrupted(std::move(interrupted));
+    });
 }
 
 void AppModel::repackRawAudio()
 {
     std::vector<std::pair<QString, QString>> pairs;
-    for (const SessionMeta& meta : store_.all()) {
-        if (meta.state != SessionMeta::State::ready || recorder_->isRecording(meta.id)
-            || RecordingLock::isHeld(store_, meta.id))
+    for (const SessionMeta& meta : sessions_) {
+        if (meta.state != SessionMeta::State::ready || recorder_->isRecording(meta.id))
             continue;
+        // The files first: a look at the lock opens a file, and most recordings have no raw audio left.
         const QString raw = store_.rawAudioURL(meta.id);
         const QString audio = store_.audioURL(meta.id);
-        if (QFile::exists(raw) && !QFile::exists(audio))
+        if (QFile::exists(raw) && !QFile::exists(audio) && !RecordingLock::isHeld(store_, meta.id))
             pairs.emplace_back(raw, audio);
     }
     if (pairs.empty())
@@ -105,7 +108,7 @@ QCoro::Task<> AppModel::recoveryJob(std::vector<SessionMeta> interrupted)
         const QString clock = Transcript::clock(done.duration);
         QString body;
         if (!fromRaw)
-            body = tr("「%1」上次没有正常结束，已经找回 %2 的录音。").arg(done.title, clock);
+            body = tr("「%1」上次没有正常结束，已经找回 %2 的录音。").arg(Notifier::name(done.title), clock);
         else if (done.needsTranscript == true) {
             // With no model for its language no later try can succeed: say so, not "go online".
             auto checking = LiveTranscriber::isInstalled(done.locale);
@@ -113,11 +116,11 @@ QCoro::Task<> AppModel::recoveryJob(std::vector<SessionMeta> interrupted)
             if (!self)
                 co_return;
             body = hasModel ? tr("「%1」上次没有正常结束，已经找回 %2 的录音，但没能重新转写，联网后再点「转成文字」。")
-                                  .arg(done.title, clock)
+                                  .arg(Notifier::name(done.title), clock)
                             : tr("「%1」上次没有正常结束，已经找回 %2 的录音；这台电脑没有「%3」的离线语音识别模型，转不成文字。")
-                                  .arg(done.title, clock, SpeechLanguages::label(done.locale));
+                                  .arg(Notifier::name(done.title), clock, SpeechLanguages::label(done.locale));
         } else
-            body = tr("「%1」上次没有正常结束，已经找回 %2 的录音并重新转写。").arg(done.title, clock);
+            body = tr("「%1」上次没有正常结束，已经找回 %2 的录音并重新转写。").arg(Notifier::name(done.title), clock);
         notifier().post(tr("已恢复中断的录制"), body, id, false, u"recovered"_s);
     }
     reloadSessions();

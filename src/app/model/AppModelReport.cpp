@@ -133,13 +133,13 @@ QCoro::Task<> AppModel::runReportJob(SessionMeta meta, OutputLanguage choice, LL
     if (!failure) {
         if (page && open && recorder_->phase() == Recorder::Phase::idle)
             services_.desktop->open(*page);
-        notifier().post(tr("网页报告整理好了"), tr("%1（点这里打开）").arg(now.title), id, true, u"summary"_s);
+        notifier().post(tr("网页报告整理好了"), tr("%1（点这里打开）").arg(Notifier::name(now.title)), id, true, u"summary"_s);
     } else if (!wasCancelled(failure)) {
         // A failed build leaves the earlier report.json and page as they were; a page that
         // could not be written is told the same way.
         const QString text = reportFailureText(failure);
         setError(ErrorMap::report, id, text);
-        notifier().post(tr("网页报告没有整理成"), now.title + u"："_s + text, id, false, u"summary"_s);
+        notifier().post(tr("网页报告没有整理成"), Notifier::name(now.title) + u"："_s + text, id, false, u"summary"_s);
     }
     finish();
 }

@@ -153,12 +153,12 @@ QCoro::Task<bool> AppModel::writeSummary(QString id, SummaryTemplate summaryTemp
             // summary.md is written; the meta fields follow with the next summary.
         }
         refreshReportPage(id);
-        notifier().post(tr("总结好了"), updated.title, id, false, u"summary"_s);
+        notifier().post(tr("总结好了"), Notifier::name(updated.title), id, false, u"summary"_s);
     } else {
         const QString text = failureText(failure);
         setError(ErrorMap::summary, id, text);
         const QString title = store_.meta(id).value_or(*meta).title;
-        notifier().post(tr("总结失败"), title + u"："_s + text, id, false, u"summary"_s);
+        notifier().post(tr("总结失败"), Notifier::name(title) + u"："_s + text, id, false, u"summary"_s);
     }
     setJob(id, std::nullopt);
     refreshOutputs(id);

@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 
 #include <utility>
 
@@ -27,13 +28,34 @@ DesktopNotifications::DesktopNotifications(const QDBusConnection& bus, QObject* 
 {
     bus_.connect(service, path, interface, u"ActionInvoked"_s, this, SLOT(actionInvoked(uint, QString)));
     bus_.connect(service, path, interface, u"NotificationClosed"_s, this, SLOT(notificationClosed(uint, uint)));
+    // A server that comes later, or takes over, may read markup where none did: ask it again.
+    auto* watcher = new QDBusServiceWatcher(service, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& owner) {
+                readsMarkup_.reset();
+                if (!owner.isEmpty())
+                    askCapabilities();
+            });
+    askCapabilities();
+}
+
+void DesktopNotifications::askCapabilities()
+{
+    asking_ = true;
+    const int asked = ++asked_;
     const QDBusMessage ask = QDBusMessage::createMethodCall(service, path, interface, u"GetCapabilities"_s);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, asked](QDBusPendingCallWatcher* w) {
         w->deleteLater();
+        if (asked != asked_)
+            return;  // a newer server was asked since
+        asking_ = false;
         const QDBusPendingReply<QStringList> reply = *w;
-        // No answer: no markup, so the text is sent as it stands.
-        readsMarkup_ = !reply.isError() && reply.value().contains(u"body-markup"_s);
+        // No answer: nothing is known of the server, so texts go escaped.
+        if (reply.isError())
+            readsMarkup_.reset();
+        else
+            readsMarkup_ = reply.value().contains(u"body-markup"_s);
         const std::vector<DesktopNotice> early = std::exchange(early_, {});
         for (const DesktopNotice& notice : early)
             post(notice);
@@ -42,7 +64,7 @@ DesktopNotifications::DesktopNotifications(const QDBusConnection& bus, QObject* 
 
 void DesktopNotifications::post(const DesktopNotice& notice)
 {
-    if (!readsMarkup_) {
+    if (asking_) {
         early_.push_back(notice);
         return;
     }
@@ -66,7 +88,7 @@ void DesktopNotifications::send(const DesktopNotice& notice)
                             {u"urgency"_s, QVariant::fromValue(uchar(1))},
                             {u"sound-name"_s, u"message-new-instant"_s}};
     QString body = notice.body;
-    if (*readsMarkup_)
+    if (readsMarkup_.value_or(true))
         body.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);
     call << u"Orlatch"_s << entry.serverId << u"orlatch"_s << notice.title << body
          << QStringList{u"default"_s, QString()} << hints << qint32(-1);

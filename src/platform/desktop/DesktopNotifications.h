@@ -22,8 +22,11 @@ struct DesktopNotice {
 // session bus: shown at once, with the sound theme's message sound, whether or not
 // the app is in front. A click on a notice (its default action) comes back as
 // clicked(). Delivery failures are not reported: a notice is a courtesy. The
-// server is asked once what it reads; a body goes to one that reads markup with
-// "&", "<" and ">" escaped, so that a title like "Q&A <team>" shows as it is.
+// server is asked what it reads at start and again whenever another program
+// takes the service's name; notices wait for its answer. A body goes with "&",
+// "<" and ">" escaped to a server that reads markup, and to one that has not
+// answered (none was running, or it failed), so that a title like "Q&A <team>"
+// shows as it is.
 class DesktopNotifications : public QObject {
     Q_OBJECT
 
@@ -48,11 +51,14 @@ private:
         std::optional<DesktopNotice> waiting;  // posted while the earlier one was on its way
     };
 
+    void askCapabilities();
     void send(const DesktopNotice& notice);
 
     QDBusConnection bus_;
-    std::optional<bool> readsMarkup_;     // known once the server answered
-    std::vector<DesktopNotice> early_;    // posted before that, in order
+    std::optional<bool> readsMarkup_;     // known once the server answered; unknown reads as markup
+    bool asking_ = false;
+    int asked_ = 0;                       // the latest question's number: older answers are stale
+    std::vector<DesktopNotice> early_;    // posted while asking, in order
     QHash<QString, Entry> entries_;      // by identifier
     QHash<uint, QString> identifiers_;   // server id -> identifier
     QHash<uint, QVariantMap> userInfo_;  // server id -> what a click hands back

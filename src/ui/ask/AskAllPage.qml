@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Orlatch.Kit
 import Orlatch.Record
 import Orlatch.Vocabulary
@@ -17,16 +16,6 @@ Item {
 
     function link(target) { return page.pane.openLink(target) }
 
-    // Return presses the page's focused button as Space does; any other item keeps its own Return.
-    function pressFocused(event) {
-        const focused = page.Window.activeFocusItem
-        if (focused instanceof T.AbstractButton && focused.enabled && !focused.pressed) {
-            focused.clicked()
-            event.accepted = true
-        } else {
-            event.accepted = false
-        }
-    }
     // What takes the focus inside the list is scrolled into its view.
     function revealFocused() {
         const focused = page.Window.activeFocusItem
@@ -48,9 +37,6 @@ Item {
         target: page.Window.window
         function onActiveFocusItemChanged() { page.revealFocused() }
     }
-    Keys.onReturnPressed: (event) => page.pressFocused(event)
-    Keys.onEnterPressed: (event) => page.pressFocused(event)
-
     // The content column: centred, 24 from the edges, wider on wide windows.
     PageColumn { id: column; visible: false; width: page.width; base: 760; grow: 1.2 }
     readonly property real columnWidth: Math.max(0, Math.min(list.width, column.columnWidth) - 48)
@@ -410,8 +396,6 @@ Item {
                 Item { Layout.fillWidth: true }
                 KestButton {
                     objectName: "ask.dates.ok"
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                     text: qsTr("好")
                     kind: "primary"
                     size: "small"

@@ -96,6 +96,7 @@ Item {
                     id: referred
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("参考了")
+                    textFormat: Text.PlainText
                     font: Theme.system(12)
                     color: Theme.textTertiary
                 }
@@ -117,6 +118,7 @@ Item {
                     implicitWidth: Math.min(sourceText.implicitWidth + 16, block.contentWidth)
                     Accessible.name: modelData.title
                     onClicked: block.pane.openSource(modelData.id)
+                    PressKeys.enabled: true
                     contentItem: Text {
                         id: sourceText
                         text: sourceChip.modelData.title
@@ -151,6 +153,7 @@ Item {
                 Accessible.checkable: true
                 Accessible.checked: block.hitsOpen
                 onClicked: block.pane.toggleHits(block.index)
+                PressKeys.enabled: true
                 background: Rectangle {
                     color: "transparent"
                     radius: 4
@@ -187,6 +190,7 @@ Item {
             Text {
                 visible: block.deepOffered
                 text: qsTr("没找全？")
+                textFormat: Text.PlainText
                 font: Theme.system(12)
                 color: Theme.textTertiary
             }
@@ -228,10 +232,10 @@ Item {
         }
     }
 
-    Menu {
+    PlainMenu {
         id: menu
         objectName: "ask.entry.menu"
-        MenuItem {
+        PlainMenuItem {
             objectName: "ask.entry.delete"
             text: qsTr("删除这条问答")
             palette.windowText: Theme.danger

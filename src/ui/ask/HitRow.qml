@@ -21,6 +21,7 @@ T.AbstractButton {
     objectName: "ask.hit." + index
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
+    PressKeys.enabled: true
     leftPadding: 10
     rightPadding: 10
     topPadding: 8

@@ -10,6 +10,7 @@ T.AbstractButton {
 
     checkable: false
     focusPolicy: Qt.TabFocus
+    PressKeys.enabled: true
     hoverEnabled: true
     leftPadding: 10
     rightPadding: 10

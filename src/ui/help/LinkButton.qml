@@ -13,8 +13,7 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: text
     onClicked: activated()
-    Keys.onReturnPressed: activated()
-    Keys.onEnterPressed: activated()
+    PressKeys.enabled: true
 
     contentItem: Text {
         id: label

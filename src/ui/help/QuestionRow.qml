@@ -28,8 +28,7 @@ Column {
         Accessible.name: question.title
         Accessible.description: question.open ? qsTr("已展开") : qsTr("已收起")
         onClicked: question.toggled(question.questionID)
-        Keys.onReturnPressed: question.toggled(question.questionID)
-        Keys.onEnterPressed: question.toggled(question.questionID)
+        PressKeys.enabled: true
         background: Rectangle {
             color: header.hovered ? Theme.hover : "transparent"
             border.width: header.visualFocus ? 2 : 0
@@ -48,7 +47,7 @@ Column {
                     name: "chevron.right"
                     color: Theme.textTertiary
                     rotation: question.open ? 90 : 0
-                    Behavior on rotation { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                    Behavior on rotation { enabled: !Theme.reduceMotion; NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
                 }
                 Text {
                     Layout.fillWidth: true

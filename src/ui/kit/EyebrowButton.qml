@@ -3,18 +3,18 @@ import QtQuick.Templates as T
 import Orlatch.Kit
 
 // The series chip above a recording's title: the series' dot and name, or
-// "放进系列" when the recording has none (`series` undefined).
+// "放进系列" when the recording has none (`series` undefined). A name longer
+// than the room it is given is cut at its end.
 T.AbstractButton {
     id: control
     property var series: undefined
     readonly property bool hasSeries: series !== undefined && series !== null
     focusPolicy: Qt.TabFocus
-    implicitWidth: row.implicitWidth
+    implicitWidth: label.implicitWidth + 8 + row.spacing
     implicitHeight: row.implicitHeight
     opacity: down ? 0.6 : 1
-    // Return and Enter press it as Space does.
-    Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
-    Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
+    // Space, Return and Enter press it, once each, whatever an instance adds.
+    PressKeys.enabled: true
     Accessible.name: control.hasSeries ? control.series : qsTr("放进系列")
 
     contentItem: Item {}
@@ -48,9 +48,12 @@ T.AbstractButton {
             color: Theme.textFaint
         }
         Text {
+            id: label
             anchors.verticalCenter: parent.verticalCenter
-            text: control.hasSeries ? control.series : qsTr("放进系列")
+            width: Math.min(implicitWidth, Math.max(0, control.width - 8 - row.spacing))
+            text: control.hasSeries ? Names.alone(control.series) : qsTr("放进系列")
             textFormat: Text.PlainText
+            elide: Text.ElideRight
             font: Theme.system(12.5)
             color: control.hasSeries ? Theme.textTertiary : Theme.textFaint
         }

@@ -14,12 +14,11 @@ T.AbstractButton {
     implicitHeight: Math.max(30, implicitContentHeight)
     font: Theme.body
     Accessible.name: text
-    // Return and Enter press it as Space does.
-    Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
-    Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
+    // Space, Return and Enter press it, once each, whatever an instance adds.
+    PressKeys.enabled: true
 
     contentItem: Text {
-        text: control.text
+        text: Names.alone(control.text)
         textFormat: Text.PlainText
         font: control.font
         color: Theme.ink

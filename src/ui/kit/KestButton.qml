@@ -29,9 +29,8 @@ T.Button {
     focusPolicy: Qt.TabFocus
     Accessible.name: text
     Accessible.description: QuickTip.text
-    // Return and Enter press it as Space does.
-    Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
-    Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
+    // Space, Return and Enter press it, once each, whatever an instance adds.
+    PressKeys.enabled: true
 
     opacity: !enabled ? 0.4 : (down ? 0.75 : 1)
 

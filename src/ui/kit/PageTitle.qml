@@ -19,7 +19,7 @@ Column {
     Text {
         objectName: "pageTitle.title"
         width: pageTitle.width
-        text: pageTitle.title
+        text: Names.alone(pageTitle.title)
         textFormat: Text.PlainText
         font: Theme.pageTitle
         color: Theme.ink

@@ -36,18 +36,16 @@ MouseArea {
     Accessible.onToggleAction: area.activated()
 
     onClicked: (mouse) => mouse.button === Qt.RightButton ? area.menuRequested() : area.activated()
+    // Space, Return and Enter press it, once each, whatever an instance adds.
+    PressKeys.enabled: true
+    PressKeys.onPressed: area.activated()
     Keys.onPressed: (event) => {
-        const press = event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter
         const menu = area.hasMenu && (event.key === Qt.Key_Menu
                                       || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))
-        if (!press && !menu)
+        if (!menu)
             return
         event.accepted = true
-        if (event.isAutoRepeat)
-            return
-        if (press)
-            area.activated()
-        else
+        if (!event.isAutoRepeat)
             area.menuRequested()
     }
 

@@ -42,9 +42,8 @@ Rectangle {
                     chips.select(modelData)
                     chip.checked = Qt.binding(() => chip.selected)
                 }
-                // Return and Enter press it as Space does.
-                Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) chip.clicked() }
-                Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) chip.clicked() }
+                // Space, Return and Enter press it, once each, whatever an instance adds.
+                PressKeys.enabled: true
 
                 background: Rectangle {
                     visible: chip.selected || chip.visualFocus

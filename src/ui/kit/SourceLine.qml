@@ -41,9 +41,8 @@ Item {
         focusPolicy: Qt.TabFocus
         QuickTip.text: qsTr("看这一条对应的原话")
         Accessible.name: qsTr("看这一条对应的原话")
-        // Return and Enter press it as Space does.
-        Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) button.clicked() }
-        Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) button.clicked() }
+        // Space, Return and Enter press it, once each, whatever an instance adds.
+        PressKeys.enabled: true
         contentItem: SymbolIcon { name: "text.magnifyingglass"; color: Theme.brandText }
         onClicked: line.jump(line.text)
     }

@@ -12,9 +12,8 @@ T.AbstractButton {
     implicitHeight: row.implicitHeight
     opacity: down ? 0.6 : 1
     Accessible.name: text
-    // Return and Enter press it as Space does.
-    Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
-    Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
+    // Space, Return and Enter press it, once each, whatever an instance adds.
+    PressKeys.enabled: true
     readonly property color tint: hovered || visualFocus ? Theme.brandDeep : Theme.textTertiary
 
     contentItem: Item {}

@@ -11,9 +11,8 @@ T.AbstractButton {
     implicitWidth: 30
     implicitHeight: 28
     Accessible.name: QuickTip.text
-    // Return and Enter press it as Space does.
-    Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
-    Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) control.clicked() }
+    // Space, Return and Enter press it, once each, whatever an instance adds.
+    PressKeys.enabled: true
 
     background: Rectangle {
         radius: 7

@@ -17,7 +17,7 @@ Rectangle {
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         verticalAlignment: Text.AlignVCenter
-        text: qsTr("问 AI：「%1」").arg(row.question)
+        text: qsTr("问 AI：「%1」").arg(Names.inLine(row.question))
         textFormat: Text.PlainText
         font: Theme.system(13)
         color: Theme.brandText
@@ -26,7 +26,7 @@ Rectangle {
     Pressable {
         id: area
         anchors.fill: parent
-        name: qsTr("问 AI：「%1」").arg(row.question)
+        name: qsTr("问 AI：「%1」").arg(Names.inLine(row.question))
         ringRadius: row.radius
         onActivated: row.clicked()
     }

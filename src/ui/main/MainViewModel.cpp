@@ -3,6 +3,7 @@
 #include "ai/LocalAIModel.h"
 #include "app/model/AppModel.h"
 #include "base/Settings.h"
+#include "base/ShownNames.h"
 #include "exchange/ShareCenter.h"
 #include "recording/SoundChecker.h"
 #include "services/Recorder.h"
@@ -204,8 +205,11 @@ void MainViewModel::finishGuide()
 
 void MainViewModel::appeared()
 {
-    if (!settings_.boolValue(welcomedKey, false) && !model_.sessions().empty())
-        settings_.set(welcomedKey, true);
+    const QPointer<MainViewModel> self(this);
+    model_.whenLibraryLoaded([self] {
+        if (self && !self->settings_.boolValue(welcomedKey, false) && !self->model_.sessions().empty())
+            self->settings_.set(welcomedKey, true);
+    });
 }
 
 bool MainViewModel::dropFiles(const QList<QUrl>& urls)
@@ -229,7 +233,7 @@ void MainViewModel::askToDelete()
     if (!meta)
         return;
     const QString id = meta->id;
-    const QString text = tr("「%1」的录音、视频、转写稿和总结会一起移到废纸篓，需要时还能从废纸篓找回。").arg(meta->title);
+    const QString text = tr("「%1」的录音、视频、转写稿和总结会一起移到废纸篓，需要时还能从废纸篓找回。").arg(ShownNames::inLine(meta->title));
     if (!share_ || !share_->record(id)) {
         alert_.ask(tr("把这条记录移到废纸篓？"), text, {tr("移到废纸篓"), tr("取消")}, [this, id](int answer) {
             model_.setPendingDelete(std::nullopt);

@@ -191,7 +191,7 @@ Window {
                             height: modelData
                             radius: 1.5
                             color: Theme.textTertiary
-                            Behavior on height { NumberAnimation { duration: 100; easing.type: Easing.Linear } }
+                            Behavior on height { enabled: !Theme.reduceMotion; NumberAnimation { duration: 100; easing.type: Easing.Linear } }
                         }
                     }
                 }
@@ -382,7 +382,7 @@ Window {
                         Text {
                             Layout.fillWidth: true
                             elide: Text.ElideRight
-                            text: recent.modelData.title
+                            text: Names.alone(recent.modelData.title)
                             textFormat: Text.PlainText
                             font: Theme.body
                             color: Theme.ink

@@ -23,7 +23,7 @@ Rectangle {
         Rectangle { width: 8; height: 8; radius: 2; color: row.dot }
         Text {
             Layout.fillWidth: true
-            text: row.name
+            text: Names.alone(row.name)
             textFormat: Text.PlainText
             font: Theme.system(13, row.isOn ? Font.Medium : Font.Normal)
             color: row.isOn ? Theme.ink : Theme.textSecondary

@@ -1,6 +1,7 @@
 #include "ui/main/SeriesMenuModel.h"
 
 #include "app/model/AppModel.h"
+#include "base/ShownNames.h"
 #include "library/SeriesGroups.h"
 #include "ui/main/Alert.h"
 
@@ -13,14 +14,14 @@ namespace SeriesMenuModel {
 
 QString label(const SessionMeta& meta)
 {
-    return meta.series ? QCoreApplication::translate("SeriesMenu", "系列：%1").arg(*meta.series) : QCoreApplication::translate("SeriesMenu", "加入系列");
+    return meta.series ? QCoreApplication::translate("SeriesMenu", "系列：%1").arg(ShownNames::inLine(*meta.series)) : QCoreApplication::translate("SeriesMenu", "加入系列");
 }
 
 std::vector<Item> items(const AppModel& model, const SessionMeta& meta)
 {
     std::vector<Item> out;
     for (const SeriesGroups::Group& group : SeriesGroups::groups(model.sessions()))
-        out.push_back({meta.series == group.name ? u"✓ "_s + group.name : group.name, group.name});
+        out.push_back({meta.series == group.name ? u"✓ "_s + ShownNames::inLine(group.name) : ShownNames::alone(group.name), group.name});
     return out;
 }
 

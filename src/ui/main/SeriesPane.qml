@@ -51,7 +51,7 @@ Item {
                                 width: 8; height: 8; radius: 2
                                 color: Theme.seriesColor(pane.model.name)
                             }
-                            Text { text: qsTr("系列"); font: Theme.system(12.5); color: Theme.textTertiary }
+                            Text { text: qsTr("系列"); textFormat: Text.PlainText; font: Theme.system(12.5); color: Theme.textTertiary }
                         }
                     }
                 }
@@ -79,6 +79,7 @@ Item {
                     Text {
                         visible: pane.model.count === 0
                         text: qsTr("这个系列里还没有录音。在左边的录音上右键，选「加入系列」。")
+                        textFormat: Text.PlainText
                         color: Theme.textSecondary
                         font: Theme.body
                         wrapMode: Text.Wrap
@@ -106,6 +107,7 @@ Item {
                                     Layout.alignment: Qt.AlignTop
                                     horizontalAlignment: Text.AlignRight
                                     text: lesson.modelData.number
+                                    textFormat: Text.PlainText
                                     font: Theme.serif(20)
                                     color: Theme.textFaint
                                 }
@@ -140,6 +142,7 @@ Item {
                                 }
                                 Text {
                                     text: "›"
+                                    textFormat: Text.PlainText
                                     font: Theme.system(14, Font.Medium)
                                     color: Theme.textFaint
                                     opacity: lessonArea.containsMouse || lessonArea.activeFocus ? 1 : 0
@@ -181,6 +184,7 @@ Item {
                         Text {
                             visible: pane.model.missingCount > 0
                             text: qsTr("%n 场还没有总结，系列总结会缺这几场。", "", pane.model.missingCount)
+                            textFormat: Text.PlainText
                             font: Theme.caption
                             color: Theme.textSecondary
                         }
@@ -227,6 +231,7 @@ Item {
                         Layout.fillWidth: true
                         visible: !pane.model.summaryRunning && !pane.model.hasSummary
                         text: qsTr("把这个系列每一场的总结合起来，写一份总览：每场讲了什么、贯穿始终的观点、方法汇总、前后说法的变化。")
+                        textFormat: Text.PlainText
                         font: Theme.body
                         color: Theme.textSecondary
                         wrapMode: Text.Wrap
@@ -276,6 +281,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         text: qsTr("根据这个系列所有录音的转写稿回答；点答案里的「第N场 时间」会打开那一场，从那里播放并显示原话。")
+                        textFormat: Text.PlainText
                         font: Theme.caption
                         color: Theme.textSecondary
                         wrapMode: Text.Wrap

@@ -1,6 +1,7 @@
 #include "ui/main/SeriesPaneModel.h"
 
 #include "app/model/AppModel.h"
+#include "base/ShownNames.h"
 #include "core/L10n.h"
 #include "library/SeriesGroups.h"
 #include "library/SeriesStore.h"
@@ -187,8 +188,8 @@ void SeriesPaneModel::renameTo(const QString& newName)
     // Merging cannot be undone by renaming back: ask first.
     QPointer<AppModel> model(&model_);
     const QString from = name_;
-    alert_.ask(tr("已经有叫「%1」的系列了，要合并吗？").arg(*name),
-               tr("「%1」的录音会并入「%2」，两边的系列总结和问答记录也会合在一起。").arg(from, *name),
+    alert_.ask(tr("已经有叫「%1」的系列了，要合并吗？").arg(ShownNames::inLine(*name)),
+               tr("「%1」的录音会并入「%2」，两边的系列总结和问答记录也会合在一起。").arg(ShownNames::inLine(from), ShownNames::inLine(*name)),
                {tr("合并"), tr("取消")}, [model, from, to = *name](int answer) {
                    if (answer == 0 && model)
                        model->renameSeries(from, to);

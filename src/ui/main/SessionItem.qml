@@ -30,7 +30,7 @@ Rectangle {
         Text {
             objectName: "sessionItem.title"
             Layout.fillWidth: true
-            text: row.entry.title
+            text: Names.alone(row.entry.title)
             textFormat: Text.PlainText
             font: Theme.system(13.5, Font.Medium)
             color: Theme.ink
@@ -41,6 +41,7 @@ Rectangle {
             spacing: 5
             Text {
                 text: row.entry.inPerson ? "●" : "◍"
+                textFormat: Text.PlainText
                 font: Theme.system(8)
                 color: Theme.textFaint
             }
@@ -60,6 +61,7 @@ Rectangle {
             Text {
                 visible: row.entry.failed
                 text: qsTr("· 总结失败")
+                textFormat: Text.PlainText
                 font: Theme.monoDigits(11.5)
                 color: Theme.danger
             }

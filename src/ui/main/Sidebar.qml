@@ -57,6 +57,7 @@ Rectangle {
                     objectName: "sidebar.clearSearch"
                     visible: sidebar.model.isSearching
                     text: "✕"
+                    textFormat: Text.PlainText
                     font: Theme.system(10)
                     color: Theme.textFaint
                     Pressable {
@@ -71,6 +72,7 @@ Rectangle {
                 Text {
                     visible: !sidebar.model.isSearching && !search.activeFocus
                     text: sidebar.model.searchKey
+                    textFormat: Text.PlainText
                     font: Theme.system(10.5, Font.Medium)
                     color: Theme.textFaint
                 }
@@ -136,7 +138,7 @@ Rectangle {
                 Rectangle { width: 8; height: 8; radius: 4; color: Theme.brand }
                 ColumnLayout {
                     spacing: 1
-                    Text { text: sidebar.model.recordingTitle; textFormat: Text.PlainText; font: Theme.system(11, Font.DemiBold); color: Theme.brand }
+                    Text { text: Names.alone(sidebar.model.recordingTitle); textFormat: Text.PlainText; font: Theme.system(11, Font.DemiBold); color: Theme.brand }
                     Text {
                         text: sidebar.model.recordingCardLine
                         textFormat: Text.PlainText
@@ -212,14 +214,15 @@ Rectangle {
                 anchors.rightMargin: 12
                 anchors.topMargin: 16
                 anchors.bottomMargin: 4
-                Text { text: qsTr("系列"); font: Theme.eyebrow; color: Theme.textTertiary }
+                Text { text: qsTr("系列"); textFormat: Text.PlainText; font: Theme.eyebrow; color: Theme.textTertiary }
                 Item { Layout.fillWidth: true }
                 Text {
                     text: "⌄"
+                    textFormat: Text.PlainText
                     font: Theme.system(11, Font.DemiBold)
                     color: Theme.textTertiary
                     rotation: sidebar.model.seriesOpen ? 0 : -90
-                    Behavior on rotation { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                    Behavior on rotation { enabled: !Theme.reduceMotion; NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
                 }
             }
             Pressable {
@@ -251,6 +254,7 @@ Rectangle {
             leftPadding: 12
             rightPadding: 12
             text: qsTr("还没有录音。\n录完的会出现在这里。")
+            textFormat: Text.PlainText
             font: Theme.system(12)
             lineHeight: 1.25
             color: Theme.textTertiary

@@ -30,6 +30,7 @@ Rectangle {
             }
             Text {
                 text: "✕"
+                textFormat: Text.PlainText
                 font: Theme.system(9.5, Font.DemiBold)
                 color: Theme.textFaint
                 QuickTip.text: qsTr("这个版本先不更新")
@@ -58,6 +59,7 @@ Rectangle {
             spacing: 12
             Text {
                 text: qsTr("下载")
+                textFormat: Text.PlainText
                 font: Theme.system(12, Font.DemiBold)
                 color: Theme.brand
                 Pressable {
@@ -72,6 +74,7 @@ Rectangle {
             }
             Text {
                 text: qsTr("更新了什么")
+                textFormat: Text.PlainText
                 font: Theme.system(12)
                 color: Theme.textTertiary
                 Pressable {

@@ -10,8 +10,7 @@ T.Button {
     focusPolicy: Qt.TabFocus
     Accessible.name: qsTr("关闭引导")
     QuickTip.text: qsTr("关闭引导，以后可以在帮助里再打开")
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
+    PressKeys.enabled: true
 
     background: Rectangle {
         radius: width / 2

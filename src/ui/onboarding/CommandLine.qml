@@ -45,7 +45,5 @@ RowLayout {
         size: "small"
         text: qsTr("复制")
         onClicked: line.copy()
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
     }
 }

@@ -16,16 +16,14 @@ KestButton {
     text: button.label + "  ▾"
     Accessible.name: qsTr("识别语言")
     onClicked: menu.open()
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
 
-    Menu {
+    PlainMenu {
         id: menu
         objectName: "languageMenu"
         y: button.height
         Repeater {
             model: button.languages
-            delegate: MenuItem {
+            delegate: PlainMenuItem {
                 required property var modelData
                 text: modelData.text
                 enabled: !modelData.header

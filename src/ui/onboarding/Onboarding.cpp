@@ -6,6 +6,7 @@
 #include "ai/ProviderStore.h"
 #include "app/model/AppModel.h"
 #include "base/Settings.h"
+#include "base/ShownNames.h"
 #include "ui/settings/ProfileEditor.h"
 #include "ui/settings/SettingsPane.h"
 
@@ -64,7 +65,7 @@ QString Onboarding::markTitle() const
 
 QString Onboarding::connectedText() const
 {
-    return connected_ ? tr("已接好：%1 · %2").arg(connected_->name, connected_->model) : QString();
+    return connected_ ? tr("已接好：%1 · %2").arg(ShownNames::inLine(connected_->name), ShownNames::inLine(connected_->model)) : QString();
 }
 
 QStringList Onboarding::presets() const

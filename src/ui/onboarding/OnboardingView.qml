@@ -90,7 +90,7 @@ FocusScope {
                             height: 6
                             radius: 3
                             color: index <= view.step ? Theme.ink : Theme.alpha(Theme.textFaint, 0.4)
-                            Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+                            Behavior on width { enabled: !Theme.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
                         }
                     }
                 }
@@ -137,8 +137,6 @@ FocusScope {
                     kind: "text"
                     text: view.step === 0 ? qsTr("跳过引导") : qsTr("上一步")
                     onClicked: view.step === 0 ? view.guide.finish() : view.guide.back()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                 }
                 Item { Layout.fillWidth: true }
                 KestButton {
@@ -146,8 +144,6 @@ FocusScope {
                     kind: "primary"
                     text: view.step === 2 ? qsTr("开始使用") : qsTr("下一步")
                     onClicked: view.primary()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                 }
             }
         }

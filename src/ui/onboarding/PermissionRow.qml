@@ -72,8 +72,6 @@ Column {
             enabled: !row.checking && !row.busy
             QuickTip.text: row.tip
             onToggled: { checked = Qt.binding(() => row.granted); row.list.act(row.key) }
-            Keys.onReturnPressed: { row.list.act(row.key) }
-            Keys.onEnterPressed: { row.list.act(row.key) }
         }
         Text {
             objectName: "permission." + row.key + ".note"
@@ -92,8 +90,6 @@ Column {
             size: "small"
             text: row.actionLabel
             onClicked: row.list.act(row.key)
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
         }
     }
     CommandLine {
@@ -124,8 +120,6 @@ Column {
             size: "small"
             text: qsTr("重新打开 Orlatch")
             onClicked: row.list.relaunch()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
         }
     }
 }

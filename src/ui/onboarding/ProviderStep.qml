@@ -72,8 +72,6 @@ Column {
             kind: "secondary"
             text: qsTr("去设置 AI 接口")
             onClicked: providerStep.guide.openAISettings()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
         }
         Text {
             Layout.topMargin: 18
@@ -112,8 +110,6 @@ Column {
                 size: "small"
                 text: modelData
                 onClicked: providerStep.guide.addProfile(index)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
             }
         }
     }

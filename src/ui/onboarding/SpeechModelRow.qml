@@ -70,8 +70,6 @@ Column {
             size: "small"
             text: qsTr("安装")
             onClicked: row.list.installModel()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
         }
     }
     CommandLine {

@@ -69,8 +69,6 @@ Item {
                     size: "small"
                     text: qsTr("知道了")
                     onClicked: bubble.close()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                 }
             }
         }

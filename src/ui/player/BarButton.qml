@@ -15,8 +15,7 @@ T.AbstractButton {
     QuickTip.text: tip
     Accessible.role: Accessible.Button
     Accessible.name: tip
-    Keys.onReturnPressed: control.clicked()
-    Keys.onEnterPressed: control.clicked()
+    PressKeys.enabled: true
 
     background: Rectangle {
         radius: 6

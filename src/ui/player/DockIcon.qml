@@ -16,8 +16,7 @@ T.AbstractButton {
     QuickTip.text: help
     Accessible.role: Accessible.Button
     Accessible.name: help
-    Keys.onReturnPressed: control.clicked()
-    Keys.onEnterPressed: control.clicked()
+    PressKeys.enabled: true
 
     background: Rectangle {
         radius: 7

@@ -55,8 +55,7 @@ Item {
             QuickTip.text: dock.model.playing ? qsTr("暂停（空格）") : qsTr("播放（空格）")
             Accessible.role: Accessible.Button
             Accessible.name: QuickTip.text
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
+            PressKeys.enabled: true
             onClicked: dock.model.togglePlay()
             background: Rectangle {
                 radius: width / 2

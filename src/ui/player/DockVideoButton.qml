@@ -18,8 +18,7 @@ T.AbstractButton {
     QuickTip.text: on ? qsTr("收起视频（V）") : qsTr("在页面右下角显示视频小窗（V）")
     Accessible.role: Accessible.Button
     Accessible.name: on ? qsTr("收起视频（V）") : qsTr("在页面右下角显示视频小窗（V）")
-    Keys.onReturnPressed: control.clicked()
-    Keys.onEnterPressed: control.clicked()
+    PressKeys.enabled: true
 
     TextMetrics {
         id: labelMetrics

@@ -15,8 +15,7 @@ T.AbstractButton {
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: checked
-    Keys.onReturnPressed: row.clicked()
-    Keys.onEnterPressed: row.clicked()
+    PressKeys.enabled: true
     Keys.onUpPressed: row.step(-1)
     Keys.onDownPressed: row.step(1)
 

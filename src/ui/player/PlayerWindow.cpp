@@ -1,6 +1,7 @@
 #include "ui/player/PlayerWindow.h"
 
 #include "base/Settings.h"
+#include "base/ShownNames.h"
 #include "core/AppLog.h"
 
 #include <QGuiApplication>
@@ -56,7 +57,7 @@ PlayerWindow::PlayerWindow(QQmlEngine& engine, MediaPlayer& player, std::vector<
         closed_ = true;
         return;
     }
-    window_->setTitle(title);
+    window_->setTitle(ShownNames::alone(title));  // a recording's title: the desktop draws it as it comes
     window_->setColor(Qt::black);
     window_->setMinimumSize(minimumSize);
     QRect frame(QPoint(0, 0), defaultSize);

@@ -28,8 +28,7 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.description: qsTr("打开菜单")
     Accessible.name: tip + " " + text
-    Keys.onReturnPressed: button.clicked()
-    Keys.onEnterPressed: button.clicked()
+    PressKeys.enabled: true
     onClicked: menu.open()
 
     background: Rectangle {

@@ -14,8 +14,7 @@ T.AbstractButton {
     QuickTip.text: tip
     Accessible.name: tip
     Accessible.role: Accessible.Button
-    Keys.onReturnPressed: control.clicked()
-    Keys.onEnterPressed: control.clicked()
+    PressKeys.enabled: true
 
     background: Rectangle {
         radius: width / 2

@@ -24,6 +24,7 @@ Popup {
         spacing: Theme.space.m
         Text {
             text: qsTr("选一个 App，只录它的声音")
+            textFormat: Text.PlainText
             font: Theme.system(15, Font.DemiBold)
             color: Theme.ink
         }

@@ -32,6 +32,7 @@ Rectangle {
             Text {
                 anchors.centerIn: parent
                 text: "!"
+                textFormat: Text.PlainText
                 font: Theme.system(10, Font.Bold)
                 color: Theme.brandSoft.a < 1 ? Theme.surface : Theme.brandSoft
             }

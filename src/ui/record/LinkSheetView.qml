@@ -23,12 +23,14 @@ Popup {
         spacing: Theme.space.m
         Text {
             text: qsTr("从链接导入")
+            textFormat: Text.PlainText
             font: Theme.system(15, Font.DemiBold)
             color: Theme.ink
         }
         Text {
             Layout.fillWidth: true
             text: qsTr("贴上 YouTube 等视频网站的地址，一行一个也可以。Orlatch 只下载声音，然后在这台电脑上转写，用录制页选的识别语言。")
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.caption
             color: Theme.textSecondary
@@ -68,6 +70,7 @@ Popup {
         Text {
             Layout.fillWidth: true
             text: qsTr("只导入你有权使用的内容：自己的、公开允许下载的，或已经获得许可的。要登录才能看的视频没法从链接导入。")
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.caption
             color: Theme.textTertiary

@@ -23,12 +23,14 @@ Popup {
         spacing: Theme.space.m
         Text {
             text: qsTr("大纲")
+            textFormat: Text.PlainText
             font: Theme.system(15, Font.DemiBold)
             color: Theme.ink
         }
         Text {
             Layout.fillWidth: true
             text: qsTr("贴上课程大纲、议程或讲者给的提纲（可以直接从网页复制）。总结会按它分章节，章节名用大纲里的说法；大纲里有但没讲到的会标出来。")
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.caption
             color: Theme.textSecondary

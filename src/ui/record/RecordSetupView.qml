@@ -57,6 +57,7 @@ Item {
 
             Text {
                 text: qsTr("录一场分享")
+                textFormat: Text.PlainText
                 font: Theme.pageTitle
                 color: Theme.ink
             }
@@ -64,6 +65,7 @@ Item {
                 Layout.topMargin: 6
                 Layout.fillWidth: true
                 text: qsTr("开始后可以把这个窗口关掉，录音在托盘里继续。")
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.system(13.5)
                 color: Theme.textTertiary
@@ -93,6 +95,7 @@ Item {
                 Layout.topMargin: 10
                 Layout.fillWidth: true
                 text: qsTr("Zoom、Google Meet、Teams、Webex、Slack、Discord……什么会议都能录：录的是这台电脑放出来的声音，不用装插件。")
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.system(12)
                 color: Theme.textTertiary
@@ -179,6 +182,7 @@ Item {
                 Layout.topMargin: 10
                 Layout.fillWidth: true
                 text: qsTr("用蓝牙耳机的麦克风时，耳机里的声音会变差，转写也会差一些（系统切到通话模式）。只听不说的话，建议换成电脑自带的麦克风。")
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.system(12)
                 color: Theme.brandText
@@ -227,6 +231,7 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("开始录制")
+                        textFormat: Text.PlainText
                         font: Theme.system(15, Font.Medium)
                         color: Theme.onInk
                     }
@@ -263,6 +268,7 @@ Item {
                 }
                 Text {
                     text: qsTr("已经有录好的音频或视频？拖进窗口，或")
+                    textFormat: Text.PlainText
                     font: Theme.system(13)
                     color: Theme.textTertiary
                 }
@@ -274,6 +280,7 @@ Item {
                 }
                 Text {
                     text: qsTr("，或")
+                    textFormat: Text.PlainText
                     font: Theme.system(13)
                     color: Theme.textTertiary
                 }
@@ -295,6 +302,7 @@ Item {
                     spacing: 8
                     Text {
                         text: qsTr("正在处理")
+                        textFormat: Text.PlainText
                         font: Theme.system(13, Font.DemiBold)
                         color: Theme.ink
                     }
@@ -344,6 +352,7 @@ Item {
                     spacing: 5
                     Text {
                         text: qsTr("录制前要知道的几件事")
+                        textFormat: Text.PlainText
                         font: Theme.system(12.5)
                         color: Theme.textTertiary
                     }
@@ -353,7 +362,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         rotation: page.setup.showTips ? 0 : -90
                         color: Theme.textTertiary
-                        Behavior on rotation { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                        Behavior on rotation { enabled: !Theme.reduceMotion; NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
                     }
                 }
                 Pressable {

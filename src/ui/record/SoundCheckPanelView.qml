@@ -31,7 +31,7 @@ Rectangle {
                 radius: 3
                 width: Math.max(parent.width * Math.min(Math.sqrt(Math.max(meter.level, 0)) * 1.2, 1), 4)
                 color: meter.loud ? Theme.danger : Theme.success
-                Behavior on width { NumberAnimation { duration: 100 } }
+                Behavior on width { enabled: !Theme.reduceMotion; NumberAnimation { duration: 100 } }
             }
         }
     }
@@ -91,6 +91,7 @@ Rectangle {
                 Text {
                     visible: panel.check.expired
                     text: qsTr("试听已停：3 分钟没有操作")
+                    textFormat: Text.PlainText
                     font: Theme.system(12)
                     color: Theme.textTertiary
                 }
@@ -120,6 +121,7 @@ Rectangle {
                     objectName: "soundCheck.status"
                     visible: !panel.check.expired && panel.check.failureText.length === 0
                     text: qsTr("试听中，还没开始录")
+                    textFormat: Text.PlainText
                     font: Theme.system(12)
                     color: Theme.textTertiary
                     QuickTip.text: qsTr("只看声音有没有进来，不会存下来。离开这一页、切到别的 App 或开始录制时就停")
@@ -183,6 +185,7 @@ Rectangle {
             opacity: panel.check.echoVisible ? 1 : 0
             Layout.fillWidth: true
             text: qsTr("没戴耳机时，对方的声音会被麦克风再录一遍，戴耳机效果更好")
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.system(12)
             color: Theme.textTertiary

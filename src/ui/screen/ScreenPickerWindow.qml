@@ -23,6 +23,7 @@ Window {
 
         Text {
             text: root.vm.startOnDisplay ? qsTr("屏幕") : qsTr("窗口")
+            textFormat: Text.PlainText
             font: Theme.eyebrow
             color: Theme.textSecondary
         }
@@ -38,6 +39,7 @@ Window {
         Text {
             visible: !root.vm.startOnDisplay
             text: qsTr("屏幕")
+            textFormat: Text.PlainText
             font: Theme.eyebrow
             color: Theme.textSecondary
         }

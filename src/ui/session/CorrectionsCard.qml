@@ -47,9 +47,7 @@ Rectangle {
                     color: Theme.ink
                     verticalAlignment: Text.AlignVCenter
                 }
-                // Return ticks as Space does, and tells the card as a click would.
-                Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) { box.toggle(); box.toggled() } }
-                Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) { box.toggle(); box.toggled() } }
+                PressKeys.enabled: true
                 onToggled: {
                     card.report.toggleCorrection(box.model.wrong)
                     checked = Qt.binding(() => box.model.ticked)
@@ -59,6 +57,7 @@ Rectangle {
         Text {
             Layout.fillWidth: true
             text: qsTr("勾选的会加进替换规则，以后所有录音的转写稿、总结和报告都自动这样改，正确写法也会加进词库（可在左侧「词库」里删）。AI 拿不准的也可能写错，不对的取消勾选。")
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.caption
             color: Theme.textTertiary

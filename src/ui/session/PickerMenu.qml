@@ -22,8 +22,7 @@ T.AbstractButton {
     Accessible.role: Accessible.ComboBox
     Accessible.name: label
     Accessible.description: currentName
-    Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) picker.clicked() }
-    Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) picker.clicked() }
+    PressKeys.enabled: true
     onClicked: menu.popup(picker, 0, picker.height + 2)
 
     background: Rectangle {
@@ -54,12 +53,12 @@ T.AbstractButton {
         }
     }
 
-    Menu {
+    PlainMenu {
         id: menu
         objectName: picker.objectName + ".menu"
         Instantiator {
             model: picker.rows
-            delegate: MenuItem {
+            delegate: PlainMenuItem {
                 id: item
                 required property var model
                 readonly property bool divider: model.divider

@@ -21,12 +21,14 @@ ColumnLayout {
             spacing: 4
             Text {
                 text: qsTr("整理成报告")
+                textFormat: Text.PlainText
                 font: Theme.system(13, Theme.Semibold)
                 color: Theme.ink
             }
             Text {
                 Layout.fillWidth: true
                 text: qsTr("按讲者的结构分章，方法、数字、案例写全，答疑可以搜索。整理好就显示在这里，也能发给别人。要发的请求比总结多（3 小时的分享大约 20 次）。")
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.caption
                 color: Theme.textSecondary

@@ -15,6 +15,7 @@ ColumnLayout {
     EyebrowButton {
         id: chip
         objectName: "session.series"
+        Layout.maximumWidth: view.width
         series: view.head.series
         QuickTip.text: qsTr("把这条录音放进一门课或一个系列，方便写整个系列的总结、跨场次提问")
         Accessible.role: Accessible.ButtonMenu
@@ -25,12 +26,12 @@ ColumnLayout {
         }
     }
     property var menuState: ({})
-    Menu {
+    PlainMenu {
         id: seriesMenu
         objectName: "session.seriesMenu"
         Instantiator {
             model: view.menuState.items || []
-            delegate: MenuItem {
+            delegate: PlainMenuItem {
                 required property var modelData
                 objectName: "session.seriesMenu.item." + modelData.name
                 text: modelData.title
@@ -40,12 +41,12 @@ ColumnLayout {
             onObjectRemoved: (index, object) => seriesMenu.removeItem(object)
         }
         MenuSeparator { visible: (view.menuState.items || []).length > 0 }
-        MenuItem {
+        PlainMenuItem {
             objectName: "session.seriesMenu.new"
             text: qsTr("新建系列…")
             onTriggered: view.head.newSeries()
         }
-        MenuItem {
+        PlainMenuItem {
             objectName: "session.seriesMenu.remove"
             visible: view.menuState.canRemove === true
             height: visible ? implicitHeight : 0
@@ -65,14 +66,19 @@ ColumnLayout {
         placeholderTextColor: Theme.textFaint
         text: view.head.title
         font: Theme.pageTitle
-        color: Theme.ink
+        // Away from the keys the title is drawn by the text below: its start, cut at its end.
+        color: activeFocus ? Theme.ink : "transparent"
         selectByMouse: true
         selectionColor: Theme.selection
         selectedTextColor: Theme.ink
         QuickTip.text: qsTr("点击修改标题")
         Accessible.name: qsTr("标题")
         onTextEdited: view.head.title = text
-        onActiveFocusChanged: view.head.editingTitle = activeFocus
+        onActiveFocusChanged: {
+            view.head.editingTitle = activeFocus
+            if (!activeFocus)
+                cursorPosition = 0
+        }
         // Return stores the title; a refusal keeps the field with its text and says why.
         onAccepted: {
             if (inputMethodComposing)
@@ -81,6 +87,20 @@ ColumnLayout {
                 title.focus = false
         }
         Keys.onEscapePressed: title.focus = false
+        Text {
+            objectName: "session.title.shown"
+            anchors.fill: parent
+            anchors.leftMargin: title.leftPadding
+            anchors.rightMargin: title.rightPadding
+            visible: !title.activeFocus
+            text: Names.alone(title.text)
+            textFormat: Text.PlainText
+            font: title.font
+            color: Theme.ink
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+        }
     }
     Text {
         objectName: "session.title.error"

@@ -79,6 +79,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
                 text: qsTr("总结重新生成过，这份报告还是按旧总结整理的")
+                textFormat: Text.PlainText
                 font: Theme.system(12)
                 color: Theme.textTertiary
                 maximumLineCount: 1
@@ -177,12 +178,14 @@ Item {
                         Layout.preferredWidth: Math.max(0, Math.min(column.columnWidth, reportColumn.width) - 48)
                         page: pane.page
                     }
-                    ReportWebView {
+                    // The web view (and Qt WebEngine) come when a report first shows.
+                    Loader {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         Layout.bottomMargin: pane.page.source !== undefined ? 250 : 0
                         visible: pane.page.reportView.hasPage
-                        view: pane.page.reportView
+                        active: pane.page.reportView.hasPage
+                        Component.onCompleted: setSource("ReportWebPlace.qml", { view: pane.page.reportView })
                     }
                     Item { visible: !pane.page.reportView.hasPage; Layout.fillHeight: true }
                 }
@@ -266,6 +269,7 @@ Item {
                     id: noSourceText
                     anchors.centerIn: parent
                     text: qsTr("这一条没找到对应的原话：可能是 AI 从好几处归纳出来的")
+                    textFormat: Text.PlainText
                     font: Theme.caption
                     color: Theme.textSecondary
                 }

@@ -70,6 +70,7 @@ Rectangle {
                 Text {
                     visible: card.source.rows.count === 0
                     text: qsTr("没有转写稿。")
+                    textFormat: Text.PlainText
                     font: Theme.body
                     color: Theme.textSecondary
                 }

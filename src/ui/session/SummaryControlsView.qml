@@ -17,6 +17,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: view.controls.staleShown
         text: qsTr("转写稿重新做过，这份总结还是按原来的稿子写的；需要的话点「重新生成」。")
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: Theme.caption
         color: Theme.brandText

@@ -119,6 +119,7 @@ ColumnLayout {
                     spacing: Theme.space.s
                     Text {
                         text: qsTr("改的是 Markdown 原文；时间写成 [00:12:34] 就能点击回放。")
+                        textFormat: Text.PlainText
                         font: Theme.caption
                         color: Theme.textSecondary
                     }

@@ -37,8 +37,7 @@ Rectangle {
                 Accessible.checkable: true
                 Accessible.checked: selected
                 QuickTip.text: group.compact ? model.title : ""
-                Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) button.clicked() }
-                Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) button.clicked() }
+                PressKeys.enabled: true
                 onClicked: group.page.tab = model.key
 
                 background: Rectangle {

@@ -65,7 +65,6 @@ FormSection {
                         text: tool.actionLabel
                         enabled: tool.actionEnabled
                         QuickTip.text: tool.actionTip
-                        Keys.onReturnPressed: view.section.act(tool.model.tool)
                         onClicked: view.section.act(tool.model.tool)
                     }
                 }
@@ -100,7 +99,6 @@ FormSection {
             size: "small"
             text: view.section.copied === "generic" ? qsTr("已复制") : qsTr("复制配置")
             QuickTip.text: qsTr("复制一段标准的 MCP 设置，粘贴到工具的 MCP 设置文件里")
-            Keys.onReturnPressed: view.section.copyConfig()
             onClicked: view.section.copyConfig()
         }
     }

@@ -49,8 +49,6 @@ Column {
             kind: "secondary"
             size: "small"
             text: qsTr("检查更新")
-            Keys.onReturnPressed: aboutPage.page.checkForUpdates()
-            Keys.onEnterPressed: aboutPage.page.checkForUpdates()
             onClicked: aboutPage.page.checkForUpdates()
         }
         KestButton {
@@ -58,8 +56,6 @@ Column {
             kind: "secondary"
             size: "small"
             text: qsTr("更新说明")
-            Keys.onReturnPressed: aboutPage.page.openReleaseNotes()
-            Keys.onEnterPressed: aboutPage.page.openReleaseNotes()
             onClicked: aboutPage.page.openReleaseNotes()
         }
     }
@@ -73,8 +69,6 @@ Column {
             size: "small"
             text: qsTr("联系我们")
             Accessible.role: Accessible.Link
-            Keys.onReturnPressed: aboutPage.page.contactSupport()
-            Keys.onEnterPressed: aboutPage.page.contactSupport()
             onClicked: aboutPage.page.contactSupport()
         }
         KestButton {
@@ -84,8 +78,6 @@ Column {
             text: qsTr("导出日志")
             enabled: !aboutPage.page.savingLog
             Accessible.role: Accessible.Link
-            Keys.onReturnPressed: logDialog.open()
-            Keys.onEnterPressed: logDialog.open()
             onClicked: logDialog.open()
         }
         KestButton {
@@ -94,8 +86,6 @@ Column {
             size: "small"
             text: qsTr("开源许可")
             Accessible.role: Accessible.Link
-            Keys.onReturnPressed: aboutPage.page.showNotices()
-            Keys.onEnterPressed: aboutPage.page.showNotices()
             onClicked: aboutPage.page.showNotices()
         }
     }

@@ -59,8 +59,6 @@ Popup {
                     objectName: "confirm.button" + index
                     text: modelData
                     kind: dialog.kinds[index] || "secondary"
-                    Keys.onReturnPressed: dialog.answered(index)
-                    Keys.onEnterPressed: dialog.answered(index)
                     onClicked: dialog.answered(index)
                 }
             }

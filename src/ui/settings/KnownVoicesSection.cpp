@@ -1,6 +1,7 @@
 #include "ui/settings/KnownVoicesSection.h"
 
 #include "app/model/AppModel.h"
+#include "base/ShownNames.h"
 #include "services/RecordingPrefs.h"
 #include "ui/settings/SettingsPane.h"
 
@@ -129,7 +130,7 @@ QString KnownVoicesSection::questionTitle() const
         return tr("忘掉全部 %n 个声音？", nullptr, clearCount_);
     if (forgetting_)
         if (const auto p = voice(*forgetting_))
-            return tr("忘掉「%1」的声音？").arg(p->name);
+            return tr("忘掉「%1」的声音？").arg(ShownNames::inLine(p->name));
     return {};
 }
 

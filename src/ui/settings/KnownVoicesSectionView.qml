@@ -49,8 +49,6 @@ FormSection {
                     text: qsTr("忘掉")
                     QuickTip.text: qsTr("删掉这个声音，以后不再自动认出 TA；已经标好的录音不变。在录音里再给 TA 改一次名，会重新记住")
                     Accessible.name: qsTr("忘掉") + " " + voiceRow.name
-                    Keys.onReturnPressed: view.section.askForget(voiceRow.voiceId)
-                    Keys.onEnterPressed: view.section.askForget(voiceRow.voiceId)
                     onClicked: view.section.askForget(voiceRow.voiceId)
                 }
             }
@@ -64,8 +62,6 @@ FormSection {
             kind: "text"
             size: "small"
             text: qsTr("全部忘掉…")
-            Keys.onReturnPressed: view.section.askForgetAll()
-            Keys.onEnterPressed: view.section.askForgetAll()
             onClicked: view.section.askForgetAll()
         }
     }

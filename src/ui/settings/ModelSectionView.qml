@@ -64,7 +64,6 @@ FormSection {
                 kind: view.section.actionKind
                 size: "small"
                 text: view.section.actionLabel
-                Keys.onReturnPressed: view.section.act()
                 onClicked: view.section.act()
             }
             KestButton {
@@ -73,7 +72,6 @@ FormSection {
                 kind: "text"
                 size: "small"
                 text: qsTr("删除")
-                Keys.onReturnPressed: view.section.askDelete()
                 onClicked: view.section.askDelete()
             }
         }

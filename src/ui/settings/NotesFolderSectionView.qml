@@ -27,8 +27,6 @@ FormSection {
                 size: "small"
                 text: qsTr("选择文件夹…")
                 enabled: !view.section.checking
-                Keys.onReturnPressed: folderDialog.open()
-                Keys.onEnterPressed: folderDialog.open()
                 onClicked: folderDialog.open()
             }
             Text {
@@ -53,8 +51,6 @@ FormSection {
                 kind: "text"
                 size: "small"
                 text: qsTr("在文件管理器中打开")
-                Keys.onReturnPressed: view.section.openFolder()
-                Keys.onEnterPressed: view.section.openFolder()
                 onClicked: view.section.openFolder()
             }
             KestButton {
@@ -65,8 +61,6 @@ FormSection {
                 size: "small"
                 text: qsTr("更换…")
                 enabled: !view.section.checking
-                Keys.onReturnPressed: folderDialog.open()
-                Keys.onEnterPressed: folderDialog.open()
                 onClicked: folderDialog.open()
             }
             KestButton {
@@ -76,8 +70,6 @@ FormSection {
                 kind: "text"
                 size: "small"
                 text: qsTr("停用", "notes.stop")
-                Keys.onReturnPressed: view.section.stop()
-                Keys.onEnterPressed: view.section.stop()
                 onClicked: view.section.stop()
             }
         }
@@ -92,8 +84,6 @@ FormSection {
             size: "small"
             text: qsTr("也存进去")
             QuickTip.text: qsTr("默认只存选好文件夹以后录的；点这里把以前的也各存一份")
-            Keys.onReturnPressed: view.section.copyEarlier()
-            Keys.onEnterPressed: view.section.copyEarlier()
             onClicked: view.section.copyEarlier()
         }
     }

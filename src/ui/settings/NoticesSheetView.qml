@@ -77,8 +77,6 @@ Popup {
                 objectName: "notices.done"
                 kind: "secondary"
                 text: qsTr("完成")
-                Keys.onReturnPressed: popup.sheet.dismiss()
-                Keys.onEnterPressed: popup.sheet.dismiss()
                 onClicked: popup.sheet.dismiss()
             }
         }

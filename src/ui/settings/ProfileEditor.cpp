@@ -3,6 +3,7 @@
 #include "ai/AIErrorText.h"
 #include "ai/KeyFile.h"
 #include "ai/ProviderStore.h"
+#include "base/ShownNames.h"
 #include "core/AppLog.h"
 #include "core/L10n.h"
 
@@ -87,7 +88,7 @@ void ProfileEditor::followStore()
     emit changed();  // also "in use"
 }
 
-QString ProfileEditor::title() const { return tr("编辑「%1」").arg(draft_.name); }
+QString ProfileEditor::title() const { return tr("编辑「%1」").arg(ShownNames::inLine(draft_.name)); }
 
 QString ProfileEditor::footer() const
 {
@@ -341,13 +342,13 @@ void ProfileEditor::remove()
         return;
     const bool wasActive = isActive();
     store_.remove(*profile);
-    QString notice = tr("已删除「%1」。").arg(profile->name);
+    QString notice = tr("已删除「%1」。").arg(ShownNames::inLine(profile->name));
     if (wasActive) {
         if (const auto now = store_.active())
-            notice = tr("已删除「%1」。现在用「%2」写总结。").arg(profile->name, now->name);
+            notice = tr("已删除「%1」。现在用「%2」写总结。").arg(ShownNames::inLine(profile->name), ShownNames::inLine(now->name));
         else
             notice = tr("已删除「%1」。现在没有可用的接口，录音后不会写总结：在上面添加一个接口，或下载本机 AI。")
-                         .arg(profile->name);
+                         .arg(ShownNames::inLine(profile->name));
     }
     emit removed(notice);
 }

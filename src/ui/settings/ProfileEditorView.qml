@@ -100,7 +100,6 @@ FormSection {
                 size: "small"
                 text: qsTr("清除")
                 QuickTip.text: qsTr("保存后删掉已存的 Key")
-                Keys.onReturnPressed: form.editor.clearKey()
                 onClicked: form.editor.clearKey()
             }
             KestButton {
@@ -112,7 +111,6 @@ FormSection {
                 size: "small"
                 text: qsTr("获取 Key")
                 QuickTip.text: form.editor.keyPage
-                Keys.onReturnPressed: form.editor.openKeyPage()
                 onClicked: form.editor.openKeyPage()
             }
         }
@@ -134,7 +132,6 @@ FormSection {
             objectName: "editor.deepThinking"
             text: qsTr("总结时深度思考")
             checked: form.editor.deepThinking
-            Keys.onReturnPressed: toggle()
             onToggled: form.editor.deepThinking = checked
         }
     }
@@ -162,7 +159,6 @@ FormSection {
                 size: "small"
                 text: form.editor.testing ? qsTr("测试中…") : qsTr("测试连接")
                 enabled: !form.editor.testing
-                Keys.onReturnPressed: form.editor.test()
                 onClicked: form.editor.test()
             }
             KestButton {
@@ -171,7 +167,6 @@ FormSection {
                 kind: "primary"
                 size: "small"
                 text: qsTr("设为使用中")
-                Keys.onReturnPressed: form.editor.makeActive()
                 onClicked: form.editor.makeActive()
             }
             // The save state takes the room left over and gives way first when it is short.
@@ -195,7 +190,6 @@ FormSection {
                 kind: "text"
                 size: "small"
                 text: qsTr("放弃修改")
-                Keys.onReturnPressed: form.editor.discard()
                 onClicked: form.editor.discard()
             }
             KestButton {
@@ -204,7 +198,6 @@ FormSection {
                 size: "small"
                 text: qsTr("保存")
                 enabled: form.editor.dirty && !form.editor.saving
-                Keys.onReturnPressed: form.editor.save()
                 onClicked: form.editor.save()
             }
             KestButton {
@@ -213,7 +206,6 @@ FormSection {
                 kind: "danger"
                 size: "small"
                 text: qsTr("删除")
-                Keys.onReturnPressed: form.editor.remove()
                 onClicked: form.editor.remove()
             }
         }

@@ -43,8 +43,7 @@ FormSection {
                 Accessible.role: Accessible.Button
                 Accessible.name: entry.name + "，" + entry.detail + (entry.active ? "，" + qsTr("使用中") : "")
                 Accessible.selected: entry.open
-                Keys.onReturnPressed: section.page.openProfile(entry.profileID)
-                Keys.onEnterPressed: section.page.openProfile(entry.profileID)
+                PressKeys.enabled: true
                 onClicked: section.page.openProfile(entry.profileID)
 
                 background: Rectangle {
@@ -163,16 +162,14 @@ FormSection {
                     color: Theme.brandText
                 }
             }
-            Keys.onReturnPressed: presetMenu.popup(addButton, 0, addButton.height)
-            Keys.onEnterPressed: presetMenu.popup(addButton, 0, addButton.height)
             onClicked: presetMenu.popup(addButton, 0, addButton.height)
         }
-        Menu {
+        PlainMenu {
             id: presetMenu
             objectName: "providers.presets"
             Instantiator {
                 model: section.page.presets
-                delegate: MenuItem {
+                delegate: PlainMenuItem {
                     required property int index
                     required property string modelData
                     objectName: "preset." + index
@@ -183,7 +180,7 @@ FormSection {
                 onObjectRemoved: (index, object) => presetMenu.removeItem(object)
             }
             MenuSeparator {}
-            MenuItem {
+            PlainMenuItem {
                 objectName: "preset.custom"
                 text: qsTr("自定义…")
                 onTriggered: section.page.addProfile(section.page.presets.length)

@@ -61,8 +61,6 @@ Column {
                         kind: "primary"
                         size: "small"
                         text: qsTr("安装识别模型")
-                        Keys.onReturnPressed: recordingPage.page.installModel()
-                        Keys.onEnterPressed: recordingPage.page.installModel()
                         onClicked: recordingPage.page.installModel()
                     }
                 }
@@ -92,8 +90,6 @@ Column {
                         kind: "text"
                         size: "small"
                         text: qsTr("复制")
-                        Keys.onReturnPressed: recordingPage.page.copyInstallCommand()
-                        Keys.onEnterPressed: recordingPage.page.copyInstallCommand()
                         onClicked: recordingPage.page.copyInstallCommand()
                     }
                 }
@@ -153,8 +149,6 @@ Column {
                 kind: "text"
                 size: "small"
                 text: qsTr("在文件管理器中打开")
-                Keys.onReturnPressed: recordingPage.page.openLibraryFolder()
-                Keys.onEnterPressed: recordingPage.page.openLibraryFolder()
                 onClicked: recordingPage.page.openLibraryFolder()
             }
         }

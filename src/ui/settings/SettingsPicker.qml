@@ -21,8 +21,7 @@ T.AbstractButton {
     Accessible.role: Accessible.ComboBox
     Accessible.name: title
     Accessible.description: label.text
-    Keys.onReturnPressed: menu.open()
-    Keys.onEnterPressed: menu.open()
+    PressKeys.enabled: true
     onClicked: menu.open()
 
     background: Rectangle {

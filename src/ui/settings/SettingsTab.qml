@@ -15,8 +15,7 @@ T.AbstractButton {
     Accessible.role: Accessible.PageTab
     Accessible.name: title
     Accessible.selected: shown
-    Keys.onReturnPressed: tab.clicked()
-    Keys.onEnterPressed: tab.clicked()
+    PressKeys.enabled: true
 
     background: Rectangle {
         radius: 8

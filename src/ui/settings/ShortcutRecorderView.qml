@@ -77,8 +77,6 @@ Row {
         size: "small"
         text: qsTr("恢复默认")
         enabled: view.recorder.canRestoreDefault
-        Keys.onReturnPressed: view.recorder.restoreDefault()
-        Keys.onEnterPressed: view.recorder.restoreDefault()
         onClicked: view.recorder.restoreDefault()
     }
 }

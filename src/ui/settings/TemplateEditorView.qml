@@ -123,8 +123,6 @@ Popup {
                 objectName: "templateEditor.cancel"
                 kind: "secondary"
                 text: qsTr("取消")
-                Keys.onReturnPressed: sheet.editor.cancel()
-                Keys.onEnterPressed: sheet.editor.cancel()
                 onClicked: sheet.editor.cancel()
             }
             KestButton {
@@ -132,8 +130,6 @@ Popup {
                 kind: "primary"
                 text: qsTr("保存")
                 enabled: sheet.editor.canSave
-                Keys.onReturnPressed: sheet.editor.save()
-                Keys.onEnterPressed: sheet.editor.save()
                 onClicked: sheet.editor.save()
             }
         }

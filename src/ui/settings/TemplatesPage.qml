@@ -35,8 +35,6 @@ Column {
                         size: "small"
                         text: qsTr("编辑")
                         Accessible.name: qsTr("编辑") + " " + templateRow.name
-                        Keys.onReturnPressed: templatesPage.page.edit(templateRow.templateId)
-                        Keys.onEnterPressed: templatesPage.page.edit(templateRow.templateId)
                         onClicked: templatesPage.page.edit(templateRow.templateId)
                     }
                     KestButton {
@@ -45,8 +43,6 @@ Column {
                         size: "small"
                         text: qsTr("删除")
                         Accessible.name: qsTr("删除") + " " + templateRow.name
-                        Keys.onReturnPressed: templatesPage.page.remove(templateRow.templateId)
-                        Keys.onEnterPressed: templatesPage.page.remove(templateRow.templateId)
                         onClicked: templatesPage.page.remove(templateRow.templateId)
                     }
                 }
@@ -64,8 +60,6 @@ Column {
                 text: qsTr("新建模板")
                 enabled: templatesPage.page.loaded
                 Accessible.role: Accessible.ButtonMenu
-                Keys.onReturnPressed: newMenu.open()
-                Keys.onEnterPressed: newMenu.open()
                 onClicked: newMenu.open()
 
                 Popup {
@@ -89,8 +83,6 @@ Column {
                             objectName: "templates.newBlank"
                             width: parent.width
                             text: qsTr("空白模板")
-                            Keys.onReturnPressed: clicked()
-                            Keys.onEnterPressed: clicked()
                             onClicked: { newMenu.close(); templatesPage.page.newBlank() }
                         }
                         Rectangle { width: parent.width; height: 9; color: "transparent"
@@ -104,8 +96,6 @@ Column {
                                 objectName: "templates.copy." + index
                                 width: parent.width
                                 text: modelData
-                                Keys.onReturnPressed: clicked()
-                                Keys.onEnterPressed: clicked()
                                 onClicked: { newMenu.close(); templatesPage.page.copyBuiltIn(index) }
                             }
                         }

@@ -33,8 +33,7 @@ WrapLayout {
             Accessible.name: modelData
             QuickTip.text: flow.help(modelData)
             onClicked: flow.toggle(modelData)
-            Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) chip.clicked() }
-            Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) chip.clicked() }
+            PressKeys.enabled: true
 
             background: Rectangle {
                 radius: 12

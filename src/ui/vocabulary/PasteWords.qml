@@ -21,12 +21,14 @@ Item {
 
         Text {
             text: qsTr("批量添加")
+            textFormat: Text.PlainText
             font: Theme.system(15, Theme.Semibold)
             color: Theme.label
         }
         Text {
             Layout.fillWidth: true
             text: qsTr("一行一个词（逗号、顿号也能分开）；已经在词库里的会跳过。")
+            textFormat: Text.PlainText
             font: Theme.caption
             color: Theme.secondaryLabel
             wrapMode: Text.Wrap

@@ -125,6 +125,7 @@ Item {
                             }
                             Text {
                                 text: qsTr("校对和总结按这里的写法来")
+                                textFormat: Text.PlainText
                                 font: Theme.system(12.5)
                                 color: Theme.textTertiary
                             }
@@ -168,6 +169,7 @@ Item {
                         width: parent.width
                         topPadding: 4
                         text: qsTr("AI 校对转写稿时按这里的写法改错字；「常被认错成」里的写法，所有录音的转写稿、搜索、导出和总结都会自动改成正确的词（原始识别结果不动）。这台电脑上的语音识别本身不认词表，所以词表只在校对这一步起作用。")
+                        textFormat: Text.PlainText
                         font: Theme.system(12.5)
                         color: Theme.textTertiary
                         wrapMode: Text.Wrap
@@ -221,6 +223,7 @@ Item {
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: Math.max(0, suggestions.width - x)
                                     text: qsTr("校对录音时 AI 找出的关键词，词库里还没有；AI 也会认错，勾选确认过的再加")
+                                    textFormat: Text.PlainText
                                     font: Theme.caption
                                     color: Theme.secondaryLabel
                                     elide: Text.ElideRight
@@ -380,8 +383,7 @@ Item {
                                 text: qsTr("清空搜索")
                                 Accessible.name: text
                                 onClicked: { page.pane.query = ""; search.forceActiveFocus() }
-                                Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) clearSearch.clicked() }
-                                Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) clearSearch.clicked() }
+                                PressKeys.enabled: true
                                 background: Rectangle {
                                     anchors.fill: parent
                                     anchors.margins: -3
@@ -438,7 +440,7 @@ Item {
                         text: qsTr("取消选择")
                         onClicked: page.pane.clearSelection()
                     }
-                    ComboBox {
+                    PlainComboBox {
                         id: sortPicker
                         objectName: "vocab.sort"
                         model: page.pane.sortLabels
@@ -450,6 +452,7 @@ Item {
                         contentItem: Text {
                             leftPadding: 8
                             text: sortPicker.displayText
+                            textFormat: Text.PlainText
                             font: sortPicker.font
                             color: Theme.label
                             verticalAlignment: Text.AlignVCenter
@@ -483,15 +486,16 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 8
                         Item { width: 18; height: 1 }
-                        Text { width: 190; text: qsTr("词"); font: Theme.eyebrow; color: Theme.textTertiary }
+                        Text { textFormat: Text.PlainText; width: 190; text: qsTr("词"); font: Theme.eyebrow; color: Theme.textTertiary }
                         Text {
                             width: Math.max(0, parent.width - 18 - 190 - 80 - 70 - 4 * 8)
                             text: qsTr("常被认错成")
+                            textFormat: Text.PlainText
                             font: Theme.eyebrow
                             color: Theme.textTertiary
                         }
-                        Text { width: 80; text: qsTr("来源"); font: Theme.eyebrow; color: Theme.textTertiary }
-                        Text { width: 70; text: qsTr("加入"); font: Theme.eyebrow; color: Theme.textTertiary }
+                        Text { textFormat: Text.PlainText; width: 80; text: qsTr("来源"); font: Theme.eyebrow; color: Theme.textTertiary }
+                        Text { textFormat: Text.PlainText; width: 70; text: qsTr("加入"); font: Theme.eyebrow; color: Theme.textTertiary }
                     }
                 }
             }

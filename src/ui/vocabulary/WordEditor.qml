@@ -34,6 +34,7 @@ Item {
             Layout.fillWidth: true
             Text {
                 text: qsTr("正确写法")
+                textFormat: Text.PlainText
                 font: Theme.body
                 color: Theme.label
             }
@@ -55,6 +56,7 @@ Item {
             }
             Text {
                 text: qsTr("常被认错成")
+                textFormat: Text.PlainText
                 font: Theme.body
                 color: Theme.label
             }

@@ -72,8 +72,7 @@ Item {
                 Accessible.name: row.term
                 Accessible.description: row.wrongs
                 onClicked: row.toggle()
-                Keys.onReturnPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) check.clicked() }
-                Keys.onEnterPressed: (event) => { event.accepted = true; if (!event.isAutoRepeat) check.clicked() }
+                PressKeys.enabled: true
                 Keys.onPressed: (event) => {
                     if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
                         event.accepted = true

@@ -4,6 +4,7 @@
 
 #include "support/Testing.h"
 
+#include <QDBusMessage>
 #include <QtCore/qtestsupport_core.h>
 
 #include <memory>
@@ -63,6 +64,48 @@ TEST_F(DesktopNotificationsTest, ABodyIsEscapedForAServerThatReadsMarkup)
     ASSERT_TRUE(callsReach(2));
     EXPECT_EQ(server->calls().back().body, u"Q&amp;A &lt;team&gt; 1 &lt; 2"_s);
     EXPECT_EQ(server->calls().back().summary, title);  // the summary is never markup
+}
+
+// A server that starts after the app (or takes the name over) is asked what it
+// reads before a notice goes to it; one that cannot say gets the body escaped.
+TEST(DesktopNotificationsLater, AServerThatComesLaterIsAskedWhatItReads)
+{
+    const QString body = u"<b>x</b><img src=x> & 1"_s;
+    const QString escaped = u"&lt;b&gt;x&lt;/b&gt;&lt;img src=x&gt; &amp; 1"_s;
+    const struct {
+        const char* server;
+        std::optional<QStringList> capabilities;
+        QString shown;
+    } cases[] = {
+        {"reads markup", QStringList{u"body"_s, u"body-markup"_s}, escaped},
+        {"reads none", QStringList{u"body"_s}, body},
+        {"cannot say", std::nullopt, escaped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        PrivateBus bus;
+        ASSERT_TRUE(bus.isRunning());
+        QDBusConnection app = bus.connect(u"app"_s);
+        {
+            DesktopNotifications notifications(app);
+            // The question at start found no server: its answer is in once a later call's is.
+            app.call(QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                                    u"org.freedesktop.DBus"_s, u"GetId"_s));
+            QCoreApplication::processEvents();
+
+            NotificationServer later(bus);
+            ASSERT_TRUE(later.isRegistered());
+            if (c.capabilities)
+                later.setCapabilities(*c.capabilities);
+            else
+                later.failCapabilities();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return later.capabilityQueries() > 0; }, 10'000));
+            notifications.post({u"summary-a"_s, u"总结好了"_s, body, {}});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !later.calls().empty(); }, 10'000));
+            EXPECT_EQ(later.calls().back().body, c.shown);
+        }
+        QDBusConnection::disconnectFromBus(app.name());
+    }
 }
 
 TEST_F(DesktopNotificationsTest, TheSameIdentifierReplacesOthersStandBeside)

@@ -99,7 +99,13 @@ const NotificationServer::Call* NotificationServer::find(const QString& summary)
     return nullptr;
 }
 
-QStringList NotificationServer::GetCapabilities() { return capabilities_; }
+QStringList NotificationServer::GetCapabilities()
+{
+    ++capabilityQueries_;
+    if (!capabilities_)
+        sendErrorReply(QDBusError::Failed, u"going away"_s);
+    return capabilities_.value_or(QStringList());
+}
 
 QString NotificationServer::GetServerInformation(QString& vendor, QString& version, QString& specVersion)
 {

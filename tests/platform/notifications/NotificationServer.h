@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
@@ -8,6 +9,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A private session bus for one test: its own dbus-daemon with its own socket,
@@ -36,7 +38,7 @@ private:
 // The desktop's notification service as the test plays it: registered as
 // org.freedesktop.Notifications on its own connection, it answers Notify as a
 // real server does (a new id, or the replaced one) and records every call.
-class NotificationServer : public QObject {
+class NotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
@@ -63,6 +65,10 @@ public:
 
     // What GetCapabilities answers from now on; by default a server that reads no markup.
     void setCapabilities(const QStringList& capabilities) { capabilities_ = capabilities; }
+    // From now on it answers with an error, as a server on its way out may.
+    void failCapabilities() { capabilities_.reset(); }
+    // How often it was asked what it reads.
+    int capabilityQueries() const { return capabilityQueries_; }
 
     // What the desktop sends when the user clicks a notice, or when one goes away.
     void click(uint id, const QString& action = QStringLiteral("default"));
@@ -81,7 +87,8 @@ private:
     bool registered_ = false;
     std::vector<Call> calls_;
     uint nextId_ = 1;
-    QStringList capabilities_{QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("sound")};
+    std::optional<QStringList> capabilities_{{QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("sound")}};
+    int capabilityQueries_ = 0;
 };
 
 // What a test of the app's notices stands on: a private bus, the notification

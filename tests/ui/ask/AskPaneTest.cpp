@@ -5,11 +5,18 @@
 #include "AskFixture.h"
 
 #include "ask/AskAllJobs.h"
+#include "support/CanaryLibrary.h"
+#include "support/CanaryViews.h"
 #include "ui/ask/AskAllPane.h"
 
 #include <QDir>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace askfixture;
@@ -627,4 +634,41 @@ TEST_F(AskPaneTest, TheSearchModelCardFollowsItsDownload)
     ASSERT_TRUE(waitFor([&] { return searchModel->isReady(); }));
     EXPECT_EQ(faces, (QStringList{u"progress"_s, u"checking"_s, QString()}));
     EXPECT_TRUE(p.meaningSearchOn() || p.indexing());
+}
+
+// The ask page over canaries: recordings titled with them, questions and answers
+// holding them, found quotes of them, each popup opened.
+TEST_F(AskPaneTest, EveryQuestionAnswerTitleAndQuoteIsDrawnAsWritten)
+{
+    const std::vector<SessionMeta> made = canaries::recordings(library());
+    AppModel& m = makeModel();
+    std::vector<AskAllEntry> entries;
+    for (int i = 0; i < 3; ++i) {
+        const SessionMeta& r = made[size_t(i)];
+        entries.push_back({canaries::all[i], canaries::all[i + 3] + u" [x](kest-open:"_s + r.id + u"@60)"_s,
+                           QDateTime::currentDateTimeUtc().addSecs(-60 * (i + 1)), {{r.id, r.title, r.createdAt}},
+                           {{r.id, 60.0, canaries::all[i + 6]}}, canaries::all[i], std::nullopt});
+    }
+    m.askAllState()->setEntries(entries);
+    m.askAllState()->setJob(AskAllState::Job{canaries::markup, QString(),
+                                             {{made[0].id, 30, canaries::remoteImage}, {made[1].id, 90, canaries::markup}},
+                                             {}, {}});
+    AskAllPane& p = pane(m);
+    canaries::RequestLog requests;
+    QQmlEngine engine;
+    engine.setNetworkAccessManagerFactory(&requests);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Orlatch.Ask\nAskAllPage {}", QUrl(u"qrc:/ask-canaries.qml"_s));
+    std::unique_ptr<QQuickItem> view(
+        qobject_cast<QQuickItem*>(component.createWithInitialProperties({{u"pane"_s, QVariant::fromValue<QObject*>(&p)}})));
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1000, 900);
+    view->setParentItem(window.contentItem());
+    view->setSize(window.size());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    canaries::expectCanariesPlain(window, view.get(), requests,
+                                  {canaries::markup, canaries::remoteImage, canaries::templateSyntax});
+    view.reset();
 }

@@ -2,6 +2,7 @@
 #include "ui/kit/SymbolIcon.h"
 
 #include <QAccessible>
+#include <QKeySequence>
 #include <QQmlProperty>
 #include <QTest>
 
@@ -198,47 +199,66 @@ Window {
     EXPECT_TRUE(free());
 }
 
-// Every kit control that Tab reaches acts on Space, Return and Enter alike; a
-// switch turns over, the Pressable that makes drawn rows controls asks for its
-// menu with the Menu key and Shift+F10.
-TEST(KitKeys, EveryControlActsOnSpaceReturnAndEnter)
+// Every kit control that Tab reaches acts on Space, Return and Enter alike, once
+// per press, even where the instance adds key handlers of its own that press it
+// again (as views once did); a switch turns over, the Pressable that makes drawn
+// rows controls asks for its menu with the Menu key and Shift+F10.
+TEST(KitKeys, EveryControlActsOncePerSpaceReturnAndEnter)
 {
     QQmlEngine engine;
     auto window = kitWindow(engine, R"(
+import QtQuick.Templates as T
 Window {
     width: 600; height: 400
     property var acted: ({})
     property int menus: 0
     function act(name) { const a = acted; a[name] = (a[name] || 0) + 1; acted = a }
     Column {
-        KestButton { objectName: "button"; text: "开始"; onClicked: act(objectName) }
-        HoverRow { objectName: "row"; text: "一行"; onClicked: act(objectName) }
-        BrandSwitch { objectName: "switch"; text: "开关"; onClicked: act(objectName) }
-        EyebrowButton { objectName: "eyebrow"; onClicked: act(objectName) }
-        StampButton { objectName: "stamp"; text: "01:02"; onClicked: act(objectName) }
-        ToolbarIcon { objectName: "tool"; symbol: "plus"; onClicked: act(objectName) }
+        KestButton { objectName: "button"; text: "开始"; onClicked: act(objectName)
+                     Keys.onReturnPressed: clicked(); Keys.onEnterPressed: clicked(); Keys.onSpacePressed: clicked() }
+        HoverRow { objectName: "row"; text: "一行"; onClicked: act(objectName); Keys.onReturnPressed: clicked() }
+        BrandSwitch { objectName: "switch"; text: "开关"; onClicked: act(objectName); Keys.onReturnPressed: clicked() }
+        EyebrowButton { objectName: "eyebrow"; onClicked: act(objectName); Keys.onEnterPressed: clicked() }
+        StampButton { objectName: "stamp"; text: "01:02"; onClicked: act(objectName); Keys.onSpacePressed: clicked() }
+        ToolbarIcon { objectName: "tool"; symbol: "plus"; onClicked: act(objectName); Keys.onReturnPressed: act(objectName) }
         SegmentedChips { items: ["日"]; onSelect: act("chip0") }
         Rectangle {
             width: 100; height: 30
             Pressable { objectName: "pressable"; anchors.fill: parent; name: "画的按钮"; hasMenu: true
-                        onActivated: act(objectName); onMenuRequested: menus++ }
+                        onActivated: act(objectName); onMenuRequested: menus++
+                        Keys.onReturnPressed: activated(); Keys.onSpacePressed: activated() }
         }
+        // A check box that only asks, as the vocabulary's chips do: its next state is the present one.
+        T.CheckBox { objectName: "asks"; width: 20; height: 20; focusPolicy: Qt.TabFocus; PressKeys.enabled: true
+                     nextCheckState: function () { return checkState }; onClicked: act(objectName)
+                     onCheckedChanged: act("turned") }
     }
 })");
     ASSERT_TRUE(window);
     window->show();
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    const QStringList names{u"button"_s, u"row"_s, u"switch"_s, u"eyebrow"_s, u"stamp"_s, u"tool"_s, u"chip0"_s, u"pressable"_s};
+    const QStringList names{u"button"_s, u"row"_s,    u"switch"_s,    u"eyebrow"_s, u"stamp"_s,
+                            u"tool"_s,   u"chip0"_s, u"pressable"_s, u"asks"_s};
     for (const QString& name : names) {
         QQuickItem* control = findItem(*window, name);
         ASSERT_TRUE(control) << name.toStdString();
         control->forceActiveFocus(Qt::TabFocusReason);
-        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
-            QTest::keyClick(window.get(), key);
-        EXPECT_EQ(window->property("acted").toMap().value(name).toInt(), 3) << name.toStdString();
+        int presses = 0;
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(window.get(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_EQ(window->property("acted").toMap().value(name).toInt(), ++presses)
+                << name.toStdString() << " after " << QKeySequence(key).toString().toStdString();
+        }
+        // A key held down presses once.
+        QTest::keyPress(window.get(), Qt::Key_Return);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(window.get(), &repeat);
+        QTest::keyRelease(window.get(), Qt::Key_Return);
+        EXPECT_EQ(window->property("acted").toMap().value(name).toInt(), ++presses) << name.toStdString() << " held";
     }
-    EXPECT_TRUE(findItem(*window, u"switch"_s)->property("checked").toBool()) << "three presses turn it on";
+    EXPECT_FALSE(findItem(*window, u"switch"_s)->property("checked").toBool()) << "four presses turn it over and back";
+    EXPECT_EQ(window->property("acted").toMap().value(u"turned"_s).toInt(), 0) << "the check box asks, never turns";
     QQuickItem* pressable = findItem(*window, u"pressable"_s);
     pressable->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window.get(), Qt::Key_Menu);

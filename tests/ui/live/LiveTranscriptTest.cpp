@@ -1,6 +1,7 @@
 // The live transcript: paragraphs that only grow at the end, and a view whose
 // rows, selection and scroll position hold while text arrives.
 
+#include "support/CanaryViews.h"
 #include "ui/kit/KitQml.h"
 #include "ui/record/live/LiveTranscriptModel.h"
 
@@ -151,4 +152,30 @@ Window {
     all.push_back(seg(600, 602, u"Followed again."_s));
     model.setSegments(all);
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("atYEnd").toBool() && findItem(list, u"paragraphRow.41"_s); }));
+}
+
+// What the recogniser writes is shown as written: canaries in the paragraphs and in
+// the words still being spoken draw their characters and fetch nothing.
+TEST(LiveTranscript, RecognisedCanariesAreDrawnAsWritten)
+{
+    canaries::RequestLog requests;
+    QQmlEngine engine;
+    engine.setNetworkAccessManagerFactory(&requests);
+    LiveTranscriptModel model;
+    auto window = kitWindow(engine, R"(
+import Orlatch.Record.Live
+Window {
+    width: 500; height: 600; visible: true
+    LiveTranscript { objectName: "list"; anchors.fill: parent; model: null }
+})");
+    ASSERT_TRUE(window);
+    QQuickItem* list = findItem(*window, u"list"_s);
+    ASSERT_TRUE(list);
+    list->setProperty("model", QVariant::fromValue(static_cast<QObject*>(&model)));
+    std::vector<TranscriptSegment> all;
+    for (int i = 0; i < canaries::all.size(); ++i)
+        all.push_back(seg(i * 10, i * 10 + 2, canaries::all[i]));
+    model.setSegments(all);
+    model.setVolatileText(canaries::remoteImage);
+    canaries::expectCanariesPlain(*window, list, requests, {canaries::markup, canaries::remoteImage, canaries::templateSyntax});
 }

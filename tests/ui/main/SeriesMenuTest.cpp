@@ -47,8 +47,8 @@ TEST_F(SeriesMenuTest, ARecordingAmongThreeSeries)
     const SessionMeta own = recordingOn(2, QTime(9, 0), u"二"_s, u"乙"_s);
     recordingOn(1, QTime(9, 0), u"三"_s, u"丙"_s);
     const QVariantMap menu = sidebar().seriesMenu(own.id);
-    EXPECT_EQ(menu[u"label"_s], u"系列：乙"_s);
-    EXPECT_EQ(titles(own.id), (QStringList{u"丙"_s, u"✓ 乙"_s, u"甲"_s}));
+    EXPECT_EQ(menu[u"label"_s], u"系列：\u2068乙\u2069"_s);
+    EXPECT_EQ(titles(own.id), (QStringList{u"丙"_s, u"✓ \u2068乙\u2069"_s, u"甲"_s}));
     EXPECT_TRUE(menu[u"canRemove"_s].toBool());
 
     sidebar().chooseSeries(own.id, u"甲"_s);
@@ -82,5 +82,5 @@ TEST_F(SeriesMenuTest, TheNamePromptTrimsAndDropsAnEmptyName)
         answer(c.button, c.typed);
         EXPECT_EQ(seriesOf(meta.id), c.series) << c.typed.toStdString();
     }
-    EXPECT_EQ(sidebar().seriesMenu(meta.id)[u"label"_s], u"系列：每周例会"_s);
+    EXPECT_EQ(sidebar().seriesMenu(meta.id)[u"label"_s], u"系列：\u2068每周例会\u2069"_s);
 }

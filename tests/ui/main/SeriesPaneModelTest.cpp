@@ -115,7 +115,7 @@ TEST_F(SeriesPaneModelTest, RenamingOntoAnotherSeriesAsksAndMergesItsFiles)
 
     pane(u"甲"_s).renameTo(u"乙"_s);
     ASSERT_TRUE(alert.showing());
-    EXPECT_EQ(alert.message(), u"已经有叫「乙」的系列了，要合并吗？"_s);
+    EXPECT_EQ(alert.message(), u"已经有叫「\u2068乙\u2069」的系列了，要合并吗？"_s);
     answer(1);
     EXPECT_EQ(library().meta(a.id)->series, u"甲"_s) << "cancelled: nothing moves";
 

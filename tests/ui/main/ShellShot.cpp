@@ -5,14 +5,19 @@
 // series page with its error card), trash (the Trash question of a shared
 // recording), and with the keyboard on a control, as Tab leaves it (a sidebar
 // row on the series page, a pill of the record page, a chip of the vocabulary
-// page), at 1280×800 and 860×560. Run under an X
-// server, where Qt Quick draws with its shaders.
+// page); names (a recording titled with a right-to-left override, in a series
+// of 300 CJK characters, among recordings titled with the tests' canaries) and
+// longNames (the recording of 300 CJK characters, its row menu and series menu
+// open), at 1280×800 and 860×560. Run under an X server, where Qt Quick draws
+// with its shaders.
 
 #include "app/model/AppModel.h"
 #include "base/Settings.h"
 #include "core/L10n.h"
 #include "exchange/ModelShareHost.h"
 #include "exchange/ShareCenter.h"
+#include "support/Canaries.h"
+#include "support/FindNamed.h"
 #include "support/SilentShareDialogs.h"
 #include "library/SeriesStore.h"
 #include "library/SessionStore.h"
@@ -35,6 +40,7 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -91,6 +97,57 @@ void fill(SessionStore& store)
         seriesNames[0]);
 }
 
+// Recordings titled with the canaries, a long English title among them; the right-to-left
+// one in the series of 300 CJK characters, that one in the right-to-left series.
+std::vector<SessionMeta> fillNames(SessionStore& store)
+{
+    QStringList titles = canaries::all;
+    titles << u"Quarterly planning review with the design, research and growth teams, "_s.repeated(5).left(300);
+    std::vector<SessionMeta> made;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        SessionMeta meta = store.create(RecordingKind::online, u"zh-CN"_s, now.addSecs(-qint64(i) * 3600 - 600));
+        meta.title = titles[i];
+        meta.titleIsAutomatic = false;
+        meta.state = SessionMeta::State::ready;
+        meta.duration = 1800;
+        if (titles[i] == canaries::rightToLeft)
+            meta.series = canaries::longCJK;
+        else if (titles[i] == canaries::longCJK)
+            meta.series = canaries::rightToLeft;
+        store.save(meta);
+        store.saveTranscript({{0, 5, u"今天先讲结论，再讲方法。"_s}}, meta.id);
+        made.push_back(meta);
+    }
+    return made;
+}
+
+const SessionMeta& titled(const std::vector<SessionMeta>& made, const QString& title)
+{
+    return *std::find_if(made.begin(), made.end(), [&](const SessionMeta& m) { return m.title == title; });
+}
+
+// The sidebar's menu of that recording open at its row, with its series menu beside it.
+void openRowMenu(QQuickWindow& window, const QString& id)
+{
+    QQuickItem* content = window.contentItem();
+    QObject* sidebar = findNamed(content, u"sidebar"_s);
+    auto* row = qobject_cast<QQuickItem*>(findNamed(content, u"sidebar.session."_s + id));
+    QObject* menu = findNamed(content, u"sidebar.rowMenu"_s);
+    QObject* series = findNamed(content, u"sidebar.seriesMenu"_s);
+    if (!sidebar || !row || !menu || !series) {
+        std::fprintf(stderr, "no row menu: %d %d %d %d\n", !!sidebar, !!row, !!menu, !!series);
+        return;
+    }
+    QMetaObject::invokeMethod(sidebar, "openMenu", Q_ARG(QVariant, id), Q_ARG(QVariant, QVariant::fromValue(row)));
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, 0));
+    if (item) {
+        series->setProperty("parent", QVariant::fromValue(item));
+        QMetaObject::invokeMethod(series, "open");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -112,11 +169,13 @@ int main(int argc, char** argv)
                                          {u"focusRecord"_s, u"option.language.pill"_s},
                                          {u"focusVocabulary"_s, u"vocab.show"_s}};
     for (const QString& scene : {u"empty"_s, u"library"_s, u"series"_s, u"error"_s, u"prompt"_s, u"outline"_s, u"trash"_s,
-                                 u"focusSidebar"_s, u"focusRecord"_s, u"focusVocabulary"_s}) {
+                                 u"focusSidebar"_s, u"focusRecord"_s, u"focusVocabulary"_s, u"names"_s, u"longNames"_s}) {
         TempHome home;
         Settings::standard().set(u"welcomed"_s, true);
         SessionStore store;
-        if (scene != u"empty"_s)
+        const bool names = scene == u"names"_s || scene == u"longNames"_s;
+        const std::vector<SessionMeta> named = names ? fillNames(store) : std::vector<SessionMeta>();
+        if (scene != u"empty"_s && !names)
             fill(store);
         AppServices services;
         AppModel model(store, services);
@@ -124,6 +183,8 @@ int main(int argc, char** argv)
             model.setRoute(Route::series(seriesNames[0]));
         if (scene == u"focusVocabulary"_s)
             model.setRoute(Route::vocabulary());
+        if (names)
+            model.setRoute(Route::session(titled(named, scene == u"names"_s ? canaries::rightToLeft : canaries::longCJK).id));
         if (scene == u"series"_s || scene == u"prompt"_s) {
             model.setRoute(Route::series(seriesNames[0]));
         } else if (scene == u"error"_s) {
@@ -183,6 +244,21 @@ int main(int argc, char** argv)
             window->update();
             loop.exec();
             QObject::disconnect(connection);
+            if (scene == u"longNames"_s) {
+                openRowMenu(*window, titled(named, canaries::longCJK).id);
+                frames = 0;
+                QEventLoop menus;
+                const auto drawn = QObject::connect(window, &QQuickWindow::frameSwapped, &menus, [&] {
+                    if (++frames == 6)
+                        menus.quit();
+                    else
+                        window->update();
+                });
+                QTimer::singleShot(5'000, &menus, &QEventLoop::quit);
+                window->update();
+                menus.exec();
+                QObject::disconnect(drawn);
+            }
             if (focused.contains(scene)) {
                 QQuickItem* stop = tabStopIn(window->contentItem(), focused[scene]);
                 if (!stop) {

@@ -5,10 +5,13 @@
 #include "ShellFixture.h"
 
 #include "ai/KeyFile.h"
+#include "base/ShownNames.h"
 #include "ai/ProviderStore.h"
 #include "ask/AskJobs.h"
 #include "library/SeriesStore.h"
 #include "services/RecordingPrefs.h"
+#include "support/CanaryLibrary.h"
+#include "support/CanaryViews.h"
 #include "support/FindNamed.h"
 #include "support/ModelPeer.h"
 #include "ui/kit/KeyboardWalk.h"
@@ -101,6 +104,7 @@ protected:
         AppModel& m = make();
         view_ = std::make_unique<MainViewModel>(m, settings(), alert);
         engine = std::make_unique<QQmlApplicationEngine>();
+        engine->setNetworkAccessManagerFactory(&requests);
         engine->setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands)},
                                       {u"view"_s, QVariant::fromValue(static_cast<QObject*>(view_.get()))}});
         engine->load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
@@ -197,6 +201,7 @@ protected:
     std::unique_ptr<ModelPeer> peer;
     MainCommands commands{[] {}};
     std::unique_ptr<MainViewModel> view_;
+    canaries::RequestLog requests;  // before the engine, which it outlives
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
 };
@@ -265,7 +270,7 @@ TEST_F(ShellWindowTest, PutsARecordingIntoASeriesRenamesItAndTakesItOut)
     EXPECT_EQ(shown(u"seriesPane.title"_s)->property("title").toString(), u"高数"_s);
 
     click(u"sidebar.session."_s + meta.id, Qt::RightButton);
-    EXPECT_EQ(object(u"sidebar.seriesMenu"_s)->property("title").toString(), u"系列：高数"_s);
+    EXPECT_EQ(object(u"sidebar.seriesMenu"_s)->property("title").toString(), u"系列：\u2068高数\u2069"_s);
     trigger(u"seriesMenu.remove"_s);
     EXPECT_EQ(library().meta(meta.id)->series, std::nullopt);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !findNamed(window->contentItem(), u"sidebar.series.高数"_s); }, 5000));
@@ -331,7 +336,7 @@ TEST_F(ShellWindowTest, MenusAndQuestionsShowNamesWithMarkupAsWritten)
     QObject* submenu = object(u"sidebar.seriesMenu"_s);
     ASSERT_TRUE(submenu);
     QMetaObject::invokeMethod(submenu, "open");
-    for (const QString& text : {u"系列："_s + canary, u"✓ "_s + canary, other})
+    for (const QString& text : {u"系列："_s + ShownNames::inLine(canary), u"✓ "_s + ShownNames::inLine(canary), other})
         EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), text); }, 5000))
             << text.toStdString();
     QMetaObject::invokeMethod(object(u"sidebar.rowMenu"_s), "close");
@@ -345,9 +350,35 @@ TEST_F(ShellWindowTest, MenusAndQuestionsShowNamesWithMarkupAsWritten)
     click(u"seriesPane.rename"_s);
     shown(u"alert.field"_s)->setProperty("text", other);
     click(u"alert.button0"_s);
-    const QString question = u"已经有叫「%1」的系列了，要合并吗？"_s.arg(other);
+    const QString question = u"已经有叫「%1」的系列了，要合并吗？"_s.arg(ShownNames::inLine(other));
     EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), question); }, 5000));
     answer(1);
+}
+
+// The sidebar and a series page over the canary library: every recording and
+// series named with a canary, each menu and popup opened, a recording's menu with
+// its series, and the series page with its questions and summary.
+TEST_F(ShellWindowTest, TheSidebarAndASeriesPageDrawEveryCanaryAsWritten)
+{
+    const std::vector<SessionMeta> metas = canaries::recordings(library());
+    const QString series = *metas[0].series;
+    canaries::fillSeries(series);
+    open();
+    canaries::expectCanariesPlain(*window, window->contentItem(), requests, canaries::all);
+
+    click(u"sidebar.session."_s + metas[0].id, Qt::RightButton);
+    ASSERT_TRUE(opened(u"sidebar.rowMenu"_s));
+    QObject* seriesMenu = object(u"sidebar.seriesMenu"_s);
+    QMetaObject::invokeMethod(seriesMenu, "open");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canaries::shows(*window, u"✓ "_s + series); }, 5000));
+    EXPECT_TRUE(canaries::markupRead(*window).isEmpty()) << canaries::markupRead(*window).join(u'\n').toStdString();
+    QMetaObject::invokeMethod(object(u"sidebar.rowMenu"_s), "close");
+    ASSERT_TRUE(closed(u"sidebar.rowMenu"_s));
+
+    // Nine series stand below the recordings, out of the sidebar's sight.
+    view_->sidebar().openSeries(series);
+    ASSERT_TRUE(shown(u"seriesPane.lesson.1"_s));
+    canaries::expectCanariesPlain(*window, window->contentItem(), requests, {series, canaries::markup, canaries::templateSyntax});
 }
 
 // The record page's Return starts only while no text field has the keys and no

@@ -14,6 +14,8 @@
 #include "platform/speech/SpeechEngine.h"
 #include "services/Recorder.h"
 #include "services/RecordingPrefs.h"
+#include "support/CanaryLibrary.h"
+#include "support/CanaryViews.h"
 #include "support/ModelPeer.h"
 #include "support/Need.h"
 #include "ui/help/HelpPane.h"
@@ -101,6 +103,7 @@ TEST(Onboarding, OpensAtTheStepLeftOrTheOneARelaunchAskedFor)
 
 class GuideTest : public settingstest::SettingsFixture {
 protected:
+    GuideTest() { engine.setNetworkAccessManagerFactory(&requests); }
     void SetUp() override
     {
         SettingsFixture::SetUp();
@@ -139,6 +142,7 @@ protected:
     std::unique_ptr<QDBusConnection> connection;
     QTemporaryDir models;
     std::unique_ptr<SpeechEngine> speech;
+    canaries::RequestLog requests;  // before the engine, which it outlives
     QQmlEngine engine;
     int relaunches = 0;
 };
@@ -254,7 +258,7 @@ TEST_F(GuideTest, TheAIStepConnectsAProfileInTheSettingsForm)
     ASSERT_TRUE(tabTo(view, view.await(u"editor.save"_s)));
     view.key(Qt::Key_Space);
     ASSERT_TRUE(onboardingtest::waitFor([&] { return guide.connected(); }, 30'000));
-    EXPECT_EQ(guide.connectedText(), u"已接好：DeepSeek · deepseek-chat"_s);
+    EXPECT_EQ(guide.connectedText(), u"已接好：\u2068DeepSeek\u2069 · \u2068deepseek-chat\u2069"_s);
     EXPECT_TRUE(view.await(u"guide.connected"_s));
     EXPECT_EQ(store.active()->model, u"deepseek-chat"_s);
 
@@ -263,6 +267,60 @@ TEST_F(GuideTest, TheAIStepConnectsAProfileInTheSettingsForm)
     EXPECT_EQ(start->property("text").toString(), u"开始使用"_s);
     view.key(Qt::Key_Return);
     EXPECT_EQ(ended, 1);
+}
+
+// The whole guide by Tab and Return alone: each Return acts once, so each step is
+// visited in turn and the chosen service is added and saved once.
+TEST_F(GuideTest, ReturnAloneWalksEachStepOnceAndSavesOneProfile)
+{
+    settings.set(RecordingPrefs::Keys::locale, u"zh-CN"_s);
+    Onboarding guide(AppModel::shared(), services(), permissions());
+    QList<int> steps{guide.step()};
+    QObject::connect(&guide, &Onboarding::stepChanged, [&] { steps.append(guide.step()); });
+    int ended = 0;
+    QObject::connect(&guide, &Onboarding::done, [&] { ++ended; });
+    ViewWindow view(engine, QUrl(u"qrc:/qt-project.org/imports/Orlatch/Guide/OnboardingView.qml"_s),
+                    {{u"guide"_s, QVariant::fromValue<QObject*>(&guide)}}, {1000, 800});
+    view.root()->forceActiveFocus();
+    ASSERT_TRUE(view.await(u"guide.welcome"_s));
+
+    for (const int next : {1, 2}) {
+        ASSERT_TRUE(tabTo(view, view.await(u"guide.right"_s)));
+        view.key(Qt::Key_Return);
+        ASSERT_TRUE(onboardingtest::waitFor([&] { return guide.step() == next; })) << "to step " << next;
+    }
+    ASSERT_TRUE(view.await(u"guide.provider"_s));
+    ASSERT_TRUE(tabTo(view, view.await(u"guide.preset.4"_s)));
+    view.key(Qt::Key_Return);
+    ASSERT_TRUE(view.await(u"profileEditor"_s));
+    EXPECT_EQ(store.profiles().size(), 1) << "one service added";
+    typeInto(view, u"editor.model"_s, u"deepseek-chat"_s);
+    typeInto(view, u"editor.key"_s, u"sk-guide-4711"_s);
+    ASSERT_TRUE(tabTo(view, view.await(u"editor.save"_s)));
+    view.key(Qt::Key_Return);
+    ASSERT_TRUE(onboardingtest::waitFor([&] { return guide.connected(); }, 30'000));
+    ASSERT_EQ(store.profiles().size(), 1);
+    EXPECT_EQ(store.profiles().front().model, u"deepseek-chat"_s);
+
+    ASSERT_TRUE(tabTo(view, view.await(u"guide.right"_s)));
+    view.key(Qt::Key_Return);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(steps, (QList<int>{0, 1, 2})) << "each step once, none skipped";
+}
+
+// The AI step with a service named with canaries in use: its name and model, and
+// every popup of the guide, drawn as written.
+TEST_F(GuideTest, TheAIStepDrawsAServiceNamedWithCanariesAsWritten)
+{
+    store.setProfiles(canaries::profiles());
+    store.select(store.profiles().front().id);
+    settings.set(u"onboardStep"_s, 2);
+    Onboarding guide(AppModel::shared(), services(), permissions());
+    ViewWindow view(engine, QUrl(u"qrc:/qt-project.org/imports/Orlatch/Guide/OnboardingView.qml"_s),
+                    {{u"guide"_s, QVariant::fromValue<QObject*>(&guide)}}, {1000, 800});
+    ASSERT_TRUE(view.await(u"guide.provider"_s));
+    ASSERT_TRUE(onboardingtest::waitFor([&] { return guide.connected(); }));
+    canaries::expectCanariesPlain(view.window(), view.root(), requests, {canaries::markup, canaries::remoteImage});
 }
 
 TEST_F(GuideTest, TheLocalAICountsAsConnectedOnceItsModelIsReady)

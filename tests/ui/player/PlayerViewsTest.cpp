@@ -4,6 +4,8 @@
 // and pointer (offscreen here; under an X server by the desktop test).
 #include "PlayerViews.h"
 
+#include "support/CanaryViews.h"
+
 #include "base/Settings.h"
 #include "library/TranscriptTime.h"
 #include "ui/kit/Theme.h"
@@ -166,9 +168,11 @@ TEST(PlaybackRules, CurrentParagraphAndLitMark)
 
 class PlayerViewsTest : public ::testing::Test {
 protected:
+    PlayerViewsTest() { engine.setNetworkAccessManagerFactory(&requests); }
     void SetUp() override { ORLATCH_NEED(media(), "ffmpeg"); }
 
     TempHome home;
+    canaries::RequestLog requests;  // before the engine, which it outlives
     QQmlEngine engine;
 };
 
@@ -537,7 +541,7 @@ TEST_F(PlayerViewsTest, VideoStageClicksButtonsAndSubtitles)
     MediaPlayer player;
     load(player, media()->audio12, media()->counting, 0);
     VideoStage stage(player);
-    stage.setCues({{1, 4, u"这是第一句字幕"_s}});
+    stage.setCues({{1, 4, u"这是第一句字幕"_s}, {6, 9, canaries::markup + u' ' + canaries::remoteImage}});
     int detached = 0, full = 0, closed = 0;
     stage.onDetach = [&] { ++detached; };
     stage.onFullScreen = [&] { ++full; };
@@ -559,6 +563,12 @@ TEST_F(PlayerViewsTest, VideoStageClicksButtonsAndSubtitles)
     player.seek(2);
     ASSERT_TRUE(w.find(u"subtitleLine.text"_s));
     EXPECT_EQ(w.find(u"subtitleLine.text"_s)->property("text").toString(), u"这是第一句字幕"_s);
+    // Recognised text is drawn as written: canaries in a cue show their characters and fetch nothing.
+    player.seek(7);
+    EXPECT_TRUE(waitUntil([&] { return canaries::shows(w.window(), canaries::markup + u' ' + canaries::remoteImage); }));
+    EXPECT_TRUE(canaries::markupRead(w.window()).isEmpty()) << canaries::markupRead(w.window()).join(u'\n').toStdString();
+    player.seek(2);
+    ASSERT_TRUE(waitUntil([&] { return canaries::shows(w.window(), u"这是第一句字幕"_s); }));
 
     // A click on the picture, the subtitle too, plays after the double-click interval; a double click only asks for full screen.
     w.click(w.find(u"subtitleLine.text"_s));
@@ -586,6 +596,7 @@ TEST_F(PlayerViewsTest, VideoStageClicksButtonsAndSubtitles)
     w.click(u"videoStage.close"_s);
     EXPECT_EQ(closed, 2);
     EXPECT_FALSE(player.playing());
+    EXPECT_TRUE(requests.toCanaryHost().isEmpty());
 }
 
 // ---- The playback follower and the playing paragraph ----

@@ -14,6 +14,8 @@
 #include "recording/SoundChecker.h"
 #include "services/Notifier.h"
 #include "services/RecordingPrefs.h"
+#include "support/CanaryLibrary.h"
+#include "support/CanaryViews.h"
 #include "support/Need.h"
 #include "support/TempHome.h"
 #include "ui/kit/KitQml.h"
@@ -45,6 +47,7 @@ namespace {
 // daemon (its virtual microphone and computer output) and a private bus for notices.
 class RecordSetupViewTest : public ::testing::Test, protected NotificationBus {
 protected:
+    RecordSetupViewTest() { engine.setNetworkAccessManagerFactory(&requests); }
     void SetUp() override
     {
         ORLATCH_NEED(SoundDaemon::available() && speechToolsAvailable(), "pulseaudio, pulseaudio-utils, espeak-ng and sox");
@@ -146,6 +149,7 @@ protected:
     std::unique_ptr<InputDeviceList> mics;
     std::unique_ptr<SoundChecker> checker;
     std::unique_ptr<RecordPaneModel> pane;
+    canaries::RequestLog requests;  // before the engine, which it outlives
     QQmlEngine engine;
     std::unique_ptr<QObject> made;
     QQuickWindow* window = nullptr;
@@ -356,6 +360,22 @@ TEST_F(RecordSetupViewTest, QueuedImportsMoveThroughTheirStagesAndCancelFromThei
 }
 
 // Imports show as cards that follow their stages; a card's button cancels it.
+// Files to import named with canaries, and a link holding one: each card shows its
+// name as written, with the page's menus and sheets opened.
+TEST_F(RecordSetupViewTest, ImportsNamedWithCanariesShowTheirNamesAsWritten)
+{
+    ImportQueue queue;
+    for (const QString& name : canaries::all)
+        queue.append(ImportItem(QUuid::createUuid(), {ImportItem::Origin::Kind::file,
+                                                      QUrl::fromLocalFile(home.path(canaries::fileName(name) + u".m4a"_s))}));
+    queue.append(ImportItem(QUuid::createUuid(),
+                            {ImportItem::Origin::Kind::link, QUrl(u"https://www.example.com/v/"_s + canaries::markup)}));
+    model->setImports(queue);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(u"recordSetup.processing"_s) && item(u"recordSetup.processing"_s)->isVisible(); }, 5000));
+    canaries::expectCanariesPlain(*window, window->contentItem(), requests,
+                                  {u"<img src=x onerror=alert(1)>"_s, canaries::templateSyntax, canaries::emoji});
+}
+
 TEST_F(RecordSetupViewTest, ProcessingCardsFollowTheirStagesAndCancel)
 {
     ImportItem link(QUuid::createUuid(), {ImportItem::Origin::Kind::link, QUrl(u"https://www.example.com/v/1"_s)});

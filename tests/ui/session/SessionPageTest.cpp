@@ -11,7 +11,10 @@
 #include "library/SessionLink.h"
 #include "player/MediaPlayer.h"
 #include "services/RecordingPrefs.h"
+#include "support/CanaryLibrary.h"
+#include "support/CanaryViews.h"
 #include "support/FileSizeLimit.h"
+#include "support/FindNamed.h"
 #include "support/HttpPeer.h"
 #include "support/ShotFolder.h"
 #include "ui/kit/Theme.h"
@@ -54,7 +57,7 @@ namespace {
 const bool engineReady = [] {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
-    ReportWebView::prepareEngine();
+    ReportWebView::prepareApplication();
     return true;
 }();
 
@@ -247,6 +250,7 @@ protected:
         Settings::standard().set(u"welcomed"_s, true);
         main_ = std::make_unique<MainViewModel>(m, Settings::standard(), alert_);
         mainEngine_ = std::make_unique<QQmlApplicationEngine>();
+        mainEngine_->setNetworkAccessManagerFactory(&requests_);
         mainEngine_->setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands_)},
                                            {u"view"_s, QVariant::fromValue(static_cast<QObject*>(main_.get()))}});
         mainEngine_->load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
@@ -266,6 +270,7 @@ protected:
         return QString::fromUtf8(readFile(AppLog::folder() + u"/orlatch.log"_s));
     }
 
+    canaries::RequestLog requests_;  // before the engines, which it outlives
     QQmlEngine engine_;
     std::unique_ptr<QQuickItem> view_;
     std::unique_ptr<QQuickWindow> window_;
@@ -605,6 +610,51 @@ TEST_F(SessionPageTest, CanariesShowAsTextAndOpenNothing)
         EXPECT_FALSE(current().source());
     }
     EXPECT_TRUE(handedOn.isEmpty());
+}
+
+// Every name on the page a canary: the title and series, the speakers, marks,
+// slides, summary and questions, the templates and AI services its pickers
+// offer. Each tab is opened with each menu and popup in it (a stock menu item
+// that read such a name crashed the page): every name shows as its characters
+// and nothing is fetched for the images in them.
+TEST_F(SessionPageTest, EveryNameOnThePageAndInItsMenusIsDrawnAsWritten)
+{
+    canaries::writeTemplates();
+    providers->setProfiles(canaries::profiles());
+    providers->select(providers->profiles().front().id);
+    const SessionMeta meta = canaries::recording(library(), canaries::markup, canaries::remoteImage);
+    canaries::fill(library(), meta);
+    ASSERT_TRUE(openMain());
+    click(u"sidebar.session."_s + meta.id);
+    ASSERT_TRUE(await(u"sessionPane"_s));
+    SessionPane& p = *main_->sessionPane();
+    p.setShowText(true);
+
+    const struct {
+        QString tab;
+        QString shows;  // an item of the tab once it is built
+        QStringList names;
+    } tabs[] = {
+        {u"summary"_s, u"session.summary.text"_s, {canaries::markup, canaries::remoteImage, canaries::templateSyntax}},
+        {u"transcript"_s, u"transcript.list"_s, {canaries::markup, canaries::remoteImage}},
+        {u"slides"_s, u"session.slides.grid"_s, {canaries::markup}},
+    };
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.tab.toStdString());
+        p.setTabName(t.tab);
+        ASSERT_TRUE(await(t.shows));
+        canaries::expectCanariesPlain(*window(), await(u"sessionPane"_s), requests_, t.names);
+    }
+    // The series chip's menu is made when it opens.
+    p.setTabName(u"summary"_s);
+    click(u"session.series"_s);
+    QObject* seriesMenu = findNamed(window()->contentItem(), u"session.seriesMenu"_s);
+    ASSERT_TRUE(seriesMenu);
+    ASSERT_TRUE(waitFor([&] { return seriesMenu->property("opened").toBool(); }));
+    EXPECT_TRUE(waitFor([&] { return canaries::shows(*window(), canaries::remoteImage); }));
+    EXPECT_TRUE(canaries::markupRead(*window()).isEmpty()) << canaries::markupRead(*window()).join(u'\n').toStdString();
+    QMetaObject::invokeMethod(seriesMenu, "close");
+    EXPECT_TRUE(requests_.toCanaryHost().isEmpty());
 }
 
 TEST_F(SessionPageTest, EveryControlIsReachedByTabAndActsOnSpaceAndReturn)

@@ -67,7 +67,7 @@ TEST_F(ProfileEditorTest, AnEditIsADraftUntilTheUserSaves)
 {
     const ProviderProfile p = profile(u"DeepSeek"_s, u"deepseek-chat"_s);
     ProfileEditor& e = open(p);
-    EXPECT_EQ(e.title(), u"编辑「DeepSeek」"_s);
+    EXPECT_EQ(e.title(), u"编辑「\u2068DeepSeek\u2069」"_s);
     EXPECT_EQ(e.contextTokens(), u"100,000"_s);
     EXPECT_FALSE(e.dirty());
 
@@ -78,7 +78,7 @@ TEST_F(ProfileEditorTest, AnEditIsADraftUntilTheUserSaves)
     e.setContextTokens(u"64,000"_s);
     e.setDeepThinking(false);
     e.setKey(u" sk-typed-123456 "_s);
-    EXPECT_EQ(e.title(), u"编辑「我的 DeepSeek」"_s);
+    EXPECT_EQ(e.title(), u"编辑「\u2068我的 DeepSeek\u2069」"_s);
     EXPECT_TRUE(e.dirty());
     EXPECT_EQ(inStore(p.id), p) << "nothing is stored while the user types";
     EXPECT_EQ(keys.apiKey(p.id), QString());

@@ -5,6 +5,8 @@
 
 #include "SettingsFixture.h"
 
+#include "support/CanaryViews.h"
+
 #include "ui/kit/Theme.h"
 #include "ui/settings/AISettingsPage.h"
 #include "ui/settings/ProfileEditor.h"
@@ -26,6 +28,8 @@ using namespace Qt::StringLiterals;
 
 class SettingsPageTest : public SettingsFixture {
 protected:
+    SettingsPageTest() { engine_.setNetworkAccessManagerFactory(&requests_); }
+
     // The pane over `with` (the fixture's owners unless given), shown in a window of width × height.
     QQuickItem* open(std::optional<SettingsServices> with = std::nullopt, int height = 760, int width = 1000)
     {
@@ -144,6 +148,7 @@ protected:
         return text(u"editor.testResult"_s);
     }
 
+    canaries::RequestLog requests_;  // before the engine, which it outlives
     QQmlEngine engine_;
     std::unique_ptr<SettingsPane> pane_;
     std::unique_ptr<QQuickItem> page_;

@@ -24,6 +24,7 @@
 #include "summary/OutputLanguage.h"
 #include "summary/SummaryTemplate.h"
 #include "summary/TemplateStore.h"
+#include "support/CanaryLibrary.h"
 #include "ui/settings/AboutPage.h"
 #include "ui/settings/GeneralPage.h"
 #include "ui/settings/KnownVoicesSection.h"
@@ -31,6 +32,12 @@
 #include "ui/settings/NoticesSheet.h"
 #include "ui/settings/NotesFolderSection.h"
 #include "ui/settings/OptionList.h"
+#include "platform/hotkeys/GnomeShortcuts.h"
+#include "services/HotKeyLink.h"
+#include "support/Need.h"
+#include "support/ScopedEnv.h"
+#include "ui/settings/GnomeKeysSection.h"
+#include "ui/settings/MeetingSection.h"
 #include "ui/settings/RecordingPage.h"
 #include "ui/settings/ShortcutRecorder.h"
 #include "ui/settings/TemplatesSection.h"
@@ -393,6 +400,68 @@ TEST_F(SettingsPagesTest, AHotKeyIsCapturedGrabbedAndRefusedWhenTaken)
     again.unregisterHotKeys();
 }
 
+// GNOME on Wayland: the three keys go into GNOME's own custom shortcuts, each running Orlatch
+// with its action's link, and follow a key changed here; GNOME's store is a keyfile in the home.
+TEST_F(SettingsPagesTest, OnGnomesWaylandTheKeysGoIntoGnomesOwnShortcuts)
+{
+    GnomeShortcuts::useKeyfile(home.path(u".config/glib-2.0/settings/keyfile"_s));
+    ORLATCH_NEED(GnomeShortcuts::available(), "GNOME's media-keys schema (gnome-settings-daemon-common)");
+    {
+        const ScopedEnv wayland("XDG_SESSION_TYPE", "wayland");
+        const ScopedEnv gnome("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+        EXPECT_TRUE(GnomeKeysSection::offeredHere(model));
+        const ScopedEnv kde("XDG_CURRENT_DESKTOP", "KDE");
+        EXPECT_FALSE(GnomeKeysSection::offeredHere(model));
+    }
+    EXPECT_FALSE(GnomeKeysSection::offeredHere(model)) << "X11: the keys are Orlatch's own";
+
+    GnomeKeysSection section(model, true);
+    EXPECT_FALSE(section.added());
+    EXPECT_EQ(section.actionLabel(), u"加到 GNOME 快捷键"_s);
+    section.toggle();
+    EXPECT_TRUE(section.added());
+    EXPECT_EQ(section.message(), u"已加到 GNOME 设置 › 键盘 › 自定义快捷键：开始或停止录制 Ctrl+Alt+Super+R，在录音里标记重点 "
+                                 u"Ctrl+Alt+Super+M，暂停或继续录制 Ctrl+Alt+Super+P。在那里也能改或删。"_s);
+    auto entries = GnomeShortcuts::ours();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].binding, u"<Control><Alt><Super>r"_s);
+    EXPECT_EQ(entries[0].name, u"Orlatch: 开始或停止录制"_s);
+    // GNOME runs this program with the action's own link, which the running app takes (its
+    // parser quotes as the shell does: the shell reads the words back).
+    QProcess words;
+    words.start(u"/bin/sh"_s, {u"-c"_s, u"printf '%s\\n' "_s + entries[2].command});
+    ASSERT_TRUE(words.waitForFinished(10'000));
+    const QStringList command = QString::fromUtf8(words.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(command.size(), 2);
+    EXPECT_EQ(command[0], QCoreApplication::applicationFilePath());
+    EXPECT_EQ(HotKeyLink::role(command[1]), std::optional(u"pause"_s));
+
+    ASSERT_TRUE(model.setHotKey(HotKeyCombo{1, HotKeyCombo::control | HotKeyCombo::option}, AppModel::HotKeyRole::mark));
+    entries = GnomeShortcuts::ours();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].binding, u"<Control><Alt>s"_s);
+
+    // Opened again later: it finds its entries.
+    GnomeKeysSection later(model, true);
+    EXPECT_TRUE(later.added());
+    later.toggle();
+    EXPECT_TRUE(GnomeShortcuts::ours().empty());
+    EXPECT_EQ(later.message(), u"已从 GNOME 的自定义快捷键里删掉 Orlatch 的键。"_s);
+    EXPECT_EQ(later.actionLabel(), u"加到 GNOME 快捷键"_s);
+}
+
+// On Wayland the meeting finder keeps to the apps that take sound input, and says browsers need X11.
+TEST_F(SettingsPagesTest, OnWaylandTheMeetingsFooterSaysBrowserMeetingsNeedX11)
+{
+    const ScopedEnv wayland("XDG_SESSION_TYPE", "wayland");
+    ASSERT_TRUE(openPage(u"recording"_s));
+    auto* recording = pageModel<RecordingPage>();
+    ASSERT_TRUE(recording);
+    EXPECT_TRUE(recording->meeting().footer().endsWith(
+        u"Wayland 桌面不让别的程序读窗口标题，所以浏览器里的会议只在 X11（Xorg）会话里能发现；Zoom、Teams 这些 App 照样能发现。"_s))
+        << recording->meeting().footer().toStdString();
+}
+
 TEST_F(SettingsPagesTest, TheRecordingPagesSwitchesAndPickersAreStored)
 {
     settings.set(RecordingPrefs::Keys::autoStopMinutes, qint64(7));  // set elsewhere: no entry marked, kept
@@ -710,6 +779,85 @@ TEST_F(SettingsPagesTest, TemplatesAreWrittenToTheirFileAndAFailedSaveKeepsWhatW
     ASSERT_TRUE(waitFor([&] { return section->loaded(); }));
     ASSERT_EQ(section->list().size(), 1u);
     EXPECT_EQ(section->list()[0].name, u"站会"_s);
+}
+
+// Each sheet of the settings by Tab and Return alone, each Return acting once: a new
+// template from the menu saved, one of two voices forgotten through its question,
+// the licence notices opened and put away.
+TEST_F(SettingsPagesTest, EachSheetIsWalkedByReturnAndActsOncePerPress)
+{
+    const auto press = [&](const QString& name) {
+        QQuickItem* at = await(name);
+        ASSERT_TRUE(at);
+        at->forceActiveFocus(Qt::TabFocusReason);
+        pressKey(Qt::Key_Return);
+    };
+    const QString file = TemplateStore::fileURL();
+    ASSERT_TRUE(openPage(u"templates"_s));
+    auto* section = pageModel<TemplatesSection>();
+    ASSERT_TRUE(section && waitFor([&] { return section->loaded(); }));
+    press(u"templates.new"_s);
+    ASSERT_TRUE(awaitPopup(u"templates.newMenu"_s));
+    press(u"templates.newBlank"_s);
+    ASSERT_TRUE(awaitPopup(u"templateEditor"_s));
+    type(u"templateEditor.name"_s, u"周报"_s);
+    type(u"templateEditor.instruction"_s, u"写本周做了什么。"_s);
+    press(u"templateEditor.save"_s);
+    ASSERT_TRUE(waitFor([&] { return !section->isBusy() && !popup(u"templateEditor"_s); }));
+    EXPECT_EQ(TemplateStore::load(file).size(), 1u);
+
+    const auto voice = [](const QString& name) {
+        return VoiceProfile{QUuid::createUuid(), name, {0.6f, 0.8f}, 1, QDateTime::currentDateTimeUtc()};
+    };
+    VoiceBook::save({voice(u"王老师"_s), voice(u"Anna"_s)}, VoiceBook::fileURL());
+    AppModel withVoices(library, appServices());
+    ASSERT_TRUE(openPage(u"recording"_s, with(withVoices)));
+    press(u"voices.forget.0"_s);
+    ASSERT_TRUE(awaitPopup(u"voices.confirm"_s));
+    press(u"confirm.button0"_s);
+    ASSERT_TRUE(waitFor([&] { return !popup(u"voices.confirm"_s); }));
+    EXPECT_EQ(withVoices.voiceBook().size(), 1u);
+
+    ASSERT_TRUE(openPage(u"about"_s));
+    press(u"about.notices"_s);
+    ASSERT_TRUE(awaitPopup(u"notices"_s));
+    press(u"notices.done"_s);
+    EXPECT_TRUE(waitFor([&] { return !popup(u"notices"_s); }));
+}
+
+// Every settings page over canaries: AI services and their models, templates and
+// known voices named with them; each page's popups opened, and the sheets that
+// show one of them (a service's form, a template's editor, a voice's question).
+TEST_F(SettingsPagesTest, EveryPageAndSheetDrawsTheNamesInItAsWritten)
+{
+    canaries::writeTemplates();
+    canaries::writeVoices();
+    store.setProfiles(canaries::profiles());
+    store.select(store.profiles().front().id);
+    AppModel withVoices(library, appServices());
+    const QStringList names{canaries::markup, canaries::remoteImage};
+    for (const QString& page : {u"ai"_s, u"templates"_s, u"recording"_s, u"general"_s, u"about"_s}) {
+        SCOPED_TRACE(page.toStdString());
+        ASSERT_TRUE(openPage(page, with(withVoices)));
+        const bool named = page == u"ai"_s || page == u"templates"_s || page == u"recording"_s;
+        canaries::expectCanariesPlain(*window_, page_.get(), requests_, named ? names : QStringList());
+    }
+    const struct {
+        QString page, opens, sheet;
+    } sheets[] = {
+        {u"ai"_s, u"provider.row.1"_s, u"profileEditor"_s},
+        {u"templates"_s, u"templates.edit.0"_s, u"templateEditor"_s},
+        {u"recording"_s, u"voices.forget.1"_s, u"voices.confirm"_s},
+    };
+    for (const auto& c : sheets) {
+        SCOPED_TRACE(c.sheet.toStdString());
+        ASSERT_TRUE(openPage(c.page, with(withVoices)));
+        click(c.opens);
+        ASSERT_TRUE(waitFor([&] { return item(c.sheet) || popup(c.sheet); }));
+        EXPECT_TRUE(waitFor([&] { return canaries::shows(*window_, canaries::remoteImage); }));
+        EXPECT_TRUE(canaries::markupRead(*window_).isEmpty()) << canaries::markupRead(*window_).join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(requests_.toCanaryHost().isEmpty());
 }
 
 TEST_F(SettingsPagesTest, TheAboutPageWritesToSupportExportsTheLogAndShowsTheNotices)

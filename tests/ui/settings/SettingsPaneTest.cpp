@@ -172,14 +172,14 @@ TEST_F(SettingsPaneTest, DeletingTellsWhichProfileIsInUseNow)
     // In use, and open only because it is in use: the next one in use opens.
     ai()->editor()->remove();
     EXPECT_EQ(store.activeID(), a.id);
-    EXPECT_EQ(ai()->notice(), u"已删除「B」。现在用「A」写总结。"_s);
+    EXPECT_EQ(ai()->notice(), u"已删除「\u2068B\u2069」。现在用「\u2068A\u2069」写总结。"_s);
     ASSERT_TRUE(ai()->editor());
     EXPECT_EQ(ai()->editor()->id(), a.id);
 
     // Opened by a click and not in use: nothing opens in its place.
     ai()->openProfile(ProviderProfile::idText(c.id));
     ai()->editor()->remove();
-    EXPECT_EQ(ai()->notice(), u"已删除「C」。"_s);
+    EXPECT_EQ(ai()->notice(), u"已删除「\u2068C\u2069」。"_s);
     EXPECT_EQ(ai()->editor(), nullptr);
     EXPECT_EQ(openRow(), -1);
     EXPECT_EQ(store.activeID(), a.id);
@@ -189,7 +189,7 @@ TEST_F(SettingsPaneTest, DeletingTellsWhichProfileIsInUseNow)
     EXPECT_FALSE(store.activeID());
     EXPECT_FALSE(settings.contains(u"activeProviderID"_s));
     EXPECT_EQ(ai()->notice(),
-              u"已删除「A」。现在没有可用的接口，录音后不会写总结：在上面添加一个接口，或下载本机 AI。"_s);
+              u"已删除「\u2068A\u2069」。现在没有可用的接口，录音后不会写总结：在上面添加一个接口，或下载本机 AI。"_s);
     EXPECT_FALSE(ai()->hasProfiles());
 
     ai()->addProfile(0);

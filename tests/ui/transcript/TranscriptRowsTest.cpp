@@ -136,9 +136,9 @@ TEST(TranscriptRowsTest, MarkLabelsNameTheKindTheTimeAndTheNote)
         Mark mark;
         QString label;
     };
-    const Case cases[] = {{{65, u"好句子"_s, MarkKind::quote}, u"金句 01:05：好句子"_s},
+    const Case cases[] = {{{65, u"好句子"_s, MarkKind::quote}, u"金句 01:05：\u2068好句子\u2069"_s},
                           {{3700, u""_s, std::nullopt}, u"你的标记 1:01:40"_s},
-                          {{10, u"x"_s, MarkKind::key}, u"你的标记 00:10：x"_s}};
+                          {{10, u"x"_s, MarkKind::key}, u"你的标记 00:10：\u2068x\u2069"_s}};
     for (const Case& c : cases)
         EXPECT_EQ(TranscriptRows::markLabel(c.mark), c.label) << c.label.toStdString();
 }

@@ -370,8 +370,8 @@ TEST_F(TranscriptTabTest, SpeakersAreRenamedMergedAndCorrected)
     };
     // Lee talks nearly all the time: the interjection is offered for merging into Lee.
     EXPECT_EQ(bar.suggestionText(),
-              u"「说话人 3」只说了几句很短的话，可能是「Lee」自己离麦克风远时说的（比如「稍等」「不好意思」）。"_s);
-    EXPECT_EQ(bar.suggestionMerge(), u"合并到「Lee」"_s);
+              u"「\u2068说话人 3\u2069」只说了几句很短的话，可能是「\u2068Lee\u2069」自己离麦克风远时说的（比如「稍等」「不好意思」）。"_s);
+    EXPECT_EQ(bar.suggestionMerge(), u"合并到「\u2068Lee\u2069」"_s);
 
     // The interjection merged as offered.
     bar.mergeSuggestion();

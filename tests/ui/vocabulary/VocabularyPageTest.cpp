@@ -7,6 +7,8 @@
 #include "base/Json.h"
 #include "library/CleanupState.h"
 #include "platform/hotkeys/XServer.h"
+#include "support/CanaryLibrary.h"
+#include "support/CanaryViews.h"
 #include "support/ShotFolder.h"
 #include "ui/kit/QuickTip.h"
 #include "ui/kit/Theme.h"
@@ -44,6 +46,8 @@ namespace {
 
 class VocabularyPageTest : public ModelFixture {
 protected:
+    VocabularyPageTest() { engine_.setNetworkAccessManagerFactory(&requests_); }
+
     // The page over the model as it is now, shown in a window of 1000 × 700.
     QQuickItem* open()
     {
@@ -130,6 +134,7 @@ protected:
     std::vector<ReplacementRule> storedRules() { return ReplacementRules::load(ReplacementRules::fileURL()); }
     void settleFrames() { waitFor([&] { return !pane_->insightsPending(); }); QTest::qWait(0); }
 
+    canaries::RequestLog requests_;  // before the engine, which it outlives
     QQmlEngine engine_;
     std::unique_ptr<VocabularyPane> pane_;
     std::unique_ptr<QQuickItem> page_;
@@ -137,6 +142,17 @@ protected:
 };
 
 }  // namespace
+
+// The vocabulary over canaries: every term the list takes and the misheard spellings
+// pointing at them drawn as written, with the sort picker and each popup opened.
+TEST_F(VocabularyPageTest, TermsAndMisheardSpellingsOfCanariesAreDrawnAsWritten)
+{
+    canaries::writeVocabulary();
+    make();
+    ASSERT_TRUE(open());
+    canaries::expectCanariesPlain(*window_, page_.get(), requests_,
+                                  {canaries::markup, canaries::remoteImage, canaries::markup + u"误"_s});
+}
 
 TEST_F(VocabularyPageTest, AddingAWordThroughItsSheet)
 {

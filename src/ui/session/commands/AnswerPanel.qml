@@ -146,6 +146,7 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("之前问过")
+                        textFormat: Text.PlainText
                         font: Theme.system(12)
                         color: Theme.textTertiary
                     }
@@ -159,7 +160,7 @@ Item {
                             implicitWidth: Math.min(earlierText.implicitWidth + 16, 260)
                             implicitHeight: 22
                             Accessible.name: question
-                            Keys.onReturnPressed: clicked()
+                            PressKeys.enabled: true
                             onClicked: layer.ask.showEntry(at)
                             background: Rectangle {
                                 radius: height / 2
@@ -205,9 +206,9 @@ Item {
                     text: qsTr("清空记录")
                     Accessible.role: Accessible.ButtonMenu
                     onClicked: clearMenu.popup(clearButton, 0, clearButton.height + 2)
-                    Menu {
+                    PlainMenu {
                         id: clearMenu
-                        MenuItem {
+                        PlainMenuItem {
                             objectName: "session.answerPanel.clearAll"
                             text: qsTr("清空这场录音的全部问答")
                             onTriggered: layer.ask.clearHistory()

@@ -64,7 +64,7 @@ Rectangle {
             implicitHeight: 17
             QuickTip.text: box.ask.badgeTip
             Accessible.name: box.ask.badgeTip
-            Keys.onReturnPressed: clicked()
+            PressKeys.enabled: true
             onClicked: box.ask.openHistory()
             background: Rectangle {
                 radius: height / 2

@@ -33,6 +33,7 @@ Item {
             spacing: 8
             Text {
                 text: qsTr("快捷提问")
+                textFormat: Text.PlainText
                 font: Theme.system(11.5, Font.Medium)
                 color: Theme.textTertiary
             }
@@ -52,16 +53,16 @@ Item {
                         implicitHeight: 26
                         QuickTip.text: custom ? question : ""
                         Accessible.name: label
-                        Keys.onReturnPressed: clicked()
+                        PressKeys.enabled: true
                         onClicked: layer.ask.chooseQuick(question)
                         TapHandler {
                             acceptedButtons: Qt.RightButton
                             enabled: chip.custom
                             onTapped: chipMenu.popup()
                         }
-                        Menu {
+                        PlainMenu {
                             id: chipMenu
-                            MenuItem { text: qsTr("删除这个快捷提问"); onTriggered: layer.ask.deleteQuick(chip.question) }
+                            PlainMenuItem { text: qsTr("删除这个快捷提问"); onTriggered: layer.ask.deleteQuick(chip.question) }
                         }
                         background: Rectangle {
                             radius: height / 2
@@ -87,6 +88,7 @@ Item {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: qsTr("问过的问题可以在答案下面点「存为快捷提问」，以后一点就问。")
+                textFormat: Text.PlainText
                 font: Theme.system(11.5)
                 color: Theme.textFaint
             }

@@ -5,7 +5,7 @@ import Orlatch.Kit
 // A menu of the recording page from its lines (MenuRows): headers, text lines and
 // dividers are not chosen; a toggle shows its check; a line may show its shortcut.
 // Choosing a line signals `picked` with its key. The keyboard walks it as any menu.
-Menu {
+PlainMenu {
     id: rowsMenu
     required property var rows
     // The widest line's own width: the menu is as wide as its longest line.
@@ -23,7 +23,7 @@ Menu {
 
     Instantiator {
         model: rowsMenu.rows
-        delegate: MenuItem {
+        delegate: PlainMenuItem {
             id: item
             required property var model
             readonly property string kind: model.kind
@@ -61,6 +61,7 @@ Menu {
                     width: 14
                     anchors.verticalCenter: parent.verticalCenter
                     text: item.checked ? "✓" : ""
+                    textFormat: Text.PlainText
                     font: Theme.system(13)
                     color: Theme.label
                 }

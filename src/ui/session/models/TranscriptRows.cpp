@@ -1,6 +1,7 @@
 #include "ui/session/models/TranscriptRows.h"
 
 #include "aitools/Speakers.h"
+#include "base/ShownNames.h"
 #include "library/Pauses.h"
 #include "library/Review.h"
 #include "library/TranscriptTime.h"
@@ -152,7 +153,7 @@ QString TranscriptRows::markLabel(const Mark& mark)
 {
     const QString title = mark.effectiveKind() == MarkKind::key ? tr("你的标记") : MarkKinds::label(mark.effectiveKind());
     const QString label = title + u' ' + Transcript::clock(mark.time);
-    return mark.note.isEmpty() ? label : tr("%1：%2").arg(label, mark.note);
+    return mark.note.isEmpty() ? label : tr("%1：%2").arg(label, ShownNames::inLine(mark.note));
 }
 
 std::map<size_t, std::vector<Mark>> TranscriptRows::marksByParagraph(const std::vector<Mark>& marks,

@@ -34,7 +34,7 @@ FocusScope {
         implicitHeight: 28
         QuickTip.text: help
         Accessible.name: help
-        Keys.onReturnPressed: clicked()
+        PressKeys.enabled: true
         background: Rectangle {
             radius: 7
             color: icon.hovered ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
@@ -53,7 +53,7 @@ FocusScope {
         implicitWidth: 38
         implicitHeight: 38
         Accessible.name: help
-        Keys.onReturnPressed: clicked()
+        PressKeys.enabled: true
         background: Rectangle {
             radius: 19
             color: Qt.rgba(1, 1, 1, 0.10)
@@ -84,6 +84,7 @@ FocusScope {
             spacing: 12
             Text {
                 text: qsTr("幻灯片")
+                textFormat: Text.PlainText
                 font: Theme.system(15, Font.DemiBold)
                 color: "white"
             }
@@ -192,7 +193,7 @@ FocusScope {
                 implicitWidth: playRow.implicitWidth + 8
                 implicitHeight: 24
                 Accessible.name: qsTr("从这里播放")
-                Keys.onReturnPressed: clicked()
+                PressKeys.enabled: true
                 onClicked: gallery.model.play()
                 background: Rectangle {
                     radius: 6
@@ -208,6 +209,7 @@ FocusScope {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("从这里播放")
+                        textFormat: Text.PlainText
                         font: Theme.system(13)
                         color: Theme.brandDeep
                     }

@@ -91,7 +91,7 @@ ColumnLayout {
                 QuickTip.text: tip
                 Accessible.name: clock + (model.text.length > 0 ? " " + model.text : "")
                 Accessible.description: qsTr("点开看大图")
-                Keys.onReturnPressed: clicked()
+                PressKeys.enabled: true
                 Keys.onMenuPressed: cellMenu.popup(cell, 0, picture.height)
                 onClicked: tab.slides.open(file)
                 TapHandler { acceptedButtons: Qt.RightButton; onTapped: (point) => cellMenu.popup() }
@@ -122,17 +122,17 @@ ColumnLayout {
                         color: Theme.textSecondary
                     }
                 }
-                Menu {
+                PlainMenu {
                     id: cellMenu
                     objectName: "session.slideMenu." + cell.file
-                    MenuItem {
+                    PlainMenuItem {
                         objectName: cellMenu.objectName + ".play"
                         text: qsTr("从这里播放")
                         visible: tab.slides.playable
                         height: visible ? implicitHeight : 0
                         onTriggered: tab.slides.playFrom(cell.file)
                     }
-                    MenuItem {
+                    PlainMenuItem {
                         objectName: cellMenu.objectName + ".copy"
                         text: qsTr("复制文字")
                         visible: cell.model.text.length > 0
@@ -140,7 +140,7 @@ ColumnLayout {
                         onTriggered: tab.slides.copyText(cell.file)
                     }
                     MenuSeparator {}
-                    MenuItem {
+                    PlainMenuItem {
                         objectName: cellMenu.objectName + ".delete"
                         text: qsTr("删除这张")
                         enabled: tab.slides.idle

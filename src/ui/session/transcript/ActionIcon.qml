@@ -15,8 +15,7 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: help
     QuickTip.text: help
-    Keys.onReturnPressed: icon.clicked()
-    Keys.onEnterPressed: icon.clicked()
+    PressKeys.enabled: true
 
     background: Rectangle {
         radius: 5

@@ -17,7 +17,7 @@ T.AbstractButton {
     Accessible.name: qsTr("回到正在播放")
     QuickTip.text: qsTr("转写稿重新跟着播放往下走")
     onClicked: tab.backToPlaying()
-    Keys.onReturnPressed: clicked()
+    PressKeys.enabled: true
 
     background: VisualEffectBackground {
         material: "regular"
@@ -40,6 +40,7 @@ T.AbstractButton {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("回到正在播放")
+            textFormat: Text.PlainText
             font: Theme.system(12, Font.Medium)
             color: Theme.label
         }

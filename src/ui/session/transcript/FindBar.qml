@@ -111,7 +111,7 @@ Rectangle {
         Accessible.role: Accessible.Button
         Accessible.name: help
         QuickTip.text: help
-        Keys.onReturnPressed: clicked()
+        PressKeys.enabled: true
         contentItem: Item {
             SymbolIcon {
                 anchors.centerIn: parent

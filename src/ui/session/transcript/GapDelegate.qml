@@ -13,6 +13,7 @@ Item {
         x: row.list.columnX + 70
         y: 8
         text: "\u22ef"
+        textFormat: Text.PlainText
         font: Theme.caption
         color: Theme.textTertiary
         Accessible.name: qsTr("中间略过了几段")

@@ -43,8 +43,7 @@ Item {
         Accessible.name: row.text
         QuickTip.text: row.tab.playable ? qsTr("从标记前 15 秒开始播放") : ""
         onClicked: if (row.tab.playable) row.tab.playMark(row.markTime)
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
+        PressKeys.enabled: true
         Keys.onMenuPressed: row.openMenu()
         contentItem: Text {
             id: labelText
@@ -72,20 +71,20 @@ Item {
             menu.popup(label, 0, label.height)
     }
 
-    Menu {
+    PlainMenu {
         id: menu
         objectName: "transcript.markMenu"
-        MenuItem {
+        PlainMenuItem {
             objectName: "transcript.markMenu.note"
             text: qsTr("修改笔记…")
             onTriggered: row.tab.editMarkNote(row.markTime)
         }
-        Menu {
+        PlainMenu {
             id: kinds
             title: qsTr("改成")
             Instantiator {
                 model: row.tab.markKinds(row.markKind)
-                delegate: MenuItem {
+                delegate: PlainMenuItem {
                     required property var modelData
                     objectName: "transcript.markMenu.kind." + modelData.kind
                     text: modelData.label
@@ -96,7 +95,7 @@ Item {
                 onObjectRemoved: (index, object) => kinds.removeItem(object)
             }
         }
-        MenuItem {
+        PlainMenuItem {
             objectName: "transcript.markMenu.delete"
             text: qsTr("删除标记")
             palette.windowText: Theme.danger

@@ -23,6 +23,7 @@ Popup {
         spacing: Theme.space.m
         Text {
             text: qsTr("修改标记的笔记")
+            textFormat: Text.PlainText
             font: Theme.system(15, Font.DemiBold)
             color: Theme.ink
         }

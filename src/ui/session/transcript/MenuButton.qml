@@ -20,8 +20,7 @@ T.AbstractButton {
     Accessible.description: QuickTip.text
     opacity: enabled ? (down ? 0.75 : 1) : 0.4
     onClicked: open()
-    Keys.onReturnPressed: open()
-    Keys.onEnterPressed: open()
+    PressKeys.enabled: true
 
     function open() {
         button.aboutToShow()
@@ -43,5 +42,5 @@ T.AbstractButton {
         font: Theme.system(12, Font.Medium)
         color: Theme.label
     }
-    Menu { id: menu; objectName: button.objectName + ".menu" }
+    PlainMenu { id: menu; objectName: button.objectName + ".menu" }
 }

@@ -67,14 +67,13 @@ FocusScope {
             Accessible.name: qsTr("从 %1 播放").arg(row.clock)
             QuickTip.text: qsTr("从这段开头播放；点正文里的某一句，从那一句播放")
             onClicked: row.tab.playParagraph(row.start)
-            Keys.onReturnPressed: row.tab.playParagraph(row.start)
-            Keys.onEnterPressed: row.tab.playParagraph(row.start)
         }
         Text {
             visible: !row.tab.playable
             width: 58
             y: body.firstBaseline - stampMetrics.ascent
             text: row.clock
+            textFormat: Text.PlainText
             font: Theme.timestamp
             color: Theme.textFaint
         }
@@ -83,6 +82,7 @@ FocusScope {
             visible: row.edited && !row.editing
             y: stamp.y + stamp.height - height + 15
             text: qsTr("已手改")
+            textFormat: Text.PlainText
             font: Theme.system(10)
             color: Theme.textFaint
             QuickTip.text: qsTr("这段手动改过；点编辑可以恢复原文")

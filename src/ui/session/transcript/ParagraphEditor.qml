@@ -78,6 +78,7 @@ ColumnLayout {
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
         Text {
             text: qsTr("回车保存 · Esc 取消")
+            textFormat: Text.PlainText
             font: Theme.system(11.5)
             color: Theme.textFaint
             maximumLineCount: 1

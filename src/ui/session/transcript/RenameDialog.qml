@@ -23,12 +23,14 @@ Popup {
         spacing: Theme.space.m
         Text {
             text: qsTr("给说话人改名")
+            textFormat: Text.PlainText
             font: Theme.system(15, Font.DemiBold)
             color: Theme.ink
         }
         Text {
             Layout.fillWidth: true
             text: qsTr("这条录音里这个人说的每一段都会改；留空就恢复成「说话人 N」。")
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.caption
             color: Theme.textSecondary

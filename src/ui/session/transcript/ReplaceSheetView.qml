@@ -25,12 +25,14 @@ Popup {
         spacing: Theme.space.m
         Text {
             text: qsTr("批量替换")
+            textFormat: Text.PlainText
             font: Theme.system(15, Font.DemiBold)
             color: Theme.ink
         }
         Text {
             Layout.fillWidth: true
             text: qsTr("改的是校对后的转写稿、总结、标题和已导出过的网页报告内容；原始识别结果保留不动。")
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.caption
             color: Theme.textSecondary
@@ -40,7 +42,7 @@ Popup {
             columns: 2
             columnSpacing: 8
             rowSpacing: 8
-            Text { text: qsTr("查找"); font: Theme.body; color: Theme.label }
+            Text { text: qsTr("查找"); textFormat: Text.PlainText; font: Theme.body; color: Theme.label }
             TextField {
                 id: findField
                 objectName: "transcript.replaceFind"
@@ -53,7 +55,7 @@ Popup {
                 Keys.onReturnPressed: (event) => sheet.submit(event, findField)
                 Keys.onEnterPressed: (event) => sheet.submit(event, findField)
             }
-            Text { text: qsTr("替换为"); font: Theme.body; color: Theme.label }
+            Text { text: qsTr("替换为"); textFormat: Text.PlainText; font: Theme.body; color: Theme.label }
             TextField {
                 id: replacementField
                 objectName: "transcript.replaceWith"

@@ -37,7 +37,7 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("%1 的幻灯片").arg(modelData.clock)
                     onClicked: row.list.tab.openSlide(modelData.file)
-                    Keys.onReturnPressed: clicked()
+                    PressKeys.enabled: true
                     contentItem: Item {}
                     background: Rectangle {
                         radius: 4

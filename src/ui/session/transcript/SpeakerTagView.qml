@@ -26,8 +26,7 @@ T.AbstractButton {
     QuickTip.text: menuData.tip
     property var menuData: ({ others: [], recognized: "", tip: "" })
     onClicked: open()
-    Keys.onReturnPressed: open()
-    Keys.onEnterPressed: open()
+    PressKeys.enabled: true
 
     function open() {
         tag.menuData = tag.tab.speakerMenu(tag.speaker)
@@ -55,7 +54,7 @@ T.AbstractButton {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: tag.name
+            text: Names.alone(tag.name)
             textFormat: Text.PlainText
             font: Theme.system(12, Font.DemiBold)
             color: Theme.textSecondary
@@ -70,35 +69,35 @@ T.AbstractButton {
         }
     }
 
-    Menu {
+    PlainMenu {
         id: menu
         objectName: "transcript.speakerMenu"
-        MenuItem {
+        PlainMenuItem {
             visible: tag.menuData.recognized.length > 0
             height: visible ? implicitHeight : 0
             enabled: false
-            text: qsTr("按声音认出是「%1」").arg(tag.menuData.recognized)
+            text: qsTr("按声音认出是「%1」").arg(Names.inLine(tag.menuData.recognized))
         }
-        MenuItem {
+        PlainMenuItem {
             objectName: "transcript.speakerMenu.notThem"
             visible: tag.menuData.recognized.length > 0
             height: visible ? implicitHeight : 0
-            text: qsTr("不是%1").arg(tag.menuData.recognized)
+            text: qsTr("不是%1").arg(Names.inLine(tag.menuData.recognized))
             onTriggered: tag.tab.notThem(tag.speaker)
         }
         MenuSeparator { visible: tag.menuData.recognized.length > 0; height: visible ? implicitHeight : 0 }
-        MenuItem {
+        PlainMenuItem {
             objectName: "transcript.speakerMenu.rename"
             text: qsTr("改名…")
             onTriggered: tag.tab.renameSpeaker(tag.speaker)
         }
-        Menu {
+        PlainMenu {
             id: mergeMenu
             title: qsTr("和另一个人合并")
             enabled: tag.menuData.others.length > 0
             Instantiator {
                 model: tag.menuData.others
-                delegate: MenuItem {
+                delegate: PlainMenuItem {
                     required property var modelData
                     objectName: "transcript.speakerMenu.merge." + modelData.id
                     text: modelData.name
@@ -108,12 +107,12 @@ T.AbstractButton {
                 onObjectRemoved: (index, object) => mergeMenu.removeItem(object)
             }
         }
-        Menu {
+        PlainMenu {
             id: fixMenu
             title: qsTr("这一段其实是")
             Instantiator {
                 model: tag.menuData.others
-                delegate: MenuItem {
+                delegate: PlainMenuItem {
                     required property var modelData
                     objectName: "transcript.speakerMenu.fix." + modelData.id
                     text: modelData.name
@@ -123,7 +122,7 @@ T.AbstractButton {
                 onObjectRemoved: (index, object) => fixMenu.removeItem(object)
             }
             MenuSeparator { visible: tag.menuData.others.length > 0; height: visible ? implicitHeight : 0 }
-            MenuItem {
+            PlainMenuItem {
                 objectName: "transcript.speakerMenu.fix.new"
                 text: qsTr("另一个人")
                 onTriggered: tag.tab.fixSpeaker(tag.paragraphStart, "")

@@ -44,6 +44,7 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.maximumWidth: implicitWidth
             text: qsTr("这是语音识别的原始结果，错字可能比较多。")
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font: Theme.caption
             color: Theme.textSecondary
@@ -67,7 +68,7 @@ ColumnLayout {
             QuickTip.text: qsTr("只留下标记前后的几段，可以只看某一类；这时播放会一段接一段，只放这些地方")
             Instantiator {
                 model: head.toolbar.marksMenu
-                delegate: MenuItem {
+                delegate: PlainMenuItem {
                     required property var modelData
                     required property int index
                     objectName: "transcript.marksMenu." + (modelData.kind.length > 0 ? modelData.kind : "all")
@@ -89,7 +90,7 @@ ColumnLayout {
             onAboutToShow: head.translation.prepare()
             onVisibleChanged: if (visible) head.translation.prepare()
 
-            MenuItem {
+            PlainMenuItem {
                 objectName: "transcript.translationMenu.show"
                 visible: head.translation.hasTranslation
                 height: visible ? implicitHeight : 0
@@ -98,7 +99,7 @@ ColumnLayout {
                 text: qsTr("在原文下面显示译文")
                 onTriggered: head.translation.showTranslation = checked
             }
-            MenuItem {
+            PlainMenuItem {
                 objectName: "transcript.translationMenu.remaining"
                 visible: head.translation.remainingText.length > 0
                 height: visible ? implicitHeight : 0
@@ -107,14 +108,14 @@ ColumnLayout {
                 onTriggered: head.translation.translateRemaining()
             }
             MenuSeparator { visible: head.translation.hasTranslation; height: visible ? implicitHeight : 0 }
-            MenuItem {
+            PlainMenuItem {
                 enabled: false
                 text: head.translation.sectionTitle
                 font: Theme.system(11, Font.DemiBold)
             }
             Instantiator {
                 model: head.translation.languages
-                delegate: MenuItem {
+                delegate: PlainMenuItem {
                     required property var modelData
                     objectName: "transcript.translationMenu.language." + modelData.id
                     text: modelData.title
@@ -126,7 +127,7 @@ ColumnLayout {
                 onObjectRemoved: (index, object) => translationMenu.menu.removeItem(object)
             }
             MenuSeparator { visible: head.translation.hasTranslation; height: visible ? implicitHeight : 0 }
-            MenuItem {
+            PlainMenuItem {
                 objectName: "transcript.translationMenu.delete"
                 visible: head.translation.hasTranslation
                 height: visible ? implicitHeight : 0

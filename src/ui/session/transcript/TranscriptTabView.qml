@@ -71,6 +71,7 @@ Item {
                 width: view.columnWidth
                 topPadding: 16
                 text: qsTr("没有转写出文字。")
+                textFormat: Text.PlainText
                 font: Theme.body
                 color: Theme.textSecondary
             }

@@ -1,6 +1,7 @@
 #include "ui/session/transcript/TranscriptToolbar.h"
 
 #include "aitools/Speakers.h"
+#include "base/ShownNames.h"
 #include "core/L10n.h"
 #include "ui/session/transcript/ReplaceSheet.h"
 #include "ui/session/transcript/TranscriptTab.h"
@@ -151,8 +152,8 @@ QString TranscriptToolbar::suggestionText() const
     const auto& file = *tab_.data().speakers;
     const bool english = L10n::isEnglish();
     return tr("「%1」只说了几句很短的话，可能是「%2」自己离麦克风远时说的（比如「稍等」「不好意思」）。")
-        .arg(Speakers::displayName(s->minor, file, tab_.speakerOrder(), english),
-             Speakers::displayName(s->main, file, tab_.speakerOrder(), english));
+        .arg(ShownNames::inLine(Speakers::displayName(s->minor, file, tab_.speakerOrder(), english)),
+             ShownNames::inLine(Speakers::displayName(s->main, file, tab_.speakerOrder(), english)));
 }
 
 QString TranscriptToolbar::suggestionMerge() const
@@ -160,8 +161,8 @@ QString TranscriptToolbar::suggestionMerge() const
     const auto s = suggestion();
     if (!s)
         return {};
-    return tr("合并到「%1」").arg(
-        Speakers::displayName(s->main, *tab_.data().speakers, tab_.speakerOrder(), L10n::isEnglish()));
+    return tr("合并到「%1」").arg(ShownNames::inLine(
+        Speakers::displayName(s->main, *tab_.data().speakers, tab_.speakerOrder(), L10n::isEnglish())));
 }
 
 bool TranscriptToolbar::renaming() const { return tab_.page().renamingSpeaker.has_value(); }

@@ -1,0 +1,311 @@
+// The kit's rules held over every view file under src/: a name a person or a
+// model set is drawn by a component that shows plain text, and a control owns
+// the keys that press it. The test reads the QML as written and fails on the
+// bare forms, each with its file and line.
+
+#include "support/Testing.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The source with its comments and the insides of its strings blanked, line
+// breaks kept, so that braces and names in them are not read as code.
+QString blanked(const QString& qml)
+{
+    QString out = qml;
+    const qsizetype n = qml.size();
+    const auto blank = [&](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to && k < n; ++k)
+            if (out[k] != u'\n')
+                out[k] = u' ';
+    };
+    for (qsizetype i = 0; i < n;) {
+        if (qml.mid(i, 2) == u"//"_s) {
+            qsizetype end = qml.indexOf(u'\n', i);
+            end = end < 0 ? n : end;
+            blank(i, end);
+            i = end;
+        } else if (qml.mid(i, 2) == u"/*"_s) {
+            qsizetype end = qml.indexOf(u"*/"_s, i + 2);
+            end = end < 0 ? n : end + 2;
+            blank(i, end);
+            i = end;
+        } else if (qml[i] == u'"' || qml[i] == u'\'' || qml[i] == u'`') {
+            const QChar quote = qml[i];
+            qsizetype end = i + 1;
+            while (end < n && qml[end] != quote)
+                end += qml[end] == u'\\' ? 2 : 1;
+            blank(i + 1, end);
+            i = end + 1;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+// One object written in a file: its type as written ("Text", "T.AbstractButton"),
+// its line, and its own members (the text inside its braces, nested objects left out).
+struct Declaration {
+    QString type;
+    int line = 0;
+    QString members;
+};
+
+std::vector<Declaration> declarations(const QString& code)
+{
+    static const QRegularExpression opening(uR"((?<![\w.])((?:[A-Za-z]\w*\.)?[A-Z]\w*)\s*\{)"_s);
+    std::vector<Declaration> out;
+    for (auto it = opening.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        Declaration d;
+        d.type = m.captured(1);
+        d.line = int(code.left(m.capturedStart()).count(u'\n')) + 1;
+        int depth = 0;
+        for (qsizetype i = m.capturedEnd(); i < code.size(); ++i) {
+            const QChar c = code[i];
+            if (c == u'}' && depth == 0)
+                break;
+            depth += c == u'{' ? 1 : c == u'}' ? -1 : 0;
+            if (depth == 0 && c != u'}')
+                d.members.append(c);
+        }
+        out.push_back(d);
+    }
+    return out;
+}
+
+bool has(const QString& members, const QString& pattern)
+{
+    return QRegularExpression(pattern).match(members).hasMatch();
+}
+
+// The stock controls whose own label reads markup, and what replaces them.
+const std::map<QString, QString> bareForms = {
+    {u"MenuItem"_s, u"a stock MenuItem reads markup: PlainMenuItem"_s},
+    {u"T.MenuItem"_s, u"a MenuItem reads markup: PlainMenuItem"_s},
+    {u"Menu"_s, u"a stock Menu draws its submenus' titles and actions with its own item: PlainMenu"_s},
+    {u"T.Menu"_s, u"a Menu draws its submenus' titles and actions with its own item: PlainMenu"_s},
+    {u"ToolTip"_s, u"a stock ToolTip reads markup: QuickTip.text"_s},
+    {u"Label"_s, u"a Label reads markup: Text with textFormat: Text.PlainText"_s},
+    {u"T.Label"_s, u"a Label reads markup: Text with textFormat: Text.PlainText"_s},
+    {u"ComboBox"_s, u"a stock ComboBox's entries read markup: PlainComboBox"_s},
+};
+// Stock controls that are fine once the instance draws its own label; each is a button too.
+const QSet<QString> labelledControls = {
+    u"Button"_s, u"ToolButton"_s, u"RoundButton"_s, u"DelayButton"_s, u"TabButton"_s, u"CheckBox"_s,
+    u"RadioButton"_s, u"Switch"_s, u"ItemDelegate"_s, u"CheckDelegate"_s, u"RadioDelegate"_s,
+    u"SwitchDelegate"_s, u"SwipeDelegate"_s, u"MenuBarItem"_s,
+};
+// The buttons of Qt's templates and controls: each is pressed by Space (and with
+// the kit, Return and Enter).
+const QSet<QString> qtButtons = {
+    u"AbstractButton"_s, u"T.AbstractButton"_s, u"T.Button"_s, u"T.CheckBox"_s, u"T.RadioButton"_s,
+    u"T.Switch"_s, u"T.ToolButton"_s, u"T.RoundButton"_s, u"T.TabButton"_s, u"T.ItemDelegate"_s,
+};
+
+struct QmlFile {
+    QString name;  // relative to src/
+    QString code;  // blanked
+};
+
+// One place that breaks a rule: the form found there ("MenuItem", "Keys") and what to write instead.
+struct Finding {
+    QString file;
+    int line = 0;
+    QString form;
+    QString what;
+    QString toString() const { return u"%1:%2: %3"_s.arg(file).arg(line).arg(what); }
+};
+
+// What breaks the rules in `file`; `pressing` holds the types that are controls
+// pressed by keys (Qt's buttons and every file whose root is one).
+std::vector<Finding> findings(const QmlFile& file, const QSet<QString>& pressing)
+{
+    static const QRegularExpression pressKey(uR"(Keys\.on(Return|Enter|Space)Pressed\s*:)"_s);
+    static const QRegularExpression attachedTip(uR"((?<![\w.])ToolTip\.\w+)"_s);
+    std::vector<Finding> out;
+    const auto add = [&](int line, const QString& form, const QString& what) {
+        out.push_back({file.name, line, form, what});
+    };
+    for (const Declaration& d : declarations(file.code)) {
+        if (const auto bare = bareForms.find(d.type); bare != bareForms.end())
+            add(d.line, d.type, bare->second);
+        else if (labelledControls.contains(d.type) && !has(d.members, uR"(\bcontentItem\s*:)"_s))
+            add(d.line, d.type, u"a stock %1 reads markup in its label: a kit control, or a contentItem of plain text"_s.arg(d.type));
+        else if ((d.type == u"Dialog"_s || d.type == u"GroupBox"_s) && has(d.members, uR"(\btitle\s*:)"_s)
+                 && !has(d.members, uR"(\b(header|label)\s*:)"_s))
+            add(d.line, d.type, u"a stock %1 draws its title as markup"_s.arg(d.type));
+        if (d.type == u"Text"_s || d.type == u"TextEdit"_s || d.type == u"TextArea"_s || d.type == u"T.TextArea"_s) {
+            if (!has(d.members, uR"(\btextFormat\s*:\s*(Text|TextEdit)\.PlainText\b)"_s))
+                add(d.line, d.type, u"a %1 without textFormat: Text.PlainText reads markup"_s.arg(d.type));
+        }
+        const bool control = pressing.contains(d.type) || has(d.members, uR"(\bPressKeys\.enabled\s*:\s*true)"_s);
+        if (control && pressKey.match(d.members).hasMatch())
+            add(d.line, u"Keys"_s, u"the control already acts on Space, Return and Enter: answer onClicked, not the keys"_s);
+    }
+    // A key handler anywhere that presses a button by hand.
+    for (auto it = pressKey.globalMatch(file.code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        // To the end of its line, or of the block that line opens.
+        qsizetype end = m.capturedEnd();
+        for (int depth = 0; end < file.code.size(); ++end) {
+            const QChar c = file.code[end];
+            if (c == u'\n' && depth <= 0)
+                break;
+            depth += c == u'{' || c == u'(' ? 1 : c == u'}' || c == u')' ? -1 : 0;
+        }
+        const QString handler = file.code.mid(m.capturedEnd(), end - m.capturedEnd());
+        if (has(handler, uR"(\bclicked\s*\()"_s))
+            add(int(file.code.left(m.capturedStart()).count(u'\n')) + 1, u"Keys"_s,
+                u"a key handler that clicks: the control's PressKeys owns Space, Return and Enter"_s);
+    }
+    for (auto it = attachedTip.globalMatch(file.code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        add(int(file.code.left(m.capturedStart()).count(u'\n')) + 1, u"ToolTip"_s, u"a stock ToolTip reads markup: QuickTip.text"_s);
+    }
+    return out;
+}
+
+// The types that are pressed by keys: Qt's buttons, and each file whose root is
+// one of them or owns the keys itself (the kit's Pressable), through any chain of files.
+QSet<QString> pressingTypes(const std::vector<QmlFile>& files)
+{
+    QHash<QString, Declaration> roots;
+    for (const QmlFile& f : files) {
+        const std::vector<Declaration> ds = declarations(f.code);
+        if (!ds.empty())
+            roots.insert(QFileInfo(f.name).baseName(), ds.front());
+    }
+    QSet<QString> pressing = qtButtons + labelledControls;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto it = roots.cbegin(); it != roots.cend(); ++it) {
+            const bool pressed = pressing.contains(it->type) || has(it->members, uR"(\bPressKeys\.enabled\s*:\s*true)"_s);
+            if (pressed && !pressing.contains(it.key())) {
+                pressing.insert(it.key());
+                grew = true;
+            }
+        }
+    }
+    return pressing;
+}
+
+// The kit's plain forms are the stock ones they make safe; each entry says why it may stand.
+const std::map<std::pair<QString, QString>, QString> allowed = {
+    {{u"ui/kit/PlainMenu.qml"_s, u"Menu"_s}, u"the plain menu itself: its items and submenu titles are PlainMenuItems"_s},
+    {{u"ui/kit/PlainMenuItem.qml"_s, u"MenuItem"_s}, u"the plain item itself: its label is a plain Text"_s},
+    {{u"ui/kit/PlainComboBox.qml"_s, u"ComboBox"_s}, u"the plain combo box itself: its entries are PlainMenuItems"_s},
+};
+
+std::vector<QmlFile> viewFiles()
+{
+    std::vector<QmlFile> out;
+    const QDir src(QStringLiteral(ORLATCH_SOURCE_DIR));
+    for (QDirIterator it(src.path(), {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "cannot read " << path.toStdString();
+            continue;
+        }
+        out.push_back({src.relativeFilePath(path), blanked(QString::fromUtf8(file.readAll()))});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SourceRules, EveryViewShowsNamesAsPlainTextAndLeavesTheKeysToItsControls)
+{
+    const std::vector<QmlFile> files = viewFiles();
+    QStringList names;
+    for (const QmlFile& f : files)
+        names << f.name;
+    // The folder read is the source tree: views of the app, its kit and outside ui/ among them.
+    for (const QString& known : {u"ui/session/PickerMenu.qml"_s, u"ui/kit/PlainMenuItem.qml"_s, u"captions/CaptionPanel.qml"_s})
+        ASSERT_TRUE(names.contains(known)) << known.toStdString() << " not under " << ORLATCH_SOURCE_DIR;
+
+    const QSet<QString> pressing = pressingTypes(files);
+    QStringList broken;
+    std::set<std::pair<QString, QString>> used;
+    for (const QmlFile& f : files)
+        for (const Finding& finding : findings(f, pressing)) {
+            const std::pair<QString, QString> at{finding.file, finding.form};
+            if (allowed.contains(at))
+                used.insert(at);
+            else
+                broken << finding.toString();
+        }
+    EXPECT_TRUE(broken.isEmpty()) << broken.join(u'\n').toStdString();
+    for (const auto& [at, reason] : allowed)
+        EXPECT_TRUE(used.contains(at)) << at.first.toStdString() << " may hold a " << at.second.toStdString()
+                                       << " but holds none";
+}
+
+// The reading itself: each bare form is found, its kit form and the same words in
+// comments and strings are not.
+TEST(SourceRules, FindTheBareFormsAndOnlyThem)
+{
+    const struct {
+        const char* qml;
+        int found;
+    } cases[] = {
+        {"Menu { MenuItem { text: model.name } }", 2},
+        {"PlainMenu { PlainMenuItem { text: model.name } PlainMenu { title: model.name } }", 0},
+        {"Item { Menu { title: name } }", 1},
+        {"Item {\n    // MenuItem { text: name } was here\n    property string s: \"Label { text: x }\"\n}", 0},
+        {"Text { text: name }", 1},
+        {"Text { text: name; textFormat: Text.RichText }", 1},
+        {"Text { text: name; textFormat: Text.PlainText }", 0},
+        {"Item { Text { text: a; textFormat: Text.PlainText; Text { text: b } } }", 1},
+        {"TextEdit { text: name }", 1},
+        {"TextArea { text: name; textFormat: TextEdit.PlainText }", 0},
+        {"Label { text: name }", 1},
+        {"Item { ToolTip.text: name; ToolTip.visible: true }", 2},
+        {"Item { QuickTip.text: name }", 0},
+        {"ComboBox { model: names }", 1},
+        {"PlainComboBox { model: names }", 0},
+        {"Button { text: name }", 1},
+        {"Button { text: name; contentItem: Text { text: parent.text; textFormat: Text.PlainText } }", 0},
+        {"CheckBox { text: name }", 1},
+        {"Dialog { title: name }", 1},
+        {"KestButton { onClicked: go(); Keys.onReturnPressed: clicked() }", 2},
+        {"KestButton { onClicked: go(); Keys.onEnterPressed: go() }", 1},
+        {"T.AbstractButton { onClicked: go(); Keys.onSpacePressed: go() }", 1},
+        {"Item { Keys.onReturnPressed: (event) => { event.accepted = true; button.clicked() } }", 1},
+        {"TextField { Keys.onReturnPressed: (event) => submit(event) }", 0},
+        {"Pressable { onActivated: go(); Keys.onReturnPressed: activated() }", 1},
+        {"Item { KestButton { onClicked: go() } Keys.onReturnPressed: page.next() }", 0},
+        {"Item {\n    Keys.onEnterPressed: (event) => {\n        event.accepted = true\n        button.clicked()\n    }\n}", 1},
+        {"PageButton { Keys.onReturnPressed: go() }", 1},
+        {"Unknown { Keys.onReturnPressed: go() }", 0},
+    };
+    // The kit as the views see it, and a view's own button made of the kit's.
+    const std::vector<QmlFile> kit{
+        {u"ui/kit/KestButton.qml"_s, blanked(u"T.Button { PressKeys.enabled: true }"_s)},
+        {u"ui/kit/Pressable.qml"_s, blanked(u"MouseArea { PressKeys.enabled: true; PressKeys.onPressed: activated() }"_s)},
+        {u"ui/x/PageButton.qml"_s, blanked(u"KestButton { kind: \"text\" }"_s)},
+    };
+    for (const auto& c : cases) {
+        std::vector<QmlFile> files{{u"ui/x/View.qml"_s, blanked(QString::fromUtf8(c.qml))}};
+        files.insert(files.end(), kit.begin(), kit.end());
+        QStringList found;
+        for (const Finding& f : findings(files.front(), pressingTypes(files)))
+            found << f.toString();
+        EXPECT_EQ(found.size(), c.found) << c.qml << "\n" << found.join(u'\n').toStdString();
+    }
+}
