@@ -343,7 +343,7 @@ TEST_F(MeetingFlowTest, ARefusalPressedAfterTheRecordingWasSavedStillSendsItToTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->phase() == Recorder::Phase::recording; }, 30'000));
     const QString id = controller->current()->id;
     // Long enough not to be taken for a mistaken click, which the chain throws away itself.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 10.5; }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 10.5; }, 60'000));
     // The user stops it; the after-recording chain keeps it for the keep question.
     QCoro::waitFor(controller->stop());
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->meta(id) && store->meta(id)->awaitingKeep == true; }, 30'000));

@@ -169,17 +169,20 @@ TEST_F(RecorderScreenTest, TheChoiceComesBeforeTheRecordingAndAMarkMeanwhileIsKe
     const Speech talk = speech(u"choosing"_s, u"which window shall we record today"_s);
     std::optional<bool> capturing;
     std::optional<size_t> markWhileChoosing = 7;
+    QElapsedTimer sinceChosen;
     recorder->pickScreen = [&](bool) -> QCoro::Task<std::optional<ContentFilter>> {
         capturing = recorder->capture().isRunning();
         markWhileChoosing = recorder->addMark(QString());
         recorder->addMark(QString());  // a second press: one mark, one notice
         QProcess* player = play(talk, u"rec_sink"_s);
         co_await qCoro(player, &QProcess::finished);  // the user takes a while to choose
+        sinceChosen.start();
         co_return ContentFilter{ContentFilter::Style::display, {}, {}, {}};
     };
     ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
     EXPECT_EQ(capturing, std::optional(false)) << "no sound is taken while the user chooses";
-    EXPECT_LT(recorder->elapsed(), talk.seconds() - 1) << "the choosing is not in the recording";
+    // What was recorded came after the choice (the rest of the start takes long on a busy machine).
+    EXPECT_LT(recorder->elapsed(), double(sinceChosen.elapsed()) / 1000 + 1) << "the choosing is not in the recording";
     EXPECT_EQ(markWhileChoosing, std::nullopt);
     ASSERT_EQ(recorder->marks().size(), 1u);
     EXPECT_EQ(recorder->marks().front().time, 0.0);

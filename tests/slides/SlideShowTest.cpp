@@ -146,9 +146,11 @@ TEST_F(SlideShowTest, ThreeSlidesAreCollectedLiveAndExtractedFromTheVideo)
     shown.push_back({{u"Quarterly Results"_s, u"季度结果"_s, u"Revenue grew"_s}, 0});
     until(4.0);
     keptLive(1);
-    showTaken(u"2a"_s);  // the second slide builds up in three steps
+    // The second slide builds up in three steps 0.4 s apart, by the clock: a step held until a slow
+    // capture took it could stand long enough to be kept as the slide.
+    present(u"2a"_s);
     until(now() + 0.4);
-    showTaken(u"2b"_s);
+    present(u"2b"_s);
     until(now() + 0.4);
     const auto [second, secondTaken] = showTaken(u"2c"_s);
     shown.push_back({{u"Next Steps"_s, u"下一步计划"_s, u"Hire two engineers"_s}, second, secondTaken});
