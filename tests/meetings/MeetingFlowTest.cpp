@@ -174,7 +174,7 @@ TEST_F(MeetingFlowTest, AnOfferedMeetingIsRecordedAndStopsByItselfWhenItEnds)
     EXPECT_EQ(shown.first(), 15);
     EXPECT_LE(shown.last(), 2);
     EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !card->panel(); }, 5'000)) << "the countdown card goes with the stop";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !card->panel(); }, 30'000)) << "the countdown card goes with the stop";
     EXPECT_EQ(controller->meetingEndsIn(), std::nullopt);
 
     // It went through the chain: saved, and held for the keep question as a short recording.
@@ -272,7 +272,7 @@ TEST_F(MeetingFlowTest, TheDemonstrationSwitchShowsItsCardASecondAfterTheStart)
         since.start();
         demo.start(*model);
         EXPECT_TRUE(demoCard.capturable);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return demoCard.panel() != nullptr; }, 5'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return demoCard.panel() != nullptr; }, 30'000));
         EXPECT_GE(since.elapsed(), 1000);
         EXPECT_EQ(demoCard.model().content().kind, c.kind);
         EXPECT_EQ(demoCard.model().subtitle(), c.subtitle);

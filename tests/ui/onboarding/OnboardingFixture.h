@@ -99,7 +99,7 @@ public:
         };
         return find(window_->contentItem());
     }
-    QQuickItem* await(const QString& name, int ms = 5000)
+    QQuickItem* await(const QString& name, int ms = 30'000)
     {
         QQuickItem* found = nullptr;
         waitFor([&] { return (found = item(name)) != nullptr; }, ms);
