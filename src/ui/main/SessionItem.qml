@@ -3,13 +3,31 @@ import QtQuick.Layouts
 import Orlatch.Kit
 
 // One recording: title, meta line with its state, then its job's progress,
-// the search excerpt or the one-line summary. Tab reaches it, Space and Return
-// open it, the Menu key opens its menu.
+// the search excerpt or the one-line summary. Tab (or, in the sidebar's list,
+// the list's arrows) reaches it, Space and Return open it, the Menu key opens
+// its menu. Dragged out, it is its note as a Markdown file: `dragStarted` asks
+// for the file, `dragWith` carries it (an empty address: nothing to drop).
 Rectangle {
     id: row
     required property var entry
+    property bool inList: false
     signal clicked()
     signal menuRequested()
+    signal dragStarted()
+
+    function dragWith(file) {
+        if (!dragger.active || row.Drag.active)
+            return
+        if (file.toString() === "")
+            return
+        row.Drag.mimeData = { "text/uri-list": file.toString() + "\r\n" }
+        row.Drag.active = true  // a system drag, until the drop; its loop keeps the timers going
+        row.Drag.active = false
+    }
+
+    Drag.dragType: Drag.Automatic
+    Drag.supportedActions: Qt.CopyAction
+    Drag.proposedAction: Qt.CopyAction
 
     objectName: "sidebar.session." + entry.id
     implicitHeight: column.implicitHeight + 14
@@ -100,9 +118,19 @@ Rectangle {
         name: row.entry.title
         description: row.entry.metaLine + (row.entry.stateMark.length > 0 ? " " + row.entry.stateMark : "")
         role: Accessible.ListItem
+        focus: row.inList
+        activeFocusOnTab: !row.inList && enabled && visible
         hasMenu: true
         ringRadius: row.radius
         onActivated: row.clicked()
         onMenuRequested: row.menuRequested()
+        // Past the drag distance the press is a drag, not a click (it takes the pointer from the area).
+        DragHandler {
+            id: dragger
+            objectName: "sessionItem.drag"
+            target: null
+            acceptedButtons: Qt.LeftButton
+            onActiveChanged: if (active) row.dragStarted()
+        }
     }
 }

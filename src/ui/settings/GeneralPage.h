@@ -3,11 +3,13 @@
 #include <QObject>
 
 class LanguagePicker;
+class PermissionList;
 class SettingsPane;
 class ShortcutRecorder;
 
 // The general page: open at login, the interface language and the three global
-// hot keys. Open at login is the pane's, as it is refreshed while the app is away.
+// hot keys; then the permission list, as the guide shows it, in a card. Open at
+// login is the pane's, as it is refreshed while the app is away.
 class GeneralPage : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
@@ -15,6 +17,7 @@ class GeneralPage : public QObject {
     Q_PROPERTY(QObject* recordKey READ recordKeyObject CONSTANT)
     Q_PROPERTY(QObject* markKey READ markKeyObject CONSTANT)
     Q_PROPERTY(QObject* pauseKey READ pauseKeyObject CONSTANT)
+    Q_PROPERTY(QObject* permissions READ permissionsObject CONSTANT)
 
 public:
     explicit GeneralPage(SettingsPane& pane);
@@ -23,6 +26,7 @@ public:
     bool launchAtLogin() const;
     LanguagePicker& language() { return *language_; }
     ShortcutRecorder& recorder(int role);  // in the order record, mark, pause
+    PermissionList& permissions() { return *permissions_; }
 
     Q_INVOKABLE void setLaunchAtLogin(bool on);
 
@@ -34,8 +38,10 @@ private:
     QObject* recordKeyObject();
     QObject* markKeyObject();
     QObject* pauseKeyObject();
+    QObject* permissionsObject();
 
     SettingsPane& pane_;
     LanguagePicker* language_;
     ShortcutRecorder* keys_[3];
+    PermissionList* permissions_;
 };

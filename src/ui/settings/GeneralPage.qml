@@ -1,9 +1,11 @@
 import QtQuick
 import Orlatch.Kit
 import Orlatch.Settings
+import Orlatch.Onboarding
 
 // The general page over its view model `page`: open at login, the interface
-// language with the restart it needs, and the three global hot keys.
+// language with the restart it needs, the three global hot keys, and the
+// permission list in its card, live as in the guide.
 Column {
     id: generalPage
     objectName: "settings.general"
@@ -55,16 +57,30 @@ Column {
             }
         }
         FormRow {
+            id: recordRow
             label: generalPage.page.recordKey.label
-            ShortcutRecorderView { objectName: "general.recordKey"; recorder: generalPage.page.recordKey }
+            ShortcutRecorderView { objectName: "general.recordKey"; recorder: generalPage.page.recordKey; room: recordRow.trailingRoom }
         }
         FormRow {
+            id: markRow
             label: generalPage.page.markKey.label
-            ShortcutRecorderView { objectName: "general.markKey"; recorder: generalPage.page.markKey }
+            ShortcutRecorderView { objectName: "general.markKey"; recorder: generalPage.page.markKey; room: markRow.trailingRoom }
         }
         FormRow {
+            id: pauseRow
             label: generalPage.page.pauseKey.label
-            ShortcutRecorderView { objectName: "general.pauseKey"; recorder: generalPage.page.pauseKey }
+            ShortcutRecorderView { objectName: "general.pauseKey"; recorder: generalPage.page.pauseKey; room: pauseRow.trailingRoom }
+        }
+    }
+
+    FormSection {
+        objectName: "general.permissions"
+        width: generalPage.width
+        title: qsTr("权限")
+        footer: qsTr("首次打开时跳过了也没关系，在这里随时打开。切回 Orlatch 时状态会自动刷新。")
+        PermissionListView {
+            width: parent ? parent.width : 0
+            list: generalPage.page.permissions
         }
     }
 }

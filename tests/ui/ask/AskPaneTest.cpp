@@ -367,7 +367,7 @@ TEST_F(AskPaneTest, HistoryRowsAreNewestFirstAndChangeInPlace)
     answer(0);
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(at(rows, 0, "question").toString(), u"第二问"_s);
-    EXPECT_EQ(AskAllStore::load(state->historyPath()).size(), 2u);
+    EXPECT_TRUE(waitFor([&] { return AskAllStore::load(state->historyPath()).size() == 2u; }));
     EXPECT_EQ(reset.count(), 0);
 }
 
@@ -414,12 +414,12 @@ TEST_F(AskPaneTest, DeletingAnAnswerOrTheHistoryAsksFirst)
     state->setEntries({first, second, entry(u"第三问"_s, u"答三"_s, 1)});
     answer(0);
     EXPECT_EQ(questions(), (QStringList{u"第一问"_s, u"第三问"_s}));
-    EXPECT_EQ(AskAllStore::load(state->historyPath()).size(), 2u);
+    EXPECT_TRUE(waitFor([&] { return AskAllStore::load(state->historyPath()).size() == 2u; }));
 
     p.clearHistory();
     answer(0);
     EXPECT_TRUE(state->entries().empty());
-    EXPECT_TRUE(AskAllStore::load(state->historyPath()).empty());
+    EXPECT_TRUE(waitFor([&] { return AskAllStore::load(state->historyPath()).empty(); }));
 }
 
 TEST_F(AskPaneTest, FoundQuotesCountAllAndListTheFirstOnes)
@@ -536,8 +536,9 @@ TEST_F(AskPaneTest, TheDeepReadIsOfferedConfirmedAndRunsOnce)
     EXPECT_EQ(at(rows, 0, "deepButton").toString(), u"逐条细读 0 条录音"_s);
     EXPECT_FALSE(at(rows, 0, "deepEnabled").toBool()) << "none of its recordings exists";
 
-    // "取消" changes nothing.
+    // "取消" changes nothing. The question comes once the transcripts are read off the main thread.
     p.deepRead(1);
+    ASSERT_TRUE(waitFor([&] { return !asked.empty(); }));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].message, u"把 2 条录音从头读一遍？"_s);
     EXPECT_EQ(asked[0].informative, u"会把找到原话最多的几条录音整条读完，再重新回答，约 3 次 AI 调用，会多花一些 AI 费用。"_s);
@@ -546,11 +547,12 @@ TEST_F(AskPaneTest, TheDeepReadIsOfferedConfirmedAndRunsOnce)
     EXPECT_FALSE(state->deepJob());
 
     p.deepRead(1);
+    ASSERT_TRUE(waitFor([&] { return !asked.empty(); }));
     answer(0);
     ASSERT_TRUE(state->deepJob());
     EXPECT_TRUE(at(rows, 1, "deepRunning").toBool());
     EXPECT_FALSE(at(rows, 1, "deepOffered").toBool());
-    EXPECT_TRUE(at(rows, 1, "deepStatus").toString().startsWith(u"逐条细读（"_s));
+    ASSERT_TRUE(waitFor([&] { return !state->deepJob() || at(rows, 1, "deepStatus").toString().startsWith(u"逐条细读（"_s); }));
     EXPECT_FALSE(at(rows, 0, "deepEnabled").toBool()) << "one deep read at a time";
     ASSERT_TRUE(waitFor([&] { return !state->deepJob(); }));
     EXPECT_FALSE(state->error()) << state->error().value_or(QString()).toStdString();
@@ -601,6 +603,17 @@ TEST_F(AskPaneTest, TheSearchModelCardFollowsItsDownload)
     EXPECT_EQ(card.face(), u"prompt"_s);
     EXPECT_EQ(card.title(), u"让查找更准：下载查找模型（约 640 MB）"_s);
     EXPECT_EQ(card.buttonText(), u"下载"_s);
+
+    // Without llama-server nothing could run the model: said before the download, which is not started.
+    card.setServerFound(false);
+    EXPECT_FALSE(card.canDownload());
+    EXPECT_TRUE(card.failure().startsWith(u"本机 AI 组件 llama-server 没有安装。"_s)) << card.failure().toStdString();
+    card.download();
+    EXPECT_EQ(card.face(), u"prompt"_s);
+    EXPECT_FALSE(searchModel->isDownloading());
+
+    card.setServerFound(true);
+    EXPECT_TRUE(card.canDownload());
     EXPECT_EQ(card.failure(), QString());
 
     // Slowly, so that it can be paused on the way.
