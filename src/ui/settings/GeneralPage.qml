@@ -21,6 +21,7 @@ Column {
             label: qsTr("开机自启")
             divider: false
             BrandSwitch {
+                id: launchSwitch
                 objectName: "general.launchAtLogin"
                 text: qsTr("开机自启")
                 checked: generalPage.page.launchAtLogin
@@ -28,7 +29,7 @@ Column {
                 onToggled: generalPage.page.setLaunchAtLogin(checked)
                 Connections {
                     target: generalPage.page
-                    function onLaunchAtLoginChanged() { parent.checked = generalPage.page.launchAtLogin }
+                    function onLaunchAtLoginChanged() { launchSwitch.checked = generalPage.page.launchAtLogin }
                 }
             }
         }

@@ -24,6 +24,7 @@
 
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
+#include <QKeySequence>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QPointer>
@@ -434,20 +435,26 @@ TEST_F(ShellWindowTest, TabReachesEveryControlOfEachPageNamedAndShowingItsFocus)
     QQuickWindow& w = open();
     w.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    const QStringList sidebar{u"新录制"_s, u"搜索录音和内容"_s, u"问所有录音"_s, u"讲座"_s, u"周会"_s,
-                              u"系列"_s,   u"课程 1"_s,         u"词库"_s,       u"设置"_s, u"帮助"_s};
+    // The recordings and the series are one list, one stop: the keyboard lands on the open
+    // page's row, else on the row it stood on last, else on the first (the series section,
+    // found before the recordings).
+    const auto sidebar = [](const QString& row) {
+        return QStringList{u"新录制"_s, u"搜索录音和内容"_s, u"问所有录音"_s, row, u"词库"_s, u"设置"_s, u"帮助"_s};
+    };
     const struct {
         Route route;
         QString page;  // shown once the page has built its rows
+        QString row;   // where Tab lands in the sidebar's list
         QStringList controls;  // in Tab's order, after the sidebar's
     } pages[] = {
-        {Route::record(), u"sourceCard.mic"_s,
+        {Route::record(), u"sourceCard.mic"_s, u"系列"_s,
          {u"听线上分享"_s, u"线上开会"_s, u"线下现场"_s, u"语言：英语（美国）"_s, u"声音：整台电脑"_s,
           u"麦克风：跟随系统"_s, u"画面：不录"_s, u"提纲：没有"_s, u"开始录制"_s, u"选择文件"_s, u"粘贴链接"_s,
           u"录制前要知道的几件事"_s}},
-        {Route::series(u"课程"_s), u"seriesPane.lesson.1"_s, {u"重命名…"_s, u"录音"_s, u"系列总结"_s, u"跨场次问答"_s, u"1 讲座"_s}},
+        {Route::series(u"课程"_s), u"seriesPane.lesson.1"_s, u"课程 1"_s,
+         {u"重命名…"_s, u"录音"_s, u"系列总结"_s, u"跨场次问答"_s, u"1 讲座"_s}},
         // The word rows are the vocabulary page's own test's (VocabularyPageTest).
-        {Route::vocabulary(), u"vocab.sort"_s,
+        {Route::vocabulary(), u"vocab.sort"_s, u"课程 1"_s,
          {u"加词"_s, u"批量添加"_s, u"导入…"_s, u"导出"_s, u"搜索词或认错的写法"_s, u"全部"_s, u"带替换规则"_s,
           u"只是词"_s, u"可能不需要"_s, u"最近加入"_s}},
     };
@@ -457,7 +464,7 @@ TEST_F(ShellWindowTest, TabReachesEveryControlOfEachPageNamedAndShowingItsFocus)
         w.contentItem()->forceActiveFocus();
         const std::vector<TabStop> stops = walkTabChain(w);
         EXPECT_EQ(faultyStops(stops), QStringList()) << p.page.toStdString();
-        EXPECT_EQ(roundFrom(stops, sidebar.first()), sidebar + p.controls) << p.page.toStdString();
+        EXPECT_EQ(roundFrom(stops, u"新录制"_s), sidebar(p.row) + p.controls) << p.page.toStdString();
     }
 }
 
@@ -471,11 +478,33 @@ TEST_F(ShellWindowTest, TheKeyboardAloneWorksTheSidebarAndEachPage)
     w.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 
-    // The sidebar: a page, a recording and its menu, the series section.
+    // The sidebar: a page; then its list, one stop, moved by the keys of a list.
     ASSERT_TRUE(tabTo(u"词库"_s));
     press(Qt::Key_Return);
     EXPECT_EQ(model->route(), Route::vocabulary());
-    ASSERT_TRUE(tabTo(u"讲座"_s));
+    ASSERT_TRUE(tabTo(u"系列"_s));  // the first row: the series section comes before the recordings
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString lands;  // where the keyboard is after it
+    } moves[] = {
+        {Qt::Key_Down, Qt::NoModifier, u"课程 1"_s},   {Qt::Key_Down, Qt::NoModifier, u"讲座"_s},  // past "今天"
+        {Qt::Key_Down, Qt::NoModifier, u"周会"_s},     {Qt::Key_Down, Qt::NoModifier, u"周会"_s},  // the last stays
+        {Qt::Key_Home, Qt::NoModifier, u"系列"_s},     {Qt::Key_End, Qt::NoModifier, u"周会"_s},
+        {Qt::Key_Up, Qt::NoModifier, u"讲座"_s},       {Qt::Key_Home, Qt::ControlModifier, u"系列"_s},
+        {Qt::Key_End, Qt::ControlModifier, u"周会"_s}, {Qt::Key_PageUp, Qt::NoModifier, u"系列"_s},
+        {Qt::Key_PageDown, Qt::NoModifier, u"周会"_s},
+    };
+    for (const auto& m : moves) {
+        press(m.key, m.modifiers);
+        EXPECT_EQ(focusName(), m.lands) << QKeySequence(m.key | m.modifiers).toString().toStdString();
+    }
+    QAccessibleInterface* listNode = QAccessible::queryAccessibleInterface(shown(u"sidebar.list"_s));
+    ASSERT_TRUE(listNode);
+    EXPECT_EQ(listNode->role(), QAccessible::List);
+    EXPECT_EQ(listNode->text(QAccessible::Name), u"录音和系列"_s);
+    press(Qt::Key_Up);
+    ASSERT_EQ(focusName(), u"讲座"_s);
     press(Qt::Key_Space);
     EXPECT_EQ(model->route(), Route::session(talk.id));
     press(Qt::Key_Menu);
@@ -489,12 +518,33 @@ TEST_F(ShellWindowTest, TheKeyboardAloneWorksTheSidebarAndEachPage)
     ASSERT_TRUE(shown(u"sidebar.session."_s + late.id));
     EXPECT_TRUE(held && held == window->activeFocusItem());
     EXPECT_EQ(focusName(), u"讲座"_s);
-    ASSERT_TRUE(tabTo(u"系列"_s));
+    // Tab leaves the list at once, for the footer; Shift+Tab comes back to the row it left.
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusName(), u"词库"_s);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focusName(), u"讲座"_s);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focusName(), u"问所有录音"_s);
+    // The series section: Left and Right close and open it, Space too; its rows open their page.
+    ASSERT_TRUE(tabTo(u"讲座"_s));
+    press(Qt::Key_Home);
+    ASSERT_EQ(focusName(), u"系列"_s);
+    press(Qt::Key_Left);
+    EXPECT_FALSE(view_->sidebar().seriesOpen());
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusName(), u"讲座"_s) << "a closed section has no rows to stand on";
+    press(Qt::Key_Home);
+    press(Qt::Key_Right);
+    EXPECT_TRUE(view_->sidebar().seriesOpen());
     press(Qt::Key_Space);
     EXPECT_FALSE(view_->sidebar().seriesOpen());
     press(Qt::Key_Return);
     EXPECT_TRUE(view_->sidebar().seriesOpen());
-    ASSERT_TRUE(tabTo(u"课程 1"_s));
+    press(Qt::Key_Down);
+    ASSERT_EQ(focusName(), u"课程 1"_s);
+    press(Qt::Key_Left);
+    EXPECT_EQ(focusName(), u"系列"_s) << "Left from a series goes to its section's header";
+    press(Qt::Key_Down);
     press(Qt::Key_Return);
     EXPECT_EQ(model->route(), Route::series(u"课程"_s));
 

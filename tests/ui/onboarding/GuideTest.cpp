@@ -25,6 +25,7 @@
 #include "ui/onboarding/Onboarding.h"
 #include "ui/onboarding/PermissionRows.h"
 #include "ui/onboarding/SpotlightCenter.h"
+#include "ui/settings/UnsavedQuestion.h"
 
 #include "platform/hotkeys/XServer.h"
 #include "support/ScopedEnv.h"
@@ -255,9 +256,10 @@ TEST_F(GuideTest, TheAIStepConnectsAProfileInTheSettingsForm)
     view.key(Qt::Key_Space);
     ASSERT_TRUE(onboardingtest::waitFor([&] { return guide.editor()->hasTestResult(); }));
     EXPECT_EQ(view.await(u"editor.testResult"_s)->property("text").toString(), u"连接成功，模型回复：可以"_s);
-    ASSERT_TRUE(tabTo(view, view.await(u"editor.save"_s)));
-    view.key(Qt::Key_Space);
+    // The test that connected saved what was typed, as the step's text says: no 保存 to find.
     ASSERT_TRUE(onboardingtest::waitFor([&] { return guide.connected(); }, 30'000));
+    EXPECT_FALSE(view.await(u"editor.save"_s)->isEnabled());
+    EXPECT_EQ(keys.apiKey(store.profiles().front().id), u"sk-guide-4711"_s);
     EXPECT_EQ(guide.connectedText(), u"已接好：\u2068DeepSeek\u2069 · \u2068deepseek-chat\u2069"_s);
     EXPECT_TRUE(view.await(u"guide.connected"_s));
     EXPECT_EQ(store.active()->model, u"deepseek-chat"_s);
@@ -267,6 +269,49 @@ TEST_F(GuideTest, TheAIStepConnectsAProfileInTheSettingsForm)
     EXPECT_EQ(start->property("text").toString(), u"开始使用"_s);
     view.key(Qt::Key_Return);
     EXPECT_EQ(ended, 1);
+}
+
+// Ending the guide (its button, ×, Esc) with the form's changes not saved asks first:
+// 保存 stores them and ends it, 不保存 ends it with nothing stored, 取消 stays.
+TEST_F(GuideTest, EndingTheGuideWithTheFormUnsavedAsksFirst)
+{
+    const struct {
+        const char* what;
+        int answer;  // the button, reached from the first with Tab
+        bool ends, stored;
+    } cases[] = {
+        {"保存", 0, true, true},
+        {"不保存", 1, true, false},
+        {"取消", 2, false, false},
+    };
+    for (const auto& c : cases) {
+        store.setProfiles({});
+        settings.set(u"onboardStep"_s, 2);
+        Onboarding guide(AppModel::shared(), services(), permissions());
+        int ended = 0;
+        QObject::connect(&guide, &Onboarding::done, [&] { ++ended; });
+        ViewWindow view(engine, QUrl(u"qrc:/qt-project.org/imports/Orlatch/Guide/OnboardingView.qml"_s),
+                        {{u"guide"_s, QVariant::fromValue<QObject*>(&guide)}}, {1000, 800});
+        view.root()->forceActiveFocus();
+        ASSERT_TRUE(tabTo(view, view.await(u"guide.preset.4"_s))) << c.what;
+        view.key(Qt::Key_Return);
+        ASSERT_TRUE(view.await(u"profileEditor"_s));
+        typeInto(view, u"editor.key"_s, u"sk-typed-1"_s);
+        ASSERT_TRUE(tabTo(view, view.await(u"guide.right"_s)));  // out of the text field, whose Escape it is
+        view.key(Qt::Key_Escape);
+        ASSERT_TRUE(onboardingtest::waitFor([&] { return guide.unsaved().asking(); })) << c.what;
+        EXPECT_EQ(ended, 0) << c.what << ": nothing ends before the answer";
+        EXPECT_EQ(guide.unsaved().title(), u"「\u2068DeepSeek\u2069」有改动还没保存"_s);
+        EXPECT_EQ(guide.unsaved().buttons(), (QStringList{u"保存"_s, u"不保存"_s, u"取消"_s}));
+        for (int i = 0; i < c.answer; ++i)
+            view.key(Qt::Key_Tab);
+        view.key(Qt::Key_Space);
+        ASSERT_TRUE(onboardingtest::waitFor([&] { return !guide.unsaved().asking() && (ended > 0) == c.ends; }))
+            << c.what;
+        EXPECT_EQ(keys.apiKey(store.profiles().front().id), c.stored ? u"sk-typed-1"_s : QString()) << c.what;
+        if (!c.ends)
+            EXPECT_TRUE(guide.editor() && guide.editor()->dirty()) << c.what << ": still there to finish";
+    }
 }
 
 // The whole guide by Tab and Return alone: each Return acts once, so each step is

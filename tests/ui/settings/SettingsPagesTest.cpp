@@ -6,6 +6,7 @@
 // folder, the voice book, templates.json, the exported log; and the app made
 // again over the same home shows them. The pictures of every page come from here too.
 #include "SettingsPageFixture.h"
+#include "support/Need.h"
 
 #include "../../platform/notifications/NotificationServer.h"
 #include "core/AppLog.h"
@@ -446,8 +447,7 @@ TEST_F(SettingsPagesTest, TheRecordingPagesSwitchesAndPickersAreStored)
 TEST_F(SettingsPagesTest, SpeechLanguagesWithAModelComeFirstAndAMissingOneIsInstalledOnRequest)
 {
     const QString systemModel = u"/usr/share/pocketsphinx/model/en-us"_s;
-    if (!QFileInfo(systemModel + u"/en-us/mdef"_s).isFile())
-        GTEST_SKIP() << "no US English model on this machine to install from";
+    ORLATCH_NEED(QFileInfo(systemModel + u"/en-us/mdef"_s).isFile(), "pocketsphinx-en-us, the model to install from");
     const QString root = home.path(u"speech-models"_s);
     QDir().mkpath(root);
     auto engine = makeSpeechEngine({.modelRoot = root, .reservations = {}});
@@ -667,8 +667,13 @@ TEST_F(SettingsPagesTest, TemplatesAreWrittenToTheirFileAndAFailedSaveKeepsWhatW
     ASSERT_TRUE(awaitPopup(u"templateEditor"_s));
     type(u"templateEditor.name"_s, u"周报"_s);
     type(u"templateEditor.instruction"_s, u"写本周做了什么、下周做什么。"_s);
-    pressKey(Qt::Key_Escape);  // in a text field: what was typed stays
+    // Escape, also from a text field, closes the sheet; with something written it asks first.
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(awaitPopup(u"templateEditor.discard"_s));
     EXPECT_TRUE(popup(u"templateEditor"_s));
+    pressKey(Qt::Key_Return);  // "继续编辑", the question's first answer
+    EXPECT_TRUE(waitFor([&] { return !popup(u"templateEditor.discard"_s); }));
+    EXPECT_EQ(text(u"templateEditor.name"_s), u"周报"_s) << "what was typed stays";
     ASSERT_TRUE(save());
     click(u"templates.new"_s);
     click(u"templates.copy.0"_s);
@@ -682,10 +687,24 @@ TEST_F(SettingsPagesTest, TemplatesAreWrittenToTheirFileAndAFailedSaveKeepsWhatW
     EXPECT_EQ(stored[1].instruction, SummaryTemplate::builtIns()[0].instructionFor(false));
 
     click(u"templates.edit.0"_s);
+    ASSERT_TRUE(awaitPopup(u"templateEditor"_s));
+    pressKey(Qt::Key_Escape);  // nothing changed: it closes at once
+    EXPECT_TRUE(waitFor([&] { return !popup(u"templateEditor"_s); }));
+    click(u"templates.edit.0"_s);
     type(u"templateEditor.name"_s, u"周报（组内）"_s);
     ASSERT_TRUE(save());
     EXPECT_EQ(TemplateStore::load(file)[0].name, u"周报（组内）"_s);
-    click(u"templates.delete.1"_s);
+    // Deleting asks first: 取消 keeps it, 删除 removes it.
+    const QString copyName = section->list()[1].name;
+    for (const int answer : {1, 0}) {
+        click(u"templates.delete.1"_s);
+        ASSERT_TRUE(awaitPopup(u"templates.confirmRemove"_s));
+        EXPECT_EQ(section->removeTitle(), u"删除模板「\u2068%1\u2069」？"_s.arg(copyName));
+        click(u"confirm.button"_s + QString::number(answer));
+        EXPECT_TRUE(waitFor([&] { return !popup(u"templates.confirmRemove"_s); }));
+        if (answer == 1)
+            EXPECT_EQ(TemplateStore::load(file).size(), 2u) << "取消 keeps it";
+    }
     EXPECT_TRUE(waitFor([&] { return TemplateStore::load(file).size() == 1 && !item(u"templates.row.1"_s); }));
 
     // The file cannot be written: the editor stays, with the text and why.
@@ -700,6 +719,8 @@ TEST_F(SettingsPagesTest, TemplatesAreWrittenToTheirFileAndAFailedSaveKeepsWhatW
     EXPECT_EQ(text(u"templateEditor.name"_s), u"周报（组内）"_s);
     click(u"templateEditor.cancel"_s);
     click(u"templates.delete.0"_s);
+    ASSERT_TRUE(awaitPopup(u"templates.confirmRemove"_s));
+    click(u"confirm.button0"_s);
     EXPECT_TRUE(waitFor([&] { return !section->isBusy() && item(u"templates.error"_s); }));
     EXPECT_TRUE(item(u"templates.row.0"_s)) << "not deleted";
     QDir(file).removeRecursively();
