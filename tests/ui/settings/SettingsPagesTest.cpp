@@ -7,6 +7,7 @@
 // again over the same home shows them. The pictures of every page come from here too.
 #include "SettingsPageFixture.h"
 #include "support/Need.h"
+#include "support/ScopedEnv.h"
 
 #include "../../platform/notifications/NotificationServer.h"
 #include "core/AppLog.h"
@@ -30,6 +31,7 @@
 #include "ui/settings/GeneralPage.h"
 #include "ui/settings/KnownVoicesSection.h"
 #include "ui/settings/LanguagePicker.h"
+#include "ui/settings/MeetingSection.h"
 #include "ui/settings/NoticesSheet.h"
 #include "ui/settings/NotesFolderSection.h"
 #include "ui/settings/OptionList.h"
@@ -47,6 +49,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
@@ -393,6 +398,91 @@ TEST_F(SettingsPagesTest, AHotKeyIsCapturedGrabbedAndRefusedWhenTaken)
     EXPECT_FALSE(freeForOthers(display, chord(u"F5"_s, true, false, false, true)));
     close();
     again.unregisterHotKeys();
+}
+
+// While a hot key is captured every key is the capture's, the window's own shortcuts
+// (Ctrl+N, Ctrl+K, Ctrl+,) included; a refusal because another hot key holds the
+// combination goes once that one lets it go, and stays inside the card meanwhile.
+TEST_F(SettingsPagesTest, ACaptureTakesEveryKeyAndARefusalGoesWithItsConflict)
+{
+    ASSERT_TRUE(openPage(u"general"_s));
+    auto* general = pageModel<GeneralPage>();
+    ASSERT_TRUE(general);
+    ShortcutRecorder& record = general->recorder(int(AppModel::HotKeyRole::record));
+    ShortcutRecorder& mark = general->recorder(int(AppModel::HotKeyRole::mark));
+    // The main window's shortcuts, in this window.
+    QQmlComponent shortcuts(&engine_);
+    shortcuts.setData("import QtQuick\nItem { id: keys; property int hits: 0\n"
+                      "Shortcut { sequence: \"Ctrl+N\"; onActivated: keys.hits++ }\n"
+                      "Shortcut { sequence: \"Ctrl+K\"; onActivated: keys.hits++ }\n"
+                      "Shortcut { sequence: \"Ctrl+,\"; onActivated: keys.hits++ } }",
+                      QUrl());
+    std::unique_ptr<QQuickItem> windowKeys(qobject_cast<QQuickItem*>(shortcuts.beginCreate(engine_.rootContext())));
+    ASSERT_TRUE(windowKeys) << shortcuts.errorString().toStdString();
+    windowKeys->setParentItem(window_->contentItem());  // in the window before its shortcuts take hold
+    shortcuts.completeCreate();
+    pressKey(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(windowKeys->property("hits").toInt(), 1) << "the window's shortcuts work outside a capture";
+
+    const struct {
+        Qt::Key key;
+        bool taken;  // becomes the hot key (Ctrl with one of the named keys), else the hint
+    } presses[] = {{Qt::Key_Comma, false}, {Qt::Key_N, true}, {Qt::Key_K, true}};
+    for (const auto& p : presses) {
+        if (!record.isRecording())
+            click(u"general.recordKey.key"_s);
+        ASSERT_TRUE(record.isRecording());
+        pressKey(p.key, Qt::ControlModifier);
+        EXPECT_EQ(windowKeys->property("hits").toInt(), 1) << QKeySequence(p.key).toString().toStdString();
+        EXPECT_EQ(record.isRecording(), !p.taken);
+        if (p.taken)
+            EXPECT_EQ(model.hotKey(AppModel::HotKeyRole::record), *HotKeyCombo::fromKeyPress(p.key, Qt::ControlModifier));
+        else
+            EXPECT_TRUE(record.message().startsWith(u"需要同时按住"_s)) << record.message().toStdString();
+        EXPECT_TRUE(await(u"settings.general"_s)) << "still on this page";
+    }
+
+    // The mark key asks for the record key's combination: refused, the refusal inside the card.
+    click(u"general.markKey.key"_s);
+    pressKey(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_FALSE(mark.message().isEmpty());
+    QQuickItem* restore = await(u"general.markKey.default"_s);
+    QQuickItem* page = await(u"settings.general"_s);
+    ASSERT_TRUE(restore && page && item(u"general.markKey.message"_s));
+    EXPECT_LE(restore->mapToItem(page, QPointF(restore->width(), 0)).x(), page->width()) << "恢复默认 stays in the card";
+    click(u"general.recordKey.default"_s);
+    EXPECT_EQ(model.hotKey(AppModel::HotKeyRole::record), HotKeyCombo::defaultRecord);
+    EXPECT_EQ(mark.message(), QString()) << "the conflict is gone, and the refusal with it";
+    EXPECT_FALSE(item(u"general.markKey.message"_s));
+}
+
+// The meeting section asks the display whether other windows' titles can be read: a
+// display that takes the connection and never answers holds up neither the page nor
+// anything else of the main thread; its answer comes when it comes.
+TEST_F(SettingsPagesTest, TheRecordingPageComesUpWhileTheDisplayDoesNotAnswer)
+{
+    QTcpServer silent;
+    int number = 0;
+    for (int n = 40; n < 100 && !silent.isListening(); ++n)
+        if (silent.listen(QHostAddress::LocalHost, quint16(6000 + n)))
+            number = n;
+    ASSERT_TRUE(silent.isListening());
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection())
+            held.emplace_back(socket);
+    });
+    ScopedEnv display("DISPLAY", "127.0.0.1:" + QByteArray::number(number));
+    ASSERT_TRUE(openPage(u"recording"_s));
+    ASSERT_TRUE(await(u"settings.meeting"_s));
+    EXPECT_TRUE(waitFor([&] { return !held.empty(); })) << "the section asks the display";
+    auto* page = pageModel<RecordingPage>();
+    ASSERT_TRUE(page);
+    const QString notFound = u"要发现浏览器里的会议，需要能读到别的窗口的标题：在 X11 桌面会话里才行。"_s;
+    EXPECT_FALSE(page->meeting().footer().contains(notFound)) << "nothing said before the display answered";
+    held.clear();  // the display goes: the answer is no
+    silent.close();
+    EXPECT_TRUE(waitFor([&] { return page->meeting().footer().contains(notFound); }));
 }
 
 TEST_F(SettingsPagesTest, TheRecordingPagesSwitchesAndPickersAreStored)
