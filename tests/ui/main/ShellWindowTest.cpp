@@ -411,6 +411,30 @@ TEST_F(ShellWindowTest, ReturnStartsOnlyWhileNoTextFieldHasTheKeys)
     EXPECT_EQ(counting->starts, 1) << "Return in the search field started a recording";
 }
 
+// A question without a field (the update check's answer, a confirmation) gives its first
+// button the keyboard: Return answers with it, once; a screen reader hears a dialog with
+// the question as its name.
+TEST_F(ShellWindowTest, AQuestionTakesReturnWithItsFirstButton)
+{
+    QQuickWindow& w = open();
+    w.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QList<int> answers;
+    alert.ask(u"Orlatch 已是最新版本"_s, u"现在用的就是最新的 0.1.0。"_s, {u"好"_s}, [&](int i) { answers.append(i); });
+    ASSERT_TRUE(opened(u"alert"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusName() == u"好"_s; }, 5000)) << focusName().toStdString();
+    QAccessibleInterface* dialog = nullptr;
+    for (QQuickItem* at = window->activeFocusItem(); at && !dialog; at = at->parentItem())
+        if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(at); a && a->role() == QAccessible::Dialog)
+            dialog = a;
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), u"Orlatch 已是最新版本"_s);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alert.showing(); }, 5000));
+    settle();
+    EXPECT_EQ(answers, QList<int>{0});
+}
+
 // While the recording is paused the sidebar says so, on its button and its card.
 TEST_F(ShellWindowTest, TheSidebarSaysPausedWhilePaused)
 {
