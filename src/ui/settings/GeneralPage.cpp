@@ -1,6 +1,7 @@
 #include "ui/settings/GeneralPage.h"
 
 #include "ui/onboarding/PermissionList.h"
+#include "ui/settings/GnomeKeysSection.h"
 #include "ui/settings/LanguagePicker.h"
 #include "ui/settings/SettingsPane.h"
 #include "ui/settings/ShortcutRecorder.h"
@@ -15,6 +16,7 @@ GeneralPage::GeneralPage(SettingsPane& pane)
     if (!permissions.settings)
         permissions.settings = pane.services().settings;
     permissions_ = new PermissionList(std::move(permissions), true, this);
+    gnomeKeys_ = new GnomeKeysSection(model, GnomeKeysSection::offeredHere(model), this);
     connect(&pane_, &SettingsPane::launchAtLoginChanged, this, &GeneralPage::launchAtLoginChanged);
 }
 
@@ -31,3 +33,4 @@ QObject* GeneralPage::recordKeyObject() { return keys_[0]; }
 QObject* GeneralPage::markKeyObject() { return keys_[1]; }
 QObject* GeneralPage::pauseKeyObject() { return keys_[2]; }
 QObject* GeneralPage::permissionsObject() { return permissions_; }
+QObject* GeneralPage::gnomeKeysObject() { return gnomeKeys_; }

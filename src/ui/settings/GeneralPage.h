@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class GnomeKeysSection;
 class LanguagePicker;
 class PermissionList;
 class SettingsPane;
@@ -18,6 +19,7 @@ class GeneralPage : public QObject {
     Q_PROPERTY(QObject* markKey READ markKeyObject CONSTANT)
     Q_PROPERTY(QObject* pauseKey READ pauseKeyObject CONSTANT)
     Q_PROPERTY(QObject* permissions READ permissionsObject CONSTANT)
+    Q_PROPERTY(QObject* gnomeKeys READ gnomeKeysObject CONSTANT)
 
 public:
     explicit GeneralPage(SettingsPane& pane);
@@ -27,6 +29,7 @@ public:
     LanguagePicker& language() { return *language_; }
     ShortcutRecorder& recorder(int role);  // in the order record, mark, pause
     PermissionList& permissions() { return *permissions_; }
+    GnomeKeysSection& gnomeKeys() { return *gnomeKeys_; }
 
     Q_INVOKABLE void setLaunchAtLogin(bool on);
 
@@ -39,9 +42,11 @@ private:
     QObject* markKeyObject();
     QObject* pauseKeyObject();
     QObject* permissionsObject();
+    QObject* gnomeKeysObject();
 
     SettingsPane& pane_;
     LanguagePicker* language_;
     ShortcutRecorder* keys_[3];
     PermissionList* permissions_;
+    GnomeKeysSection* gnomeKeys_;
 };
