@@ -56,6 +56,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeySequence>
+#include <QOpenGLContext>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -478,6 +479,12 @@ TEST_F(SettingsPagesTest, TheRecordingPageComesUpWhileTheDisplayDoesNotAnswer)
         while (QTcpSocket* socket = silent.nextPendingConnection())
             held.emplace_back(socket);
     });
+    // The offscreen platform opens its own display for OpenGL the first time a view wants it:
+    // that one is the test's, made before the silent display stands in.
+    {
+        QOpenGLContext gl;
+        gl.create();
+    }
     ScopedEnv display("DISPLAY", "127.0.0.1:" + QByteArray::number(number));
     ASSERT_TRUE(openPage(u"recording"_s));
     ASSERT_TRUE(await(u"settings.meeting"_s));
