@@ -148,11 +148,19 @@ Rectangle {
                     list.go(list.stopFrom(-1, 1))
             }
             onCountChanged: refreshStops()
-            Component.onCompleted: refreshStops()
+            Component.onCompleted: { refreshStops(); shownQuery = sidebar.model.query }
+            // Another search (or its end) is another list: it opens at its top.
+            property string shownQuery
             Connections {
                 target: sidebar.model
                 function onRowsChanged() {
                     list.refreshStops()
+                    if (list.shownQuery !== sidebar.model.query) {
+                        list.shownQuery = sidebar.model.query
+                        list.currentIndex = list.activeFocus ? list.stopFrom(-1, 1) : -1
+                        list.positionViewAtBeginning()
+                        return
+                    }
                     if (list.currentIndex >= list.count || (list.currentIndex >= 0 && !list.isStop(list.currentIndex)))
                         list.currentIndex = list.stopFrom(Math.min(list.currentIndex, list.count), -1)
                 }

@@ -247,6 +247,36 @@ TEST_F(ShellWindowTest, OpensARecordingFromTheSidebarAndSearches)
     EXPECT_TRUE(shown(u"sidebar.session."_s + other.id));
 }
 
+// A search is a list of its own: it opens at its first result, wherever the library's
+// list was scrolled to, and so does the library once the search ends.
+TEST_F(ShellWindowTest, ASearchOpensAtItsFirstResult)
+{
+    std::vector<SessionMeta> talks;
+    for (int day = 0; day < 30; ++day) {
+        talks.push_back(recordingOn(day, QTime(9, 0), u"周会 "_s + QString::number(day)));
+        library().saveTranscript({{0, 5, u"预算的事下周再说。"_s}}, talks.back().id);
+    }
+    open();
+    QQuickItem* list = shown(u"sidebar.list"_s);
+    ASSERT_TRUE(list);
+    const auto showsFirst = [&](const QString& id) {
+        QQuickItem* row = shownNamed(list, u"sidebar.session."_s + id);  // a row scrolled away may be gone
+        return row && row->mapToItem(list, QPointF(0, 0)).y() >= 0 && row->mapToItem(list, QPointF(0, row->height())).y() <= list->height();
+    };
+    const auto scrollToEnd = [&] {
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !showsFirst(talks.front().id); }));
+    };
+    scrollToEnd();
+    type(u"sidebar.search"_s, u"预算"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsFirst(talks.front().id); })) << "the results open at the top";
+    scrollToEnd();
+    shown(u"sidebar.search"_s)->forceActiveFocus();
+    press(Qt::Key_Escape);  // the search ends
+    ASSERT_TRUE(view_->sidebar().query().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsFirst(talks.front().id); })) << "the library opens at its top";
+}
+
 TEST_F(ShellWindowTest, PutsARecordingIntoASeriesRenamesItAndTakesItOut)
 {
     const SessionMeta meta = recordingOn(0, QTime(9, 0), u"第一讲"_s);
