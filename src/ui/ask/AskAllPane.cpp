@@ -436,7 +436,10 @@ AskAllPane::RowText AskAllPane::rowText(const AskAllEntry& entry) const
     RowText t;
     t.entry = entry;
     t.recordings = recordingsRevision_;
-    QStringList meta{entry.scope, askedText(entry.askedAt)};
+    // The history keeps the label in the language it was asked in; the whole library's is
+    // shown in the language of now.
+    const bool wholeLibrary = entry.scope == u"全部录音"_s || entry.scope == u"All recordings"_s;
+    QStringList meta{wholeLibrary ? askAllScopeLabel(AskScope::all()) : entry.scope, askedText(entry.askedAt)};
     if (entry.deepRead.value_or(false))
         meta.append(tr("已逐条细读"));
     t.meta = meta.join(u" · "_s);

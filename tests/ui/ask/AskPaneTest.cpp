@@ -5,8 +5,10 @@
 #include "AskFixture.h"
 
 #include "ask/AskAllJobs.h"
+#include "core/L10n.h"
 #include "support/CanaryLibrary.h"
 #include "support/CanaryViews.h"
+#include "support/FindNamed.h"
 #include "ui/ask/AskAllPane.h"
 
 #include <QDir>
@@ -338,6 +340,13 @@ TEST_F(AskPaneTest, HistoryRowsAreNewestFirstAndChangeInPlace)
     EXPECT_EQ(at(rows, 0, "question").toString(), u"第二问"_s);
     EXPECT_EQ(at(rows, 1, "question").toString(), u"第一问"_s);
     EXPECT_TRUE(at(rows, 1, "meta").toString().startsWith(u"全部录音 · "_s));
+    {  // the label of the whole library, stored as asked, is said in the interface's language
+        L10n::useInterfaceLanguage(true);
+        AskAllPane english(m, *searchModel, [](auto&&...) {});
+        L10n::useInterfaceLanguage(false);
+        EXPECT_TRUE(at(*english.history(), 1, "meta").toString().startsWith(u"All recordings · "_s))
+            << at(*english.history(), 1, "meta").toString().toStdString();
+    }
     // A source chip names the recording's current title.
     EXPECT_EQ(at(rows, 1, "sources").toList().value(0).toMap().value(u"title"_s).toString(), made[0].title);
 
@@ -683,5 +692,16 @@ TEST_F(AskPaneTest, EveryQuestionAnswerTitleAndQuoteIsDrawnAsWritten)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     canaries::expectCanariesPlain(window, view.get(), requests,
                                   {canaries::markup, canaries::remoteImage, canaries::templateSyntax});
+    // A series chip of a long name stays inside the page, cut at its end.
+    auto* chips = qobject_cast<QQuickItem*>(findNamed(view.get(), u"ask.chips"_s));
+    ASSERT_TRUE(chips);
+    int seen = 0;
+    for (QQuickItem* chip : chips->childItems())
+        if (chip->objectName().startsWith(u"ask.chip."_s) && chip->isVisible()) {
+            ++seen;
+            EXPECT_LE(chip->mapToItem(view.get(), QPointF(chip->width(), 0)).x(), view->width() + 0.5)
+                << chip->property("text").toString().left(20).toStdString();
+        }
+    EXPECT_GT(seen, 4) << "the series chips are there";
     view.reset();
 }
