@@ -187,6 +187,19 @@ Item {
                 font: Theme.system(12)
                 color: Theme.brandText
             }
+            Text {
+                objectName: "recordSetup.speechNote"
+                visible: text.length > 0
+                Layout.topMargin: 10
+                Layout.fillWidth: true
+                text: page.setup.speechNote
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Theme.system(12)
+                color: Theme.brandText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
             Loader {
                 Layout.topMargin: 16
                 Layout.fillWidth: true
