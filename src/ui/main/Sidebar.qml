@@ -375,17 +375,17 @@ Rectangle {
             id: sessionItem
             inList: true
             entry: parent.row
-            onDragStarted: sidebar.model.prepareDrag(entry.id)
+            onDragWanted: sidebar.model.prepareDrag(entry.id)
             Connections {
                 target: sidebar
-                function onDragFile(id, file) { if (id === sessionItem.entry.id) sessionItem.dragWith(file) }
+                function onDragFile(id, file) { if (id === sessionItem.entry.id) sessionItem.dragFile = file }
             }
             onClicked: sidebar.model.isSearching ? sidebar.model.openResult(entry.id) : sidebar.model.openSession(entry.id)
             onMenuRequested: if (!sidebar.model.isSearching) sidebar.openMenu(entry.id, hovered ? null : menuAnchor)
         }
     }
 
-    // A dragged row's file, once written: the drag goes on with it, or ends carrying nothing.
+    // A dragged row's file, once written: its drag starts with the pointer's next move.
     signal dragFile(string id, url file)
     Connections {
         target: sidebar.model
