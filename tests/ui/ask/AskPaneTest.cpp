@@ -11,6 +11,7 @@
 #include "support/FindNamed.h"
 #include "ui/ask/AskAllPane.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QQmlComponent>
@@ -656,6 +657,64 @@ TEST_F(AskPaneTest, TheSearchModelCardFollowsItsDownload)
     ASSERT_TRUE(waitFor([&] { return searchModel->isReady(); }));
     EXPECT_EQ(faces, (QStringList{u"progress"_s, u"checking"_s, QString()}));
     EXPECT_TRUE(p.meaningSearchOn() || p.indexing());
+}
+
+// A screen reader reads each question and its answer as text, and the answer's citations
+// are links of their own that Tab reaches and Return follows, to the recording and moment.
+TEST_F(AskPaneTest, QuestionsAndAnswersAreReadAndCitationsAreLinksTabReaches)
+{
+    const auto made = seedLibrary(2);
+    AppModel& m = makeModel();
+    m.askAllState()->setEntries({entry(u"预算什么时候定？"_s,
+                                       u"下周一定，见[周会](kest-open:"_s + made[0].id + u"@200)和**[复盘](kest-open:"_s
+                                           + made[1].id + u"@30)**。"_s,
+                                       10)});
+    AskAllPane& p = pane(m);
+    QAccessible::setActive(true);  // as a screen reader is there before the page is made
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Orlatch.Ask\nAskAllPage {}", QUrl(u"qrc:/ask-read.qml"_s));
+    std::unique_ptr<QQuickItem> view(
+        qobject_cast<QQuickItem*>(component.createWithInitialProperties({{u"pane"_s, QVariant::fromValue<QObject*>(&p)}})));
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1000, 800);
+    view->setParentItem(window.contentItem());
+    view->setSize(window.size());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const auto said = [](QObject* o) {
+        QAccessibleInterface* a = o ? QAccessible::queryAccessibleInterface(o) : nullptr;
+        return a ? std::pair(a->role(), a->text(QAccessible::Name)) : std::pair(QAccessible::NoRole, QString());
+    };
+    QObject* question = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (question = findNamed(view.get(), u"ask.entry.question"_s)); }));
+    EXPECT_EQ(said(question), std::pair(QAccessible::StaticText, u"预算什么时候定？"_s));
+    QObject* answer = findNamed(view.get(), u"ask.entry.answer"_s);
+    ASSERT_TRUE(answer);
+    QObject* line = findNamed(answer, u"markdown.block0"_s);
+    ASSERT_TRUE(line);
+    bool read = false;
+    for (QObject* o : line->findChildren<QQuickItem*>())
+        read = read || said(o) == std::pair(QAccessible::StaticText, u"下周一定，见周会和复盘。"_s);
+    EXPECT_TRUE(read) << "the answer's words as one text";
+
+    // Tab goes from the question's box through the two citations, in order.
+    auto* box = qobject_cast<QQuickItem*>(findNamed(view.get(), u"ask.question"_s));
+    ASSERT_TRUE(box);
+    box->forceActiveFocus();
+    QStringList links, walked;
+    for (int i = 0; i < 40 && links.size() < 2; ++i) {
+        QTest::keyClick(&window, Qt::Key_Tab);
+        walked.append(window.activeFocusItem() ? window.activeFocusItem()->objectName() : u"-"_s);
+        if (const auto [role, name] = said(window.activeFocusItem()); role == QAccessible::Link)
+            links.append(name);
+    }
+    ASSERT_EQ(links, (QStringList{u"周会"_s, u"复盘"_s})) << walked.join(u' ').toStdString();
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(m.route(), Route::session(made[1].id));
+    view.reset();
 }
 
 // The ask page over canaries: recordings titled with them, questions and answers
