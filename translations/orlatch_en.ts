@@ -728,6 +728,14 @@ turns them into text on this computer, then into summaries and reports.</transla
 <context>
     <name>AskAllPage</name>
     <message>
+        <source>结束日期</source>
+        <translation>End Date</translation>
+    </message>
+    <message>
+        <source>开始日期</source>
+        <translation>Start Date</translation>
+    </message>
+    <message>
         <source>清空问答记录</source>
         <translation>Clear History</translation>
     </message>
@@ -1153,6 +1161,14 @@ turns them into text on this computer, then into summaries and reports.</transla
 </context>
 <context>
     <name>DateField</name>
+    <message>
+        <source>%1：后一天</source>
+        <translation>%1: Day After</translation>
+    </message>
+    <message>
+        <source>%1：前一天</source>
+        <translation>%1: Day Before</translation>
+    </message>
     <message>
         <source>前一天</source>
         <translation>Day before</translation>

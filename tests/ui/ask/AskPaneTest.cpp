@@ -714,6 +714,12 @@ TEST_F(AskPaneTest, QuestionsAndAnswersAreReadAndCitationsAreLinksTabReaches)
     ASSERT_EQ(links, (QStringList{u"周会"_s, u"复盘"_s})) << walked.join(u' ').toStdString();
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_EQ(m.route(), Route::session(made[1].id));
+    // The custom dates' controls say which date they step.
+    p.chooseChip(int(p.chips()->chips().size()) - 1);
+    ASSERT_TRUE(waitFor([&] { return findNamed(view.get(), u"ask.dates.to.later"_s); }));
+    EXPECT_EQ(said(findNamed(view.get(), u"ask.dates.from.earlier"_s)).second, u"开始日期：前一天"_s);
+    EXPECT_EQ(said(findNamed(view.get(), u"ask.dates.to.later"_s)).second, u"结束日期：后一天"_s);
+    EXPECT_EQ(said(findNamed(view.get(), u"ask.dates.to.field"_s)).second, u"结束日期"_s);
     view.reset();
 }
 
