@@ -105,7 +105,17 @@ Item {
                 Layout.topMargin: 14
                 Layout.fillWidth: true
                 spacing: 6
-                columns: 3
+                // Three a row where each pill's title and value (its short form, if it has one) fit
+                // a third of the row, as Chinese does even at the smallest window; else two.
+                columns: {
+                    const cell = (width - 2 * columnSpacing) / 3
+                    for (const o of page.setup.options) {
+                        const value = o.short && o.short.length > 0 ? o.short : (o.value || "")
+                        if (PillMetrics.textWidth(o.title) + PillMetrics.textWidth(value) + 52 > cell)
+                            return 2
+                    }
+                    return 3
+                }
                 columnSpacing: 10
                 Repeater {
                     model: page.setup.optionRows
