@@ -39,6 +39,8 @@ class MediaPlayer : public QObject {
     Q_PROPERTY(PlaybackClock* clock READ clock CONSTANT)
     // Why nothing plays, for the user: empty while the player is available or nothing was loaded.
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    // The sound device went away while playing: playback paused there. Cleared by the next play.
+    Q_PROPERTY(bool soundLost READ soundLost NOTIFY soundLostChanged)
 
 public:
     static constexpr std::array<double, 5> speeds{1, 1.25, 1.5, 1.75, 2};
@@ -74,6 +76,7 @@ public:
     double duration() const { return duration_; }
     PlaybackClock* clock() const { return clock_; }
     QString problem() const { return problem_; }
+    bool soundLost() const { return soundLost_; }
     const QStringList& loaded() const { return loaded_; }
 
     // The recording's audio.m4a (it may be missing), its video file or none, and
@@ -110,6 +113,7 @@ signals:
     void skipSilenceChanged();
     void durationChanged();
     void problemChanged();
+    void soundLostChanged();
 
 private:
     void tick();
@@ -118,6 +122,7 @@ private:
     void setHasVideo(bool hasVideo);
     void setDuration(double duration);
     void setProblem(const QString& problem);
+    void setSoundLost(bool lost);
     void showFrame(const QVideoFrame& frame);
 
     bool available_ = false;
@@ -133,6 +138,7 @@ private:
     QTimer* ticker_ = nullptr;
     QStringList loaded_;
     QString problem_;
+    bool soundLost_ = false;
     int loadGeneration_ = 0;
     std::vector<QPointer<QVideoSink>> sinks_;
 };
