@@ -108,7 +108,9 @@ Item {
                 // Three a row where each pill's title and value (its short form, if it has one) fit
                 // a third of the row, as Chinese does even at the smallest window; else two.
                 columns: {
-                    const cell = (column.width - 2 * columnSpacing) / 3  // the column's: the row's own follows it
+                    // The page's column width, worked out as the column's own (the row's follows it).
+                    const row = Math.min(page.setup.columnWidth(scroll.width), scroll.width) - 2 * Theme.space.xl
+                    const cell = (row - 2 * columnSpacing) / 3
                     for (const o of page.setup.options) {
                         const value = o.short && o.short.length > 0 ? o.short : (o.value || "")
                         if (PillMetrics.textWidth(o.title) + PillMetrics.textWidth(value) + 52 > cell)
