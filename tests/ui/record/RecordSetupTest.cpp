@@ -476,6 +476,7 @@ TEST_F(RecordSetupTest, ALanguageWithoutASpeechModelIsSaidBeforeTheStart)
     }
     page.checkSpeechModel();  // as when the app comes back to the front
     EXPECT_TRUE(waitFor([&] { return page.speechNote().isEmpty(); }));
+    QThreadPool::globalInstance()->waitForDone();  // a check still running reads this test's set
     EXPECT_TRUE(offThread);
 }
 
