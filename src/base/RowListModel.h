@@ -22,6 +22,8 @@ public:
     void set(const QVariantList& rows);
     QVariantList rows() const;
     const QVariantMap& at(int row) const { return rows_[size_t(row)]; }
+    // The row as a view's script reads it; empty outside the list.
+    Q_INVOKABLE QVariantMap get(int row) const { return row >= 0 && size_t(row) < rows_.size() ? rows_[size_t(row)] : QVariantMap(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
