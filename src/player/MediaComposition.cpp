@@ -54,6 +54,9 @@ MediaPlayer::Composed MediaPlayer::compose(const std::optional<QString>& audio, 
             out.composition.sound = CompositionTrack{*video, tracks->audio->start, tracks->audio->end, place.start};
     }
     out.composition.duration = out.duration;
+    // The picture plays on: the sound that could not be read is said all the same.
+    if (out.duration > 0 && audioTrouble)
+        out.soundProblem = *audioTrouble;
     if (out.duration <= 0) {
         if (audioTrouble)
             out.problem = *audioTrouble;

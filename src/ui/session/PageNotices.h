@@ -24,6 +24,8 @@ class PageNotices : public QObject {
     Q_PROPERTY(bool canRetranscribe READ canRetranscribe NOTIFY changed)
     // The stretches proofreading left out, as a message (transcript tab only); empty for none.
     Q_PROPERTY(QString unproofreadText READ unproofreadText NOTIFY changed)
+    // The picture plays but the sound file could not be read: what the page says of it; else empty.
+    Q_PROPERTY(QString soundText READ soundText NOTIFY changed)
 
 public:
     static constexpr double gapMinimum = 1200;
@@ -40,6 +42,7 @@ public:
     QString gapText() const { return gapText_; }
     bool canRetranscribe() const { return canRetranscribe_; }
     QString unproofreadText() const { return unproofreadText_; }
+    QString soundText() const { return soundText_; }
 
     Q_INVOKABLE void keep();
     Q_INVOKABLE void discard();
@@ -69,4 +72,5 @@ private:
     QString gapText_;
     bool canRetranscribe_ = false;
     QString unproofreadText_;
+    QString soundText_;
 };

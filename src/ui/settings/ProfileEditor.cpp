@@ -274,7 +274,7 @@ QCoro::Task<> ProfileEditor::runSave()
         if (!self)
             co_return;
         if (!ok) {
-            done(tr("API Key 没能保存：钥匙串和 Key 文件都写不进去。Key 还在输入框里，可以再点一次「保存」。"));
+            done(tr("API Key 没能保存：密钥环和 Key 文件都写不进去。Key 还在输入框里，可以再点一次「保存」。"));
             co_return;
         }
         keyState_ = blanksTrimmed(key).isEmpty() ? KeyState::none : KeyState::stored;

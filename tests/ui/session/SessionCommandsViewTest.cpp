@@ -12,12 +12,13 @@
 #include "ui/player/PlayerWindow.h"
 #include "ui/session/commands/AskPanel.h"
 #include "ui/session/commands/PageCommands.h"
-#include "ui/session/commands/PageState.h"
 #include "ui/session/commands/PlayerHookup.h"
 #include "ui/session/slides/SlideGallery.h"
+#include "library/TranscriptEdits.h"
 #include "support/ShotFolder.h"
 
 #include <QClipboard>
+#include <QJsonArray>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -244,11 +245,111 @@ TEST_F(SessionCommandsViewTest, MenusAndOverlaysWorkFromTheKeyboard)
     ASSERT_TRUE(waitFor([&] { return pane().videoPlace() == SessionPane::VideoPlace::window; }));
     EXPECT_FALSE(pane().videoPanelShown());
     EXPECT_TRUE(pane().player()->playing());
-    ASSERT_TRUE(commands().state().playerWindow());
-    EXPECT_TRUE(commands().state().playerWindow()->isOpen());
+    ASSERT_TRUE(pane().playerWindow());
+    EXPECT_TRUE(pane().playerWindow()->isOpen());
     pane().hidden();
-    EXPECT_FALSE(commands().state().playerWindow());
+    EXPECT_FALSE(pane().playerWindow());
     EXPECT_FALSE(pane().player()->available());
+}
+
+// The languages to transcribe in again are a submenu of the more menu: Right opens it
+// beside the menu, Left goes back, Return on a language asks about the hand edits.
+TEST_F(SessionCommandsViewTest, TheLanguagesAreASubmenuOfTheMoreMenu)
+{
+    SessionMeta meta = full(false, u"增长课"_s);
+    AppModel& m = make();
+    const auto paragraphs = m.readableParagraphs(meta.id);
+    ParagraphEdit edit;
+    edit.start = paragraphs[0].start;
+    edit.end = paragraphs[0].end;
+    edit.text = u"改过"_s;
+    ASSERT_FALSE(m.setTranscriptEdits(meta.id, TranscriptEdits{{edit}}));
+    QStringList asked;
+    ask = [&](const QString& message, const QString&, const QStringList&, std::function<void(int)> answered) {
+        asked << message;
+        answered(1);
+    };
+    ASSERT_TRUE(open(meta));
+    QQuickItem* moreFace = await(u"session.moreMenu"_s);
+    ASSERT_TRUE(moreFace);
+    moreFace->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(menuOpen(u"session.moreMenu.menu"_s));
+    QObject* more = view_->findChild<QObject*>(u"session.moreMenu.menu"_s);
+    QObject* languages = view_->findChild<QObject*>(u"session.languageMenu"_s);
+    ASSERT_TRUE(more && languages);
+    // Its line in the more menu is the submenu's.
+    QObject* line = nullptr;
+    for (int i = 0; i < more->property("count").toInt() && !line; ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(more, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (item && item->property("subMenu").value<QObject*>() == languages)
+            line = item;
+    }
+    ASSERT_TRUE(line) << "no line of the more menu opens the languages";
+    EXPECT_EQ(line->objectName(), u"session.moreMenu.menu.retranscribe"_s);
+    EXPECT_EQ(line->property("text").toString(), u"换识别语言重新转写"_s);
+    // Down to "换识别语言重新转写": past the report, text-summary and speaker lines.
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    ASSERT_TRUE(menuOpen(u"session.languageMenu"_s));
+    EXPECT_TRUE(more->property("opened").toBool()) << "the more menu stays beside its submenu";
+    key(Qt::Key_Left);
+    ASSERT_TRUE(menuClosed(u"session.languageMenu"_s));
+    EXPECT_TRUE(more->property("opened").toBool());
+    key(Qt::Key_Right);
+    ASSERT_TRUE(menuOpen(u"session.languageMenu"_s));
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_EQ(asked, QStringList{u"这条录音的转写稿你手动改过 1 段"_s});
+    EXPECT_TRUE(menuClosed(u"session.languageMenu"_s));
+    EXPECT_TRUE(menuClosed(u"session.moreMenu.menu"_s));
+    EXPECT_FALSE(m.jobs().contains(meta.id));
+}
+
+// The quick questions are reached from the ask box with Up, and one of the user's own goes
+// with Delete; the card stays while the keyboard is in it.
+TEST_F(SessionCommandsViewTest, AQuickQuestionIsChosenAndDeletedFromTheKeyboard)
+{
+    Settings::standard().set(SessionPane::quickQuestionsKey, QJsonArray{u"我自己的问题"_s});
+    ASSERT_TRUE(open(full(false, u"增长课"_s)));
+    key(Qt::Key_J, Qt::ControlModifier);
+    ASSERT_TRUE(await(u"session.quickQuestions"_s));
+    const auto focused = [&] { return window_->activeFocusItem() ? window_->activeFocusItem()->objectName() : QString(); };
+    EXPECT_EQ(focused(), u"session.askField"_s);
+    key(Qt::Key_Up);
+    EXPECT_TRUE(focused().startsWith(u"session.quick."_s)) << focused().toStdString();
+    for (int i = 0; i < 12 && focused() != u"session.quick.我自己的问题"_s; ++i)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), u"session.quick.我自己的问题"_s);
+    // The box lost the keyboard: what holds the card now is the keyboard in it.
+    EXPECT_TRUE(pane().quickHovered());
+    EXPECT_TRUE(commands().ask()->quickShown());
+    key(Qt::Key_Delete);
+    EXPECT_TRUE(Settings::standard().stringList(SessionPane::quickQuestionsKey).isEmpty());
+    EXPECT_TRUE(waitFor([&] { return focused() == u"session.askField"_s; }));
+    // Escape from a question goes back to the box too.
+    key(Qt::Key_Up);
+    ASSERT_TRUE(focused().startsWith(u"session.quick."_s));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return focused() == u"session.askField"_s; }));
+}
+
+// The page may go while its player window is open: the window closes with it.
+TEST_F(SessionCommandsViewTest, ThePageGoesWithItsPlayerWindowOpen)
+{
+    ASSERT_TRUE(open(full(true, u"增长课"_s)));
+    ASSERT_TRUE(waitFor([&] { return pane().player()->available(); }, 20'000));
+    commands().video()->openVideoWindow(false, false);
+    ASSERT_TRUE(waitFor([&] { return pane().videoPlace() == SessionPane::VideoPlace::window; }));
+    ASSERT_TRUE(pane().playerWindow());
+    const QPointer<QQuickWindow> shownWindow = pane().playerWindow()->window();
+    ASSERT_TRUE(shownWindow);
+    view_.reset();
+    pages.clear();
+    EXPECT_TRUE(!shownWindow || !shownWindow->isVisible());
+    settle();
 }
 
 TEST_F(SessionCommandsViewTest, TabReachesEveryCommandOfThePage)
