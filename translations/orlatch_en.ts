@@ -379,11 +379,11 @@ turns them into text on this computer, then into summaries and reports.</transla
         <translation>The transcript is empty, so there’s nothing to turn into a report.</translation>
     </message>
     <message>
-        <source>没能移到废纸篓</source>
+        <source>没能移到回收站</source>
         <translation>Couldn’t move to the Trash</translation>
     </message>
     <message>
-        <source>「%1」没能移到废纸篓（%2），还留在列表里。</source>
+        <source>「%1」没能移到回收站（%2），还留在列表里。</source>
         <translation>“%1” couldn’t be moved to the Trash (%2), so it’s still in the list.</translation>
     </message>
     <message>
@@ -391,7 +391,7 @@ turns them into text on this computer, then into summaries and reports.</transla
         <translation>This recording wasn’t kept</translation>
     </message>
     <message>
-        <source>只录了 %1 秒，也没有说话的声音，像是误点了，已移到废纸篓。</source>
+        <source>只录了 %1 秒，也没有说话的声音，像是误点了，已移到回收站。</source>
         <translation>It was only %1 seconds long with no speech, so it looked like an accidental click and was moved to the Trash.</translation>
     </message>
     <message>
@@ -590,11 +590,11 @@ turns them into text on this computer, then into summaries and reports.</transla
         </translation>
     </message>
     <message>
-        <source>视频没能移到废纸篓</source>
+        <source>视频没能移到回收站</source>
         <translation>Couldn’t move the video to the Trash</translation>
     </message>
     <message>
-        <source>「%1」的视频没能移到废纸篓（%2），还留着。</source>
+        <source>「%1」的视频没能移到回收站（%2），还留着。</source>
         <translation>The video of “%1” couldn’t be moved to the Trash (%2), so it’s still there.</translation>
     </message>
     <message>
@@ -959,9 +959,12 @@ turns them into text on this computer, then into summaries and reports.</transla
 </context>
 <context>
     <name>AskPanel</name>
-    <message>
-        <source>问过 %1 个问题，点开看</source>
-        <translation>%1 questions asked, click to see them</translation>
+    <message numerus="yes">
+        <source>问过 %n 个问题，点开看</source>
+        <translation>
+            <numerusform>%n question asked, click to see it</numerusform>
+            <numerusform>%n questions asked, click to see them</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2344,15 +2347,15 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 <context>
     <name>MainViewModel</name>
     <message>
-        <source>把这条记录移到废纸篓？</source>
+        <source>把这条记录移到回收站？</source>
         <translation>Move this recording to the Trash?</translation>
     </message>
     <message>
-        <source>「%1」的录音、视频、转写稿和总结会一起移到废纸篓，需要时还能从废纸篓找回。</source>
+        <source>「%1」的录音、视频、转写稿和总结会一起移到回收站，需要时还能从回收站找回。</source>
         <translation>The audio, video, transcript and summary of “%1” go to the Trash together; you can restore them from there.</translation>
     </message>
     <message>
-        <source>移到废纸篓</source>
+        <source>移到回收站</source>
         <translation>Move to Trash</translation>
     </message>
     <message>
@@ -2364,11 +2367,11 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>This recording&apos;s web report is still shared online. Delete it too?</translation>
     </message>
     <message>
-        <source>移到废纸篓，并删除在线报告</source>
+        <source>移到回收站，并删除在线报告</source>
         <translation>Move to Trash and delete the online report</translation>
     </message>
     <message>
-        <source>只移到废纸篓，链接保留</source>
+        <source>只移到回收站，链接保留</source>
         <translation>Only move to Trash, keep the link</translation>
     </message>
 </context>
@@ -2597,7 +2600,7 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>Discard This</translation>
     </message>
     <message>
-        <source>停止录制，这段录音移到废纸篓</source>
+        <source>停止录制，这段录音移到回收站</source>
         <translation>Stops recording and moves this recording to the Trash</translation>
     </message>
     <message>
@@ -2888,10 +2891,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>Swaps back the transcript and proofread text from before the last new transcription; click again to swap back</translation>
     </message>
     <message>
-        <source>去掉所有手动修改（%1 段）…</source>
-        <translation>Remove all hand edits (%1 paragraphs)…</translation>
-    </message>
-    <message>
         <source>在文件管理器中显示</source>
         <translation>Show in File Manager</translation>
     </message>
@@ -2912,32 +2911,12 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>Delete video (%1)…</translation>
     </message>
     <message>
-        <source>移到废纸篓…</source>
+        <source>移到回收站…</source>
         <translation>Move to Trash…</translation>
-    </message>
-    <message>
-        <source>重新转写会换上一份新稿子，这些修改会丢掉（之前已经重新转写过，只保留最早那份稿子）。</source>
-        <translation>Transcribing again replaces the transcript and these edits are lost (it was transcribed again before, and only the first transcript is kept).</translation>
-    </message>
-    <message>
-        <source>重新转写会换上一份新稿子。这些修改跟原来的稿子一起另存，在 ⋯ 菜单里点「恢复原来的转写稿」能一起换回来。</source>
-        <translation>Transcribing again replaces the transcript. These edits are kept aside with the earlier transcript; &quot;Restore the earlier transcript&quot; in the ⋯ menu brings both back.</translation>
-    </message>
-    <message>
-        <source>这条录音的转写稿你手动改过 %1 段</source>
-        <translation>You edited %1 paragraphs of this transcript by hand</translation>
-    </message>
-    <message>
-        <source>重新转写</source>
-        <translation>Transcribe again</translation>
     </message>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>去掉 %1 段的手动修改？</source>
-        <translation>Remove the hand edits of %1 paragraphs?</translation>
     </message>
     <message>
         <source>改过的字、合并和删除的段落都会回到转写稿原来的样子。</source>
@@ -2956,12 +2935,34 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>Delete this recording&apos;s video (%1)?</translation>
     </message>
     <message>
-        <source>视频和它旁边的字幕文件会移到废纸篓，需要时还能找回；幻灯片和转写稿都留着。</source>
+        <source>视频和它旁边的字幕文件会移到回收站，需要时还能找回；幻灯片和转写稿都留着。</source>
         <translation>The video and the subtitle file beside it go to the Trash, where you can still find them; slides and transcript stay.</translation>
     </message>
     <message>
         <source>删除视频</source>
         <translation>Delete video</translation>
+    </message>
+    <message numerus="yes">
+        <source>去掉所有手动修改（%n 段）…</source>
+        <translation>
+            <numerusform>Remove all hand edits (%n paragraph)…</numerusform>
+            <numerusform>Remove all hand edits (%n paragraphs)…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>去掉 %n 段的手动修改？</source>
+        <translation>
+            <numerusform>Remove the hand edits of %n paragraph?</numerusform>
+            <numerusform>Remove the hand edits of %n paragraphs?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>没能去掉手动修改</source>
+        <translation>Couldn’t Remove the Hand Edits</translation>
+    </message>
+    <message>
+        <source>好</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -3232,10 +3233,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>This computer has no speech model for “%1”, so this recording has no text yet. Its sound is saved: transcribe it in a language that has a model, or install the model in Settings › Recording and then click “Transcribe”.</translation>
     </message>
     <message>
-        <source>这段只录了 %1 秒，像是试录或录错了。</source>
-        <translation>Only %1 seconds were recorded: this looks like a test or a mistake.</translation>
-    </message>
-    <message>
         <source>这条录音看起来是「%1」，但转写时用的识别语言是「%2」，可能选错了。</source>
         <translation>This recording sounds like “%1”, but it was transcribed as “%2”. The wrong language may have been chosen.</translation>
     </message>
@@ -3254,6 +3251,17 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>%1 这段还没校对（当时 AI 没有回好），显示的是原始识别结果。</source>
         <translation>%1 has not been proofread (the AI did not answer properly at the time); the raw recognition is shown.</translation>
+    </message>
+    <message numerus="yes">
+        <source>这段只录了 %n 秒，像是试录或录错了。</source>
+        <translation>
+            <numerusform>Only %n second was recorded: this looks like a test or a mistake.</numerusform>
+            <numerusform>Only %n seconds were recorded: this looks like a test or a mistake.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>这场录音的声音读不出来（%1），现在只放画面，没有声音。</source>
+        <translation>This recording’s sound can’t be read (%1): only the picture plays, without sound.</translation>
     </message>
 </context>
 <context>
@@ -3723,11 +3731,11 @@ Click to hide it or open the small window; shortcut V</translation>
         <translation>“%1” is only an example: enter a model already downloaded on this computer (run ollama list in a terminal to see them).</translation>
     </message>
     <message>
-        <source>没有能用的钥匙串：Key 保存在本机的密钥文件里（资料库里的 keys.json，只有你的账户能读）。</source>
+        <source>没有能用的密钥环：Key 保存在本机的密钥文件里（资料库里的 keys.json，只有你的账户能读）。</source>
         <translation>No keyring can be used: the key is kept in this computer’s key file (keys.json in the library, readable by your account only).</translation>
     </message>
     <message>
-        <source>Key 保存在桌面的钥匙串里。</source>
+        <source>Key 保存在桌面的密钥环里。</source>
         <translation>The key is kept in the desktop’s keyring.</translation>
     </message>
     <message>
@@ -3759,7 +3767,7 @@ Click to hide it or open the small window; shortcut V</translation>
         <translation>Couldn’t save: this provider has been deleted.</translation>
     </message>
     <message>
-        <source>API Key 没能保存：钥匙串和 Key 文件都写不进去。Key 还在输入框里，可以再点一次「保存」。</source>
+        <source>API Key 没能保存：密钥环和 Key 文件都写不进去。Key 还在输入框里，可以再点一次「保存」。</source>
         <translation>Couldn’t save the API key: neither the keyring nor the key file can be written. The key is still in the field; you can click “Save” again.</translation>
     </message>
     <message>
@@ -4050,6 +4058,10 @@ Click to hide it or open the small window; shortcut V</translation>
     <message>
         <source>问过的问题可以在答案下面点「存为快捷提问」，以后一点就问。</source>
         <translation>Click &quot;Save as quick question&quot; under an answer to ask it again with one click.</translation>
+    </message>
+    <message>
+        <source>按 Delete 删除这个快捷提问</source>
+        <translation>Press Delete to remove this quick question</translation>
     </message>
 </context>
 <context>
@@ -5278,7 +5290,7 @@ Click to hide it or open the small window; shortcut V</translation>
         <translation>Delete</translation>
     </message>
     <message>
-        <source>把这条录音移到废纸篓，需要时还能从废纸篓找回</source>
+        <source>把这条录音移到回收站，需要时还能从回收站找回</source>
         <translation>Moves this recording to the Trash; you can get it back from there</translation>
     </message>
     <message>
@@ -5350,6 +5362,37 @@ Click to hide it or open the small window; shortcut V</translation>
         <translation>Ask</translation>
     </message>
     <message>
+        <source>没能保存大纲</source>
+        <translation>Couldn’t Save the Outline</translation>
+    </message>
+    <message>
+        <source>好</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>重新转写会换上一份新稿子。这些修改跟现在的稿子一起另存，在 ⋯ 菜单里点「恢复原来的转写稿」能一起换回来；最早那份稿子不再保留。</source>
+        <translation>Transcribing again replaces the transcript. These edits are kept aside with the current transcript, and “Restore the earlier transcript” in the ⋯ menu brings them back together; the first transcript is no longer kept.</translation>
+    </message>
+    <message>
+        <source>重新转写会换上一份新稿子。这些修改跟原来的稿子一起另存，在 ⋯ 菜单里点「恢复原来的转写稿」能一起换回来。</source>
+        <translation>Transcribing again replaces the transcript. These edits are kept aside with the earlier transcript; &quot;Restore the earlier transcript&quot; in the ⋯ menu brings both back.</translation>
+    </message>
+    <message numerus="yes">
+        <source>这条录音的转写稿你手动改过 %n 段</source>
+        <translation>
+            <numerusform>You edited %n paragraph of this transcript by hand</numerusform>
+            <numerusform>You edited %n paragraphs of this transcript by hand</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>重新转写</source>
+        <translation>Transcribe again</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
         <source>声音设备不见了，播放停在了这里。再按播放，会用现在能用的声音设备接着放。</source>
         <translation>The sound device went away, so playback stopped here. Press play to go on with the sound device available now.</translation>
     </message>
@@ -5365,12 +5408,15 @@ Click to hide it or open the small window; shortcut V</translation>
         <translation>Report: </translation>
     </message>
     <message>
-        <source>网页报告里改正了 %1 处转写错的词</source>
-        <translation>The web report corrected %1 misheard words</translation>
-    </message>
-    <message>
         <source>网页报告没有整理成：</source>
         <translation>The web report was not made: </translation>
+    </message>
+    <message numerus="yes">
+        <source>网页报告里改正了 %n 处转写错的词</source>
+        <translation>
+            <numerusform>The web report corrected %n misheard word</numerusform>
+            <numerusform>The web report corrected %n misheard words</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5589,10 +5635,6 @@ Click to hide it or open the small window; shortcut V</translation>
         <translation>Plain text TXT (transcript)…</translation>
     </message>
     <message>
-        <source>只导出我的标记（%1 个）…</source>
-        <translation>Only my marks (%1)…</translation>
-    </message>
-    <message>
         <source>字幕 SRT（对齐录屏）…</source>
         <translation>Subtitles SRT (aligned with the screen video)…</translation>
     </message>
@@ -5639,10 +5681,6 @@ Click to hide it or open the small window; shortcut V</translation>
     <message>
         <source>整理并分享网页报告（在线）</source>
         <translation>Build and share web report (online)</translation>
-    </message>
-    <message>
-        <source>已被打开 %1 次</source>
-        <translation>Opened %1 times</translation>
     </message>
     <message>
         <source>还没有人打开过</source>
@@ -5707,6 +5745,20 @@ Click to hide it or open the small window; shortcut V</translation>
     <message>
         <source>好</source>
         <translation>OK</translation>
+    </message>
+    <message numerus="yes">
+        <source>只导出我的标记（%n 个）…</source>
+        <translation>
+            <numerusform>Only my mark (%n)…</numerusform>
+            <numerusform>Only my marks (%n)…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已被打开 %n 次</source>
+        <translation>
+            <numerusform>Opened once</numerusform>
+            <numerusform>Opened %n times</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5808,7 +5860,7 @@ Finished ones appear here.</translation>
         <translation>Show in File Manager</translation>
     </message>
     <message>
-        <source>移到废纸篓…</source>
+        <source>移到回收站…</source>
         <translation>Move to Trash…</translation>
     </message>
     <message>

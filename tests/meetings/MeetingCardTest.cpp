@@ -129,7 +129,7 @@ TEST(MeetingCardTest, APressHidesTheCardThenRunsItsAction)
     ASSERT_TRUE(discard);
     const auto* tip = qobject_cast<QuickTip*>(qmlAttachedPropertiesObject<QuickTip>(discard, false));
     ASSERT_TRUE(tip);
-    EXPECT_EQ(tip->text(), u"停止录制，这段录音移到废纸篓"_s);
+    EXPECT_EQ(tip->text(), u"停止录制，这段录音移到回收站"_s);
     click(card, "meetingCard.ok");
     EXPECT_FALSE(card.panel()) << "好 only hides";
     EXPECT_EQ(discarded, 0);

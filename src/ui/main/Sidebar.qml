@@ -444,7 +444,7 @@ Rectangle {
         MenuSeparator {}
         PlainMenuItem {
             objectName: "rowMenu.trash"
-            text: qsTr("移到废纸篓…")
+            text: qsTr("移到回收站…")
             onTriggered: sidebar.model.requestDelete(sidebar.menuID)
         }
     }

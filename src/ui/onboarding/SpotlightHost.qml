@@ -18,7 +18,7 @@ Item {
     }
 
     Item {
-        id: layer
+        id: spotlightLayer
         objectName: "spotlight.layer"
         anchors.fill: parent
         opacity: tracker.drawn ? 1 : 0
@@ -49,7 +49,7 @@ Item {
             id: bubble
             objectName: "spotlight.bubble"
             readonly property var placement: tracker.place(tracker.hole, Qt.size(width, height),
-                                                           Qt.rect(0, 0, layer.width, layer.height), tracker.anchorX)
+                                                           Qt.rect(0, 0, spotlightLayer.width, spotlightLayer.height), tracker.anchorX)
             x: placement.x
             y: placement.y
             active: layer.visible || item !== null

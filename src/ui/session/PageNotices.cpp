@@ -5,6 +5,7 @@
 #include "library/Review.h"
 #include "library/SessionStore.h"
 #include "library/TranscriptTime.h"
+#include "player/MediaPlayer.h"
 #include "services/Recorder.h"
 #include "speech/LiveTranscriber.h"
 #include "speech/SpeechLanguages.h"
@@ -97,11 +98,11 @@ void PageNotices::dismissHint() { page_.model().dismissLanguageHint(page_.id());
 void PageNotices::retranscribeInHint()
 {
     if (!hint_.isEmpty())
-        page_.model().retranscribe(page_.id(), hint_);
+        page_.retranscribe(hint_);
 }
 
 void PageNotices::transcribe() { page_.model().startTranscription(page_.id()); }
-void PageNotices::retranscribe() { page_.model().retranscribe(page_.id()); }
+void PageNotices::retranscribe() { page_.retranscribe(std::nullopt); }
 void PageNotices::proofreadAgain() { page_.model().startProofreading(page_.id()); }
 
 void PageNotices::refresh()
@@ -114,7 +115,7 @@ void PageNotices::refresh()
     const bool jobRuns = model.jobs().contains(id);
 
     const bool keepShown = meta.awaitingKeep == true && !beingRecorded;
-    const QString keepText = keepShown ? tr("这段只录了 %1 秒，像是试录或录错了。").arg(qint64(std::lround(meta.duration)))
+    const QString keepText = keepShown ? tr("这段只录了 %n 秒，像是试录或录错了。", nullptr, int(std::lround(meta.duration)))
                                        : QString();
     QString hint;
     if (meta.awaitingKeep != true)
@@ -147,7 +148,7 @@ void PageNotices::refresh()
             gapText = tr("%1 这段时间（共 %2）没有转写出文字：可能本来没人说话，也可能是识别中途停了。")
                           .arg(rangesText(ranges), Transcript::clock(total));
     }
-    const bool canRetranscribe = !jobRuns && QFile::exists(model.store().audioURL(id));
+    const bool canRetranscribe = !jobRuns && page_.files().audio;
 
     QString unproofreadText;
     if (page_.tab() == SessionPane::Tab::transcript && !jobRuns) {
@@ -158,10 +159,17 @@ void PageNotices::refresh()
             unproofreadText = tr("%1 这段还没校对（当时 AI 没有回好），显示的是原始识别结果。").arg(rangesText(ranges));
     }
 
+    const QString soundProblem = page_.player()->soundProblem();
+    const QString soundText = soundProblem.isEmpty()
+        ? QString()
+        : tr("这场录音的声音读不出来（%1），现在只放画面，没有声音。").arg(soundProblem);
+
     if (keepShown == keepShown_ && keepText == keepText_ && hint == hint_ && hintText == hintText_
         && hintButton == hintButton_ && notTranscribed == notTranscribed_ && notTranscribedText == notTranscribedText_
-        && gapText == gapText_ && canRetranscribe == canRetranscribe_ && unproofreadText == unproofreadText_)
+        && gapText == gapText_ && canRetranscribe == canRetranscribe_ && unproofreadText == unproofreadText_
+        && soundText == soundText_)
         return;
+    soundText_ = soundText;
     keepShown_ = keepShown;
     keepText_ = keepText;
     hint_ = hint;

@@ -33,6 +33,8 @@ class PageNotices : public QObject {
     Q_PROPERTY(bool canRetranscribe READ canRetranscribe NOTIFY changed)
     // The stretches proofreading left out, as a message (transcript tab only); empty for none.
     Q_PROPERTY(QString unproofreadText READ unproofreadText NOTIFY changed)
+    // The picture plays but the sound file could not be read: what the page says of it; else empty.
+    Q_PROPERTY(QString soundText READ soundText NOTIFY changed)
 
 public:
     static constexpr double gapMinimum = 1200;
@@ -52,6 +54,7 @@ public:
     QString gapText() const { return gapText_; }
     bool canRetranscribe() const { return canRetranscribe_; }
     QString unproofreadText() const { return unproofreadText_; }
+    QString soundText() const { return soundText_; }
 
     Q_INVOKABLE void keep();
     Q_INVOKABLE void discard();
@@ -90,4 +93,5 @@ private:
     std::optional<QStringList> models_;  // as last found; none before the first answer
     int modelChecks_ = 0;
     QString recordingLocale() const;
+    QString soundText_;
 };

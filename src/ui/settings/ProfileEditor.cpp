@@ -234,9 +234,9 @@ QString ProfileEditor::keyPlaceholder() const
 QString ProfileEditor::keyPlace() const
 {
     switch (keyState_) {
-    case KeyState::keyring: return tr("Key 保存在桌面的钥匙串里。");
+    case KeyState::keyring: return tr("Key 保存在桌面的密钥环里。");
     case KeyState::file:
-        return tr("没有能用的钥匙串：Key 保存在本机的密钥文件里（资料库里的 keys.json，只有你的账户能读）。");
+        return tr("没有能用的密钥环：Key 保存在本机的密钥文件里（资料库里的 keys.json，只有你的账户能读）。");
     default: return {};
     }
 }
@@ -332,7 +332,7 @@ QCoro::Task<bool> ProfileEditor::runSave()
         if (!self)
             co_return false;
         if (!ok)
-            co_return done(tr("API Key 没能保存：钥匙串和 Key 文件都写不进去。Key 还在输入框里，可以再点一次「保存」。"));
+            co_return done(tr("API Key 没能保存：密钥环和 Key 文件都写不进去。Key 还在输入框里，可以再点一次「保存」。"));
         key_.clear();
         removeKey_ = false;
         // Where it went: the keyring, or the owner-only file when there is none to take it.

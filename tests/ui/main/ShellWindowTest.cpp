@@ -240,7 +240,7 @@ TEST_F(ShellWindowTest, OpensARecordingFromTheSidebarAndSearches)
     // The open page takes the request: its find bar holds the query.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model->pendingFind(); }, 30'000));
     ASSERT_TRUE(view_->sessionPane());
-    EXPECT_EQ(view_->sessionPane()->find, std::optional(u"冷启动"_s));
+    EXPECT_EQ(view_->sessionPane()->find(), std::optional(u"冷启动"_s));
     EXPECT_EQ(view_->sessionPane()->tab(), SessionPane::Tab::transcript);
 
     click(u"sidebar.askRow"_s);

@@ -23,7 +23,7 @@
 #include "ui/session/SourceCard.h"
 #include "ui/session/SummaryControls.h"
 #include "ui/session/SummaryTab.h"
-#include "ui/session/models/PageRows.h"
+#include "base/RowListModel.h"
 
 #include <QSignalSpy>
 
@@ -34,7 +34,7 @@ using Tab = SessionPane::Tab;
 
 namespace {
 
-QStringList column(PageRows* rows, const QString& role)
+QStringList column(RowListModel* rows, const QString& role)
 {
     QStringList values;
     for (int i = 0; i < rows->rowCount(); ++i)
@@ -424,7 +424,7 @@ TEST_F(SessionPaneTest, TheSourceCardListsThePassageWithItsNeighboursAndOpensItI
     card.openInTranscript();
     EXPECT_EQ(p.tab(), Tab::transcript);
     EXPECT_FALSE(p.source());
-    EXPECT_EQ(p.scrollTarget, std::optional(paragraphs.back().start));
+    EXPECT_EQ(p.scrollTarget(), std::optional(paragraphs.back().start));
     EXPECT_EQ(scrolled.count(), 1);
 }
 
@@ -759,31 +759,40 @@ TEST_F(SessionPaneTest, TheReportViewStaysOnTheRecordingsFiles)
     writeFile(folder + u"/slides/slide-1.jpg"_s, "jpeg");
     using N = ReportWebView::Navigation;
 
+    // `clicked`: the user clicked in the view just before (a page's script alone opens nothing outside).
     const struct {
         QUrl url;
         N navigation;
+        bool clicked;
         bool allowed;
         QString handed;
     } cases[] = {
-        {pageUrl, N::typed, true, {}},
-        {pageUrl, N::reload, true, {}},
-        {QUrl(pageUrl.toString() + u"#s1"_s), N::linkClicked, true, {}},
-        {QUrl::fromLocalFile(folder + u"/slides/slide-1.jpg"_s), N::linkClicked, true, {}},
-        {QUrl::fromLocalFile(folder + u"/../"_s), N::linkClicked, false, {}},
-        {QUrl(u"file:///etc/passwd"_s), N::linkClicked, false, {}},
-        {QUrl(u"file:///etc/passwd"_s), N::other, false, {}},
-        {QUrl(u"https://example.com/x"_s), N::other, false, {}},
-        {QUrl(u"https://example.com/x"_s), N::linkClicked, false, u"https://example.com/x"_s},
-        {QUrl(u"mailto:a@example.com"_s), N::linkClicked, false, u"mailto:a@example.com"_s},
-        {QUrl(u"javascript:alert(1)"_s), N::linkClicked, false, {}},
-        {QUrl(u"data:text/html,hi"_s), N::linkClicked, false, {}},
-        {QUrl(u"kest-seek:nan"_s), N::linkClicked, false, {}},
+        {pageUrl, N::typed, false, true, {}},
+        {pageUrl, N::reload, false, true, {}},
+        {QUrl(pageUrl.toString() + u"#s1"_s), N::linkClicked, false, true, {}},
+        {QUrl::fromLocalFile(folder + u"/slides/slide-1.jpg"_s), N::linkClicked, false, true, {}},
+        {QUrl::fromLocalFile(folder + u"/../"_s), N::linkClicked, true, false, {}},
+        {QUrl(u"file:///etc/passwd"_s), N::linkClicked, true, false, {}},
+        {QUrl(u"file:///etc/passwd"_s), N::other, true, false, {}},
+        {QUrl(u"https://example.com/x"_s), N::other, true, false, {}},
+        {QUrl(u"https://example.com/x"_s), N::linkClicked, true, false, u"https://example.com/x"_s},
+        {QUrl(u"https://example.com/x"_s), N::linkClicked, false, false, {}},
+        {QUrl(u"mailto:a@example.com"_s), N::linkClicked, true, false, u"mailto:a@example.com"_s},
+        {QUrl(u"mailto:a@example.com"_s), N::linkClicked, false, false, {}},
+        {QUrl(u"javascript:alert(1)"_s), N::linkClicked, true, false, {}},
+        {QUrl(u"data:text/html,hi"_s), N::linkClicked, true, false, {}},
+        {QUrl(u"kest-seek:nan"_s), N::linkClicked, true, false, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.url.toString().toStdString());
+        SCOPED_TRACE(c.url.toString().toStdString() + (c.clicked ? " clicked" : " by script"));
         handedOn.clear();
+        if (c.clicked)
+            view.userActed();
         EXPECT_EQ(view.accepts(c.url, c.navigation, true), c.allowed);
         EXPECT_EQ(handedOn, c.handed.isEmpty() ? QStringList() : QStringList{c.handed});
+        // One click opens one address: what the page tries next needs another.
+        EXPECT_FALSE(view.accepts(QUrl(u"https://example.com/again"_s), N::linkClicked, true));
+        EXPECT_FALSE(handedOn.contains(u"https://example.com/again"_s));
     }
     EXPECT_FALSE(p.source()) << "nothing above played: " << p.source().value_or(-1);
 
@@ -836,7 +845,7 @@ TEST_F(SessionPaneTest, AChangedFileUpdatesTheRowsInPlace)
     const SessionMeta meta = full();
     AppModel& m = make();
     SessionPane& p = page(meta);
-    PageRows* line = p.head()->metaLine();
+    RowListModel* line = p.head()->metaLine();
     QSignalSpy resets(line, &QAbstractItemModel::modelReset);
     QSignalSpy changes(line, &QAbstractItemModel::dataChanged);
     QSignalSpy inserts(line, &QAbstractItemModel::rowsInserted);

@@ -155,7 +155,7 @@ TEST_F(ProfileEditorTest, AFailedSaveSaysSoAndKeepsTheForm)
         FileSizeLimit limit(1500);
         saveAndWait(e);
     }
-    EXPECT_EQ(e.saveError(), u"API Key 没能保存：钥匙串和 Key 文件都写不进去。Key 还在输入框里，可以再点一次「保存」。"_s);
+    EXPECT_EQ(e.saveError(), u"API Key 没能保存：密钥环和 Key 文件都写不进去。Key 还在输入框里，可以再点一次「保存」。"_s);
     EXPECT_EQ(e.key(), key);
     EXPECT_TRUE(e.dirty());
     EXPECT_FALSE(e.keyStored());
