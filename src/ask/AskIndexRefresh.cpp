@@ -117,7 +117,7 @@ Prepared prepare(const std::vector<Source>& sources, const AskCache& cache, std:
         if (!entry.passages.index() && !entry.passages.empty()) {
             if (!partFolder.isEmpty()) {
                 pending.push_back({s.id, entry.fingerprint.toLatin1(), {}, entry.passages.toVector(),
-                                   counts(s.title, entry.passages)});
+                                   counts(s.title, entry.passages), {}});
                 pendingDocs += entry.passages.size();
                 entry.passages = {};
                 out.entries.insert(s.id, std::move(entry));

@@ -124,7 +124,7 @@ bool write(const QString& path, const std::vector<Written>& recordings)
         const std::vector<TermCounts>* counts = w.entry.passages.empty() ? &none : w.counts;
         if (!counts || counts->size() != w.entry.passages.size())
             continue;
-        added.push_back({w.id, w.entry.fingerprint.toLatin1(), infoOf(w), w.entry.passages.toVector(), *counts});
+        added.push_back({w.id, w.entry.fingerprint.toLatin1(), infoOf(w), w.entry.passages.toVector(), *counts, {}});
     }
     std::vector<const IndexRecord*> records;
     for (const IndexRecord& r : added)

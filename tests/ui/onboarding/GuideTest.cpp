@@ -312,8 +312,9 @@ TEST_F(GuideTest, EndingTheGuideWithTheFormUnsavedAsksFirst)
         ASSERT_TRUE(onboardingtest::waitFor([&] { return !guide.unsaved().asking() && (ended > 0) == c.ends; }))
             << c.what;
         EXPECT_EQ(keys.apiKey(store.profiles().front().id), c.stored ? u"sk-typed-1"_s : QString()) << c.what;
-        if (!c.ends)
+        if (!c.ends) {
             EXPECT_TRUE(guide.editor() && guide.editor()->dirty()) << c.what << ": still there to finish";
+        }
     }
 }
 
@@ -445,9 +446,9 @@ TEST_F(GuideTest, TheHelpPagesAnswersActAndItsShortcutsFollowTheHotKeys)
     ASSERT_TRUE(display.isRunning());
     HotKeyGrabber grabber(display.display());
     hotKeyGrabber = &grabber;
-    AppModel model(library, appServices());
+    AppModel app(library, appServices());
     hotKeyGrabber = nullptr;
-    model.registerHotKeys();
+    app.registerHotKeys();
     int soundSettings = 0, support = 0;
     QStringList folders;
     HelpServices services;
@@ -456,21 +457,21 @@ TEST_F(GuideTest, TheHelpPagesAnswersActAndItsShortcutsFollowTheHotKeys)
     services.openSoundSettings = [&] { ++soundSettings; };
     services.openFolder = [&](const QString& folder) { folders.append(folder); };
     services.contactSupport = [&] { ++support; };
-    HelpPane help(model, services);
-    const auto opened = [&] {
+    HelpPane help(app, services);
+    const auto openQuestions = [&] {
         QStringList out;
         for (int i = 0; i < help.questions().rowCount(); ++i)
             if (help.questions().data(help.questions().index(i), HelpQuestions::openRole).toBool())
                 out.append(help.questions().questions()[i].id);
         return out;
     };
-    EXPECT_EQ(opened(), QStringList{u"setup"_s});
+    EXPECT_EQ(openQuestions(), QStringList{u"setup"_s});
     help.toggle(u"privacy"_s);
-    EXPECT_EQ(opened(), QStringList{u"privacy"_s}) << "opening one closes the other";
+    EXPECT_EQ(openQuestions(), QStringList{u"privacy"_s}) << "opening one closes the other";
     help.toggle(u"privacy"_s);
-    EXPECT_EQ(opened(), QStringList());
+    EXPECT_EQ(openQuestions(), QStringList());
     help.toggle(u"setup"_s);
-    EXPECT_EQ(opened(), QStringList{u"setup"_s});
+    EXPECT_EQ(openQuestions(), QStringList{u"setup"_s});
 
     // The four actions, each with its label.
     QStringList withAction;
@@ -478,10 +479,10 @@ TEST_F(GuideTest, TheHelpPagesAnswersActAndItsShortcutsFollowTheHotKeys)
         if (!q.action.isEmpty())
             withAction.append(q.id);
     EXPECT_EQ(withAction, (QStringList{u"setup"_s, u"noSound"_s, u"privacy"_s, u"report"_s}));
-    model.setRoute(Route::record());
+    app.setRoute(Route::record());
     help.runAction(u"setup"_s);
     EXPECT_EQ(settings.string(u"settingsPage"_s), u"ai"_s);
-    EXPECT_EQ(model.route(), Route::settings());
+    EXPECT_EQ(app.route(), Route::settings());
     help.runAction(u"noSound"_s);
     EXPECT_EQ(soundSettings, 1);
     help.runAction(u"privacy"_s);
@@ -489,19 +490,19 @@ TEST_F(GuideTest, TheHelpPagesAnswersActAndItsShortcutsFollowTheHotKeys)
     help.runAction(u"report"_s);
     EXPECT_EQ(support, 1);
     services.soundSettingsAvailable = [] { return false; };
-    HelpPane withoutSoundSettings(model, services);
+    HelpPane withoutSoundSettings(app, services);
     EXPECT_TRUE(withoutSoundSettings.questions().questions()[1].action.isEmpty()) << "no button to nothing";
 
     // The hot keys: step card 2 and the first two shortcut rows follow them.
     const HotKeyCombo markKey = *HotKeyCombo::fromKeyPress(Qt::Key_F6, Qt::ControlModifier);
     const HotKeyCombo recordKey = *HotKeyCombo::fromKeyPress(Qt::Key_F7, Qt::ControlModifier | Qt::AltModifier);
-    ASSERT_TRUE(model.setHotKey(markKey, AppModel::HotKeyRole::mark));
-    ASSERT_TRUE(model.setHotKey(recordKey, AppModel::HotKeyRole::record));
+    ASSERT_TRUE(app.setHotKey(markKey, AppModel::HotKeyRole::mark));
+    ASSERT_TRUE(app.setHotKey(recordKey, AppModel::HotKeyRole::record));
     EXPECT_EQ(help.steps().rows()[1][1], u"听到重点按 "_s + markKey.displayText());
     EXPECT_EQ(help.shortcuts().rows()[0][1], recordKey.displayText());
     EXPECT_EQ(help.shortcuts().rows()[1][1], markKey.displayText());
     EXPECT_EQ(help.shortcuts().rows().size(), 10);
-    model.unregisterHotKeys();
+    app.unregisterHotKeys();
 
     // Connecting: what the form does (a test that connects saves), and the local model's need.
     const QString setup = help.questions().questions()[0].answer;

@@ -165,8 +165,9 @@ TEST_F(SettingsPageTest, LeavingAFormWithChangesAsksFirst)
                                              [&](const ProviderProfile& p) { return p.id == first.id; });
             ASSERT_NE(stored, store.profiles().end());
             EXPECT_EQ(stored->model, a.stored ? u"model-typed"_s : QString()) << way.what << ", " << a.what;
-            if (!a.goes)
+            if (!a.goes) {
                 EXPECT_EQ(text(u"editor.model"_s), u"model-typed"_s) << way.what << ": what was typed stays";
+            }
             close();
         }
     }

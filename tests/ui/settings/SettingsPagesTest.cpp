@@ -867,8 +867,9 @@ TEST_F(SettingsPagesTest, TemplatesAreWrittenToTheirFileAndAFailedSaveKeepsWhatW
         EXPECT_EQ(section->removeTitle(), u"删除模板「\u2068%1\u2069」？"_s.arg(copyName));
         click(u"confirm.button"_s + QString::number(answer));
         EXPECT_TRUE(waitFor([&] { return !popup(u"templates.confirmRemove"_s); }));
-        if (answer == 1)
+        if (answer == 1) {
             EXPECT_EQ(TemplateStore::load(file).size(), 2u) << "取消 keeps it";
+        }
     }
     EXPECT_TRUE(waitFor([&] { return TemplateStore::load(file).size() == 1 && !item(u"templates.row.1"_s); }));
 
