@@ -153,6 +153,14 @@
 <context>
     <name>AboutPage</name>
     <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
         <source>Orlatch</source>
         <translation>Orlatch</translation>
     </message>
@@ -371,11 +379,11 @@ turns them into text on this computer, then into summaries and reports.</transla
         <translation>The transcript is empty, so there’s nothing to turn into a report.</translation>
     </message>
     <message>
-        <source>没能移到废纸篓</source>
+        <source>没能移到回收站</source>
         <translation>Couldn’t move to the Trash</translation>
     </message>
     <message>
-        <source>「%1」没能移到废纸篓（%2），还留在列表里。</source>
+        <source>「%1」没能移到回收站（%2），还留在列表里。</source>
         <translation>“%1” couldn’t be moved to the Trash (%2), so it’s still in the list.</translation>
     </message>
     <message>
@@ -383,7 +391,7 @@ turns them into text on this computer, then into summaries and reports.</transla
         <translation>This recording wasn’t kept</translation>
     </message>
     <message>
-        <source>只录了 %1 秒，也没有说话的声音，像是误点了，已移到废纸篓。</source>
+        <source>只录了 %1 秒，也没有说话的声音，像是误点了，已移到回收站。</source>
         <translation>It was only %1 seconds long with no speech, so it looked like an accidental click and was moved to the Trash.</translation>
     </message>
     <message>
@@ -582,11 +590,11 @@ turns them into text on this computer, then into summaries and reports.</transla
         </translation>
     </message>
     <message>
-        <source>视频没能移到废纸篓</source>
+        <source>视频没能移到回收站</source>
         <translation>Couldn’t move the video to the Trash</translation>
     </message>
     <message>
-        <source>「%1」的视频没能移到废纸篓（%2），还留着。</source>
+        <source>「%1」的视频没能移到回收站（%2），还留着。</source>
         <translation>The video of “%1” couldn’t be moved to the Trash (%2), so it’s still there.</translation>
     </message>
     <message>
@@ -693,6 +701,10 @@ turns them into text on this computer, then into summaries and reports.</transla
 <context>
     <name>AskAllJobs</name>
     <message>
+        <source>正在读录音…</source>
+        <translation>Reading the recordings…</translation>
+    </message>
+    <message>
         <source>正在整理录音…</source>
         <translation>Gathering recordings…</translation>
     </message>
@@ -715,6 +727,14 @@ turns them into text on this computer, then into summaries and reports.</transla
 </context>
 <context>
     <name>AskAllPage</name>
+    <message>
+        <source>结束日期</source>
+        <translation>End Date</translation>
+    </message>
+    <message>
+        <source>开始日期</source>
+        <translation>Start Date</translation>
+    </message>
     <message>
         <source>清空问答记录</source>
         <translation>Clear History</translation>
@@ -939,9 +959,12 @@ turns them into text on this computer, then into summaries and reports.</transla
 </context>
 <context>
     <name>AskPanel</name>
-    <message>
-        <source>问过 %1 个问题，点开看</source>
-        <translation>%1 questions asked, click to see them</translation>
+    <message numerus="yes">
+        <source>问过 %n 个问题，点开看</source>
+        <translation>
+            <numerusform>%n question asked, click to see it</numerusform>
+            <numerusform>%n questions asked, click to see them</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1142,6 +1165,14 @@ turns them into text on this computer, then into summaries and reports.</transla
 <context>
     <name>DateField</name>
     <message>
+        <source>%1：后一天</source>
+        <translation>%1: Day After</translation>
+    </message>
+    <message>
+        <source>%1：前一天</source>
+        <translation>%1: Day Before</translation>
+    </message>
+    <message>
         <source>前一天</source>
         <translation>Day before</translation>
     </message>
@@ -1261,6 +1292,14 @@ turns them into text on this computer, then into summaries and reports.</transla
 <context>
     <name>GeneralPage</name>
     <message>
+        <source>首次打开时跳过了也没关系，在这里随时打开。切回 Orlatch 时状态会自动刷新。</source>
+        <translation>Skipped them the first time? Turn them on here at any time. The states refresh when you come back to Orlatch.</translation>
+    </message>
+    <message>
+        <source>权限</source>
+        <translation>Permissions</translation>
+    </message>
+    <message>
         <source>通用</source>
         <translation>General</translation>
     </message>
@@ -1360,6 +1399,30 @@ turns them into text on this computer, then into summaries and reports.</transla
 </context>
 <context>
     <name>HelpPane</name>
+    <message>
+        <source>录音和转文字都在这台电脑上完成，不需要任何服务。总结、报告和问答有两种接法。
+
+效果最好：用你自己的 AI 账号，四步：
+1. 点「添加接口」，选你用的服务商（地址和模型名称会自己填好）；
+2. 点「获取 Key」，在服务商网站新建一个 Key，复制回来粘贴；
+3. 按服务商的文档核对模型名称，比如 deepseek-chat；
+4. 点「测试连接」：连接成功就保存好了；不是使用中的接口，再点「设为使用中」。
+
+列表里没有的服务商，或者自己搭的中转服务，选「自定义…」，填它给的地址（通常以 /v1 结尾）。
+
+不用账号：在设置 › AI 接口里下载「本机 AI」（约 2.7 GB），不用 API Key，录音也不出这台电脑，只是慢一些、没那么准。它要先装好 llama.cpp 的 llama-server（Debian 12 没有它的软件包）。</source>
+        <translation>Recording and transcription happen on this computer and need no service. Summaries, reports and questions can be connected in two ways.
+
+The best results: use your own AI account, in four steps:
+1. Click “Add Provider” and pick your provider (the address and the model name fill themselves in);
+2. Click “Get a Key”, create a key on the provider’s site, copy it and paste it here;
+3. Check the model name against the provider’s documentation, such as deepseek-chat;
+4. Click “Test Connection”: once it connects, it is saved; if it is not the provider in use, click “Make Active” too.
+
+For a provider not in the list, or a relay you run yourself, choose “Custom…” and enter the address it gives you (usually ending in /v1).
+
+Without an account: download “Local AI” in Settings › AI Providers (about 2.7 GB). No API key, and your recordings never leave this computer; it is just slower and less accurate. It needs llama.cpp’s llama-server installed first (Debian 12 has no package of it).</translation>
+    </message>
     <message>
         <source>第一次用：怎么接 AI 接口？</source>
         <translation>First time: how do I connect an AI provider?</translation>
@@ -2224,6 +2287,10 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 <context>
     <name>LocalAIModel</name>
     <message>
+        <source>下载断了，连不上模型的下载服务器：检查网络后再下载，已经下载的部分不会丢。</source>
+        <translation>The download stopped: the model’s download server can’t be reached. Check the network and download again; what was downloaded is kept.</translation>
+    </message>
+    <message>
         <source>磁盘空间不够：需要约 %1，现在只剩 %2。</source>
         <translation>Not enough disk space: about %1 is needed, but only %2 is left.</translation>
     </message>
@@ -2280,15 +2347,15 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 <context>
     <name>MainViewModel</name>
     <message>
-        <source>把这条记录移到废纸篓？</source>
+        <source>把这条记录移到回收站？</source>
         <translation>Move this recording to the Trash?</translation>
     </message>
     <message>
-        <source>「%1」的录音、视频、转写稿和总结会一起移到废纸篓，需要时还能从废纸篓找回。</source>
+        <source>「%1」的录音、视频、转写稿和总结会一起移到回收站，需要时还能从回收站找回。</source>
         <translation>The audio, video, transcript and summary of “%1” go to the Trash together; you can restore them from there.</translation>
     </message>
     <message>
-        <source>移到废纸篓</source>
+        <source>移到回收站</source>
         <translation>Move to Trash</translation>
     </message>
     <message>
@@ -2300,11 +2367,11 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>This recording&apos;s web report is still shared online. Delete it too?</translation>
     </message>
     <message>
-        <source>移到废纸篓，并删除在线报告</source>
+        <source>移到回收站，并删除在线报告</source>
         <translation>Move to Trash and delete the online report</translation>
     </message>
     <message>
-        <source>只移到废纸篓，链接保留</source>
+        <source>只移到回收站，链接保留</source>
         <translation>Only move to Trash, keep the link</translation>
     </message>
 </context>
@@ -2533,7 +2600,7 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>Discard This</translation>
     </message>
     <message>
-        <source>停止录制，这段录音移到废纸篓</source>
+        <source>停止录制，这段录音移到回收站</source>
         <translation>Stops recording and moves this recording to the Trash</translation>
     </message>
     <message>
@@ -2761,6 +2828,10 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 <context>
     <name>ModelSectionView</name>
     <message>
+        <source>删除%1的模型</source>
+        <translation>Delete the %1 Model</translation>
+    </message>
+    <message>
         <source>模型</source>
         <translation>Model</translation>
     </message>
@@ -2820,10 +2891,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>Swaps back the transcript and proofread text from before the last new transcription; click again to swap back</translation>
     </message>
     <message>
-        <source>去掉所有手动修改（%1 段）…</source>
-        <translation>Remove all hand edits (%1 paragraphs)…</translation>
-    </message>
-    <message>
         <source>在文件管理器中显示</source>
         <translation>Show in File Manager</translation>
     </message>
@@ -2844,32 +2911,12 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>Delete video (%1)…</translation>
     </message>
     <message>
-        <source>移到废纸篓…</source>
+        <source>移到回收站…</source>
         <translation>Move to Trash…</translation>
-    </message>
-    <message>
-        <source>重新转写会换上一份新稿子，这些修改会丢掉（之前已经重新转写过，只保留最早那份稿子）。</source>
-        <translation>Transcribing again replaces the transcript and these edits are lost (it was transcribed again before, and only the first transcript is kept).</translation>
-    </message>
-    <message>
-        <source>重新转写会换上一份新稿子。这些修改跟原来的稿子一起另存，在 ⋯ 菜单里点「恢复原来的转写稿」能一起换回来。</source>
-        <translation>Transcribing again replaces the transcript. These edits are kept aside with the earlier transcript; &quot;Restore the earlier transcript&quot; in the ⋯ menu brings both back.</translation>
-    </message>
-    <message>
-        <source>这条录音的转写稿你手动改过 %1 段</source>
-        <translation>You edited %1 paragraphs of this transcript by hand</translation>
-    </message>
-    <message>
-        <source>重新转写</source>
-        <translation>Transcribe again</translation>
     </message>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>去掉 %1 段的手动修改？</source>
-        <translation>Remove the hand edits of %1 paragraphs?</translation>
     </message>
     <message>
         <source>改过的字、合并和删除的段落都会回到转写稿原来的样子。</source>
@@ -2888,12 +2935,34 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>Delete this recording&apos;s video (%1)?</translation>
     </message>
     <message>
-        <source>视频和它旁边的字幕文件会移到废纸篓，需要时还能找回；幻灯片和转写稿都留着。</source>
+        <source>视频和它旁边的字幕文件会移到回收站，需要时还能找回；幻灯片和转写稿都留着。</source>
         <translation>The video and the subtitle file beside it go to the Trash, where you can still find them; slides and transcript stay.</translation>
     </message>
     <message>
         <source>删除视频</source>
         <translation>Delete video</translation>
+    </message>
+    <message numerus="yes">
+        <source>去掉所有手动修改（%n 段）…</source>
+        <translation>
+            <numerusform>Remove all hand edits (%n paragraph)…</numerusform>
+            <numerusform>Remove all hand edits (%n paragraphs)…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>去掉 %n 段的手动修改？</source>
+        <translation>
+            <numerusform>Remove the hand edits of %n paragraph?</numerusform>
+            <numerusform>Remove the hand edits of %n paragraphs?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>没能去掉手动修改</source>
+        <translation>Couldn’t Remove the Hand Edits</translation>
+    </message>
+    <message>
+        <source>好</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -3160,8 +3229,8 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 <context>
     <name>PageNotices</name>
     <message>
-        <source>这段只录了 %1 秒，像是试录或录错了。</source>
-        <translation>Only %1 seconds were recorded: this looks like a test or a mistake.</translation>
+        <source>这台电脑上没有「%1」的语音模型，所以这条录音还没转成文字。声音已经保存好了：用有模型的语言重新转写，或者在设置 › 录制里装上模型后再点「转成文字」。</source>
+        <translation>This computer has no speech model for “%1”, so this recording has no text yet. Its sound is saved: transcribe it in a language that has a model, or install the model in Settings › Recording and then click “Transcribe”.</translation>
     </message>
     <message>
         <source>这条录音看起来是「%1」，但转写时用的识别语言是「%2」，可能选错了。</source>
@@ -3182,6 +3251,17 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>%1 这段还没校对（当时 AI 没有回好），显示的是原始识别结果。</source>
         <translation>%1 has not been proofread (the AI did not answer properly at the time); the raw recognition is shown.</translation>
+    </message>
+    <message numerus="yes">
+        <source>这段只录了 %n 秒，像是试录或录错了。</source>
+        <translation>
+            <numerusform>Only %n second was recorded: this looks like a test or a mistake.</numerusform>
+            <numerusform>Only %n seconds were recorded: this looks like a test or a mistake.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>这场录音的声音读不出来（%1），现在只放画面，没有声音。</source>
+        <translation>This recording’s sound can’t be read (%1): only the picture plays, without sound.</translation>
     </message>
 </context>
 <context>
@@ -3615,6 +3695,50 @@ Click to hide it or open the small window; shortcut V</translation>
 <context>
     <name>ProfileEditor</name>
     <message>
+        <source>这是正在使用的接口。%1删掉后就没有能写总结的接口了。</source>
+        <translation>This is the provider in use. %1Once it is deleted, no provider is left to write summaries.</translation>
+    </message>
+    <message>
+        <source>这是正在使用的接口。%1删掉后用「%2」写总结。</source>
+        <translation>This is the provider in use. %1Once it is deleted, “%2” writes the summaries.</translation>
+    </message>
+    <message>
+        <source>它的 API Key 也会一起删掉。</source>
+        <translation>Its API key is deleted with it.</translation>
+    </message>
+    <message>
+        <source>删除「%1」？</source>
+        <translation>Delete “%1”?</translation>
+    </message>
+    <message>
+        <source>%1 秒内没有等到回应，测试停下了：检查上面的接口地址和网络，再点「测试连接」。</source>
+        <translation>No answer came within %1 seconds, so the test stopped: check the address above and the network, then click “Test Connection”.</translation>
+    </message>
+    <message>
+        <source>连不上这个接口：检查网络，以及上面的接口地址对不对，再点「测试连接」。</source>
+        <translation>This provider can’t be reached: check the network and the address above, then click “Test Connection”.</translation>
+    </message>
+    <message>
+        <source>连不上这台电脑上的服务（%1）：先把它打开（Ollama 是在终端里运行 ollama serve），再点「测试连接」。</source>
+        <translation>The service on this computer (%1) can’t be reached: start it first (for Ollama, run ollama serve in a terminal), then click “Test Connection”.</translation>
+    </message>
+    <message>
+        <source>「%1」是 Orlatch 预设的模型名，服务商可能已经换了更新的：对照它的文档确认一下，「测试连接」也能试出来。</source>
+        <translation>“%1” is the model name Orlatch presets; the provider may have a newer one by now. Check it against its documentation; “Test Connection” tries it too.</translation>
+    </message>
+    <message>
+        <source>「%1」只是个例子：填这台电脑上已经下载的模型（在终端里运行 ollama list 可以看到）。</source>
+        <translation>“%1” is only an example: enter a model already downloaded on this computer (run ollama list in a terminal to see them).</translation>
+    </message>
+    <message>
+        <source>没有能用的密钥环：Key 保存在本机的密钥文件里（资料库里的 keys.json，只有你的账户能读）。</source>
+        <translation>No keyring can be used: the key is kept in this computer’s key file (keys.json in the library, readable by your account only).</translation>
+    </message>
+    <message>
+        <source>Key 保存在桌面的密钥环里。</source>
+        <translation>The key is kept in the desktop’s keyring.</translation>
+    </message>
+    <message>
         <source>编辑「%1」</source>
         <translation>Edit “%1”</translation>
     </message>
@@ -3643,7 +3767,7 @@ Click to hide it or open the small window; shortcut V</translation>
         <translation>Couldn’t save: this provider has been deleted.</translation>
     </message>
     <message>
-        <source>API Key 没能保存：钥匙串和 Key 文件都写不进去。Key 还在输入框里，可以再点一次「保存」。</source>
+        <source>API Key 没能保存：密钥环和 Key 文件都写不进去。Key 还在输入框里，可以再点一次「保存」。</source>
         <translation>Couldn’t save the API key: neither the keyring nor the key file can be written. The key is still in the field; you can click “Save” again.</translation>
     </message>
     <message>
@@ -3669,6 +3793,38 @@ Click to hide it or open the small window; shortcut V</translation>
 </context>
 <context>
     <name>ProfileEditorView</name>
+    <message>
+        <source>删除接口「%1」</source>
+        <translation>Delete the Provider “%1”</translation>
+    </message>
+    <message>
+        <source>保存「%1」</source>
+        <translation>Save “%1”</translation>
+    </message>
+    <message>
+        <source>放弃对「%1」的修改</source>
+        <translation>Discard the Changes to “%1”</translation>
+    </message>
+    <message>
+        <source>上次没保存的改动还在这里</source>
+        <translation>The changes not saved last time are still here</translation>
+    </message>
+    <message>
+        <source>取消测试</source>
+        <translation>Cancel the Test</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>获取 API Key（打开服务商的网页）</source>
+        <translation>Get an API Key (Opens the Provider’s Web Page)</translation>
+    </message>
+    <message>
+        <source>清除已存的 API Key</source>
+        <translation>Clear the Saved API Key</translation>
+    </message>
     <message>
         <source>名称</source>
         <translation>Name</translation>
@@ -3822,6 +3978,26 @@ Click to hide it or open the small window; shortcut V</translation>
 <context>
     <name>ProviderStep</name>
     <message>
+        <source>不用账号：装好 llama-server（Debian 12 没有它的软件包）后，在设置 › AI 接口里下载本机 AI。</source>
+        <translation>Without an account: install llama-server (Debian 12 has no package of it), then download Local AI in Settings › AI Providers.</translation>
+    </message>
+    <message>
+        <source>3. 点「测试连接」：连接成功就保存好了；不是使用中的接口，再点「设为使用中」</source>
+        <translation>3. Click “Test Connection”: once it connects, it is saved; if it is not the provider in use, click “Make Active” too</translation>
+    </message>
+    <message>
+        <source>1. 选你用的服务商（OpenAI、Anthropic、DeepSeek 等），地址和模型名称会填好</source>
+        <translation>1. Pick your provider (OpenAI, Anthropic, DeepSeek and others); the address and the model name fill themselves in</translation>
+    </message>
+    <message>
+        <source>用自己的账号，在下面或设置 › AI 接口里：</source>
+        <translation>With your own account, below or in Settings › AI Providers:</translation>
+    </message>
+    <message>
+        <source>录音和转文字不需要 AI。总结、报告和问答要接一个 AI：用你自己的 AI 账号，在服务商网站拿一个 API Key 粘贴进来；或者装好 llama-server 后在设置里下载本机 AI，不用账号、不花钱，只是慢一些。</source>
+        <translation>Recording and transcription need no AI. Summaries, reports and questions need one: use your own AI account, getting an API key from the provider’s site and pasting it here; or, once llama-server is installed, download Local AI in Settings, with no account and no cost, just slower.</translation>
+    </message>
+    <message>
         <source>接上 AI，自动写总结</source>
         <translation>Connect an AI for Summaries</translation>
     </message>
@@ -3882,6 +4058,10 @@ Click to hide it or open the small window; shortcut V</translation>
     <message>
         <source>问过的问题可以在答案下面点「存为快捷提问」，以后一点就问。</source>
         <translation>Click &quot;Save as quick question&quot; under an answer to ask it again with one click.</translation>
+    </message>
+    <message>
+        <source>按 Delete 删除这个快捷提问</source>
+        <translation>Press Delete to remove this quick question</translation>
     </message>
 </context>
 <context>
@@ -4018,6 +4198,10 @@ Click to hide it or open the small window; shortcut V</translation>
 </context>
 <context>
     <name>RecordSetup</name>
+    <message>
+        <source>这台电脑上没有「%1」的语音模型：这次录音只保存声音，不会转成文字。换一种有模型的语言，或者在设置 › 录制里装上模型。</source>
+        <translation>This computer has no speech model for “%1”: this recording keeps its sound without text. Choose a language that has a model, or install the model in Settings › Recording.</translation>
+    </message>
     <message>
         <source>关</source>
         <translation>Off</translation>
@@ -4813,6 +4997,10 @@ Click to hide it or open the small window; shortcut V</translation>
 <context>
     <name>SearchModelCardView</name>
     <message>
+        <source>%1查找模型（约 640 MB）</source>
+        <translation>%1 the Search Model (about 640 MB)</translation>
+    </message>
+    <message>
         <source>暂停</source>
         <translation>Pause</translation>
     </message>
@@ -5090,6 +5278,10 @@ Click to hide it or open the small window; shortcut V</translation>
 <context>
     <name>SessionPane</name>
     <message>
+        <source>在本机把整段录音按这种语言转写一遍：录音说的若是别的语言，文字会不准</source>
+        <translation>Transcribe the whole recording on this computer in this language; if it speaks another language, the text will be poor</translation>
+    </message>
+    <message>
         <source>总结重新生成过，这份报告还是按旧总结整理的</source>
         <translation>The summary was written again; this report still follows the old one</translation>
     </message>
@@ -5098,7 +5290,7 @@ Click to hide it or open the small window; shortcut V</translation>
         <translation>Delete</translation>
     </message>
     <message>
-        <source>把这条录音移到废纸篓，需要时还能从废纸篓找回</source>
+        <source>把这条录音移到回收站，需要时还能从回收站找回</source>
         <translation>Moves this recording to the Trash; you can get it back from there</translation>
     </message>
     <message>
@@ -5170,6 +5362,37 @@ Click to hide it or open the small window; shortcut V</translation>
         <translation>Ask</translation>
     </message>
     <message>
+        <source>没能保存大纲</source>
+        <translation>Couldn’t Save the Outline</translation>
+    </message>
+    <message>
+        <source>好</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>重新转写会换上一份新稿子。这些修改跟现在的稿子一起另存，在 ⋯ 菜单里点「恢复原来的转写稿」能一起换回来；最早那份稿子不再保留。</source>
+        <translation>Transcribing again replaces the transcript. These edits are kept aside with the current transcript, and “Restore the earlier transcript” in the ⋯ menu brings them back together; the first transcript is no longer kept.</translation>
+    </message>
+    <message>
+        <source>重新转写会换上一份新稿子。这些修改跟原来的稿子一起另存，在 ⋯ 菜单里点「恢复原来的转写稿」能一起换回来。</source>
+        <translation>Transcribing again replaces the transcript. These edits are kept aside with the earlier transcript; &quot;Restore the earlier transcript&quot; in the ⋯ menu brings both back.</translation>
+    </message>
+    <message numerus="yes">
+        <source>这条录音的转写稿你手动改过 %n 段</source>
+        <translation>
+            <numerusform>You edited %n paragraph of this transcript by hand</numerusform>
+            <numerusform>You edited %n paragraphs of this transcript by hand</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>重新转写</source>
+        <translation>Transcribe again</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
         <source>声音设备不见了，播放停在了这里。再按播放，会用现在能用的声音设备接着放。</source>
         <translation>The sound device went away, so playback stopped here. Press play to go on with the sound device available now.</translation>
     </message>
@@ -5185,12 +5408,15 @@ Click to hide it or open the small window; shortcut V</translation>
         <translation>Report: </translation>
     </message>
     <message>
-        <source>网页报告里改正了 %1 处转写错的词</source>
-        <translation>The web report corrected %1 misheard words</translation>
-    </message>
-    <message>
         <source>网页报告没有整理成：</source>
         <translation>The web report was not made: </translation>
+    </message>
+    <message numerus="yes">
+        <source>网页报告里改正了 %n 处转写错的词</source>
+        <translation>
+            <numerusform>The web report corrected %n misheard word</numerusform>
+            <numerusform>The web report corrected %n misheard words</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5409,10 +5635,6 @@ Click to hide it or open the small window; shortcut V</translation>
         <translation>Plain text TXT (transcript)…</translation>
     </message>
     <message>
-        <source>只导出我的标记（%1 个）…</source>
-        <translation>Only my marks (%1)…</translation>
-    </message>
-    <message>
         <source>字幕 SRT（对齐录屏）…</source>
         <translation>Subtitles SRT (aligned with the screen video)…</translation>
     </message>
@@ -5459,10 +5681,6 @@ Click to hide it or open the small window; shortcut V</translation>
     <message>
         <source>整理并分享网页报告（在线）</source>
         <translation>Build and share web report (online)</translation>
-    </message>
-    <message>
-        <source>已被打开 %1 次</source>
-        <translation>Opened %1 times</translation>
     </message>
     <message>
         <source>还没有人打开过</source>
@@ -5528,6 +5746,20 @@ Click to hide it or open the small window; shortcut V</translation>
         <source>好</source>
         <translation>OK</translation>
     </message>
+    <message numerus="yes">
+        <source>只导出我的标记（%n 个）…</source>
+        <translation>
+            <numerusform>Only my mark (%n)…</numerusform>
+            <numerusform>Only my marks (%n)…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已被打开 %n 次</source>
+        <translation>
+            <numerusform>Opened once</numerusform>
+            <numerusform>Opened %n times</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ShortcutRecorder</name>
@@ -5563,12 +5795,28 @@ Click to hide it or open the small window; shortcut V</translation>
 <context>
     <name>ShortcutRecorderView</name>
     <message>
+        <source>%1：恢复默认</source>
+        <translation>%1: Reset</translation>
+    </message>
+    <message>
         <source>恢复默认</source>
         <translation>Reset</translation>
     </message>
 </context>
 <context>
     <name>Sidebar</name>
+    <message>
+        <source>左右方向键收起、展开</source>
+        <translation>Left and Right collapse and expand it</translation>
+    </message>
+    <message>
+        <source>录音和系列</source>
+        <translation>Recordings and Series</translation>
+    </message>
+    <message>
+        <source>搜索结果</source>
+        <translation>Search Results</translation>
+    </message>
     <message>
         <source>搜索录音和内容</source>
         <translation>Search recordings and content</translation>
@@ -5612,7 +5860,7 @@ Finished ones appear here.</translation>
         <translation>Show in File Manager</translation>
     </message>
     <message>
-        <source>移到废纸篓…</source>
+        <source>移到回收站…</source>
         <translation>Move to Trash…</translation>
     </message>
     <message>
@@ -6213,6 +6461,22 @@ Finished ones appear here.</translation>
 <context>
     <name>TemplateEditorView</name>
     <message>
+        <source>放弃修改</source>
+        <translation>Discard Changes</translation>
+    </message>
+    <message>
+        <source>继续编辑</source>
+        <translation>Keep Editing</translation>
+    </message>
+    <message>
+        <source>关掉之后，刚写的内容不会保存。</source>
+        <translation>What you just wrote isn’t saved once it closes.</translation>
+    </message>
+    <message>
+        <source>放弃对这个模板的修改？</source>
+        <translation>Discard the changes to this template?</translation>
+    </message>
+    <message>
         <source>模板名称，如「投资笔记」</source>
         <translation>Template name, such as “Investment Notes”</translation>
     </message>
@@ -6239,6 +6503,18 @@ Finished ones appear here.</translation>
 </context>
 <context>
     <name>TemplatesPage</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>删除模板「%1」</source>
+        <translation>Delete the Template “%1”</translation>
+    </message>
+    <message>
+        <source>编辑模板「%1」</source>
+        <translation>Edit the Template “%1”</translation>
+    </message>
     <message>
         <source>总结模板</source>
         <translation>Summary Templates</translation>
@@ -6270,6 +6546,14 @@ Finished ones appear here.</translation>
 </context>
 <context>
     <name>TemplatesSection</name>
+    <message>
+        <source>总结页的模板菜单里就没有它了；用它写好的总结不会变。</source>
+        <translation>It leaves the summary page’s template menu; summaries already written with it stay as they are.</translation>
+    </message>
+    <message>
+        <source>删除模板「%1」？</source>
+        <translation>Delete the template “%1”?</translation>
+    </message>
     <message>
         <source>复制「%1」来改</source>
         <translation>Copy “%1” to Edit</translation>
@@ -7118,6 +7402,29 @@ Finished ones appear here.</translation>
     <message>
         <source>删除…</source>
         <translation>Delete…</translation>
+    </message>
+</context>
+<context>
+    <name>UnsavedQuestion</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>不保存</source>
+        <translation>Don’t Save</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存之后，新填的模型、地址和 API Key 才会用上；不保存就回到上次保存的样子。</source>
+        <translation>The new model, address and API key are used once saved; without saving, it goes back to how it was saved last.</translation>
+    </message>
+    <message>
+        <source>「%1」有改动还没保存</source>
+        <translation>“%1” has changes not saved</translation>
     </message>
 </context>
 </TS>

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-RowListModel::RowListModel(QByteArrayList keys, QObject* parent) : QAbstractListModel(parent), keys_(std::move(keys)) {}
+RowListModel::RowListModel(QByteArrayList keys, QObject* parent, Match match)
+    : SyncedRows(parent), keys_(std::move(keys)), match_(match)
+{
+}
 
 void RowListModel::set(const QVariantList& list)
 {
@@ -10,6 +13,30 @@ void RowListModel::set(const QVariantList& list)
     next.reserve(size_t(list.size()));
     for (const QVariant& row : list)
         next.push_back(row.toMap());
+    setRows(std::move(next));
+}
+
+void RowListModel::setRows(std::vector<QVariantMap> next)
+{
+    const int before = count();
+    if (match_ == Match::byPlace) {
+        setByPlace(std::move(next));
+    } else if (next.empty()) {
+        if (!rows_.empty()) {
+            beginRemoveRows({}, 0, before - 1);
+            rows_.clear();
+            endRemoveRows();
+        }
+    } else {
+        const QString key = QString::fromUtf8(keys_.value(0));
+        sync(rows_, std::move(next), [&](const QVariantMap& r) { return r.value(key).toString(); });
+    }
+    if (count() != before)
+        emit countChanged();
+}
+
+void RowListModel::setByPlace(std::vector<QVariantMap> next)
+{
     // The stretch that differs lies between the rows both lists begin with and those both end with.
     size_t head = 0;
     while (head < rows_.size() && head < next.size() && rows_[head] == next[head])
@@ -44,6 +71,13 @@ QVariantList RowListModel::rows() const
     for (const QVariantMap& row : rows_)
         out.append(row);
     return out;
+}
+
+QVariant RowListModel::value(int row, const QString& key) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    return rows_[size_t(row)].value(key);
 }
 
 int RowListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }

@@ -118,7 +118,8 @@ public:
     void saveSummary(const QString& text, const QString& id) const;  // throws
 
     std::optional<QString> outline(const QString& id) const;
-    void saveOutline(const QString& text, const QString& id) const;  // blank text removes the file
+    // Blank text removes the file. The reason it could not be written, none when it was.
+    std::optional<QString> saveOutline(const QString& text, const QString& id) const;
 
     std::optional<SpeakerFile> speakers(const QString& id) const;
     void saveSpeakers(const SpeakerFile& file, const QString& id) const;

@@ -146,16 +146,21 @@ std::optional<QString> SessionStore::outline(const QString& id) const
     return readText(file(u"outline.md"_s, id));
 }
 
-void SessionStore::saveOutline(const QString& text, const QString& id) const
+std::optional<QString> SessionStore::saveOutline(const QString& text, const QString& id) const
 {
     if (!isValidId(id))
-        return;
+        return std::nullopt;
     const QString path = file(u"outline.md"_s, id);
     const QString trimmed = Transcript::trimmedWhiteSpaceAndLineBreaks(text);
-    if (trimmed.isEmpty())
-        QFile::remove(path);
-    else
-        writeQuietly(path, [&] { return trimmed.toUtf8(); });
+    if (trimmed.isEmpty()) {
+        QFile outline(path);
+        if (outline.exists() && !outline.remove()) {
+            AppLog::error(u"outline: "_s + outline.errorString());
+            return outline.errorString();
+        }
+        return std::nullopt;
+    }
+    return writeLogged(path, [&] { return trimmed.toUtf8(); }, u"outline"_s);
 }
 
 std::optional<SpeakerFile> SessionStore::speakers(const QString& id) const

@@ -95,7 +95,7 @@ Window {
                     visible: card.vm.kind === "recording"
                     kind: "text"; size: "small"
                     text: qsTr("不要这段")
-                    QuickTip.text: qsTr("停止录制，这段录音移到废纸篓")
+                    QuickTip.text: qsTr("停止录制，这段录音移到回收站")
                     onClicked: card.form.secondary()
                 }
                 KestButton {

@@ -55,6 +55,9 @@ MediaPlayer::Composed MediaPlayer::compose(const std::optional<QString>& audio, 
                 CompositionTrack{*video, tracks->audio->start + place.skip, tracks->audio->end, place.start};
     }
     out.composition.duration = out.duration;
+    // The picture plays on: the sound that could not be read is said all the same.
+    if (out.duration > 0 && audioTrouble)
+        out.soundProblem = *audioTrouble;
     if (out.duration <= 0) {
         if (audioTrouble)
             out.problem = *audioTrouble;

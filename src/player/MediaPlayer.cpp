@@ -114,11 +114,12 @@ void MediaPlayer::setDuration(double duration)
     emit durationChanged();
 }
 
-void MediaPlayer::setProblem(const QString& problem)
+void MediaPlayer::setProblem(const QString& problem, const QString& soundProblem)
 {
-    if (problem == problem_)
+    if (problem == problem_ && soundProblem == soundProblem_)
         return;
     problem_ = problem;
+    soundProblem_ = soundProblem;
     emit problemChanged();
 }
 
@@ -175,7 +176,7 @@ QCoro::Task<> MediaPlayer::load(QString audio, std::optional<QString> video, dou
         setDuration(composed.duration);
         setHasVideo(composed.hasPicture);
         setAvailable(true);
-        setProblem({});
+        setProblem({}, composed.soundProblem);
         if (position > 0)
             clock_->setTime(position);
         if (wasPlaying) {

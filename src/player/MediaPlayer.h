@@ -39,6 +39,8 @@ class MediaPlayer : public QObject {
     Q_PROPERTY(PlaybackClock* clock READ clock CONSTANT)
     // Why nothing plays, for the user: empty while the player is available or nothing was loaded.
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    // Why the picture plays without the sound: the sound file could not be read. Else empty.
+    Q_PROPERTY(QString soundProblem READ soundProblem NOTIFY problemChanged)
     // The sound device went away while playing: playback paused there. Cleared by the next play.
     Q_PROPERTY(bool soundLost READ soundLost NOTIFY soundLostChanged)
 
@@ -53,6 +55,7 @@ public:
         bool hasPicture = false;
         double duration = 0;
         QString problem;  // why it is empty, when duration is 0
+        QString soundProblem;  // why the sound file was left out of a time line that plays
     };
     // `offset`: how long after the audio the screen video started (negative: before).
     static Composed compose(const std::optional<QString>& audio, const std::optional<QString>& video, double offset);
@@ -76,6 +79,7 @@ public:
     double duration() const { return duration_; }
     PlaybackClock* clock() const { return clock_; }
     QString problem() const { return problem_; }
+    QString soundProblem() const { return soundProblem_; }
     bool soundLost() const { return soundLost_; }
     const QStringList& loaded() const { return loaded_; }
 
@@ -121,7 +125,7 @@ private:
     void setAvailable(bool available);
     void setHasVideo(bool hasVideo);
     void setDuration(double duration);
-    void setProblem(const QString& problem);
+    void setProblem(const QString& problem, const QString& soundProblem = {});
     void setSoundLost(bool lost);
     void showFrame(const QVideoFrame& frame);
 
@@ -138,6 +142,7 @@ private:
     QTimer* ticker_ = nullptr;
     QStringList loaded_;
     QString problem_;
+    QString soundProblem_;
     bool soundLost_ = false;
     int loadGeneration_ = 0;
     std::vector<QPointer<QVideoSink>> sinks_;

@@ -173,8 +173,8 @@ TEST_F(AppModelActionsTest, DeletingMovesToTheTrashOrSaysWhyNot)
     breakTrash();
     m.setRoute(Route::session(kept.id));
     m.deleteSession(kept.id);
-    ASSERT_TRUE(notified(u"没能移到废纸篓"_s));
-    EXPECT_TRUE(notice(u"没能移到废纸篓"_s).body.startsWith(u"「\u2068讲座\u2069」没能移到废纸篓"_s));
+    ASSERT_TRUE(notified(u"没能移到回收站"_s));
+    EXPECT_TRUE(notice(u"没能移到回收站"_s).body.startsWith(u"「\u2068讲座\u2069」没能移到回收站"_s));
     EXPECT_TRUE(QFileInfo::exists(library().folder(kept.id)));
     EXPECT_EQ(m.sessions().size(), 1u);
     EXPECT_EQ(m.route(), Route::session(kept.id));

@@ -121,8 +121,8 @@ TEST_F(AppModelChainTest, ARecordingThatCannotGoToTheTrashIsNotReportedAsGone)
     const SessionMeta meta = finished(3, {});
     AppModel& m = makeScripted();
     emit scripted->finished(meta);
-    ASSERT_TRUE(notified(u"没能移到废纸篓"_s));
-    EXPECT_TRUE(notice(u"没能移到废纸篓"_s).body.contains(u"还留在列表里"_s));
+    ASSERT_TRUE(notified(u"没能移到回收站"_s));
+    EXPECT_TRUE(notice(u"没能移到回收站"_s).body.contains(u"还留在列表里"_s));
     EXPECT_TRUE(folderExists(library(), meta.id));
     ASSERT_EQ(m.sessions().size(), 1u);
     EXPECT_EQ(m.route(), Route::session(meta.id));

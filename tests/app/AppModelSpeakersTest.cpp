@@ -2,6 +2,7 @@
 
 #include "Conversations.h"
 #include "aitools/Speakers.h"
+#include "library/TranscriptEdits.h"
 #include "recording/AudioFiles.h"
 #include "support/Need.h"
 #include "support/ScopedEnv.h"
@@ -143,9 +144,28 @@ TEST_F(AppModelSpeakersTest, TranscriptSpeakersAndSummaryThenRetranscribeAndRest
     EXPECT_EQ(TranscriptSegment::lines(readFile(path(u"transcript-before.jsonl"_s, meta.id))), second);
     EXPECT_FALSE(library().meta(meta.id)->transcriptRedone);
     m.restoreTranscript(meta.id);
-    EXPECT_EQ(library().transcript(meta.id), second);
+    const std::vector<TranscriptSegment> now = library().transcript(meta.id);
     EXPECT_EQ(TranscriptSegment::lines(readFile(path(u"transcript-before.jsonl"_s, meta.id))), first);
     EXPECT_FALSE(m.summaryErrors().contains(meta.id));
+
+    // Hand edits on the transcript of now: the next run keeps them aside with it, where
+    // restoring brings both back (the first transcript can be made again from the sound).
+    const auto paragraphs = m.readableParagraphs(meta.id);
+    ASSERT_FALSE(paragraphs.empty());
+    ParagraphEdit edit;
+    edit.start = paragraphs[0].start;
+    edit.end = paragraphs[0].end;
+    edit.text = u"Corrected by hand."_s;
+    ASSERT_FALSE(m.setTranscriptEdits(meta.id, TranscriptEdits{{edit}}));
+    m.retranscribe(meta.id, u"en-US"_s);
+    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 180'000));
+    EXPECT_FALSE(m.summaryErrors().contains(meta.id)) << m.summaryErrors().value(meta.id).toStdString();
+    EXPECT_TRUE(library().edits(meta.id).empty()) << "the new transcript has no edits of its own";
+    EXPECT_EQ(TranscriptSegment::lines(readFile(path(u"transcript-before.jsonl"_s, meta.id))), now);
+    m.restoreTranscript(meta.id);
+    EXPECT_EQ(library().transcript(meta.id), now);
+    ASSERT_EQ(library().edits(meta.id).size(), 1u);
+    EXPECT_EQ(m.readableParagraphs(meta.id).front().text, u"Corrected by hand."_s);
 }
 
 // A speaker edit whose speakers.json cannot be written is kept, said so, and

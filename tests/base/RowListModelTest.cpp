@@ -56,3 +56,39 @@ TEST(RowListModel, ANewListTellsOnlyOfTheRowsThatChangedCameOrWent)
         EXPECT_EQ(model.data(model.index(0), model.roleNames().key("row")).toMap(), rowsOf(c.after).value(0).toMap());
     }
 }
+
+TEST(RowListModel, ByKeyRowsMoveWithTheirKeyAndTheCountFollows)
+{
+    const struct {
+        QString before;
+        QString after;
+        QStringList told;
+    } cases[] = {
+        {u"abc"_s, u"cab"_s, {u"moved 2 to 0"_s}},
+        {u"abc"_s, u"xabc"_s, {u"inserted 0-0"_s}},
+        {u"abcd"_s, u"bd"_s, {u"removed 2-2"_s, u"removed 0-0"_s}},
+        {u"abc"_s, u"abc"_s, {}},
+        {u"ab"_s, u""_s, {u"removed 0-1"_s}},
+    };
+    for (const auto& c : cases) {
+        RowListModel model({"kind"}, nullptr, RowListModel::Match::byKey);
+        model.set(rowsOf(c.before));
+        QStringList told;
+        int counts = 0;
+        QObject::connect(&model, &QAbstractItemModel::rowsMoved,
+                         [&](const QModelIndex&, int from, int, const QModelIndex&, int to) {
+                             told << u"moved %1 to %2"_s.arg(from).arg(to);
+                         });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                         [&](const QModelIndex&, int from, int to) { told << u"inserted %1-%2"_s.arg(from).arg(to); });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                         [&](const QModelIndex&, int from, int to) { told << u"removed %1-%2"_s.arg(from).arg(to); });
+        QObject::connect(&model, &RowListModel::countChanged, [&] { ++counts; });
+        model.set(rowsOf(c.after));
+        EXPECT_EQ(told, c.told) << c.before.toStdString() << " → " << c.after.toStdString();
+        EXPECT_EQ(model.rows(), rowsOf(c.after));
+        EXPECT_EQ(model.count(), c.after.size());
+        EXPECT_EQ(counts, c.before.size() == c.after.size() ? 0 : 1);
+        EXPECT_EQ(model.value(0, u"kind"_s), c.after.isEmpty() ? QVariant() : QVariant(c.after.left(1)));
+    }
+}

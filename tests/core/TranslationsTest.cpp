@@ -125,7 +125,7 @@ TEST(Translations, EveryChineseTextInTheCodeIsInTheFile)
 // Texts people read say what is true on Linux: no other platform's names or key glyphs.
 TEST(Translations, NoTextNamesAnotherPlatform)
 {
-    static const QRegularExpression foreign(uR"(\bMac\b|\bmacOS\b|Finder|访达|Applications|菜单栏|[⌘⌃⌥])"_s);
+    static const QRegularExpression foreign(uR"(\bMac\b|\bmacOS\b|Finder|访达|Applications|菜单栏|废纸篓|钥匙串|[⌘⌃⌥])"_s);
     const Entries entries = readTs(QStringLiteral(ORLATCH_TS_FILE));
     for (const auto& [key, entry] : entries) {
         EXPECT_FALSE(key.second.contains(foreign)) << key.second.toStdString();
@@ -159,6 +159,16 @@ TEST(Translations, CountsTakeTheirNumberAndLabelsAnEnglishColon)
         {"SessionHead", "%n 张幻灯片", 1, "1 slide"},
         {"SessionHead", "%n 个标记", 1, "1 mark"},
         {"SessionHead", "%n 个标记", 2, "2 marks"},
+        {"ShareMenu", "已被打开 %n 次", 1, "Opened once"},
+        {"ShareMenu", "已被打开 %n 次", 3, "Opened 3 times"},
+        {"ShareMenu", "只导出我的标记（%n 个）…", 1, "Only my mark (1)…"},
+        {"MoreMenu", "去掉所有手动修改（%n 段）…", 1, "Remove all hand edits (1 paragraph)…"},
+        {"MoreMenu", "去掉 %n 段的手动修改？", 2, "Remove the hand edits of 2 paragraphs?"},
+        {"SessionPane", "这条录音的转写稿你手动改过 %n 段", 1, "You edited 1 paragraph of this transcript by hand"},
+        {"SessionReport", "网页报告里改正了 %n 处转写错的词", 1, "The web report corrected 1 misheard word"},
+        {"PageNotices", "这段只录了 %n 秒，像是试录或录错了。", 1,
+         "Only 1 second was recorded: this looks like a test or a mistake."},
+        {"AskPanel", "问过 %n 个问题，点开看", 1, "1 question asked, click to see it"},
         {"PillLabel", "%1：%2", -1, "%1: %2"},
         {"TranscriptRows", "%1：%2", -1, "%1: %2"},
     };

@@ -161,6 +161,9 @@ public:
     bool libraryLoaded() const { return libraryLoaded_; }
     // Runs `then` once the whole library is read: at once when it is.
     void whenLibraryLoaded(std::function<void()> then);
+    // The window's first frame is on screen: the start's work that it need not wait for
+    // begins (the update check, whose secure connection reads the system's certificates).
+    void firstFrameShown();
 
     const Route& route() const { return route_; }
     void setRoute(const Route& route);
@@ -408,7 +411,8 @@ public:
     void setMarkNote(const QString& id, double time, const QString& note);
     // Every mark at exactly that time; nothing for the recording in progress.
     void deleteMark(const QString& id, double time);
-    void saveOutline(const QString& text, const QString& id);
+    // The reason the outline could not be written, none when it was.
+    std::optional<QString> saveOutline(const QString& text, const QString& id);
     // The title trimmed; an empty or unchanged one stores nothing. The text that says why
     // meta.json could not be written; none when it was (or there was nothing to write).
     std::optional<QString> rename(const QString& id, const QString& title);

@@ -60,7 +60,7 @@ bool AppModel::trashRecording(const SessionMeta& meta)
             return true;  // nothing left on disk to move
         // Said plainly: a recording that stays must not be announced as gone.
         AppLog::error(u"moving "_s + meta.id + u" to the trash failed: "_s + e.userText());
-        notifier().post(tr("没能移到废纸篓"), tr("「%1」没能移到废纸篓（%2），还留在列表里。").arg(Notifier::name(meta.title), e.detail()),
+        notifier().post(tr("没能移到回收站"), tr("「%1」没能移到回收站（%2），还留在列表里。").arg(Notifier::name(meta.title), e.detail()),
                         meta.id, false, u"discarded"_s);
         return false;
     }
@@ -94,7 +94,7 @@ void AppModel::recordingFinished(const SessionMeta& meta)
         setRoute(Route::record());
         const qint64 seconds = std::llround(meta.duration);  // halves away from zero
         notifier().post(tr("没有保存这次录制"),
-                        tr("只录了 %1 秒，也没有说话的声音，像是误点了，已移到废纸篓。").arg(seconds), id, false,
+                        tr("只录了 %1 秒，也没有说话的声音，像是误点了，已移到回收站。").arg(seconds), id, false,
                         u"discarded"_s);
         return;
     }

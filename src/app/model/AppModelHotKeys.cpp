@@ -238,10 +238,11 @@ void AppModel::deleteMark(const QString& id, double time)
     raiseRevision();
 }
 
-void AppModel::saveOutline(const QString& text, const QString& id)
+std::optional<QString> AppModel::saveOutline(const QString& text, const QString& id)
 {
-    store_.saveOutline(text, id);
+    const auto failed = store_.saveOutline(text, id);
     raiseRevision();
+    return failed;
 }
 
 std::optional<QString> AppModel::rename(const QString& id, const QString& title)

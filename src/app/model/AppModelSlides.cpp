@@ -61,7 +61,7 @@ void AppModel::deleteVideo(const QString& id)
         // The video stays where it was, and so does what meta.json says of it.
         AppLog::error(u"moving the video of "_s + id + u" to the trash failed: "_s + e.userText());
         const QString title = store_.meta(id) ? store_.meta(id)->title : id;
-        notifier().post(tr("视频没能移到废纸篓"), tr("「%1」的视频没能移到废纸篓（%2），还留着。").arg(Notifier::name(title), e.detail()), id,
+        notifier().post(tr("视频没能移到回收站"), tr("「%1」的视频没能移到回收站（%2），还留着。").arg(Notifier::name(title), e.detail()), id,
                         false, u"discarded"_s);
         reloadSessions();
         raiseRevision();

@@ -285,7 +285,11 @@ QCoro::Task<> AppModel::retranscriptionJob(QString id, QString locale, QString s
 
     const SessionMeta before = store_.meta(id).value_or(meta);
     const bool redone = before.transcriptRedone == true;
-    if (!redone) {
+    // The transcript being replaced is kept aside, where "恢复原来的转写稿" brings it back: the
+    // first time, and again whenever it holds hand edits (they are the user's work; the
+    // earliest transcript can be made again from the sound). Otherwise the earliest stays.
+    const bool keepCurrent = !redone || handEditCount(id) > 0;
+    if (keepCurrent) {
         try {
             backUpTranscript(id);
         } catch (const FileError& e) {
@@ -304,7 +308,7 @@ QCoro::Task<> AppModel::retranscriptionJob(QString id, QString locale, QString s
 
     std::optional<QString> notSaved;
     if (auto stored = store_.meta(id)) {
-        if (!redone)
+        if (keepCurrent)
             stored->localeBefore = stored->locale;
         stored->locale = locale;
         stored->transcriptRedone = true;
@@ -318,9 +322,9 @@ QCoro::Task<> AppModel::retranscriptionJob(QString id, QString locale, QString s
     } else {
         notSaved = SessionStoreError(SessionStoreError::Case::noSuchRecording, id).userText();
     }
-    if (notSaved && !redone) {
-        // Without transcriptRedone in meta.json the next run would back up this
-        // transcript over the first one: put the first one back instead.
+    if (notSaved && keepCurrent) {
+        // Without meta.json saying which transcript is kept aside (transcriptRedone and its
+        // language), the next run would go wrong: put the one kept aside back instead.
         for (const Backup& row : backups(store_, id)) {
             if (QFile::exists(row.before))
                 moveOver(row.before, row.current);
@@ -332,7 +336,7 @@ QCoro::Task<> AppModel::retranscriptionJob(QString id, QString locale, QString s
     }
 
     if (auto file = speakerFile(id)) {
-        if (!redone)
+        if (keepCurrent)
             file->fixesBefore = file->fixes;
         file->fixes = Speakers::refitFixes(*file, Transcript::paragraphs(*segments, Transcript::paragraphMaxChars,
                                                                           Transcript::paragraphGap))

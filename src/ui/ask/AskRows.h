@@ -2,7 +2,7 @@
 
 #include "ask/AskAllRecords.h"
 #include "library/SessionMeta.h"
-#include "ui/ask/SyncedRows.h"
+#include "base/SyncedRows.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>

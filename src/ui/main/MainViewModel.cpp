@@ -233,9 +233,9 @@ void MainViewModel::askToDelete()
     if (!meta)
         return;
     const QString id = meta->id;
-    const QString text = tr("「%1」的录音、视频、转写稿和总结会一起移到废纸篓，需要时还能从废纸篓找回。").arg(ShownNames::inLine(meta->title));
+    const QString text = tr("「%1」的录音、视频、转写稿和总结会一起移到回收站，需要时还能从回收站找回。").arg(ShownNames::inLine(meta->title));
     if (!share_ || !share_->record(id)) {
-        alert_.ask(tr("把这条记录移到废纸篓？"), text, {tr("移到废纸篓"), tr("取消")}, [this, id](int answer) {
+        alert_.ask(tr("把这条记录移到回收站？"), text, {tr("移到回收站"), tr("取消")}, [this, id](int answer) {
             model_.setPendingDelete(std::nullopt);
             if (answer == 0)
                 model_.deleteSession(id);
@@ -244,8 +244,8 @@ void MainViewModel::askToDelete()
     }
     // The record is read while the folder is still in the library; the online page is
     // deleted in the background and the move does not wait for it.
-    alert_.ask(tr("把这条记录移到废纸篓？"), text + u"\n\n"_s + tr("这条录音的网页报告还在线上分享，要一起删掉吗？"),
-               {tr("移到废纸篓，并删除在线报告"), tr("只移到废纸篓，链接保留"), tr("取消")}, [this, id](int answer) {
+    alert_.ask(tr("把这条记录移到回收站？"), text + u"\n\n"_s + tr("这条录音的网页报告还在线上分享，要一起删掉吗？"),
+               {tr("移到回收站，并删除在线报告"), tr("只移到回收站，链接保留"), tr("取消")}, [this, id](int answer) {
                    model_.setPendingDelete(std::nullopt);
                    if (answer == 0 && share_)
                        share_->deleteOnline(id);

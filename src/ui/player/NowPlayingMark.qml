@@ -9,7 +9,7 @@ Rectangle {
     required property MediaPlayer player
     required property real start
     required property real end
-    readonly property bool lit: state.lit
+    readonly property bool lit: playingNow.lit
 
     anchors.fill: parent
     anchors.leftMargin: -Theme.space.s
@@ -20,7 +20,7 @@ Rectangle {
     color: lit ? Theme.brandSoft : "transparent"
 
     NowPlayingState {
-        id: state
+        id: playingNow
         player: mark.player
         start: mark.start
         end: mark.end

@@ -105,7 +105,19 @@ Item {
                 Layout.topMargin: 14
                 Layout.fillWidth: true
                 spacing: 6
-                columns: 3
+                // Three a row where each pill's title and value (its short form, if it has one) fit
+                // a third of the row, as Chinese does even at the smallest window; else two.
+                columns: {
+                    // The page's column width, worked out as the column's own (the row's follows it).
+                    const row = Math.min(page.setup.columnWidth(scroll.width), scroll.width) - 2 * Theme.space.xl
+                    const cell = (row - 2 * columnSpacing) / 3
+                    for (const o of page.setup.options) {
+                        const value = o.short && o.short.length > 0 ? o.short : (o.value || "")
+                        if (PillMetrics.textWidth(o.title) + PillMetrics.textWidth(value) + 52 > cell)
+                            return 2
+                    }
+                    return 3
+                }
                 columnSpacing: 10
                 Repeater {
                     model: page.setup.optionRows
@@ -186,6 +198,19 @@ Item {
                 wrapMode: Text.Wrap
                 font: Theme.system(12)
                 color: Theme.brandText
+            }
+            Text {
+                objectName: "recordSetup.speechNote"
+                visible: text.length > 0
+                Layout.topMargin: 10
+                Layout.fillWidth: true
+                text: page.setup.speechNote
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Theme.system(12)
+                color: Theme.brandText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Loader {
                 Layout.topMargin: 16
@@ -408,9 +433,19 @@ Item {
         }
     }
 
-    OutlineSheetView { outline: page.setup.outlineSheet }
-    LinkSheetView { links: page.setup.linkSheet }
-    AppChooser { setup: page.setup }
+    // The sheets are made when they first open.
+    OnFirstUse {
+        wanted: page.setup.outlineSheet.open
+        sourceComponent: Component { OutlineSheetView { outline: page.setup.outlineSheet } }
+    }
+    OnFirstUse {
+        wanted: page.setup.linkSheet.open
+        sourceComponent: Component { LinkSheetView { links: page.setup.linkSheet } }
+    }
+    OnFirstUse {
+        wanted: page.setup.choosingApp
+        sourceComponent: Component { AppChooser { setup: page.setup } }
+    }
     FileDialog {
         id: files
         objectName: "recordSetup.files"

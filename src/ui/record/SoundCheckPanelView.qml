@@ -83,9 +83,9 @@ Rectangle {
         Item {
             // The state of the check on the left, the disk room pushed to the right end.
             Layout.fillWidth: true
-            implicitHeight: Math.max(state.implicitHeight, estimate.implicitHeight)
+            implicitHeight: Math.max(stateRow.implicitHeight, estimate.implicitHeight)
             Row {
-                id: state
+                id: stateRow
                 width: Math.max(0, parent.width - (estimate.visible ? estimate.width + 12 : 0))
                 spacing: 6
                 Text {
@@ -104,7 +104,7 @@ Rectangle {
                 Text {
                     objectName: "soundCheck.failure"
                     visible: !panel.check.expired && panel.check.failureText.length > 0
-                    width: state.width
+                    width: stateRow.width
                     text: panel.check.failureText
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap

@@ -8,6 +8,8 @@
 #include "ui/session/SessionPane.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 
@@ -27,13 +29,55 @@ ReportWebView::ReportWebView(SessionPane& page) : QObject(&page), page_(page)
 
 ReportWebView::~ReportWebView() = default;
 
-void ReportWebView::attach() { loaded_.clear(); refresh(); }
+void ReportWebView::attach(QQuickItem* web)
+{
+    loaded_.clear();
+    if (web && web != web_) {
+        web_ = web;
+        const auto watch = [this] {
+            if (watched_)
+                watched_->removeEventFilter(this);
+            watched_ = web_ ? web_->window() : nullptr;
+            if (watched_)
+                watched_->installEventFilter(this);
+        };
+        connect(web, &QQuickItem::windowChanged, this, watch);
+        watch();
+    }
+    refresh();
+}
+
+void ReportWebView::userActed() { activation_ = std::chrono::steady_clock::now(); }
+
+// The window sees every input first: a press on the view, or a key while the view has the keyboard.
+bool ReportWebView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watched_ && web_ && web_->isVisible()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const QPointF at = static_cast<QMouseEvent*>(event)->scenePosition();
+            if (web_->contains(web_->mapFromScene(at)))
+                userActed();
+        } else if (event->type() == QEvent::KeyPress) {
+            const QQuickItem* focused = watched_->activeFocusItem();
+            if (focused && (focused == web_ || web_->isAncestorOf(focused)))
+                userActed();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 bool ReportWebView::accepts(const QUrl& url, int navigation, bool mainFrame)
 {
     Q_UNUSED(mainFrame);
     if (url.isEmpty())
         return true;
+    // The page itself (loaded or reloaded), its own anchors and the files beside it.
+    if (ReportRequests::isRecordingFile(url, folder_))
+        return true;
+    // Anything else spends the user's click: what the page tries after it needs another.
+    const bool clicked = navigation == linkClicked && activation_
+                         && std::chrono::steady_clock::now() - *activation_ <= activationSpan;
+    activation_.reset();
     // A time link of the report: the recording plays from there (whatever recording the link names).
     if (const auto moment = SessionLink::parse(url)) {
         if (const auto seconds = page_.clampedMoment(moment->seconds))
@@ -45,13 +89,14 @@ bool ReportWebView::accepts(const QUrl& url, int navigation, bool mainFrame)
         page_.openLink(url.toString(QUrl::FullyEncoded));
         return false;
     }
-    if (navigation == linkClicked && (scheme == u"http"_s || scheme == u"https"_s || scheme == u"mailto"_s)) {
-        page_.openLink(url.toString(QUrl::FullyEncoded));
+    if (scheme == u"http"_s || scheme == u"https"_s || scheme == u"mailto"_s) {
+        // Only a link the user clicked leaves the app.
+        if (clicked)
+            page_.openLink(url.toString(QUrl::FullyEncoded));
+        else
+            AppLog::info(u"report view: not opened without a click: a "_s + scheme + u" address"_s);
         return false;
     }
-    // The page itself (loaded or reloaded), its own anchors and the files beside it; nothing else.
-    if (ReportRequests::isRecordingFile(url, folder_))
-        return true;
     AppLog::info(u"report view: kept from a "_s + (scheme.isEmpty() ? u"relative"_s : scheme) + u" address"_s);
     return false;
 }

@@ -1,17 +1,25 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
+#include <optional>
+
+class QQuickItem;
+class QQuickWindow;
 class SessionPane;
 
 // The recording's web report page inside its summary tab: a self-contained HTML
 // file in the recording's folder, shown on the page's own ground. The page is
 // loaded again only when the report's stamp changes; its time links play the
-// recording; web and mail links go to the desktop; navigation stays within the
-// page's anchors and this recording's files, and nothing is fetched from anywhere
-// else. The view (ReportWebView.qml) hands every navigation here.
+// recording; web and mail links the user clicks go to the desktop (one for each
+// click or key press in the view: a page's script alone opens nothing outside);
+// navigation stays within the page's anchors and this recording's files, and
+// nothing is fetched from anywhere else. The view (ReportWebView.qml) hands every
+// navigation here.
 class ReportWebView : public QObject {
     Q_OBJECT
     Q_PROPERTY(QUrl url READ url NOTIFY pageChanged)
@@ -26,6 +34,10 @@ public:
     enum Navigation { linkClicked = 0, typed, formSubmitted, backForward, reload, other, redirect };
     Q_ENUM(Navigation)
 
+    // How long after the user's click or key press in the view an outside address it
+    // leads to is opened (a browser's user activation lasts as long).
+    static constexpr std::chrono::milliseconds activationSpan{5000};
+
     // What the web engine, loaded with the first report, needs of the application from its
     // start: shared OpenGL contexts, drawn with OpenGL. Call before the application object.
     static void prepareApplication();
@@ -38,19 +50,26 @@ public:
     bool hasPage() const { return !url_.isEmpty(); }
     QString folder() const { return folder_; }
 
-    // The view came on screen with nothing loaded: the current page is asked for.
-    Q_INVOKABLE void attach();
+    // The view came on screen with nothing loaded: the current page is asked for. The
+    // user's clicks and key presses in `web` (the engine's view) are watched from here on.
+    Q_INVOKABLE void attach(QQuickItem* web = nullptr);
+    // The user clicked or pressed a key in the view: one outside address may open.
+    void userActed();
     // The decision for one navigation of the view: true lets it happen. A time link
-    // plays the recording, a web or mail link opens on the desktop, and both stay
-    // where they are.
+    // plays the recording, a web or mail link the user clicked opens on the desktop,
+    // and both stay where they are.
     Q_INVOKABLE bool accepts(const QUrl& url, int navigation, bool mainFrame);
     // A link the page asks to open in a new window: the same rules, never a window.
     Q_INVOKABLE void openInNewWindow(const QUrl& url);
+
     // Written to the app log; nothing is shown and nothing retried.
     Q_INVOKABLE void loadFailed(const QString& error);
 
     // While the report shows: the page and its stamp from the model, and a load when the stamp differs.
     void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void pageChanged();
@@ -63,4 +82,7 @@ private:
     QUrl url_;
     QString version_;
     QString loaded_;  // the stamp of the last load started; "" before the first
+    QPointer<QQuickItem> web_;
+    QPointer<QQuickWindow> watched_;
+    std::optional<std::chrono::steady_clock::time_point> activation_;  // not yet spent
 };

@@ -5,12 +5,12 @@
 #include "library/SessionStore.h"
 #include "library/TranscriptTime.h"
 #include "ui/session/SessionPane.h"
-#include "ui/session/models/PageRows.h"
+#include "base/RowListModel.h"
 
 using namespace Qt::StringLiterals;
 
 SessionHead::SessionHead(SessionPane& page)
-    : QObject(&page), page_(page), metaLine_(new PageRows({"symbol", "text", "key"}, this))
+    : QObject(&page), page_(page), metaLine_(new RowListModel({"symbol", "text", "key"}, this))
 {
 }
 

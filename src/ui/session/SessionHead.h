@@ -5,9 +5,9 @@
 #include <QVariant>
 #include <QVariantMap>
 
-Q_MOC_INCLUDE("ui/session/models/PageRows.h")
+Q_MOC_INCLUDE("base/RowListModel.h")
 
-class PageRows;
+class RowListModel;
 class SessionPane;
 
 // The head of a recording's page: the series chip, the title the user edits in
@@ -21,7 +21,7 @@ class SessionHead : public QObject {
     Q_PROPERTY(bool editingTitle READ editingTitle WRITE setEditingTitle NOTIFY editingTitleChanged)
     // Why the last title typed was not stored; empty otherwise.
     Q_PROPERTY(QString titleError READ titleError NOTIFY titleErrorChanged)
-    Q_PROPERTY(PageRows* metaLine READ metaLine CONSTANT)
+    Q_PROPERTY(RowListModel* metaLine READ metaLine CONSTANT)
 
 public:
     explicit SessionHead(SessionPane& page);
@@ -32,7 +32,7 @@ public:
     bool editingTitle() const { return editingTitle_; }
     void setEditingTitle(bool editing);
     QString titleError() const { return titleError_; }
-    PageRows* metaLine() const { return metaLine_; }
+    RowListModel* metaLine() const { return metaLine_; }
 
     // Return in the title field: the title trimmed is stored unless it is empty or
     // unchanged. False when the write was refused (the text stays and the reason shows).
@@ -66,5 +66,5 @@ private:
     bool editingTitle_ = false;
     QString titleError_;
     QVariant series_;
-    PageRows* metaLine_;
+    RowListModel* metaLine_;
 };

@@ -1,6 +1,7 @@
 #include "ui/session/SessionPane.h"
 
 #include "app/model/AppModel.h"
+#include "base/RowListModel.h"
 #include "base/Settings.h"
 #include "core/AutomationSwitches.h"
 #include "core/L10n.h"
@@ -21,7 +22,6 @@
 #include "ui/session/SummaryTab.h"
 #include "ui/session/commands/PageCommands.h"
 #include "ui/session/commands/WindowDialogs.h"
-#include "ui/session/models/PageRows.h"
 #include "ui/session/transcript/TranscriptTab.h"
 
 #include <QFile>
@@ -102,13 +102,20 @@ QString SessionPane::rawValue(VideoPlace place)
 
 SessionPane::SessionPane(AppModel& model, SessionMeta meta, SessionPaneHooks hooks, QObject* parent)
     : QObject(parent),
-      customQuick(Settings::standard().stringList(quickQuestionsKey)),
       model_(model),
       meta_(std::move(meta)),
       hooks_(std::move(hooks)),
       tab_(initialTab(AutomationSwitches::shared().string(tabSwitch))),
+      customQuick_(Settings::standard().stringList(quickQuestionsKey)),
+      render_(*this,
+              [this] {
+                  if (std::exchange(fullRenderAsked_, false))
+                      render();
+                  else
+                      renderJobs();
+              }),
       head_(new SessionHead(*this)),
-      tabs_(new PageRows({"key", "title", "symbol"}, this)),
+      tabs_(new RowListModel({"key", "title", "symbol"}, this)),
       summary_(new SummaryTab(*this)),
       controls_(new SummaryControls(*this)),
       report_(new SessionReport(*this)),
@@ -118,8 +125,7 @@ SessionPane::SessionPane(AppModel& model, SessionMeta meta, SessionPaneHooks hoo
       dock_(new DockPlayer(*player_, this)),
       sourceCard_(new SourceCard(*this)),
       dialogs_(new WindowDialogs(hooks_.ask, this)),
-      commands_(new PageCommands(*this, hooks_.sharing ? *hooks_.sharing : ShareCenter::shared(), *dialogs_,
-                                 hooks_.spotlight, this))
+      sharing_(hooks_.sharing ? hooks_.sharing : &ShareCenter::shared())
 {
     connect(this, &SessionPane::sourceChanged, sourceCard_, &SourceCard::refresh);
     const auto all = [this] { scheduleRender(Scope::all); };
@@ -135,6 +141,7 @@ SessionPane::SessionPane(AppModel& model, SessionMeta meta, SessionPaneHooks hoo
     connect(&model_, &AppModel::errorsChanged, this, jobs);
     connect(&model_, &AppModel::videoJobsChanged, this, jobs);
     connect(&model_, &AppModel::slideJobsChanged, this, jobs);
+    connect(&model_, &AppModel::speakerJobsChanged, this, jobs);
     // Announced before the recorder's values change: read them on the next turn.
     connect(&model_.recorder(), &Recorder::willChange, this, jobs);
     connect(&model_, &AppModel::pendingSeekChanged, this, [this] {
@@ -143,6 +150,7 @@ SessionPane::SessionPane(AppModel& model, SessionMeta meta, SessionPaneHooks hoo
     });
     connect(player_, &MediaPlayer::availableChanged, this, jobs);
     connect(player_, &MediaPlayer::hasVideoChanged, this, jobs);
+    connect(player_, &MediaPlayer::problemChanged, this, jobs);
     if (hooks_.outline)
         connect(hooks_.outline, &OutlineSheet::openChanged, this, [this] {
             if (editingOutline_ && !hooks_.outline->isOpen()) {
@@ -152,19 +160,27 @@ SessionPane::SessionPane(AppModel& model, SessionMeta meta, SessionPaneHooks hoo
         });
     head_->followTitle();
     render();
+    // The commands and the transcript tab follow what the frame read.
+    commands_ = new PageCommands(*this, *dialogs_, hooks_.spotlight, this);
     transcript_ = new TranscriptTab(*this, this);
 }
 
-// The transcript tab goes before the player it follows.
-SessionPane::~SessionPane() { delete transcript_; }
+// The transcript tab goes before the player it follows; the commands (the player window's
+// among them, whose close tells the page) while the page's state and player are whole.
+SessionPane::~SessionPane()
+{
+    delete transcript_;
+    delete commands_;
+}
 
 void SessionPane::setTab(Tab tab)
 {
     if (tab == tab_)
         return;
     tab_ = tab;
+    // The transcript shown again follows the playback.
     if (tab == Tab::transcript)
-        following = true;
+        setFollowing(true);
     emit tabChanged();
     scheduleRender(Scope::jobs);
 }
@@ -178,7 +194,7 @@ void SessionPane::setTabName(const QString& name)
 std::vector<SessionPane::Tab> SessionPane::visibleTabs()
 {
     std::vector<Tab> tabs{Tab::summary, Tab::transcript};
-    if (!model_.slides(meta_.id).empty() || videoFile_)
+    if (files_.slides > 0 || files_.video)
         tabs.push_back(Tab::slides);
     return tabs;
 }
@@ -206,8 +222,8 @@ QString SessionPane::tabTitle(Tab tab)
     case Tab::transcript:
         return tr("文字稿");
     case Tab::slides:
-        if (const size_t count = model_.slides(meta_.id).size())
-            return tr("幻灯片 %1").arg(count);
+        if (files_.slides > 0)
+            return tr("幻灯片 %1").arg(files_.slides);
         return tr("幻灯片");
     case Tab::ask:
         return tr("问答");
@@ -286,17 +302,17 @@ void SessionPane::editOutline()
         return;
     editingOutline_ = true;
     emit editingOutlineChanged();
+    const QPointer<SessionPane> self(this);
     const QPointer<AppModel> model(&model_);
-    hooks_.outline->present(model_.store().outline(meta_.id).value_or(QString()), [model, id = meta_.id](QString text) {
-        if (model)
-            model->saveOutline(text, id);
-    });
+    hooks_.outline->present(model_.store().outline(meta_.id).value_or(QString()),
+                            [self, model, id = meta_.id](QString text) {
+                                if (!model)
+                                    return;
+                                // Not written: said so.
+                                if (const auto failed = model->saveOutline(text, id); failed && self)
+                                    self->dialogs().ask(tr("没能保存大纲"), *failed, {tr("好")}, [](int) {});
+                            });
 }
-
-int SessionPane::videoAutoShow() const { return int(Settings::standard().integerValue(videoAutoShowKey, 0)); }
-void SessionPane::setVideoAutoShow(int value) { Settings::standard().set(videoAutoShowKey, value); }
-bool SessionPane::showTranslation() const { return Settings::standard().boolValue(showTranslationKey, true); }
-void SessionPane::setShowTranslation(bool on) { Settings::standard().set(showTranslationKey, on); }
 
 std::optional<double> SessionPane::clampedMoment(double seconds) const
 {
@@ -352,8 +368,12 @@ bool SessionPane::openLink(const QString& link)
 QString SessionPane::fileSizeText(const QString& path)
 {
     const QFileInfo file(path);
-    const qint64 bytes = file.exists() ? file.size() : 0;
-    return L10n::locale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return byteCountText(file.exists() ? file.size() : 0);
+}
+
+QString SessionPane::byteCountText(qint64 bytes)
+{
+    return L10n::locale().formattedDataSize(std::max<qint64>(bytes, 0), 1, QLocale::DataSizeSIFormat);
 }
 
 QString SessionPane::selectedSentenceText(QObject* focused)
@@ -441,39 +461,52 @@ void SessionPane::followMeta()
 
 void SessionPane::scheduleRender(Scope scope)
 {
-    if (scope == Scope::all)
-        fullRenderQueued_ = true;
-    if (renderQueued_)
-        return;
-    renderQueued_ = true;
     // Once per turn of the event loop, however many changes the model announced in it.
-    QTimer::singleShot(0, this, [this] {
-        renderQueued_ = false;
-        if (std::exchange(fullRenderQueued_, false))
-            render();
-        else
-            renderJobs();
-    });
+    if (scope == Scope::all)
+        fullRenderAsked_ = true;
+    render_.ask();
+}
+
+void SessionPane::readFiles()
+{
+    const QString id = meta_.id;
+    Files files;
+    if (SessionStore::isValidId(id)) {
+        (void)model_.revision();  // every file read below follows the revision
+        const SessionStore& store = model_.store();
+        files.video = store.videoURL(id);
+        files.videoBytes = files.video ? QFileInfo(*files.video).size() : 0;
+        files.audio = QFile::exists(store.audioURL(id));
+        files.text = !model_.rawParagraphs(id).empty();
+        files.slides = int(model_.slides(id).size());
+        files.marks = int(store.marks(id).size());
+        if (const auto translation = model_.translation(id); translation && !translation->paragraphs.empty())
+            files.translation = translation->target;
+        files.speakers = model_.speakerFile(id).has_value();
+        files.backup = model_.hasTranscriptBackup(id);
+        files.handEdits = model_.handEditCount(id);
+    }
+    if (files == files_)
+        return;
+    const bool videoMoved = files.video != files_.video;
+    const bool audioCame = files.audio && !files_.audio;
+    files_ = std::move(files);
+    emit filesChanged();
+    // A merged, cropped or removed video, or a sound file made after the page opened (the
+    // repack of audio.pcm): the player takes the new files.
+    if ((videoMoved || audioCame) && onScreen_)
+        loadMedia();
 }
 
 void SessionPane::render()
 {
-    fullRenderQueued_ = false;
-    (void)model_.revision();  // every file read below follows the revision
-    const QString id = meta_.id;
-    const bool valid = SessionStore::isValidId(id);
-    const std::optional<QString> video = valid ? model_.store().videoURL(id) : std::nullopt;
-    const bool videoMoved = video != videoFile_;
-    videoFile_ = video;
-    audioExists_ = valid && QFile::exists(model_.store().audioURL(id));
+    fullRenderAsked_ = false;
+    readFiles();
     head_->refresh();
     summary_->refresh();
     report_->refresh();
     renderJobs();
     reportView_->refresh();
-    // A merged, cropped or removed video: the player takes the new files.
-    if (videoMoved && onScreen_)
-        loadMedia();
 }
 
 void SessionPane::renderJobs()
@@ -481,8 +514,8 @@ void SessionPane::renderJobs()
     const QString id = meta_.id;
     const bool showsReport = tab_ == Tab::summary && online() && report_->hasReport() && !showText_
                              && !model_.jobs().contains(id);
-    const bool hasMedia = player_->available() || videoFile_ || audioExists_;
-    const bool hasVideo = player_->available() ? player_->hasVideo() : videoFile_.has_value();
+    const bool hasMedia = player_->available() || files_.video || files_.audio;
+    const bool hasVideo = player_->available() ? player_->hasVideo() : files_.video.has_value();
     const QString videoJob = model_.videoJobs().value(id);
     const bool reportNowShown = showsReport && !showsReport_;
     if (showsReport != showsReport_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/NextTurn.h"
 #include "library/Mark.h"
 #include "library/SessionMeta.h"
 #include "library/Slide.h"
@@ -28,12 +29,12 @@ Q_MOC_INCLUDE("ui/session/SessionReport.h")
 Q_MOC_INCLUDE("ui/session/SourceCard.h")
 Q_MOC_INCLUDE("ui/session/SummaryControls.h")
 Q_MOC_INCLUDE("ui/session/SummaryTab.h")
-Q_MOC_INCLUDE("ui/session/models/PageRows.h")
+Q_MOC_INCLUDE("base/RowListModel.h")
 Q_MOC_INCLUDE("ui/session/transcript/TranscriptTab.h")
 Q_MOC_INCLUDE("ui/session/commands/PageCommands.h")
 
 class AppModel;
-class PageRows;
+class RowListModel;
 class OutlineSheet;
 class PageNotices;
 class ReportWebView;
@@ -49,6 +50,8 @@ class PageCommands;
 class ShareCenter;
 class SpotlightCenter;
 class WindowDialogs;
+class PageDialogs;
+class PlayerWindow;
 
 // What the main window lends a recording's page.
 struct SessionPaneHooks {
@@ -70,12 +73,14 @@ struct SessionPaneHooks {
     SpotlightCenter* spotlight = nullptr;
 };
 
-// The page of one recording: the state its head, tabs, cards, bars and player
-// share for as long as the page lives, what it shows of the recording's files and
-// jobs, and its own operations. Everything it shows is read from the central
-// model after the model's revision, so a change of the recording's files renders
-// the page again; each piece sets only the values that changed. It writes no file
-// itself: every lasting change is one operation of the model. Main thread only.
+// The page of one recording: the one copy of the state its head, tabs, cards,
+// bars, menus and player share for as long as the page lives (each value with its
+// change signal, which every part that shows it follows), what it shows of the
+// recording's files and jobs, and its own operations. Everything it shows is read
+// from the central model after the model's revision, so a change of the recording's
+// files renders the page again, once a turn; each piece sets only the values that
+// changed. It writes no file itself: every lasting change is one operation of the
+// model. Main thread only.
 class SessionPane : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString id READ id CONSTANT)
@@ -96,7 +101,7 @@ class SessionPane : public QObject {
     Q_PROPERTY(QString videoJob READ videoJob NOTIFY videoJobChanged)
     Q_PROPERTY(SessionHead* head READ head CONSTANT)
     // The tab group: {key, title, symbol} of each tab shown.
-    Q_PROPERTY(PageRows* tabs READ tabs CONSTANT)
+    Q_PROPERTY(RowListModel* tabs READ tabs CONSTANT)
     Q_PROPERTY(SummaryTab* summary READ summary CONSTANT)
     Q_PROPERTY(SummaryControls* controls READ controls CONSTANT)
     Q_PROPERTY(SessionReport* report READ report CONSTANT)
@@ -194,6 +199,7 @@ public:
 
     // The file's size as the file manager writes it ("1.2 MB"); a missing file gives 0 bytes.
     static QString fileSizeText(const QString& path);
+    static QString byteCountText(qint64 bytes);
     // The trimmed text of 1 to 30 characters selected in the transcript sentence
     // view that has the focus (an item marked with the property "sentenceText"); else empty.
     static QString selectedSentenceText(QObject* focused);
@@ -206,13 +212,15 @@ public:
     // A review mark at the playback time (5 s earlier while playing); nothing without
     // a file, when paused at the start, or while this recording is being recorded.
     Q_INVOKABLE void markAtPlayback();
+    // The recorder records this very recording.
+    bool beingRecorded() const;
 
     // Everything the page shows, read again now (it also happens on its own after
     // each change of the model, once per turn of the event loop).
     void render();
 
     SessionHead* head() const { return head_; }
-    PageRows* tabs() const { return tabs_; }
+    RowListModel* tabs() const { return tabs_; }
     SummaryTab* summary() const { return summary_; }
     SummaryControls* controls() const { return controls_; }
     SessionReport* report() const { return report_; }
@@ -224,54 +232,134 @@ public:
     TranscriptTab* transcript() const { return transcript_; }
     PageCommands* commands() const { return commands_; }
 
-    // --- Page state the transcript tab, the overlays and the menus use ------------
-    // (kept here, with the values the page starts with, so that every part of the
-    // page shares one copy of it)
-    QPointer<QObject> playerWindow;  // the detached player window while it is open
-    bool copied = false;
-    std::optional<QString> renamingSpeaker;
-    QString speakerName;
-    bool showRaw = false;
-    bool replacing = false;
-    QString replaceSeed;
-    std::optional<int> hoveredParagraph;
-    std::optional<int> barHovered;
-    std::optional<int> insideParagraph;
-    std::optional<double> scrollTarget;
-    QString question;
-    QString asking;
-    std::optional<Slide> openSlide;
-    std::optional<QString> find;
-    int findIndex = 0;
-    bool findFocused = false;
-    bool following = true;
-    std::optional<double> followTarget;
-    bool onlyMarks = false;
-    std::optional<MarkKind> markFilter;
-    std::optional<Mark> editingMark;
-    QString markNote;
-    std::optional<QString> keyMonitor;
+    // --- The page's state ---------------------------------------------------------------
+    // The one copy of what the head, the tabs, the cards, the bars, the menus and the
+    // player share: every part of the page reads and changes it here and follows its
+    // signals, so a change from any control reaches every part that shows it.
     const QUuid paneID = QUuid::createUuid();
-    std::optional<QDateTime> shownAsk;
-    bool askFocused = false;
-    bool quickShown = false;
-    bool quickHovered = false;
-    QStringList customQuick;
-    std::optional<double> editingStart;
-    QString editText;
-    struct UndoEntry {
-        TranscriptEdits edits;
-        std::optional<TranscriptEdits> after;
-        QString label;
-        QDateTime at;
-    };
-    std::optional<UndoEntry> undoEdits;
-    QStringList translationTargets;
+
+    PlayerWindow* playerWindow() const;
+    void setPlayerWindow(PlayerWindow* window);
+    bool copied() const { return copied_; }
+    void setCopied(bool on);
+    // The speaker being renamed and the name typed for it.
+    const std::optional<QString>& renamingSpeaker() const { return renamingSpeaker_; }
+    QString speakerName() const { return speakerName_; }
+    void renameSpeaker(const std::optional<QString>& speaker, const QString& name = {});
+    void setSpeakerName(const QString& name);
+    bool showRaw() const { return showRaw_; }
+    void setShowRaw(bool raw);
+    // The replace sheet is open, and the text it started with.
+    bool replacing() const { return replacing_; }
+    QString replaceSeed() const { return replaceSeed_; }
+    void setReplacing(bool open, const QString& seed = {});
+    // The paragraph whose action bar shows, the one whose bar is under the pointer, the one under the pointer.
+    std::optional<int> hoveredParagraph() const { return hoveredParagraph_; }
+    std::optional<int> barHovered() const { return barHovered_; }
+    std::optional<int> insideParagraph() const { return insideParagraph_; }
+    void setHoveredParagraph(std::optional<int> paragraph);
+    void setBarHovered(std::optional<int> paragraph);
+    void setInsideParagraph(std::optional<int> paragraph);
+    // The transcript scrolls once to the paragraph starting there (the same time again scrolls again).
+    std::optional<double> scrollTarget() const { return scrollTarget_; }
+    void scrollTo(std::optional<double> start);
+    QString question() const { return question_; }
+    void setQuestion(const QString& text);
+    QString asking() const { return asking_; }
+    void setAsking(const QString& question);
+    const std::optional<Slide>& openSlide() const { return openSlide_; }
+    void setOpenSlide(const std::optional<Slide>& slide);
+    // The find bar's query (none: the bar is closed), its current match and whether its field has the keyboard.
+    const std::optional<QString>& find() const { return find_; }
+    int findIndex() const { return findIndex_; }
+    bool findFocused() const { return findFocused_; }
+    void setFind(const std::optional<QString>& query, int index = 0);
+    void setFindIndex(int index);
+    void setFindFocused(bool focused);
+    // The transcript tab's find, through its find bar: opened with a query (none keeps an
+    // open bar's, else ""), stepped ±1, closed.
+    void openFind(const std::optional<QString>& query);
+    void stepFind(int step);
+    void closeFind();
+    bool following() const { return following_; }
+    void setFollowing(bool on);
+    std::optional<double> followTarget() const { return followTarget_; }
+    void setFollowTarget(std::optional<double> start);
+    // Marks-only review and the one kind it keeps (none: every kind); reviewing closes the find bar.
+    bool onlyMarks() const { return onlyMarks_; }
+    const std::optional<MarkKind>& markFilter() const { return markFilter_; }
+    void setOnlyMarks(bool on, const std::optional<MarkKind>& kind = std::nullopt);
+    // The mark whose note is being edited, and the note typed.
+    const std::optional<Mark>& editingMark() const { return editingMark_; }
+    QString markNote() const { return markNote_; }
+    void editMarkNote(const std::optional<Mark>& mark);
+    void setMarkNote(const QString& note);
+    const std::optional<QDateTime>& shownAsk() const { return shownAsk_; }
+    void setShownAsk(const std::optional<QDateTime>& at);
+    bool askFocused() const { return askFocused_; }
+    void setAskFocused(bool focused);
+    bool quickShown() const { return quickShown_; }
+    void setQuickShown(bool shown);
+    bool quickHovered() const { return quickHovered_; }
+    void setQuickHovered(bool hovered);
+    const QStringList& customQuick() const { return customQuick_; }
+    void setCustomQuick(const QStringList& questions);
+    // The paragraph editor: on the paragraph starting at `start` with `text`; none closes it.
+    const std::optional<double>& editingStart() const { return editingStart_; }
+    QString editText() const { return editText_; }
+    void editParagraph(const std::optional<double>& start, const QString& text = {});
+    void setEditText(const QString& text);
+    const QStringList& translationTargets() const { return translationTargets_; }
+    void setTranslationTargets(const QStringList& targets);
     // The two settings shared by every page.
     int videoAutoShow() const;
     void setVideoAutoShow(int value);
     bool showTranslation() const;
     void setShowTranslation(bool on);
+
+    // --- Undoing a change of the hand edits ----------------------------------------------
+    static constexpr int undoOfferMs = 8000;
+    struct UndoEntry {
+        TranscriptEdits edits;  // before the change
+        std::optional<TranscriptEdits> after;
+        QString label;
+        QDateTime at;
+    };
+    const std::optional<UndoEntry>& undoEdits() const { return undoEdits_; }
+    // A change of the recording's hand edits that can be undone for 8 s: `change` stores it
+    // (the reason when it could not). Only a change that was stored, and changed
+    // something, is offered; a newer offer replaces an older one. Returns the reason.
+    std::optional<QString> changeEdits(const QString& label, const std::function<std::optional<QString>()>& change);
+    // The offer withdrawn (a text correction makes none of its own).
+    void clearUndo();
+    // "撤销": the edits before the change stored again; refused, the offer stays and says why.
+    void undo();
+
+    // --- What the page knows of the recording's files ------------------------------------
+    // Read once after each change of them (the model's revision), for every part of the page.
+    struct Files {
+        std::optional<QString> video;  // the screen video
+        qint64 videoBytes = 0;
+        bool audio = false;            // audio.m4a
+        bool text = false;             // a transcript with words
+        int slides = 0;
+        int marks = 0;
+        std::optional<QString> translation;  // the target of a translation with paragraphs
+        bool speakers = false;         // speakers.json
+        bool backup = false;           // the transcript before the last re-transcription
+        int handEdits = 0;
+        bool operator==(const Files&) const = default;
+    };
+    const Files& files() const { return files_; }
+
+    // --- Operations shared by the page's controls -----------------------------------------
+    // Transcribing again, for every control that offers it (the more menu's languages, the
+    // language card, the gaps card): asked first when the transcript has hand edits; then
+    // the paragraph editor closes and the model's job starts. None: the recording's own language.
+    void retranscribe(const std::optional<QString>& locale);
+    // The page's questions and save dialogs, and the share client.
+    PageDialogs& dialogs() const;
+    ShareCenter& sharing() const;
 
 signals:
     void metaChanged();
@@ -286,7 +374,31 @@ signals:
     void editingOutlineChanged();
     void videoJobChanged();
     void draftChanged();
+    void playerWindowChanged();
+    void copiedChanged();
+    void renameChanged();
+    void showRawChanged();
+    void replaceChanged();
+    void hoverChanged();
     void scrollTargetChanged();  // the transcript scrolls to `scrollTarget` once
+    void questionChanged();
+    void askingChanged();
+    void openSlideChanged();
+    void findChanged();
+    void followingChanged();
+    void onlyMarksChanged();  // marks-only review or its kind
+    void markNoteChanged();
+    void shownAskChanged();
+    void askFocusedChanged();
+    void quickChanged();  // shown or hovered
+    void customQuickChanged();
+    void editingChanged();
+    void editTextChanged();
+    void translationTargetsChanged();
+    void showTranslationChanged();
+    void videoAutoShowChanged();
+    void undoChanged();
+    void filesChanged();
     void rendered();  // after each render, for the pieces that follow it
     // The media load of the page's coming on screen is through (and it still is on screen):
     // after playing from the source time, what the page does then.
@@ -299,37 +411,68 @@ private:
     enum class Scope { jobs, all };
     void scheduleRender(Scope scope);
     void renderJobs();
+    void readFiles();
     void followMeta();
     void takePendingSeek();
     void loadMedia(bool startUp = false);
-    bool beingRecorded() const;
 
     AppModel& model_;
     SessionMeta meta_;
     SessionPaneHooks hooks_;
+    // The page's state.
     Tab tab_;
-    bool showsReport_ = false;
-    bool hasMedia_ = false;
-    bool hasVideo_ = false;
     VideoPlace videoPlace_ = VideoPlace::hidden;
     std::optional<double> source_;
     bool noSource_ = false;
-    int noSourceTimers_ = 0;
-    quint64 noSourceGeneration_ = 0;
     bool showText_ = false;
     bool askOpen_ = false;
     bool editingOutline_ = false;
-    QString videoJob_;
-    std::optional<QString> videoFile_;  // as the last render found them
-    bool audioExists_ = false;
     std::optional<QString> draft_;
-    bool renderQueued_ = false;
-    bool fullRenderQueued_ = false;
+    QPointer<PlayerWindow> playerWindow_;
+    bool copied_ = false;
+    std::optional<QString> renamingSpeaker_;
+    QString speakerName_;
+    bool showRaw_ = false;
+    bool replacing_ = false;
+    QString replaceSeed_;
+    std::optional<int> hoveredParagraph_;
+    std::optional<int> barHovered_;
+    std::optional<int> insideParagraph_;
+    std::optional<double> scrollTarget_;
+    QString question_;
+    QString asking_;
+    std::optional<Slide> openSlide_;
+    std::optional<QString> find_;
+    int findIndex_ = 0;
+    bool findFocused_ = false;
+    bool following_ = true;
+    std::optional<double> followTarget_;
+    bool onlyMarks_ = false;
+    std::optional<MarkKind> markFilter_;
+    std::optional<Mark> editingMark_;
+    QString markNote_;
+    std::optional<QDateTime> shownAsk_;
+    bool askFocused_ = false;
+    bool quickShown_ = false;
+    bool quickHovered_ = false;
+    QStringList customQuick_;
+    std::optional<double> editingStart_;
+    QString editText_;
+    std::optional<UndoEntry> undoEdits_;
+    QStringList translationTargets_;
+    // What the page shows of the files and jobs, as the last render found it.
+    Files files_;
+    bool showsReport_ = false;
+    bool hasMedia_ = false;
+    bool hasVideo_ = false;
+    QString videoJob_;
+    bool fullRenderAsked_ = false;
+    NextTurn render_;
     bool onScreen_ = false;
     quint64 mediaLoads_ = 0;  // only the newest load goes on to what follows it
 
     SessionHead* head_;
-    PageRows* tabs_;
+    RowListModel* tabs_;
     SummaryTab* summary_;
     SummaryControls* controls_;
     SessionReport* report_;
@@ -340,5 +483,6 @@ private:
     SourceCard* sourceCard_;
     TranscriptTab* transcript_ = nullptr;
     WindowDialogs* dialogs_;
-    PageCommands* commands_;
+    ShareCenter* sharing_;
+    PageCommands* commands_ = nullptr;
 };

@@ -115,7 +115,7 @@ Item {
                 kind: "secondary"
                 size: "small"
                 text: qsTr("删除")
-                QuickTip.text: qsTr("把这条录音移到废纸篓，需要时还能从废纸篓找回")
+                QuickTip.text: qsTr("把这条录音移到回收站，需要时还能从回收站找回")
                 onClicked: pane.page.notices.discard()
             }
             PageButton {
@@ -311,12 +311,15 @@ Item {
     Loader { anchors.fill: parent; active: pane.quickQuestions !== null; sourceComponent: pane.quickQuestions; property var page: pane.page }
     Loader { anchors.fill: parent; active: pane.undoBar !== null; sourceComponent: pane.undoBar; property var page: pane.page }
 
-    // The bottom bar: the tab group, the ask box and the dock player; wide when it fits.
+    // The bottom bar: the tab group, the ask box and the dock player; wide when the whole
+    // wide bar fits the page (12 px free at each side), else with the tabs' symbols only.
     Item {
         id: bar
         objectName: "session.bottomBar"
         readonly property real room: pane.width - 24
-        readonly property bool compact: wideProbe.implicitWidth + 12 > room
+        // The wide bar: this row with the tab group as wide as its titles make it.
+        readonly property real wideWidth: barRow.implicitWidth - shownTabs.implicitWidth + wideProbe.implicitWidth + 12
+        readonly property bool compact: wideWidth > room
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 18
@@ -354,7 +357,7 @@ Item {
             x: 6
             y: 6
             spacing: 8
-            TabGroup { page: pane.page; compact: bar.compact }
+            TabGroup { id: shownTabs; page: pane.page; compact: bar.compact }
             Loader {
                 objectName: "session.askBox"
                 active: pane.askBox !== null
@@ -418,13 +421,30 @@ Item {
                 }
             }
             NoticeCard {
+                objectName: "session.soundProblem"
+                Layout.fillWidth: true
+                visible: pane.page.notices.soundText.length > 0
+                symbol: "exclamationmark.triangle"
+                message: pane.page.notices.soundText
+            }
+            NoticeCard {
                 objectName: "session.notTranscribed"
                 Layout.fillWidth: true
                 visible: pane.onTextTab() && pane.page.notices.notTranscribed
                 symbol: "waveform"
                 message: pane.page.notices.notTranscribedText
                 PageButton {
+                    objectName: "session.notTranscribed.otherLanguage"
+                    visible: pane.page.notices.otherLanguageButton.length > 0
+                    kind: "primary"
+                    size: "small"
+                    text: pane.page.notices.otherLanguageButton
+                    QuickTip.text: qsTr("在本机把整段录音按这种语言转写一遍：录音说的若是别的语言，文字会不准")
+                    onClicked: pane.page.notices.retranscribeInOther()
+                }
+                PageButton {
                     objectName: "session.notTranscribed.transcribe"
+                    visible: !pane.page.notices.withoutModel
                     kind: "primary"
                     size: "small"
                     text: qsTr("转成文字")

@@ -4,12 +4,12 @@
 #include "app/model/Processing.h"
 #include "library/SessionStore.h"
 #include "ui/session/SessionPane.h"
-#include "ui/session/models/PageRows.h"
+#include "base/RowListModel.h"
 
 using namespace Qt::StringLiterals;
 
 SessionReport::SessionReport(SessionPane& page)
-    : QObject(&page), page_(page), corrections_(new PageRows({"wrong", "right", "ticked"}, this))
+    : QObject(&page), page_(page), corrections_(new RowListModel({"wrong", "right", "ticked"}, this))
 {
 }
 
@@ -19,7 +19,7 @@ QString SessionReport::compactLine() const { return tr("报告：") + detail_; }
 
 QString SessionReport::correctionsTitle() const
 {
-    return tr("网页报告里改正了 %1 处转写错的词").arg(pending_.size());
+    return tr("网页报告里改正了 %n 处转写错的词", nullptr, int(pending_.size()));
 }
 
 bool SessionReport::canAddCorrections() const { return qsizetype(pending_.size()) > skipped_.size(); }

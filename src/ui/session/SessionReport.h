@@ -7,9 +7,9 @@
 
 #include <optional>
 
-Q_MOC_INCLUDE("ui/session/models/PageRows.h")
+Q_MOC_INCLUDE("base/RowListModel.h")
 
-class PageRows;
+class RowListModel;
 class SessionPane;
 
 // The recording's web report as its page shows it: the card that offers to build
@@ -27,7 +27,7 @@ class SessionReport : public QObject {
     // "报告：<status>", the progress line shown on the other tabs.
     Q_PROPERTY(QString compactLine READ compactLine NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(PageRows* corrections READ corrections CONSTANT)
+    Q_PROPERTY(RowListModel* corrections READ corrections CONSTANT)
     Q_PROPERTY(QString correctionsTitle READ correctionsTitle NOTIFY changed)
     Q_PROPERTY(bool canAddCorrections READ canAddCorrections NOTIFY changed)
     Q_PROPERTY(bool staleShown READ staleShown NOTIFY changed)
@@ -43,7 +43,7 @@ public:
     QString detail() const { return detail_; }
     QString compactLine() const;
     QString errorText() const { return errorText_; }
-    PageRows* corrections() const { return corrections_; }
+    RowListModel* corrections() const { return corrections_; }
     QString correctionsTitle() const;
     bool canAddCorrections() const;
     bool staleShown() const { return staleShown_; }
@@ -69,7 +69,7 @@ private:
     void showCorrections();
 
     SessionPane& page_;
-    PageRows* corrections_;
+    RowListModel* corrections_;
     // From the files, as last read.
     bool hasReport_ = false;
     bool hasSummary_ = false;

@@ -5,12 +5,12 @@
 #include "library/TranscriptTime.h"
 #include "player/MediaPlayer.h"
 #include "ui/session/SessionPane.h"
-#include "ui/session/models/PageRows.h"
+#include "base/RowListModel.h"
 
 using namespace Qt::StringLiterals;
 
 SourceCard::SourceCard(SessionPane& page)
-    : QObject(&page), page_(page), rows_(new PageRows({"clock", "text", "highlighted"}, this))
+    : QObject(&page), page_(page), rows_(new RowListModel({"clock", "text", "highlighted"}, this))
 {
 }
 
@@ -26,13 +26,12 @@ void SourceCard::openInTranscript()
     if (!time)
         return;
     // The paragraph of the text the transcript shows: raw or proofread.
-    const auto paragraphs = page_.showRaw ? page_.model().rawParagraphs(page_.id())
-                                          : page_.model().readableParagraphs(page_.id());
+    const auto paragraphs = page_.showRaw() ? page_.model().rawParagraphs(page_.id())
+                                            : page_.model().readableParagraphs(page_.id());
     const auto index = Transcript::paragraphIndex(paragraphs, *time);
     page_.setSource(std::nullopt);
     page_.setTab(SessionPane::Tab::transcript);
-    page_.scrollTarget = index ? std::optional(paragraphs[*index].start) : std::nullopt;
-    emit page_.scrollTargetChanged();
+    page_.scrollTo(index ? std::optional(paragraphs[*index].start) : std::nullopt);
 }
 
 void SourceCard::close() { page_.setSource(std::nullopt); }

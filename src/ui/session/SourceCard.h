@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QString>
 
-Q_MOC_INCLUDE("ui/session/models/PageRows.h")
+Q_MOC_INCLUDE("base/RowListModel.h")
 
-class PageRows;
+class RowListModel;
 class SessionPane;
 
 // Where a statement of the summary (or of a report or answer) comes from: the
@@ -18,14 +18,14 @@ class SourceCard : public QObject {
     // "原话 · <clock>".
     Q_PROPERTY(QString title READ title NOTIFY changed)
     // {clock, text, highlighted} of each paragraph listed; empty: "没有转写稿。".
-    Q_PROPERTY(PageRows* rows READ rows CONSTANT)
+    Q_PROPERTY(RowListModel* rows READ rows CONSTANT)
 
 public:
     explicit SourceCard(SessionPane& page);
 
     bool shown() const { return shown_; }
     QString title() const { return title_; }
-    PageRows* rows() const { return rows_; }
+    RowListModel* rows() const { return rows_; }
 
     // "再听一遍": plays from the statement's time.
     Q_INVOKABLE void play();
@@ -42,5 +42,5 @@ private:
     SessionPane& page_;
     bool shown_ = false;
     QString title_;
-    PageRows* rows_;
+    RowListModel* rows_;
 };

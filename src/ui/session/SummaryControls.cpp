@@ -10,16 +10,16 @@
 #include "summary/WriteLanguage.h"
 #include "ui/session/SessionPane.h"
 #include "ui/session/SummaryTab.h"
-#include "ui/session/models/PageRows.h"
+#include "base/RowListModel.h"
 
 using namespace Qt::StringLiterals;
 
 SummaryControls::SummaryControls(SessionPane& page)
     : QObject(&page),
       page_(page),
-      templates_(new PageRows({"value", "name", "divider"}, this)),
-      profiles_(new PageRows({"value", "name", "divider"}, this)),
-      languages_(new PageRows({"value", "name", "divider"}, this))
+      templates_(new RowListModel({"value", "name", "divider"}, this)),
+      profiles_(new RowListModel({"value", "name", "divider"}, this)),
+      languages_(new RowListModel({"value", "name", "divider"}, this))
 {
     connect(&page_.model().providers(), &ProviderStore::changed, this, [this] {
         fillProfiles();
@@ -72,7 +72,7 @@ void SummaryControls::fillProfiles()
 
 QString SummaryControls::templateName() const
 {
-    for (const QVariantMap& row : templates_->rows())
+    for (const QVariantMap& row : templates_->list())
         if (row.value(u"value"_s).toString() == templateID_ && !row.value(u"divider"_s).toBool())
             return row.value(u"name"_s).toString();
     return {};
@@ -98,7 +98,7 @@ QString SummaryControls::profile() const
 QString SummaryControls::profileName() const
 {
     const QString id = profile();
-    for (const QVariantMap& row : profiles_->rows())
+    for (const QVariantMap& row : profiles_->list())
         if (row.value(u"value"_s).toString() == id)
             return row.value(u"name"_s).toString();
     return {};
@@ -119,7 +119,7 @@ QString SummaryControls::language() const { return page_.meta().outputLanguage.v
 QString SummaryControls::languageName() const
 {
     const QString raw = language();
-    for (const QVariantMap& row : languages_->rows())
+    for (const QVariantMap& row : languages_->list())
         if (row.value(u"value"_s).toString() == raw && !row.value(u"divider"_s).toBool())
             return row.value(u"name"_s).toString();
     return tr("按设置");

@@ -7,9 +7,9 @@
 
 #include <optional>
 
-Q_MOC_INCLUDE("ui/session/models/PageRows.h")
+Q_MOC_INCLUDE("base/RowListModel.h")
 
-class PageRows;
+class RowListModel;
 class SessionPane;
 
 // The control row at the top of the summary tab: for this one recording, the
@@ -21,14 +21,14 @@ class SummaryControls : public QObject {
     Q_PROPERTY(bool staleShown READ staleShown NOTIFY changed)
     // "由 <model> 生成", or empty when it does not show.
     Q_PROPERTY(QString modelCaption READ modelCaption NOTIFY changed)
-    Q_PROPERTY(PageRows* templates READ templates CONSTANT)
+    Q_PROPERTY(RowListModel* templates READ templates CONSTANT)
     Q_PROPERTY(QString templateID READ templateID WRITE chooseTemplate NOTIFY templateChanged)
     Q_PROPERTY(QString templateName READ templateName NOTIFY templateChanged)
-    Q_PROPERTY(PageRows* profiles READ profiles CONSTANT)
+    Q_PROPERTY(RowListModel* profiles READ profiles CONSTANT)
     // The profile the menu shows: the one picked here, else the active one; empty for none.
     Q_PROPERTY(QString profile READ profile WRITE chooseProfile NOTIFY profileChanged)
     Q_PROPERTY(QString profileName READ profileName NOTIFY profileChanged)
-    Q_PROPERTY(PageRows* languages READ languages CONSTANT)
+    Q_PROPERTY(RowListModel* languages READ languages CONSTANT)
     // The recording's language choice as stored ("" follows the settings).
     Q_PROPERTY(QString language READ language WRITE chooseLanguage NOTIFY changed)
     Q_PROPERTY(QString languageName READ languageName NOTIFY changed)
@@ -43,15 +43,15 @@ public:
 
     bool staleShown() const;
     QString modelCaption() const;
-    PageRows* templates() const { return templates_; }
+    RowListModel* templates() const { return templates_; }
     QString templateID() const { return templateID_; }
     QString templateName() const;
     void chooseTemplate(const QString& id);
-    PageRows* profiles() const { return profiles_; }
+    RowListModel* profiles() const { return profiles_; }
     QString profile() const;
     QString profileName() const;
     void chooseProfile(const QString& id);
-    PageRows* languages() const { return languages_; }
+    RowListModel* languages() const { return languages_; }
     QString language() const;
     QString languageName() const;
     // Stored in the recording's meta.json at once; "" (or an unknown text) clears it.
@@ -79,9 +79,9 @@ private:
     void fillProfiles();
 
     SessionPane& page_;
-    PageRows* templates_;
-    PageRows* profiles_;
-    PageRows* languages_;
+    RowListModel* templates_;
+    RowListModel* profiles_;
+    RowListModel* languages_;
     QString templateID_;
     std::optional<QUuid> profileID_;
     bool busy_ = false;

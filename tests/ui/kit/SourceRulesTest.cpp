@@ -177,6 +177,15 @@ std::vector<Finding> findings(const QmlFile& file, const QSet<QString>& pressing
         const QRegularExpressionMatch m = it.next();
         add(int(file.code.left(m.capturedStart()).count(u'\n')) + 1, u"ToolTip"_s, u"a stock ToolTip reads markup: QuickTip.text"_s);
     }
+    // Inside any item an id named like a property of every item ("layer.ask") reads that property instead.
+    static const QRegularExpression shadowingId(
+        uR"(\bid\s*:\s*(layer|parent|data|state|states|children|anchors|width|height|visible|opacity|enabled|focus|)"
+        uR"(clip|scale|rotation|transform|resources|transitions|x|y|z)\b)"_s);
+    for (auto it = shadowingId.globalMatch(file.code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        add(int(file.code.left(m.capturedStart()).count(u'\n')) + 1, u"id"_s,
+            u"the id \"%1\" is also a property of every item, which can stand in front of it: a name of its own"_s.arg(m.captured(1)));
+    }
     return out;
 }
 
@@ -293,6 +302,8 @@ TEST(SourceRules, FindTheBareFormsAndOnlyThem)
         {"Item {\n    Keys.onEnterPressed: (event) => {\n        event.accepted = true\n        button.clicked()\n    }\n}", 1},
         {"PageButton { Keys.onReturnPressed: go() }", 1},
         {"Unknown { Keys.onReturnPressed: go() }", 0},
+        {"Item { id: layer; property var ask; Item { Keys.onDeletePressed: layer.ask.go() } }", 1},
+        {"Item { id: quickLayer; property var ask }", 0},
     };
     // The kit as the views see it, and a view's own button made of the kit's.
     const std::vector<QmlFile> kit{

@@ -130,9 +130,9 @@ TEST_F(MainViewModelTest, MovingToTheTrashAsksFirst)
 
     m.setPendingDelete(m.meta(shown.id));
     ASSERT_TRUE(alert.showing());
-    EXPECT_EQ(alert.message(), u"把这条记录移到废纸篓？"_s);
-    EXPECT_EQ(alert.informative(), u"「\u2068<b>x</b>\u2069」的录音、视频、转写稿和总结会一起移到废纸篓，需要时还能从废纸篓找回。"_s);
-    EXPECT_EQ(alert.buttons(), (QStringList{u"移到废纸篓"_s, u"取消"_s}));
+    EXPECT_EQ(alert.message(), u"把这条记录移到回收站？"_s);
+    EXPECT_EQ(alert.informative(), u"「\u2068<b>x</b>\u2069」的录音、视频、转写稿和总结会一起移到回收站，需要时还能从回收站找回。"_s);
+    EXPECT_EQ(alert.buttons(), (QStringList{u"移到回收站"_s, u"取消"_s}));
     answer(1);
     EXPECT_FALSE(m.pendingDelete());
     EXPECT_EQ(m.sessions().size(), 2u);
@@ -166,9 +166,9 @@ TEST_F(MainViewModelTest, ASharedRecordingIsAskedAboutItsOnlinePage)
 
     m.setPendingDelete(m.meta(gone.id));
     ASSERT_TRUE(alert.showing());
-    EXPECT_EQ(alert.informative(), u"「\u2068周会\u2069」的录音、视频、转写稿和总结会一起移到废纸篓，需要时还能从废纸篓找回。\n\n"
+    EXPECT_EQ(alert.informative(), u"「\u2068周会\u2069」的录音、视频、转写稿和总结会一起移到回收站，需要时还能从回收站找回。\n\n"
                                    u"这条录音的网页报告还在线上分享，要一起删掉吗？"_s);
-    EXPECT_EQ(alert.buttons(), (QStringList{u"移到废纸篓，并删除在线报告"_s, u"只移到废纸篓，链接保留"_s, u"取消"_s}));
+    EXPECT_EQ(alert.buttons(), (QStringList{u"移到回收站，并删除在线报告"_s, u"只移到回收站，链接保留"_s, u"取消"_s}));
     answer(0);
     EXPECT_FALSE(library().meta(gone.id));
     ASSERT_TRUE(waitFor([&] { return peer.requests().size() == 1; }));

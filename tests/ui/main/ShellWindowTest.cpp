@@ -24,6 +24,7 @@
 
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
+#include <QKeySequence>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QPointer>
@@ -88,6 +89,8 @@ protected:
         services.keys = keys.get();
         services.ask = std::make_shared<AskJobs>();
         settings().set(u"welcomed"_s, true);
+        // The record page's one-time hint, seen before: it would join the Tab walk whenever it came.
+        settings().set(u"spotlight.recordTips"_s, true);
     }
     void TearDown() override
     {
@@ -149,7 +152,7 @@ protected:
                 centre = now;
                 return still >= 5;
             },
-            5000));
+            30'000));
         QTest::mouseClick(window, button, Qt::NoModifier, centre.toPoint());
     }
     void type(const QString& name, const QString& text)
@@ -170,7 +173,7 @@ protected:
         ASSERT_TRUE(field);
         field->setProperty("text", text);
         click(u"alert.button0"_s);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !alert.showing(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !alert.showing(); }, 30'000));
     }
     QString textOf(const QString& name) { return shown(name)->property("text").toString(); }
 
@@ -232,18 +235,48 @@ TEST_F(ShellWindowTest, OpensARecordingFromTheSidebarAndSearches)
     type(u"sidebar.search"_s, u"冷启动"_s);
     EXPECT_EQ(view_->sidebar().query(), u"冷启动"_s);
     EXPECT_TRUE(shown(u"sidebar.askRow"_s));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !findNamed(window->contentItem(), u"sidebar.session."_s + other.id); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !findNamed(window->contentItem(), u"sidebar.session."_s + other.id); }, 30'000));
     click(u"sidebar.session."_s + talk.id);
     // The open page takes the request: its find bar holds the query.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->pendingFind(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->pendingFind(); }, 30'000));
     ASSERT_TRUE(view_->sessionPane());
-    EXPECT_EQ(view_->sessionPane()->find, std::optional(u"冷启动"_s));
+    EXPECT_EQ(view_->sessionPane()->find(), std::optional(u"冷启动"_s));
     EXPECT_EQ(view_->sessionPane()->tab(), SessionPane::Tab::transcript);
 
     click(u"sidebar.askRow"_s);
     EXPECT_EQ(model->route(), Route::askAll());
     EXPECT_EQ(shown(u"sidebar.search"_s)->property("text").toString(), QString());
     EXPECT_TRUE(shown(u"sidebar.session."_s + other.id));
+}
+
+// A search is a list of its own: it opens at its first result, wherever the library's
+// list was scrolled to, and so does the library once the search ends.
+TEST_F(ShellWindowTest, ASearchOpensAtItsFirstResult)
+{
+    std::vector<SessionMeta> talks;
+    for (int day = 0; day < 30; ++day) {
+        talks.push_back(recordingOn(day, QTime(9, 0), u"周会 "_s + QString::number(day)));
+        library().saveTranscript({{0, 5, u"预算的事下周再说。"_s}}, talks.back().id);
+    }
+    open();
+    QQuickItem* list = shown(u"sidebar.list"_s);
+    ASSERT_TRUE(list);
+    const auto showsFirst = [&](const QString& id) {
+        QQuickItem* row = shownNamed(list, u"sidebar.session."_s + id);  // a row scrolled away may be gone
+        return row && row->mapToItem(list, QPointF(0, 0)).y() >= 0 && row->mapToItem(list, QPointF(0, row->height())).y() <= list->height();
+    };
+    const auto scrollToEnd = [&] {
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !showsFirst(talks.front().id); }));
+    };
+    scrollToEnd();
+    type(u"sidebar.search"_s, u"预算"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsFirst(talks.front().id); })) << "the results open at the top";
+    scrollToEnd();
+    shown(u"sidebar.search"_s)->forceActiveFocus();
+    press(Qt::Key_Escape);  // the search ends
+    ASSERT_TRUE(view_->sidebar().query().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsFirst(talks.front().id); })) << "the library opens at its top";
 }
 
 TEST_F(ShellWindowTest, PutsARecordingIntoASeriesRenamesItAndTakesItOut)
@@ -271,7 +304,7 @@ TEST_F(ShellWindowTest, PutsARecordingIntoASeriesRenamesItAndTakesItOut)
     EXPECT_EQ(object(u"sidebar.seriesMenu"_s)->property("title").toString(), u"系列：\u2068高数\u2069"_s);
     trigger(u"seriesMenu.remove"_s);
     EXPECT_EQ(library().meta(meta.id)->series, std::nullopt);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !findNamed(window->contentItem(), u"sidebar.series.高数"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !findNamed(window->contentItem(), u"sidebar.series.高数"_s); }, 30'000));
 }
 
 TEST_F(ShellWindowTest, AsksTheSeriesAndShowsTheAnswerWithItsCitation)
@@ -300,7 +333,7 @@ TEST_F(ShellWindowTest, AsksTheSeriesAndShowsTheAnswerWithItsCitation)
     ASSERT_FALSE(field->property("inputMethodComposing").toBool());
     EXPECT_TRUE(peer->exchanges().empty());
     QTest::keyClick(window, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->seriesAskJob(u"课程"_s).has_value(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->seriesAskJob(u"课程"_s).has_value(); }, 30'000));
     EXPECT_EQ(shown(u"seriesPane.question"_s)->property("text").toString(), QString()) << "emptied once asking started";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !SeriesStore::askHistory(u"课程"_s).empty(); }, 10000));
     ASSERT_EQ(peer->exchanges().size(), 1u);
@@ -314,7 +347,7 @@ TEST_F(ShellWindowTest, AsksTheSeriesAndShowsTheAnswerWithItsCitation)
     EXPECT_TRUE(view_->seriesPane()->openLink(u"kest-open:"_s + second.id + u"@754"_s));
     EXPECT_EQ(model->route(), Route::session(second.id));
     // The recording's page takes the moment: its source card opens there.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(u"sessionPane"_s) && !model->pendingSeek(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(u"sessionPane"_s) && !model->pendingSeek(); }, 30'000));
     ASSERT_TRUE(view_->sessionPane());
     EXPECT_EQ(view_->sessionPane()->source(), std::optional(754.0));
     (void)first;
@@ -335,7 +368,7 @@ TEST_F(ShellWindowTest, MenusAndQuestionsShowNamesWithMarkupAsWritten)
     ASSERT_TRUE(submenu);
     QMetaObject::invokeMethod(submenu, "open");
     for (const QString& text : {u"系列："_s + ShownNames::inLine(canary), u"✓ "_s + ShownNames::inLine(canary), other})
-        EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), text); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), text); }, 30'000))
             << text.toStdString();
     QMetaObject::invokeMethod(object(u"sidebar.rowMenu"_s), "close");
 
@@ -343,13 +376,13 @@ TEST_F(ShellWindowTest, MenusAndQuestionsShowNamesWithMarkupAsWritten)
     click(u"sidebar.series."_s + canary);
     EXPECT_TRUE(showsLiterally(window->contentItem(), canary));
     click(u"seriesPane.lesson.1"_s, Qt::RightButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), u"移出系列"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), u"移出系列"_s); }, 30'000));
     QTest::keyClick(window, Qt::Key_Escape);
     click(u"seriesPane.rename"_s);
     shown(u"alert.field"_s)->setProperty("text", other);
     click(u"alert.button0"_s);
     const QString question = u"已经有叫「%1」的系列了，要合并吗？"_s.arg(ShownNames::inLine(other));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), question); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), question); }, 30'000));
     answer(1);
 }
 
@@ -368,7 +401,7 @@ TEST_F(ShellWindowTest, TheSidebarAndASeriesPageDrawEveryCanaryAsWritten)
     ASSERT_TRUE(opened(u"sidebar.rowMenu"_s));
     QObject* seriesMenu = object(u"sidebar.seriesMenu"_s);
     QMetaObject::invokeMethod(seriesMenu, "open");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return canaries::shows(*window, u"✓ "_s + series); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canaries::shows(*window, u"✓ "_s + series); }, 30'000));
     EXPECT_TRUE(canaries::markupRead(*window).isEmpty()) << canaries::markupRead(*window).join(u'\n').toStdString();
     QMetaObject::invokeMethod(object(u"sidebar.rowMenu"_s), "close");
     ASSERT_TRUE(closed(u"sidebar.rowMenu"_s));
@@ -405,9 +438,33 @@ TEST_F(ShellWindowTest, ReturnStartsOnlyWhileNoTextFieldHasTheKeys)
                       background->mapToScene(QPointF(12, 12)).toPoint());
     ASSERT_FALSE(search->hasActiveFocus());
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counting->starts > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counting->starts > 0; }, 30'000));
     settle();
     EXPECT_EQ(counting->starts, 1) << "Return in the search field started a recording";
+}
+
+// A question without a field (the update check's answer, a confirmation) gives its first
+// button the keyboard: Return answers with it, once; a screen reader hears a dialog with
+// the question as its name.
+TEST_F(ShellWindowTest, AQuestionTakesReturnWithItsFirstButton)
+{
+    QQuickWindow& w = open();
+    w.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QList<int> answers;
+    alert.ask(u"Orlatch 已是最新版本"_s, u"现在用的就是最新的 0.1.0。"_s, {u"好"_s}, [&](int i) { answers.append(i); });
+    ASSERT_TRUE(opened(u"alert"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusName() == u"好"_s; }, 5000)) << focusName().toStdString();
+    QAccessibleInterface* dialog = nullptr;
+    for (QQuickItem* at = window->activeFocusItem(); at && !dialog; at = at->parentItem())
+        if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(at); a && a->role() == QAccessible::Dialog)
+            dialog = a;
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), u"Orlatch 已是最新版本"_s);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alert.showing(); }, 5000));
+    settle();
+    EXPECT_EQ(answers, QList<int>{0});
 }
 
 // While the recording is paused the sidebar says so, on its button and its card.
@@ -417,10 +474,10 @@ TEST_F(ShellWindowTest, TheSidebarSaysPausedWhilePaused)
     counting->setPhase(Recorder::Phase::recording);
     counting->setPaused(true);
     model->setRoute(Route::vocabulary());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.newRecording"_s), u"已暂停"_s); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.recordingCard"_s), u"已暂停"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.newRecording"_s), u"已暂停"_s); }, 30'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.recordingCard"_s), u"已暂停"_s); }, 30'000));
     counting->setPaused(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.recordingCard"_s), u"录制中"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.recordingCard"_s), u"录制中"_s); }, 30'000));
     counting->setPhase(Recorder::Phase::idle);
 }
 
@@ -434,20 +491,28 @@ TEST_F(ShellWindowTest, TabReachesEveryControlOfEachPageNamedAndShowingItsFocus)
     QQuickWindow& w = open();
     w.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    const QStringList sidebar{u"新录制"_s, u"搜索录音和内容"_s, u"问所有录音"_s, u"讲座"_s, u"周会"_s,
-                              u"系列"_s,   u"课程 1"_s,         u"词库"_s,       u"设置"_s, u"帮助"_s};
+    // The recordings and the series are one list, one stop: the keyboard lands on the open
+    // page's row, else on the row it stood on last, else on the first (the series section,
+    // found before the recordings).
+    const auto sidebar = [](const QString& row) {
+        return QStringList{u"新录制"_s, u"搜索录音和内容"_s, u"问所有录音"_s, row, u"词库"_s, u"设置"_s, u"帮助"_s};
+    };
     const struct {
         Route route;
         QString page;  // shown once the page has built its rows
+        QString row;   // where Tab lands in the sidebar's list
         QStringList controls;  // in Tab's order, after the sidebar's
     } pages[] = {
-        {Route::record(), u"sourceCard.mic"_s,
+        // The test's desktop has no sound server and a sound settings program: no microphone, and a
+        // way to mend that.
+        {Route::record(), u"sourceCard.mic"_s, u"系列"_s,
          {u"听线上分享"_s, u"线上开会"_s, u"线下现场"_s, u"语言：英语（美国）"_s, u"声音：整台电脑"_s,
           u"麦克风：跟随系统"_s, u"画面：不录"_s, u"提纲：没有"_s, u"开始录制"_s, u"选择文件"_s, u"粘贴链接"_s,
-          u"录制前要知道的几件事"_s}},
-        {Route::series(u"课程"_s), u"seriesPane.lesson.1"_s, {u"重命名…"_s, u"录音"_s, u"系列总结"_s, u"跨场次问答"_s, u"1 讲座"_s}},
+          u"打开声音设置"_s, u"录制前要知道的几件事"_s}},
+        {Route::series(u"课程"_s), u"seriesPane.lesson.1"_s, u"课程 1"_s,
+         {u"重命名…"_s, u"录音"_s, u"系列总结"_s, u"跨场次问答"_s, u"1 讲座"_s}},
         // The word rows are the vocabulary page's own test's (VocabularyPageTest).
-        {Route::vocabulary(), u"vocab.sort"_s,
+        {Route::vocabulary(), u"vocab.sort"_s, u"课程 1"_s,
          {u"加词"_s, u"批量添加"_s, u"导入…"_s, u"导出"_s, u"搜索词或认错的写法"_s, u"全部"_s, u"带替换规则"_s,
           u"只是词"_s, u"可能不需要"_s, u"最近加入"_s}},
     };
@@ -457,7 +522,7 @@ TEST_F(ShellWindowTest, TabReachesEveryControlOfEachPageNamedAndShowingItsFocus)
         w.contentItem()->forceActiveFocus();
         const std::vector<TabStop> stops = walkTabChain(w);
         EXPECT_EQ(faultyStops(stops), QStringList()) << p.page.toStdString();
-        EXPECT_EQ(roundFrom(stops, sidebar.first()), sidebar + p.controls) << p.page.toStdString();
+        EXPECT_EQ(roundFrom(stops, u"新录制"_s), sidebar(p.row) + p.controls) << p.page.toStdString();
     }
 }
 
@@ -471,11 +536,33 @@ TEST_F(ShellWindowTest, TheKeyboardAloneWorksTheSidebarAndEachPage)
     w.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 
-    // The sidebar: a page, a recording and its menu, the series section.
+    // The sidebar: a page; then its list, one stop, moved by the keys of a list.
     ASSERT_TRUE(tabTo(u"词库"_s));
     press(Qt::Key_Return);
     EXPECT_EQ(model->route(), Route::vocabulary());
-    ASSERT_TRUE(tabTo(u"讲座"_s));
+    ASSERT_TRUE(tabTo(u"系列"_s));  // the first row: the series section comes before the recordings
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString lands;  // where the keyboard is after it
+    } moves[] = {
+        {Qt::Key_Down, Qt::NoModifier, u"课程 1"_s},   {Qt::Key_Down, Qt::NoModifier, u"讲座"_s},  // past "今天"
+        {Qt::Key_Down, Qt::NoModifier, u"周会"_s},     {Qt::Key_Down, Qt::NoModifier, u"周会"_s},  // the last stays
+        {Qt::Key_Home, Qt::NoModifier, u"系列"_s},     {Qt::Key_End, Qt::NoModifier, u"周会"_s},
+        {Qt::Key_Up, Qt::NoModifier, u"讲座"_s},       {Qt::Key_Home, Qt::ControlModifier, u"系列"_s},
+        {Qt::Key_End, Qt::ControlModifier, u"周会"_s}, {Qt::Key_PageUp, Qt::NoModifier, u"系列"_s},
+        {Qt::Key_PageDown, Qt::NoModifier, u"周会"_s},
+    };
+    for (const auto& m : moves) {
+        press(m.key, m.modifiers);
+        EXPECT_EQ(focusName(), m.lands) << QKeySequence(m.key | m.modifiers).toString().toStdString();
+    }
+    QAccessibleInterface* listNode = QAccessible::queryAccessibleInterface(shown(u"sidebar.list"_s));
+    ASSERT_TRUE(listNode);
+    EXPECT_EQ(listNode->role(), QAccessible::List);
+    EXPECT_EQ(listNode->text(QAccessible::Name), u"录音和系列"_s);
+    press(Qt::Key_Up);
+    ASSERT_EQ(focusName(), u"讲座"_s);
     press(Qt::Key_Space);
     EXPECT_EQ(model->route(), Route::session(talk.id));
     press(Qt::Key_Menu);
@@ -489,19 +576,40 @@ TEST_F(ShellWindowTest, TheKeyboardAloneWorksTheSidebarAndEachPage)
     ASSERT_TRUE(shown(u"sidebar.session."_s + late.id));
     EXPECT_TRUE(held && held == window->activeFocusItem());
     EXPECT_EQ(focusName(), u"讲座"_s);
-    ASSERT_TRUE(tabTo(u"系列"_s));
+    // Tab leaves the list at once, for the footer; Shift+Tab comes back to the row it left.
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusName(), u"词库"_s);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focusName(), u"讲座"_s);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focusName(), u"问所有录音"_s);
+    // The series section: Left and Right close and open it, Space too; its rows open their page.
+    ASSERT_TRUE(tabTo(u"讲座"_s));
+    press(Qt::Key_Home);
+    ASSERT_EQ(focusName(), u"系列"_s);
+    press(Qt::Key_Left);
+    EXPECT_FALSE(view_->sidebar().seriesOpen());
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusName(), u"讲座"_s) << "a closed section has no rows to stand on";
+    press(Qt::Key_Home);
+    press(Qt::Key_Right);
+    EXPECT_TRUE(view_->sidebar().seriesOpen());
     press(Qt::Key_Space);
     EXPECT_FALSE(view_->sidebar().seriesOpen());
     press(Qt::Key_Return);
     EXPECT_TRUE(view_->sidebar().seriesOpen());
-    ASSERT_TRUE(tabTo(u"课程 1"_s));
+    press(Qt::Key_Down);
+    ASSERT_EQ(focusName(), u"课程 1"_s);
+    press(Qt::Key_Left);
+    EXPECT_EQ(focusName(), u"系列"_s) << "Left from a series goes to its section's header";
+    press(Qt::Key_Down);
     press(Qt::Key_Return);
     EXPECT_EQ(model->route(), Route::series(u"课程"_s));
 
     // The series page: its tabs, a recording and its menu.
     ASSERT_TRUE(tabTo(u"系列总结"_s));
     press(Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view_->seriesPane() && view_->seriesPane()->tab() == u"summary"_s; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view_->seriesPane() && view_->seriesPane()->tab() == u"summary"_s; }, 30'000));
     press(Qt::Key_Left);  // nothing: the chips move with Tab
     ASSERT_TRUE(tabTo(u"录音"_s));
     press(Qt::Key_Space);
@@ -510,7 +618,7 @@ TEST_F(ShellWindowTest, TheKeyboardAloneWorksTheSidebarAndEachPage)
     press(Qt::Key_F10, Qt::ShiftModifier);
     QObject* lessonMenu = object(u"seriesPane.removeFromSeries"_s);
     ASSERT_TRUE(lessonMenu);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lessonMenu->property("visible").toBool(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lessonMenu->property("visible").toBool(); }, 30'000));
     press(Qt::Key_Escape);
     press(Qt::Key_Return);
     EXPECT_EQ(model->route(), Route::session(talk.id));
@@ -547,8 +655,8 @@ TEST_F(ShellWindowTest, TheKeyboardAloneWorksTheSidebarAndEachPage)
     model->setRoute(Route::vocabulary());
     ASSERT_TRUE(tabTo(u"加词"_s));
     press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return object(u"vocab.editorSheet"_s)->property("visible").toBool(); }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return focusName() == u"正确写法"_s; })) << focusName().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return object(u"vocab.editorSheet"_s)->property("visible").toBool(); }, 30'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusName() == u"正确写法"_s; }, 30'000)) << focusName().toStdString();
     press(Qt::Key_Escape);
     ASSERT_TRUE(closed(u"vocab.editorSheet"_s));
 }

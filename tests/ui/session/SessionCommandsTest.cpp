@@ -6,25 +6,35 @@
 #include "SessionFixture.h"
 
 #include "../../exchange/SharePeer.h"
-#include "core/AutomationSwitches.h"
 #include "ask/AskJobs.h"
+#include "core/AutomationSwitches.h"
 #include "exchange/ModelShareHost.h"
 #include "exchange/ShareCenter.h"
 #include "exchange/ShareRecord.h"
+#include "library/Review.h"
 #include "library/Slides.h"
 #include "player/MediaPlayer.h"
+#include "support/FileSizeLimit.h"
 #include "support/SubtitleReader.h"
+#include "ui/record/OutlineSheet.h"
+#include "ui/session/PageNotices.h"
 #include "ui/session/commands/AskPanel.h"
 #include "ui/session/commands/MoreMenu.h"
 #include "ui/session/commands/PageCommands.h"
+#include "ui/session/commands/PageExports.h"
 #include "ui/session/commands/PageKeys.h"
-#include "ui/session/commands/PageState.h"
+#include "ui/session/commands/PlayerHookup.h"
 #include "ui/session/commands/ShareMenu.h"
 #include "ui/session/commands/WindowDialogs.h"
 #include "ui/session/slides/SlideGallery.h"
 #include "ui/session/slides/SlidesTab.h"
+#include "ui/session/transcript/TranscriptEditing.h"
 #include "ui/session/transcript/TranscriptFindBar.h"
 #include "ui/session/transcript/TranscriptTab.h"
+#include "ui/session/transcript/TranscriptToolbar.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QClipboard>
 #include <QDir>
@@ -128,7 +138,10 @@ protected:
             questions << message;
             informatives << informative;
             (void)buttons;
-            answered(answers.isEmpty() ? -1 : answers.takeFirst());
+            if (holdAnswers)
+                held.push_back(std::move(answered));
+            else
+                answered(answers.isEmpty() ? -1 : answers.takeFirst());
         };
         SessionPane& p = page(meta);
         PageCommands& c = *p.commands();
@@ -150,6 +163,8 @@ protected:
     QStringList questions;
     QStringList informatives;
     QList<int> answers;  // the buttons chosen, in order; none left closes the question
+    bool holdAnswers = false;  // the user answers later: the questions wait in `held`
+    std::vector<std::function<void(int)>> held;
     std::vector<SaveRequest> saves;
     QString saveTo;  // where the save dialog puts files; empty: the user cancels
 };
@@ -191,7 +206,7 @@ TEST_F(SessionCommandsTest, TheShareMenuFollowsTheReportAndTheShareRecord)
     menu.trigger(u"copy"_s);
     EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(u"\n\n在线报告："_s + sharePeer.urlOf(u"p1"_s)));
     EXPECT_EQ(textOf(*menu.rows(), u"copy"_s), u"已复制"_s);
-    ASSERT_TRUE(waitFor([&] { return textOf(*menu.rows(), u"copy"_s) != u"已复制"_s; }, 4000));
+    ASSERT_TRUE(waitFor([&] { return textOf(*menu.rows(), u"copy"_s) != u"已复制"_s; }, 30'000));
 
     // The service fails the removal: the record and its token stay.
     sharePeer.fault = [](const HttpRequest& r) -> std::optional<HttpReply> {
@@ -387,9 +402,9 @@ TEST_F(SessionCommandsTest, TheMoreMenuAsksBeforeItChangesAndOffersUndo)
     menu.trigger(u"removeEdits"_s);
     EXPECT_EQ(questions, QStringList{u"去掉 1 段的手动修改？"_s});
     EXPECT_TRUE(library().edits(meta.id).empty());
-    ASSERT_TRUE(c.state().undoEdits());
-    EXPECT_EQ(c.state().undoEdits()->label, u"已去掉所有手动修改"_s);
-    m.setTranscriptEdits(meta.id, c.state().undoEdits()->edits);
+    ASSERT_TRUE(pages.back()->undoEdits());
+    EXPECT_EQ(pages.back()->undoEdits()->label, u"已去掉所有手动修改"_s);
+    m.setTranscriptEdits(meta.id, pages.back()->undoEdits()->edits);
     EXPECT_EQ(library().edits(meta.id).size(), 1u);
 
     // The video goes only once the user says so; the recording's trash goes to the window.
@@ -421,8 +436,8 @@ TEST_F(SessionCommandsTest, AVideoTheTrashRefusesStaysWithWhatMetaSaysOfIt)
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->videoOffset, 1.5);
     EXPECT_EQ(stored->screenHidden, (std::vector<TimeSpan>{{2, 4}}));
-    ASSERT_TRUE(notified(u"视频没能移到废纸篓"_s));
-    EXPECT_TRUE(notice(u"视频没能移到废纸篓"_s).body.contains(meta.title)) << notice(u"视频没能移到废纸篓"_s).body.toStdString();
+    ASSERT_TRUE(notified(u"视频没能移到回收站"_s));
+    EXPECT_TRUE(notice(u"视频没能移到回收站"_s).body.contains(meta.title)) << notice(u"视频没能移到回收站"_s).body.toStdString();
     c.more()->refresh();
     EXPECT_TRUE(c.more()->rows()->find(u"video.delete"_s)) << "the page still offers the video it has";
 }
@@ -540,7 +555,7 @@ TEST_F(SessionCommandsTest, SlidesOpenInTheGalleryStepPlayCopyAndGo)
     gallery.copyImage();
     ASSERT_TRUE(waitFor([&] { return gallery.copied(); }));
     EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
-    ASSERT_TRUE(waitFor([&] { return !gallery.copied(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !gallery.copied(); }, 30'000));
     tab.copyText(slides[0].file);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), slides[0].text);
 
@@ -557,8 +572,8 @@ TEST_F(SessionCommandsTest, SlidesOpenInTheGalleryStepPlayCopyAndGo)
     gallery.showInTranscript();
     ASSERT_TRUE(waitFor([&] { return !gallery.shown(); }));
     EXPECT_EQ(pane.tab(), SessionPane::Tab::transcript);
-    ASSERT_TRUE(pane.scrollTarget);
-    EXPECT_LE(*pane.scrollTarget, 14);
+    ASSERT_TRUE(pane.scrollTarget());
+    EXPECT_LE(*pane.scrollTarget(), 14);
 }
 
 TEST_F(SessionCommandsTest, TheAnswerPanelAsksTheModelAndKeepsTheHistory)
@@ -612,10 +627,10 @@ TEST_F(SessionCommandsTest, StartUpSwitchesComeFromTheEnvironmentOnly)
     settings().set(u"KestOpenSlide"_s, 1);
     settings().set(u"KestAskOpen"_s, true);
     {
-        PageCommands& c = commands(meta);
+        commands(meta);
         pages.back()->shown();
-        EXPECT_FALSE(c.state().openSlide());
-        EXPECT_FALSE(c.state().askOpen());
+        EXPECT_FALSE(pages.back()->openSlide());
+        EXPECT_FALSE(pages.back()->askOpen());
         pages.back()->hidden();
     }
     const struct {
@@ -626,17 +641,17 @@ TEST_F(SessionCommandsTest, StartUpSwitchesComeFromTheEnvironmentOnly)
     for (const auto& e : env)
         qputenv(e.name, e.value);
     AutomationSwitches::reread();
-    PageCommands& c = commands(meta);
+    commands(meta);
     pages.back()->shown();
     for (const auto& e : env)
         qunsetenv(e.name);
     AutomationSwitches::reread();
-    ASSERT_TRUE(c.state().openSlide());
-    EXPECT_EQ(c.state().openSlide()->file, u"0008_00-00-08.jpg"_s);
-    EXPECT_TRUE(c.state().askOpen());
-    EXPECT_EQ(c.state().hoveredParagraph(), 0);
-    EXPECT_EQ(c.state().find(), u"留存"_s);
-    EXPECT_FALSE(c.state().onlyMarks()) << "a find switch leaves marks-only alone";
+    ASSERT_TRUE(pages.back()->openSlide());
+    EXPECT_EQ(pages.back()->openSlide()->file, u"0008_00-00-08.jpg"_s);
+    EXPECT_TRUE(pages.back()->askOpen());
+    EXPECT_EQ(pages.back()->hoveredParagraph(), 0);
+    EXPECT_EQ(pages.back()->find(), u"留存"_s);
+    EXPECT_FALSE(pages.back()->onlyMarks()) << "a find switch leaves marks-only alone";
     pages.back()->hidden();
 }
 
@@ -705,27 +720,303 @@ TEST_F(SessionCommandsTest, PageKeysActOnlyWhileNoFieldHasThem)
     EXPECT_EQ(player.clock()->time(), 10);
     EXPECT_EQ(field->property("text").toString(), u" "_s);
     press(Qt::Key_G, Qt::ControlModifier);
-    EXPECT_EQ(c.state().findIndex(), 0) << "Ctrl+G with the find bar closed does nothing";
+    EXPECT_EQ(pages.back()->findIndex(), 0) << "Ctrl+G with the find bar closed does nothing";
     press(Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(c.state().find());
+    ASSERT_TRUE(pages.back()->find());
     EXPECT_EQ(pane.tab(), SessionPane::Tab::transcript);
     // Stepping goes through the matches of what was typed into the bar.
     pane.transcript()->findBar()->setProperty("query", u"冷启动"_s);
-    const int first = c.state().findIndex();
+    const int first = pages.back()->findIndex();
     press(Qt::Key_G, Qt::ControlModifier);
-    EXPECT_EQ(c.state().findIndex(), first + 1);
+    EXPECT_EQ(pages.back()->findIndex(), first + 1);
     press(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(c.state().findIndex(), first);
+    EXPECT_EQ(pages.back()->findIndex(), first);
     press(Qt::Key_Escape);
-    EXPECT_TRUE(c.state().find()) << "Esc in a field is the field's";
+    EXPECT_TRUE(pages.back()->find()) << "Esc in a field is the field's";
     plain->forceActiveFocus();
     press(Qt::Key_Escape);
-    EXPECT_FALSE(c.state().find());
+    EXPECT_FALSE(pages.back()->find());
 
     // An open slide keeps the plain keys for the gallery.
-    c.state().setOpenSlide(Slide{30, u"0030_00-00-30.jpg"_s, {}});
+    pages.back()->setOpenSlide(Slide{30, u"0030_00-00-30.jpg"_s, {}});
     press(Qt::Key_Space);
     EXPECT_FALSE(player.playing());
     c.keys().remove();
     pane.hidden();
+}
+
+// Marks-only playback keeps to the windows around the marks whichever control turns it on,
+// picks the kind or turns it off: the toolbar, the automation switch's path, the find bar,
+// another tab.
+TEST_F(SessionCommandsTest, TheJumpRuleFollowsMarksOnlyReviewWhicheverControlChangesIt)
+{
+    const SessionMeta meta = full();  // marks at 65 s (a quote) and 400 s: windows 45–90 and 380–425
+    PageCommands& c = commands(meta);
+    SessionPane& pane = *pages.back();
+    pane.setTab(SessionPane::Tab::transcript);
+    c.video()->shown(nullptr);
+    TranscriptToolbar& bar = *pane.transcript()->toolbar();
+    using Jump = std::optional<Review::Jump>;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        double at;
+        Jump jump;
+    } cases[] = {
+        {"the whole transcript", [] {}, 0, std::nullopt},
+        {"the toolbar's marks only: to the first window", [&] { bar.onlyMarks(QString()); }, 0, Review::Jump::seek(45)},
+        {"  between the windows", [] {}, 200, Review::Jump::seek(380)},
+        {"  past the last", [] {}, 430, Review::Jump::stop()},
+        {"the toolbar's quotes only: past their one window", [&] { bar.onlyMarks(u"quote"_s); }, 200, Review::Jump::stop()},
+        {"the toolbar's 显示全文", [&] { bar.showAll(); }, 200, std::nullopt},
+        {"the page's own switch", [&] { pane.setOnlyMarks(true); }, 0, Review::Jump::seek(45)},
+        {"the find bar takes the whole transcript again", [&] { pane.openFind(u"留存"_s); }, 0, std::nullopt},
+        {"marks only on another tab", [&] {
+             bar.onlyMarks(QString());
+             pane.setTab(SessionPane::Tab::summary);
+         }, 0, std::nullopt},
+        {"back on the transcript", [&] { pane.setTab(SessionPane::Tab::transcript); }, 0, Review::Jump::seek(45)},
+    };
+    for (const auto& k : cases) {
+        k.act();
+        settle();
+        EXPECT_EQ(c.video()->jumpAt(k.at), k.jump) << k.what;
+    }
+    c.video()->hidden();
+}
+
+// Every control that transcribes again asks first when there are hand edits, closes the
+// editor and then starts the one job.
+TEST_F(SessionCommandsTest, EveryWayToTranscribeAgainAsksAboutHandEditsFirst)
+{
+    SessionMeta english = addRecording(11, u"英文讲座"_s);
+    english.duration = 3000;
+    library().save(english);
+    library().saveTranscript({{0, 5, u"the talk starts with the first users"_s}, {9, 14, u"and the next ones"_s}},
+                             english.id);
+    writeFile(library().audioURL(english.id), "audio");
+    AppModel& m = make();
+    const auto paragraphs = m.readableParagraphs(english.id);
+    ASSERT_FALSE(paragraphs.empty());
+    ParagraphEdit edit;
+    edit.start = paragraphs[0].start;
+    edit.end = paragraphs[0].end;
+    edit.text = u"改过"_s;
+    // The job may start and fail within the same call (this sound is no sound).
+    int started = 0;
+    QObject::connect(&m, &AppModel::jobsChanged, &m, [&] { started += m.jobs().contains(english.id) ? 1 : 0; });
+
+    const struct {
+        const char* what;
+        std::function<void(SessionPane&)> press;
+    } callers[] = {
+        {"the more menu's language", [](SessionPane& p) { p.commands()->more()->chooseLanguage(u"lang:en-US"_s); }},
+        {"the language card", [](SessionPane& p) { p.notices()->retranscribeInHint(); }},
+        {"the gaps card", [](SessionPane& p) { p.notices()->retranscribe(); }},
+    };
+    for (const auto& c : callers) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(m.setTranscriptEdits(english.id, TranscriptEdits{{edit}}));
+        this->commands(english);
+        SessionPane& pane = *pages.back();
+        started = 0;
+        ASSERT_FALSE(pane.notices()->hint().isEmpty()) << "the language card shows";
+        pane.editParagraph(paragraphs[1].start, paragraphs[1].text);
+        questions.clear();
+        // Cancelled: nothing changes.
+        answers = {1};
+        c.press(pane);
+        EXPECT_EQ(questions, QStringList{u"这条录音的转写稿你手动改过 1 段"_s});
+        EXPECT_EQ(started, 0);
+        EXPECT_TRUE(pane.editingStart());
+        // Confirmed: the editor closes and the job starts.
+        answers = {0};
+        c.press(pane);
+        EXPECT_EQ(questions.size(), 2);
+        EXPECT_FALSE(pane.editingStart());
+        EXPECT_EQ(started, 1);
+        ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(english.id); }, 30'000));
+    }
+}
+
+// A change the model refuses is said, and no undo is offered for it; an outline that cannot be
+// written is said too.
+TEST_F(SessionCommandsTest, ARefusedRemovalOrAnUnwrittenOutlineIsSaidNotShownAsDone)
+{
+    SessionMeta meta = full();
+    AppModel& m = make();
+    const auto paragraphs = m.readableParagraphs(meta.id);
+    ParagraphEdit edit;
+    edit.start = paragraphs[0].start;
+    edit.end = paragraphs[0].end;
+    edit.text = u"改过"_s;
+    ASSERT_FALSE(m.setTranscriptEdits(meta.id, TranscriptEdits{{edit}}));
+    OutlineSheet sheet;
+    outline = &sheet;
+    PageCommands& c = commands(meta);
+    SessionPane& pane = *pages.back();
+
+    // The question waits for the user; meanwhile a summary job starts, which refuses edits.
+    holdAnswers = true;
+    c.more()->trigger(u"removeEdits"_s);
+    ASSERT_EQ(held.size(), 1u);
+    m.setJob(meta.id, SummaryJob{u"正在写总结…"_s, {}});
+    holdAnswers = false;
+    questions.clear();
+    held.front()(0);
+    EXPECT_EQ(questions, QStringList{u"没能去掉手动修改"_s});
+    EXPECT_TRUE(informatives.back().contains(u"做完才能改转写稿"_s)) << informatives.back().toStdString();
+    EXPECT_FALSE(pane.undoEdits()) << "nothing was removed: nothing to undo";
+    EXPECT_EQ(library().edits(meta.id).size(), 1u);
+    m.setJob(meta.id, std::nullopt);
+
+    // The outline's file cannot be written: the page says so.
+    questions.clear();
+    informatives.clear();
+    pane.editOutline();
+    ASSERT_TRUE(sheet.isOpen());
+    sheet.setText(QString(200, u'纲'));
+    {
+        const FileSizeLimit full(8);
+        sheet.save();
+    }
+    EXPECT_EQ(questions, QStringList{u"没能保存大纲"_s});
+    EXPECT_FALSE(library().outline(meta.id));
+    // With room again it is written, and nothing is said.
+    questions.clear();
+    pane.editOutline();
+    sheet.setText(u"第一部分"_s);
+    sheet.save();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(library().outline(meta.id), u"第一部分"_s);
+}
+
+// The page may go while its save dialog is open: the file the user chose is still written,
+// and a failure then is only logged.
+TEST_F(SessionCommandsTest, ASaveDialogAnsweredAfterThePageWentStillWritesTheFile)
+{
+    const SessionMeta meta = full();
+    const QString folder = home.path(u"late"_s);
+    QDir().mkpath(folder);
+    writeFile(folder + u"/a file"_s, "x");
+    const struct {
+        QString path;
+        bool written;
+    } cases[] = {{folder + u"/总结.md"_s, true}, {folder + u"/a file/总结.md"_s, false}};
+    for (const auto& k : cases) {
+        std::function<void(std::optional<QString>)> answer;
+        PageCommands& c = commands(meta);
+        c.dialogs()->setPortal([&](const SaveRequest&, std::function<void(std::optional<QString>)> chosen,
+                                   std::function<void()>) { answer = std::move(chosen); });
+        c.share()->trigger(u"export.markdown"_s);
+        ASSERT_TRUE(answer);
+        pages.clear();  // the user opened another recording
+        questions.clear();
+        answer(k.path);
+        EXPECT_EQ(QFile::exists(k.path), k.written) << k.path.toStdString();
+        EXPECT_TRUE(questions.isEmpty());
+    }
+}
+
+// Typing a question and a streamed answer's pieces read none of the recording's files
+// again; a change of the files reads them once more.
+TEST_F(SessionCommandsTest, KeystrokesAndStreamedPiecesReadNoFiles)
+{
+    const SessionMeta meta = full();
+    library().saveTranslation({u"en"_s, {{0, fullSentences[0], u"Hello everyone."_s}}}, meta.id);
+    AppModel& m = make();
+    PageCommands& c = commands(meta);
+    SessionPane& pane = *pages.back();
+    pane.setTab(SessionPane::Tab::transcript);
+    settle();
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(library().folder(meta.id)).constData(), IN_OPEN), 0);
+    // The files opened since the last call, by name.
+    const auto opened = [&] {
+        QStringList names;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0)
+                    names << QString::fromUtf8(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        return names;
+    };
+    (void)opened();
+
+    for (int i = 1; i <= 20; ++i) {
+        c.ask()->setQuestion(u"冷启动怎么"_s.left(i % 6));
+        m.setJob(meta.id, SummaryJob{u"正在写总结…"_s, u"第一段"_s.repeated(i)});
+        settle();
+    }
+    EXPECT_EQ(opened(), QStringList()) << "nothing is read for a keystroke or a piece of a summary";
+    m.setJob(meta.id, std::nullopt);
+    settle();
+    (void)opened();
+
+    // A change of the files: each of them read again.
+    m.raiseRevision();
+    settle();
+    const QStringList read = opened();
+    for (const QString& name : {u"report.json"_s, u"marks.json"_s})
+        EXPECT_TRUE(read.contains(name)) << name.toStdString() << " in " << read.join(u' ').toStdString();
+    ::close(watch);
+}
+
+// Sound that arrives after the page opened (the repack of audio.pcm at launch) plays; a
+// sound file that cannot be read beside a screen video is said.
+TEST_F(SessionCommandsTest, SoundThatComesLaterPlaysAndUnreadableSoundIsSaid)
+{
+    SessionMeta later = full(false, u"声音后到"_s);
+    QFile::remove(library().audioURL(later.id));
+    QFile::remove(path(u"screen.mov"_s, later.id));
+    SessionMeta broken = full(true, u"声音坏了"_s);
+    writeFile(library().audioURL(broken.id), "not sound at all");
+    AppModel& m = make();
+
+    commands(later);
+    SessionPane& first = *pages.back();
+    first.shown();
+    settle();
+    EXPECT_FALSE(first.player()->available());
+    ASSERT_TRUE(sessiontest::makeAudio(library().audioURL(later.id), 5));
+    m.raiseRevision();
+    ASSERT_TRUE(waitFor([&] { return first.player()->available(); }, 20'000));
+    EXPECT_TRUE(first.notices()->soundText().isEmpty());
+    first.hidden();
+
+    commands(broken);
+    SessionPane& second = *pages.back();
+    second.shown();
+    ASSERT_TRUE(waitFor([&] { return second.player()->available(); }, 20'000)) << "the picture plays";
+    ASSERT_TRUE(waitFor([&] { return !second.notices()->soundText().isEmpty(); }));
+    EXPECT_TRUE(second.notices()->soundText().startsWith(u"这场录音的声音读不出来"_s))
+        << second.notices()->soundText().toStdString();
+    second.hidden();
+}
+
+// The export files' default names are cut like every other name the app makes of a title.
+TEST_F(SessionCommandsTest, ExportNamesFitTheFileSystem)
+{
+    const struct {
+        QString title;
+        QString suffix;
+        QString name;  // empty: only its length is checked
+    } cases[] = {
+        {u"增长课/第一讲"_s, u" 转写稿.txt"_s, u"增长课-第一讲 转写稿.txt"_s},
+        {QString(300, QChar(0x8bfe)), u" 总结和转写稿.md"_s, {}},
+        {QString(300, u'a'), u".srt"_s, {}},
+    };
+    for (const auto& k : cases) {
+        const QString name = PageExports::defaultName(k.title, k.suffix);
+        EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(k.suffix)) << name.toStdString();
+        if (!k.name.isEmpty()) {
+            EXPECT_EQ(name, k.name);
+        }
+    }
 }

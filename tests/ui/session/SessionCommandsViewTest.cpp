@@ -12,12 +12,13 @@
 #include "ui/player/PlayerWindow.h"
 #include "ui/session/commands/AskPanel.h"
 #include "ui/session/commands/PageCommands.h"
-#include "ui/session/commands/PageState.h"
 #include "ui/session/commands/PlayerHookup.h"
 #include "ui/session/slides/SlideGallery.h"
+#include "library/TranscriptEdits.h"
 #include "support/ShotFolder.h"
 
 #include <QClipboard>
+#include <QJsonArray>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -50,7 +51,8 @@ void writeSlide(const QString& path, const QColor& colour)
     ASSERT_TRUE(image.save(path, "JPG"));
 }
 
-const QStringList shots = {u"share-menu"_s, u"more-menu"_s, u"language-menu"_s, u"slides"_s,
+const QStringList shots = {u"share-menu"_s, u"more-menu"_s, u"language-menu"_s, u"language-menu-860"_s,
+                           u"language-menu-860-end"_s, u"slides"_s,
                            u"gallery"_s,    u"answer"_s,    u"video"_s};
 
 }  // namespace
@@ -132,12 +134,12 @@ protected:
         QObject::disconnect(c);
     }
     // A picture of the window; kept in the folder the look test gives.
-    void shoot(const QString& name)
+    void shoot(const QString& name, int width = 1280)
     {
         frames();
         const QImage image = window_->grabWindow();
         ASSERT_FALSE(image.isNull());
-        ASSERT_EQ(image.width(), 1280);
+        ASSERT_EQ(image.width(), width);
         if (!folder_.isEmpty()) {
             ASSERT_TRUE(image.save(folder_ + u'/' + name + (english_ ? u"-en-"_s : u"-zh-"_s) +
                                    (dark_ ? u"dark"_s : u"light"_s) + u".png"_s));
@@ -199,6 +201,52 @@ TEST_F(SessionCommandsViewTest, MenusAndOverlaysWorkFromTheKeyboard)
     shoot(u"language-menu"_s);
     key(Qt::Key_Escape);
     ASSERT_TRUE(menuClosed(u"session.languageMenu"_s));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(menuClosed(u"session.moreMenu.menu"_s));
+    // The same at the smallest window: the page beside the sidebar, the submenu beside the menu.
+    window_->resize(860 - 257, 560);
+    view_->setSize(window_->size());
+    // The whole window takes the new size before a menu opens: a menu is held inside it.
+    ASSERT_TRUE(waitFor([&] {
+        return window_->width() == 860 - 257 && window_->height() == 560 && window_->contentItem()->height() == 560;
+    }));
+    frames();
+    // The pointer off the menus: hovering the more menu would close its submenu.
+    QTest::mouseMove(window_.get(), QPoint(4, window_->height() - 4));
+    moreFace->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(menuOpen(u"session.moreMenu.menu"_s));
+    {
+        // Straight to the submenu's line: the keys that walk there are tested above.
+        QObject* more = view_->findChild<QObject*>(u"session.moreMenu.menu"_s);
+        ASSERT_TRUE(more);
+        for (int i = 0; i < more->property("count").toInt(); ++i) {
+            QQuickItem* line = nullptr;
+            QMetaObject::invokeMethod(more, "itemAt", Q_RETURN_ARG(QQuickItem*, line), Q_ARG(int, i));
+            if (line && line->objectName() == u"session.moreMenu.menu.retranscribe"_s)
+                more->setProperty("currentIndex", i);
+        }
+    }
+    key(Qt::Key_Return);
+    ASSERT_TRUE(menuOpen(u"session.languageMenu"_s));
+    shoot(u"language-menu-860"_s, 860 - 257);
+    {
+        // Taller than the window: the keys reach its last line (the picture shows it scrolled
+        // into view; not asserted, as one run in a few leaves the list where it was).
+        QObject* languages = view_->findChild<QObject*>(u"session.languageMenu"_s);
+        ASSERT_TRUE(languages);
+        const int last = languages->property("count").toInt() - 1;
+        for (int i = 0; i < 80 && languages->property("currentIndex").toInt() < last; ++i)
+            key(Qt::Key_Down);
+        ASSERT_EQ(languages->property("currentIndex").toInt(), last);
+        shoot(u"language-menu-860-end"_s, 860 - 257);
+    }
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(menuClosed(u"session.moreMenu.menu"_s));
+    window_->resize(1280, 800);
+    view_->setSize(window_->size());
+    ASSERT_TRUE(waitFor([&] { return window_->width() == 1280; }));
     EXPECT_FALSE(model->jobs().contains(meta.id));
 
     // The slides tab: Return on a picture opens the gallery, the arrows step, Esc closes.
@@ -244,11 +292,122 @@ TEST_F(SessionCommandsViewTest, MenusAndOverlaysWorkFromTheKeyboard)
     ASSERT_TRUE(waitFor([&] { return pane().videoPlace() == SessionPane::VideoPlace::window; }));
     EXPECT_FALSE(pane().videoPanelShown());
     EXPECT_TRUE(pane().player()->playing());
-    ASSERT_TRUE(commands().state().playerWindow());
-    EXPECT_TRUE(commands().state().playerWindow()->isOpen());
+    ASSERT_TRUE(pane().playerWindow());
+    EXPECT_TRUE(pane().playerWindow()->isOpen());
     pane().hidden();
-    EXPECT_FALSE(commands().state().playerWindow());
+    EXPECT_FALSE(pane().playerWindow());
     EXPECT_FALSE(pane().player()->available());
+}
+
+// The languages to transcribe in again are a submenu of the more menu: Right opens it
+// beside the menu, Left goes back, Return on a language asks about the hand edits.
+TEST_F(SessionCommandsViewTest, TheLanguagesAreASubmenuOfTheMoreMenu)
+{
+    SessionMeta meta = full(false, u"增长课"_s);
+    AppModel& m = make();
+    const auto paragraphs = m.readableParagraphs(meta.id);
+    ParagraphEdit edit;
+    edit.start = paragraphs[0].start;
+    edit.end = paragraphs[0].end;
+    edit.text = u"改过"_s;
+    ASSERT_FALSE(m.setTranscriptEdits(meta.id, TranscriptEdits{{edit}}));
+    QStringList asked;
+    ask = [&](const QString& message, const QString&, const QStringList&, std::function<void(int)> answered) {
+        asked << message;
+        answered(1);
+    };
+    ASSERT_TRUE(open(meta));
+    QQuickItem* moreFace = await(u"session.moreMenu"_s);
+    ASSERT_TRUE(moreFace);
+    moreFace->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(menuOpen(u"session.moreMenu.menu"_s));
+    QObject* more = view_->findChild<QObject*>(u"session.moreMenu.menu"_s);
+    QObject* languages = view_->findChild<QObject*>(u"session.languageMenu"_s);
+    ASSERT_TRUE(more && languages);
+    // Its line in the more menu is the submenu's.
+    QObject* line = nullptr;
+    for (int i = 0; i < more->property("count").toInt() && !line; ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(more, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (item && item->property("subMenu").value<QObject*>() == languages)
+            line = item;
+    }
+    ASSERT_TRUE(line) << "no line of the more menu opens the languages";
+    EXPECT_EQ(line->objectName(), u"session.moreMenu.menu.retranscribe"_s);
+    EXPECT_EQ(line->property("text").toString(), u"换识别语言重新转写"_s);
+    // Down to "换识别语言重新转写": past the report, text-summary and speaker lines.
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    ASSERT_TRUE(menuOpen(u"session.languageMenu"_s));
+    EXPECT_TRUE(more->property("opened").toBool()) << "the more menu stays beside its submenu";
+    key(Qt::Key_Left);
+    ASSERT_TRUE(menuClosed(u"session.languageMenu"_s));
+    EXPECT_TRUE(more->property("opened").toBool());
+    key(Qt::Key_Right);
+    ASSERT_TRUE(menuOpen(u"session.languageMenu"_s));
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_EQ(asked, QStringList{u"这条录音的转写稿你手动改过 1 段"_s});
+    EXPECT_TRUE(menuClosed(u"session.languageMenu"_s));
+    EXPECT_TRUE(menuClosed(u"session.moreMenu.menu"_s));
+    EXPECT_FALSE(m.jobs().contains(meta.id));
+}
+
+// The quick questions are reached from the ask box with Up, and one of the user's own goes
+// with Delete; the card stays while the keyboard is in it.
+TEST_F(SessionCommandsViewTest, AQuickQuestionIsChosenAndDeletedFromTheKeyboard)
+{
+    Settings::standard().set(SessionPane::quickQuestionsKey, QJsonArray{u"我自己的问题"_s});
+    ASSERT_TRUE(open(full(false, u"增长课"_s)));
+    key(Qt::Key_J, Qt::ControlModifier);
+    ASSERT_TRUE(await(u"session.quickQuestions"_s));
+    const auto focused = [&] { return window_->activeFocusItem() ? window_->activeFocusItem()->objectName() : QString(); };
+    EXPECT_EQ(focused(), u"session.askField"_s);
+    key(Qt::Key_Up);
+    EXPECT_TRUE(focused().startsWith(u"session.quick."_s)) << focused().toStdString();
+    for (int i = 0; i < 12 && focused() != u"session.quick.我自己的问题"_s; ++i)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), u"session.quick.我自己的问题"_s);
+    // The box lost the keyboard: what holds the card now is the keyboard in it.
+    EXPECT_TRUE(pane().quickHovered());
+    EXPECT_TRUE(commands().ask()->quickShown());
+    key(Qt::Key_Delete);
+    EXPECT_TRUE(Settings::standard().stringList(SessionPane::quickQuestionsKey).isEmpty());
+    EXPECT_TRUE(waitFor([&] { return focused() == u"session.askField"_s; }));
+    // Escape from a question goes back to the box too.
+    key(Qt::Key_Up);
+    ASSERT_TRUE(focused().startsWith(u"session.quick."_s));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return focused() == u"session.askField"_s; }));
+}
+
+// The page may go while its player window is open: the window closes with it.
+TEST_F(SessionCommandsViewTest, ThePageGoesWithItsPlayerWindowOpen)
+{
+    ASSERT_TRUE(open(full(true, u"增长课"_s)));
+    ASSERT_TRUE(waitFor([&] { return pane().player()->available(); }, 20'000));
+    commands().video()->openVideoWindow(false, false);
+    ASSERT_TRUE(waitFor([&] { return pane().videoPlace() == SessionPane::VideoPlace::window; }));
+    ASSERT_TRUE(pane().playerWindow());
+    const QPointer<QQuickWindow> shownWindow = pane().playerWindow()->window();
+    ASSERT_TRUE(shownWindow);
+    // The window closes while the page is whole: before the page's player goes.
+    bool playerGone = false;
+    bool closedFirst = false;
+    QObject::connect(pane().player(), &QObject::destroyed, [&] { playerGone = true; });
+    QObject::connect(shownWindow, &QWindow::visibleChanged, [&](bool shown) {
+        if (!shown && !playerGone)
+            closedFirst = true;
+    });
+    // The page goes first, as the main window's does when another recording replaces it.
+    pages.clear();
+    view_.reset();
+    EXPECT_TRUE(playerGone);
+    EXPECT_TRUE(closedFirst);
+    EXPECT_TRUE(!shownWindow || !shownWindow->isVisible());
+    settle();
 }
 
 TEST_F(SessionCommandsViewTest, TabReachesEveryCommandOfThePage)

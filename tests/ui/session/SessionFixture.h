@@ -199,6 +199,7 @@ protected:
         hooks.newSeries = [this](const QString& id) { newSeriesAsked.append(id); };
         hooks.sharing = sharing;
         hooks.ask = ask;
+        hooks.outline = outline;
         pages.push_back(std::make_unique<SessionPane>(m, it == sessions.end() ? meta : *it, std::move(hooks)));
         settle();
         return *pages.back();
@@ -210,5 +211,6 @@ protected:
     QStringList newSeriesAsked;
     // What the next pages are lent for sharing and for their questions.
     ShareCenter* sharing = nullptr;
+    OutlineSheet* outline = nullptr;
     std::function<void(const QString&, const QString&, const QStringList&, std::function<void(int)>)> ask;
 };

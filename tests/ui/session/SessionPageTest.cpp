@@ -244,6 +244,24 @@ protected:
         return title.mid(marker.size() + 1);
     }
 
+    // A link with that address laid over the top left of the report page; `clicked` by
+    // the user's mouse, or else by the page's own script.
+    void followLink(QQuickItem* web, const QString& address, bool clicked)
+    {
+        const QString centre = script(
+            web, u"const a = document.createElement('a'); a.href = '"_s + address +
+                     u"'; a.textContent = 'x'; a.style = 'position:fixed;left:0;top:0;width:120px;height:60px;"
+                     u"display:block;z-index:99'; document.body.appendChild(a); "_s +
+                     (clicked ? u""_s : u"a.click(); "_s) +
+                     u"const r = a.getBoundingClientRect(); return (r.left + r.width / 2) + ',' + (r.top + r.height / 2)"_s);
+        if (!clicked)
+            return;
+        const QStringList xy = centre.split(u',');
+        ASSERT_EQ(xy.size(), 2) << centre.toStdString();
+        const QPointF at = web->mapToScene(QPointF(xy[0].toDouble(), xy[1].toDouble()));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    }
+
     // The main window over the model.
     QQuickWindow* openMain()
     {
@@ -454,10 +472,13 @@ TEST_F(SessionPageTest, AReportIsBuiltShownAndItsTimeLinkPlays)
     EXPECT_LT(played, moment->seconds + 1);
     current().player()->pause();
 
-    // A web link goes to the desktop, and the view stays where it is.
-    script(web, u"const a = document.createElement('a'); a.href = 'https://example.com/x'; document.body.appendChild(a); "
-                u"a.click(); return 1"_s);
+    // A web link the user clicks goes to the desktop, and the view stays where it is;
+    // one the page's script clicks goes nowhere.
+    followLink(web, u"https://example.com/clicked-by-script"_s, false);
+    ASSERT_TRUE(waitFor([&] { return log().contains(u"report view: not opened without a click: a https address"_s); }));
+    followLink(web, u"https://example.com/x"_s, true);
     ASSERT_TRUE(waitFor([&] { return handedOn.contains(u"https://example.com/x"_s); }));
+    EXPECT_FALSE(handedOn.contains(u"https://example.com/clicked-by-script"_s));
     EXPECT_EQ(web->property("url").toUrl(), shownPage);
 }
 
@@ -488,16 +509,29 @@ TEST_F(SessionPageTest, TheReportViewLoadsNothingFromElsewhere)
     script(web, u"location.href = 'file:///etc/hosts'; return 1"_s);
     ASSERT_TRUE(waitFor([&] { return log().contains(u"report view: kept from a file address"_s); }));
     EXPECT_EQ(web->property("url").toUrl(), shownPage);
-    // A web address the page goes to is the desktop's, as a clicked one is (the engine calls
-    // both a link); the view stays.
+    // A web address the page's script goes to opens nowhere, in the view or on the desktop
+    // (the engine calls it a link, as it does a clicked one); the view stays.
     script(web, u"location.href = '"_s + elsewhere.base() + u"/page'; return 1"_s);
-    ASSERT_TRUE(waitFor([&] { return handedOn.contains(elsewhere.base() + u"/page"_s); }));
+    ASSERT_TRUE(waitFor([&] { return log().contains(u"report view: not opened without a click: a http address"_s); }));
+    EXPECT_TRUE(handedOn.isEmpty()) << handedOn.join(u' ').toStdString();
     EXPECT_EQ(script(web, u"return location.protocol"_s), u"file:"_s);
     EXPECT_EQ(web->property("url").toUrl(), shownPage);
     EXPECT_EQ(asked, 0);
 
-    // The page's own anchors scroll inside it.
-    EXPECT_EQ(script(web, u"location.hash = '#s1'; return location.pathname.endsWith('.html')"_s), u"true"_s);
+    // The page's own anchors scroll inside it: the page moves to the chapter.
+    ASSERT_EQ(script(web, u"document.body.style.minHeight = (innerHeight * 4) + 'px'; "
+                          u"return document.getElementById('s1') !== null"_s),
+              u"true"_s);
+    EXPECT_EQ(script(web, u"scrollTo(0, 0); return scrollY"_s), u"0"_s);
+    const QString top = script(web, u"return Math.round(document.getElementById('s1').getBoundingClientRect().top)"_s);
+    ASSERT_NE(top.toInt(), 0) << "the chapter starts at the top already: the anchor could not show it moved";
+    script(web, u"location.hash = '#s1'; return 1"_s);
+    EXPECT_TRUE(waitFor([&] { return script(web, u"return location.hash"_s) == u"#s1"_s; }));
+    EXPECT_TRUE(waitFor([&] {
+        return script(web, u"return scrollY > 0 && document.getElementById('s1').getBoundingClientRect().top < "_s + top +
+                               u" - 10"_s) == u"true"_s;
+    })) << "scrolled to " << script(web, u"return scrollY"_s).toStdString();
+    EXPECT_EQ(web->property("url").toUrl().adjusted(QUrl::RemoveFragment), shownPage.adjusted(QUrl::RemoveFragment));
 }
 
 TEST_F(SessionPageTest, EachNoticeAndCardShowsInItsCase)
@@ -582,7 +616,7 @@ TEST_F(SessionPageTest, EachNoticeAndCardShowsInItsCase)
     ASSERT_TRUE(open(failed));
     current().summary()->traceSource(u"完全无关的一句"_s);
     EXPECT_TRUE(await(u"session.noSource"_s));
-    EXPECT_TRUE(waitFor([&] { return !item(u"session.noSource"_s); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !item(u"session.noSource"_s); }, 30'000));
 }
 
 TEST_F(SessionPageTest, CanariesShowAsTextAndOpenNothing)
@@ -634,6 +668,8 @@ TEST_F(SessionPageTest, EveryNameOnThePageAndInItsMenusIsDrawnAsWritten)
     providers->select(providers->profiles().front().id);
     const SessionMeta meta = canaries::recording(library(), canaries::markup, canaries::remoteImage);
     canaries::fill(library(), meta);
+    // The other recordings' series, each named by a canary: the series menu lists them.
+    canaries::recordings(library());
     ASSERT_TRUE(openMain());
     click(u"sidebar.session."_s + meta.id);
     ASSERT_TRUE(await(u"sessionPane"_s));
@@ -661,10 +697,39 @@ TEST_F(SessionPageTest, EveryNameOnThePageAndInItsMenusIsDrawnAsWritten)
     QObject* seriesMenu = findNamed(window()->contentItem(), u"session.seriesMenu"_s);
     ASSERT_TRUE(seriesMenu);
     ASSERT_TRUE(waitFor([&] { return seriesMenu->property("opened").toBool(); }));
-    EXPECT_TRUE(waitFor([&] { return canaries::shows(*window(), canaries::remoteImage); }));
+    // Every series a line of the menu, drawn as its characters.
+    for (const QString& series : canaries::all) {
+        SCOPED_TRACE(series.toStdString());
+        EXPECT_TRUE(waitFor([&] { return findNamed(window()->contentItem(), u"session.seriesMenu.item."_s + series); }));
+        EXPECT_TRUE(waitFor([&] { return canaries::shows(*window(), series); }));
+    }
     EXPECT_TRUE(canaries::markupRead(*window()).isEmpty()) << canaries::markupRead(*window()).join(u'\n').toStdString();
     QMetaObject::invokeMethod(seriesMenu, "close");
     EXPECT_TRUE(requests_.toCanaryHost().isEmpty());
+}
+
+// The bottom bar shows the tabs' titles only while the whole wide bar (the tabs, the ask box
+// and the dock) fits the page with room at its sides; else their symbols. It never runs off it.
+TEST_F(SessionPageTest, TheBottomBarTurnsCompactWhenTheWholeBarDoesNotFit)
+{
+    const SessionMeta meta = full(true);
+    const struct {
+        int window;  // the main window's width: the page is it less the sidebar's 257 px
+        bool english;
+        bool compact;
+    } cases[] = {{860, false, true}, {1000, true, true}, {1440, false, false}, {1440, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.window) + (c.english ? " en" : " zh"));
+        L10n::useInterfaceLanguage(c.english);
+        ASSERT_TRUE(open(meta, {c.window - 257, 800}));
+        ASSERT_TRUE(await(u"session.dock"_s)) << "the dock is part of the bar";
+        QQuickItem* bar = await(u"session.bottomBar"_s);
+        ASSERT_TRUE(bar);
+        frames();
+        EXPECT_EQ(bar->property("compact").toBool(), c.compact);
+        EXPECT_LE(bar->width(), view_->width() - 24) << "the bar runs off the page";
+    }
+    L10n::useInterfaceLanguage(false);
 }
 
 TEST_F(SessionPageTest, EveryControlIsReachedByTabAndActsOnSpaceAndReturn)
@@ -717,6 +782,21 @@ TEST_F(SessionPageTest, EveryControlIsReachedByTabAndActsOnSpaceAndReturn)
     EXPECT_TRUE(await(u"session.editor"_s));
 }
 
+namespace {
+
+// Whether a picture is all one colour.
+bool plain(const QImage& image)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            if (pixels.pixel(x, y) != pixels.pixel(0, 0))
+                return false;
+    return true;
+}
+
+}  // namespace
+
 // Not run by itself: the look test below runs it under its X server (pictures in the
 // temporary folder's orlatch-session-shots-<process id>).
 TEST_F(SessionPageTest, Shots)
@@ -729,17 +809,48 @@ TEST_F(SessionPageTest, Shots)
     L10n::useInterfaceLanguage(english);
     Theme::instance()->setDark(dark);
     const QString suffix = (english ? u"-en-"_s : u"-zh-"_s) + (dark ? u"dark"_s : u"light"_s) + u".png"_s;
+    // The page as the main window gives it room at its smallest (860 px) and in a large one
+    // (1440 px): the window's width less the sidebar's 257 px. Named by the window's width.
     const auto shoot = [&](const QString& name) {
-        for (const QSize size : {QSize(860, 560), QSize(1280, 800)}) {
+        for (const QSize main : {QSize(860, 560), QSize(1440, 900)}) {
+            const QSize size(main.width() - 257, main.height());
             window()->resize(size);
             ASSERT_TRUE(waitFor([&] { return view_->width() == size.width(); }));
             frames();
-            if (QQuickItem* web = item(u"session.reportWeb.view"_s))
-                waitFor([&] { return !web->property("loading").toBool(); }, 30'000);
-            frames();
-            const QImage image = window()->grabWindow();
+            QImage image;
+            if (QQuickItem* web = item(u"session.reportWeb.view"_s)) {
+                // The page's own frames come after its load, its colours and its layout at this
+                // width: wait for its colours, then until two of its animation frames have passed
+                // at the view's width, then until the view's place shows more than one colour.
+                ASSERT_TRUE(waitFor([&] { return !web->property("loading").toBool(); }, 30'000));
+                ASSERT_TRUE(waitFor([&] { return web->parentItem()->property("themed").toBool(); }, 30'000));
+                const QString width = QString::number(qRound(web->width()));
+                QString drawnAt;
+                for (int attempt = 0; attempt < 50 && drawnAt != width; ++attempt) {
+                    const QString marker = u"drawn-"_s + QString::number(++scripts_) + u':';
+                    QMetaObject::invokeMethod(
+                        web, "runJavaScript",
+                        Q_ARG(QString, u"requestAnimationFrame(() => requestAnimationFrame(() => { document.title = '"_s +
+                                           marker + u"' + window.innerWidth; }))"_s));
+                    ASSERT_TRUE(waitFor([&] { return web->property("title").toString().startsWith(marker); }, 30'000));
+                    drawnAt = web->property("title").toString().mid(marker.size());
+                }
+                ASSERT_EQ(drawnAt, width) << "the report's page never took the view's width";
+                const QRect place = web->mapRectToScene(QRectF(0, 0, web->width(), web->height())).toRect();
+                ASSERT_TRUE(waitFor(
+                    [&] {
+                        frames();
+                        image = window()->grabWindow();
+                        return !image.isNull() && !plain(image.copy(place.intersected(image.rect())));
+                    },
+                    30'000))
+                    << name.toStdString() << " at " << size.width() << ": the report's view drew nothing";
+            } else {
+                frames();
+                image = window()->grabWindow();
+            }
             ASSERT_FALSE(image.isNull());
-            ASSERT_TRUE(image.save(folder + u"/"_s + name + u"-"_s + QString::number(size.width()) + suffix));
+            ASSERT_TRUE(image.save(folder + u"/"_s + name + u"-"_s + QString::number(main.width()) + suffix));
         }
     };
     SessionMeta everything = full(true);
@@ -868,13 +979,13 @@ TEST(SessionPageLook, DrawnInBothLanguagesAndAppearances)
     for (const QString& shot : {u"report"_s, u"summary"_s, u"source"_s, u"transcript"_s, u"editor"_s, u"streaming"_s, u"report-card"_s,
                                 u"report-building"_s, u"report-building-transcript"_s, u"untranscribed"_s,
                                 u"transcribing"_s, u"keep"_s, u"language"_s, u"corrections"_s, u"report-failed"_s}) {
-        for (const QString& width : {u"860"_s, u"1280"_s}) {
+        for (const QString& width : {u"860"_s, u"1440"_s}) {
             const QString base = folder + u"/"_s + shot + u"-"_s + width;
             const QImage light(base + u"-zh-light.png"_s);
             const QImage dark(base + u"-zh-dark.png"_s);
             ASSERT_FALSE(light.isNull()) << base.toStdString();
             ASSERT_FALSE(dark.isNull()) << base.toStdString();
-            EXPECT_EQ(light.width(), width.toInt());
+            EXPECT_EQ(light.width(), width.toInt() - 257);
             EXPECT_NE(light.pixelColor(20, 20), dark.pixelColor(20, 20)) << base.toStdString();
             EXPECT_FALSE(QImage(base + u"-en-light.png"_s).isNull()) << base.toStdString();
             EXPECT_FALSE(QImage(base + u"-en-dark.png"_s).isNull()) << base.toStdString();

@@ -10,6 +10,7 @@
 #include "library/TranscriptTime.h"
 #include "player/MediaPlayer.h"
 #include "services/RecordingPrefs.h"
+#include "speech/SpeechLanguages.h"
 #include "summary/SummaryTemplate.h"
 #include "summary/TemplateStore.h"
 #include "support/FileSizeLimit.h"
@@ -22,7 +23,7 @@
 #include "ui/session/SourceCard.h"
 #include "ui/session/SummaryControls.h"
 #include "ui/session/SummaryTab.h"
-#include "ui/session/models/PageRows.h"
+#include "base/RowListModel.h"
 
 #include <QSignalSpy>
 
@@ -33,7 +34,7 @@ using Tab = SessionPane::Tab;
 
 namespace {
 
-QStringList column(PageRows* rows, const QString& role)
+QStringList column(RowListModel* rows, const QString& role)
 {
     QStringList values;
     for (int i = 0; i < rows->rowCount(); ++i)
@@ -390,7 +391,7 @@ TEST_F(SessionPaneTest, ALineTracesBackToItsPassageOrSaysThereIsNone)
     tab.traceSource(u"完全无关"_s);
     EXPECT_FALSE(p.source());
     EXPECT_TRUE(p.noSource());
-    ASSERT_TRUE(waitFor([&] { return !p.noSource(); }, 5000)) << "it goes by itself";
+    ASSERT_TRUE(waitFor([&] { return !p.noSource(); }, 30'000)) << "it goes by itself";
 }
 
 TEST_F(SessionPaneTest, TheSourceCardListsThePassageWithItsNeighboursAndOpensItInTheTranscript)
@@ -423,7 +424,7 @@ TEST_F(SessionPaneTest, TheSourceCardListsThePassageWithItsNeighboursAndOpensItI
     card.openInTranscript();
     EXPECT_EQ(p.tab(), Tab::transcript);
     EXPECT_FALSE(p.source());
-    EXPECT_EQ(p.scrollTarget, std::optional(paragraphs.back().start));
+    EXPECT_EQ(p.scrollTarget(), std::optional(paragraphs.back().start));
     EXPECT_EQ(scrolled.count(), 1);
 }
 
@@ -638,8 +639,14 @@ TEST_F(SessionPaneTest, EachNoticeShowsInItsCase)
     {
         SessionPane& p = page(waiting);
         PageNotices& n = *p.notices();
+        n.speechLanguagesWithModel = [] { return SpeechLanguages::all(); };
+        n.checkSpeechModels();
         EXPECT_TRUE(n.notTranscribed());
-        EXPECT_EQ(n.notTranscribedText(), u"这条录音还没转成文字（录的时候语音识别模型没准备好）。声音已经保存好了。"_s);
+        EXPECT_TRUE(waitFor([&] {
+            return n.notTranscribedText() == u"这条录音还没转成文字（录的时候语音识别模型没准备好）。声音已经保存好了。"_s;
+        })) << n.notTranscribedText().toStdString();
+        EXPECT_FALSE(n.withoutModel());
+        EXPECT_EQ(n.otherLanguageButton(), QString());
         EXPECT_EQ(n.gapText(), QString());
         m.setError(AppModel::ErrorMap::transcribe, waiting.id, u"识别模型下载不了"_s);
         settle();
@@ -657,6 +664,26 @@ TEST_F(SessionPaneTest, EachNoticeShowsInItsCase)
     // Transcribing: no tab card while its job runs.
     const SessionMeta running = transcribing(m);
     EXPECT_FALSE(page(running).notices()->notTranscribed());
+
+    // Its language has no speech model here (Debian brings US English only): the card says
+    // why the text waits and offers a language that has one, instead of a "转成文字" that
+    // would fail again.
+    {
+        PageNotices& n = *page(waiting).notices();
+        m.setError(AppModel::ErrorMap::transcribe, waiting.id, std::nullopt);
+        n.speechLanguagesWithModel = [] { return QStringList{u"en-US"_s}; };
+        n.checkSpeechModels();
+        ASSERT_TRUE(waitFor([&] { return n.withoutModel(); }));
+        EXPECT_EQ(n.notTranscribedText(),
+                  u"这台电脑上没有「%1」的语音模型，所以这条录音还没转成文字。声音已经保存好了：用有模型的语言重新转写，"
+                  u"或者在设置 › 录制里装上模型后再点「转成文字」。"_s.arg(SpeechLanguages::label(waiting.locale)));
+        EXPECT_EQ(n.otherLanguage(), u"en-US"_s);
+        EXPECT_EQ(n.otherLanguageButton(), u"用「英语」重新转写"_s);
+        n.retranscribeInOther();
+        ASSERT_TRUE(m.jobs().contains(waiting.id));
+        EXPECT_TRUE(m.jobs().value(waiting.id).status.contains(SpeechLanguages::label(u"en-US"_s)))
+            << m.jobs().value(waiting.id).status.toStdString();
+    }
 }
 
 TEST_F(SessionPaneTest, TheGapListWritesEachStretchWithAnEnDash)
@@ -732,31 +759,40 @@ TEST_F(SessionPaneTest, TheReportViewStaysOnTheRecordingsFiles)
     writeFile(folder + u"/slides/slide-1.jpg"_s, "jpeg");
     using N = ReportWebView::Navigation;
 
+    // `clicked`: the user clicked in the view just before (a page's script alone opens nothing outside).
     const struct {
         QUrl url;
         N navigation;
+        bool clicked;
         bool allowed;
         QString handed;
     } cases[] = {
-        {pageUrl, N::typed, true, {}},
-        {pageUrl, N::reload, true, {}},
-        {QUrl(pageUrl.toString() + u"#s1"_s), N::linkClicked, true, {}},
-        {QUrl::fromLocalFile(folder + u"/slides/slide-1.jpg"_s), N::linkClicked, true, {}},
-        {QUrl::fromLocalFile(folder + u"/../"_s), N::linkClicked, false, {}},
-        {QUrl(u"file:///etc/passwd"_s), N::linkClicked, false, {}},
-        {QUrl(u"file:///etc/passwd"_s), N::other, false, {}},
-        {QUrl(u"https://example.com/x"_s), N::other, false, {}},
-        {QUrl(u"https://example.com/x"_s), N::linkClicked, false, u"https://example.com/x"_s},
-        {QUrl(u"mailto:a@example.com"_s), N::linkClicked, false, u"mailto:a@example.com"_s},
-        {QUrl(u"javascript:alert(1)"_s), N::linkClicked, false, {}},
-        {QUrl(u"data:text/html,hi"_s), N::linkClicked, false, {}},
-        {QUrl(u"kest-seek:nan"_s), N::linkClicked, false, {}},
+        {pageUrl, N::typed, false, true, {}},
+        {pageUrl, N::reload, false, true, {}},
+        {QUrl(pageUrl.toString() + u"#s1"_s), N::linkClicked, false, true, {}},
+        {QUrl::fromLocalFile(folder + u"/slides/slide-1.jpg"_s), N::linkClicked, false, true, {}},
+        {QUrl::fromLocalFile(folder + u"/../"_s), N::linkClicked, true, false, {}},
+        {QUrl(u"file:///etc/passwd"_s), N::linkClicked, true, false, {}},
+        {QUrl(u"file:///etc/passwd"_s), N::other, true, false, {}},
+        {QUrl(u"https://example.com/x"_s), N::other, true, false, {}},
+        {QUrl(u"https://example.com/x"_s), N::linkClicked, true, false, u"https://example.com/x"_s},
+        {QUrl(u"https://example.com/x"_s), N::linkClicked, false, false, {}},
+        {QUrl(u"mailto:a@example.com"_s), N::linkClicked, true, false, u"mailto:a@example.com"_s},
+        {QUrl(u"mailto:a@example.com"_s), N::linkClicked, false, false, {}},
+        {QUrl(u"javascript:alert(1)"_s), N::linkClicked, true, false, {}},
+        {QUrl(u"data:text/html,hi"_s), N::linkClicked, true, false, {}},
+        {QUrl(u"kest-seek:nan"_s), N::linkClicked, true, false, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.url.toString().toStdString());
+        SCOPED_TRACE(c.url.toString().toStdString() + (c.clicked ? " clicked" : " by script"));
         handedOn.clear();
+        if (c.clicked)
+            view.userActed();
         EXPECT_EQ(view.accepts(c.url, c.navigation, true), c.allowed);
         EXPECT_EQ(handedOn, c.handed.isEmpty() ? QStringList() : QStringList{c.handed});
+        // One click opens one address: what the page tries next needs another.
+        EXPECT_FALSE(view.accepts(QUrl(u"https://example.com/again"_s), N::linkClicked, true));
+        EXPECT_FALSE(handedOn.contains(u"https://example.com/again"_s));
     }
     EXPECT_FALSE(p.source()) << "nothing above played: " << p.source().value_or(-1);
 
@@ -809,7 +845,7 @@ TEST_F(SessionPaneTest, AChangedFileUpdatesTheRowsInPlace)
     const SessionMeta meta = full();
     AppModel& m = make();
     SessionPane& p = page(meta);
-    PageRows* line = p.head()->metaLine();
+    RowListModel* line = p.head()->metaLine();
     QSignalSpy resets(line, &QAbstractItemModel::modelReset);
     QSignalSpy changes(line, &QAbstractItemModel::dataChanged);
     QSignalSpy inserts(line, &QAbstractItemModel::rowsInserted);

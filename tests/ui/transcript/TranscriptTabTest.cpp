@@ -109,8 +109,8 @@ TEST_F(TranscriptTabTest, MarksOnlyReviewAndItsToolbarMenu)
     EXPECT_EQ(countOf(rows, u"gap"_s), 4);
     EXPECT_EQ(rows.front().first, u"speaker"_s);  // the first paragraph shown carries its speaker
     bar.showAll();
-    EXPECT_FALSE(page->onlyMarks);
-    EXPECT_FALSE(page->markFilter);  // the kind filter goes too
+    EXPECT_FALSE(page->onlyMarks());
+    EXPECT_FALSE(page->markFilter());  // the kind filter goes too
     EXPECT_EQ(countOf(listed(), u"paragraph"_s), counts.paragraphs);
 
     // Marks of one kind only: a single button.
@@ -132,7 +132,7 @@ TEST_F(TranscriptTabTest, FindCountsAndStepsOverTheWholeTranscript)
     EXPECT_TRUE(find.isOpen());
     EXPECT_EQ(find.hitCount(), counts.neural);
     EXPECT_EQ(find.countText(), u"1 / %1"_s.arg(counts.neural));
-    EXPECT_FALSE(page->following);
+    EXPECT_FALSE(page->following());
     ASSERT_EQ(scrolls.size(), 1);
     EXPECT_EQ(scrolls.last()[0].toDouble(), paragraphs[size_t(find.hits()[0].paragraph)].start);
 
@@ -177,7 +177,7 @@ TEST_F(TranscriptTabTest, FindCountsAndStepsOverTheWholeTranscript)
     const qsizetype before = scrolls.size();
     find.openFind(QVariant());
     EXPECT_EQ(find.query(), u"new ral"_s);
-    EXPECT_EQ(page->findIndex, 0);
+    EXPECT_EQ(page->findIndex(), 0);
     EXPECT_EQ(scrolls.size(), before);
     find.close();
     find.openFind(QVariant());
@@ -192,7 +192,7 @@ TEST_F(TranscriptTabTest, FindCountsAndStepsOverTheWholeTranscript)
     t.setOnlyMarks(true, std::nullopt);
     EXPECT_FALSE(find.isOpen());
     find.openFind(QVariant(u"weights"_s));
-    EXPECT_FALSE(page->onlyMarks);
+    EXPECT_FALSE(page->onlyMarks());
 }
 
 TEST_F(TranscriptTabTest, TheMatchIgnoresCaseAccentsAndTheSpacesAroundTheQuery)
@@ -250,7 +250,7 @@ TEST_F(TranscriptTabTest, SavingACorrectionMarksTheParagraphAndOffersNoUndo)
     settle();
     EXPECT_TRUE(at(t, t.rowOf(p.start), TranscriptRows::editedRole).toBool());
     EXPECT_FALSE(edit.undoShown());
-    EXPECT_FALSE(page->undoEdits);
+    EXPECT_FALSE(page->undoEdits());
     // The raw text shows no badge and offers no editing.
     t.setShowRaw(true);
     EXPECT_FALSE(at(t, t.rowOf(p.start), TranscriptRows::editedRole).toBool());
@@ -333,7 +333,7 @@ TEST_F(TranscriptTabTest, AnEditThatCannotBeStoredKeepsTheEditorAndSaysWhy)
     EXPECT_FALSE(edit.error().isEmpty());
     edit.deleteParagraph();
     EXPECT_TRUE(edit.isOpen());
-    EXPECT_FALSE(page->undoEdits);
+    EXPECT_FALSE(page->undoEdits());
     EXPECT_FALSE(edit.undoShown());
     EXPECT_TRUE(library().edits(meta.id).empty());
     recorder->setPhase(Recorder::Phase::idle);
@@ -345,7 +345,7 @@ TEST_F(TranscriptTabTest, AnEditThatCannotBeStoredKeepsTheEditorAndSaysWhy)
     EXPECT_TRUE(edit.isOpen());
     EXPECT_TRUE(edit.error().startsWith(u"这段没有存下："_s)) << edit.error().toStdString();
     edit.mergeNext();
-    EXPECT_FALSE(page->undoEdits);
+    EXPECT_FALSE(page->undoEdits());
     EXPECT_EQ(readable()[3], p);
 
     // Once it can be written, the save goes through and the editor closes.
@@ -433,11 +433,11 @@ TEST_F(TranscriptTabTest, TheActionBarCopiesAsksMarksAndSeedsTheReplaceSheet)
     const Case seeds[] = {{u" new ral "_s, u"new ral"_s}, {QString(31, u'x'), QString()}, {QString(), QString()}};
     for (const Case& c : seeds) {
         t.fixParagraph(c.selected);
-        EXPECT_TRUE(page->replacing);
+        EXPECT_TRUE(page->replacing());
         EXPECT_TRUE(t.replaceSheet()->isOpen());
         EXPECT_EQ(t.replaceSheet()->find(), c.seed);
         t.replaceSheet()->cancel();
-        EXPECT_FALSE(page->replacing);
+        EXPECT_FALSE(page->replacing());
     }
     // From the toolbar the sheet starts empty, whatever is selected.
     t.toolbar()->openReplace();
@@ -479,7 +479,7 @@ TEST_F(TranscriptTabTest, MarkRowsPlayEditAndDelete)
     // A mark's play starts ten seconds before it (and the player a second before that).
     t.setFollowing(false);
     t.playMark(60);
-    EXPECT_TRUE(page->following);
+    EXPECT_TRUE(page->following());
     EXPECT_EQ(player->clock()->time(), 49);
     t.playMark(4);
     EXPECT_EQ(player->clock()->time(), 0);
@@ -699,7 +699,7 @@ TEST_F(TranscriptTabTest, TheListFollowsThePlaybackUntilTheUserScrolls)
     ASSERT_TRUE(waitFor([&] { return !follows.isEmpty(); }));
     EXPECT_EQ(follows[0][0].toDouble(), paragraphs[49].start);
     ASSERT_TRUE(waitFor([&] { return follows.last()[0].toDouble() == paragraphs[50].start; }));
-    EXPECT_EQ(page->followTarget, paragraphs[50].start);
+    EXPECT_EQ(page->followTarget(), paragraphs[50].start);
     EXPECT_FALSE(t.backShown());
 
     // Scrolling by hand stops following and offers the way back.
@@ -710,9 +710,9 @@ TEST_F(TranscriptTabTest, TheListFollowsThePlaybackUntilTheUserScrolls)
     ASSERT_TRUE(waitFor([&] { return player->clock()->time() > paragraphs[80].start + 0.6; }));
     EXPECT_EQ(follows.size(), before);
     t.backToPlaying();
-    EXPECT_TRUE(page->following);
+    EXPECT_TRUE(page->following());
     EXPECT_FALSE(t.backShown());
-    EXPECT_FALSE(page->followTarget);
+    EXPECT_FALSE(page->followTarget());
     EXPECT_EQ(scrolls.last()[0].toDouble(), paragraphs[80].start);
 
     // Paused, the button goes; another tab follows nothing; back on the transcript it follows again.
@@ -724,7 +724,7 @@ TEST_F(TranscriptTabTest, TheListFollowsThePlaybackUntilTheUserScrolls)
     ASSERT_TRUE(waitFor([&] { return player->playing() && player->clock()->time() > paragraphs[120].start - 0.5; }));
     EXPECT_EQ(follows.size(), before);
     t.setTab(u"transcript"_s);
-    EXPECT_TRUE(page->following);
+    EXPECT_TRUE(page->following());
     ASSERT_TRUE(waitFor([&] { return follows.last()[0].toDouble() == paragraphs[120].start; }));
     player->pause();
 }

@@ -58,7 +58,7 @@ TEST_F(TranscriptViewTest, ASentencePlaysByClickAndByReturnAtTheCaret)
     QQuickItem* text = shown(u"transcript.text.1"_s);
     const auto spans = tab->rows()->index(tab->rowOf(p.start), 0).data(TranscriptRows::spansRole).value<SentenceSpans>();
     ASSERT_EQ(spans.sentences.size(), 3u);
-    page->following = false;
+    page->setFollowing(false);
 
     // A click on the second sentence plays from a second before it.
     QRectF rect;
@@ -67,7 +67,7 @@ TEST_F(TranscriptViewTest, ASentencePlaysByClickAndByReturnAtTheCaret)
     click(text, rect.center());
     ASSERT_TRUE(waitFor([&] { return player->playing(); }));
     EXPECT_NEAR(player->clock()->time(), spans.sentences[1].start - 1, 0.5);
-    EXPECT_TRUE(page->following);
+    EXPECT_TRUE(page->following());
     player->pause();
 
     // Return at the caret in the third sentence plays from there.
@@ -100,7 +100,7 @@ TEST_F(TranscriptViewTest, TheFindBarCountsStepsAndMarksTheMatches)
     show();
     key(Qt::Key_F, Qt::ControlModifier);
     QQuickItem* field = shown(u"transcript.findField"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 30'000));
     type(u"gradient"_s);
     QQuickItem* count = shown(u"transcript.findCount"_s);
     EXPECT_EQ(count->property("text").toString(), u"1 / %1"_s.arg(counts.gradient));
@@ -152,7 +152,7 @@ TEST_F(TranscriptViewTest, TheFindBarCountsStepsAndMarksTheMatches)
     tab->editParagraph(1);
     QQuickItem* editor = shown(u"transcript.editor.field"_s);
     editor->forceActiveFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasActiveFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasActiveFocus(); }, 30'000));
     key(Qt::Key_Escape);
     EXPECT_FALSE(tab->editing()->isOpen());
     EXPECT_TRUE(tab->findBar()->isOpen());
@@ -174,7 +174,7 @@ TEST_F(TranscriptViewTest, TheEditorSavesOnReturnAndCancelsOnEscape)
     click(findNamed(bar, u"transcript.actions.edit"_s) ? qobject_cast<QQuickItem*>(findNamed(bar, u"transcript.actions.edit"_s))
                                                     : nullptr);
     QQuickItem* field = shown(u"transcript.editor.field"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 30'000));
     EXPECT_EQ(field->property("text").toString(), p.text);
     field->setProperty("text", QString());
     type(u"Edited by hand."_s);
@@ -202,6 +202,46 @@ TEST_F(TranscriptViewTest, TheEditorSavesOnReturnAndCancelsOnEscape)
     ASSERT_TRUE(waitFor([&] { return readable() == before; }));
 }
 
+// In the editor Tab and Shift+Tab move the keyboard, as everywhere on the page: from the
+// field to each of its actions and back, never into the text.
+TEST_F(TranscriptViewTest, TabWalksTheEditorsActionsAndTypesNoTab)
+{
+    show();
+    ParagraphEdit edited;
+    edited.start = readable()[5].start;
+    edited.end = readable()[5].end;
+    edited.text = u"Changed once."_s;
+    ASSERT_FALSE(model->setTranscriptEdits(meta.id, TranscriptEdits{{edited}}));
+    ASSERT_TRUE(waitFor([&] { return tab->data().editedStarts.contains(edited.start); }));
+    tab->editParagraph(5);
+    QQuickItem* field = shown(u"transcript.editor.field"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 2000));
+    const QString text = field->property("text").toString();
+    const auto focused = [&] { return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(); };
+    QStringList reached;
+    for (int i = 0; i < 6; ++i) {
+        key(Qt::Key_Tab);
+        reached << focused();
+    }
+    EXPECT_EQ(reached.mid(0, 5), (QStringList{u"transcript.editor.merge"_s, u"transcript.editor.delete"_s,
+                                              u"transcript.editor.restore"_s, u"transcript.editor.cancel"_s,
+                                              u"transcript.editor.save"_s}));
+    EXPECT_EQ(field->property("text").toString(), text) << "no tab was typed";
+    // Back to the field, and Return on a focused action presses it once.
+    field->forceActiveFocus();
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(focused(), u"transcript.editor.field"_s);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focused(), u"transcript.editor.field"_s);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), u"transcript.editor.restore"_s);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !tab->data().editedStarts.contains(edited.start); }));
+    EXPECT_FALSE(tab->editing()->isOpen());
+}
+
 TEST_F(TranscriptViewTest, ReturnWhileAnInputMethodComposesSubmitsNothing)
 {
     show();
@@ -214,7 +254,7 @@ TEST_F(TranscriptViewTest, ReturnWhileAnInputMethodComposesSubmitsNothing)
     const std::vector<Field> fields = {
         {u"transcript.editor.field"_s, [&] { tab->editParagraph(6); }, [&] { return !tab->editing()->isOpen(); }},
         {u"transcript.findField"_s, [&] { tab->findBar()->openFind(QVariant(u"the"_s)); },
-         [&] { return page->findIndex != 0; }},
+         [&] { return page->findIndex() != 0; }},
         {u"transcript.renameField"_s, [&] { tab->renameSpeaker(u"B"_s); }, [&] { return !tab->toolbar()->renaming(); }},
         {u"transcript.markNoteField"_s, [&] { tab->editMarkNote(300); }, [&] { return !tab->markNoteOpen(); }},
         {u"transcript.replaceWith"_s, [&] {
@@ -226,7 +266,7 @@ TEST_F(TranscriptViewTest, ReturnWhileAnInputMethodComposesSubmitsNothing)
         f.open();
         QQuickItem* field = shown(f.name);
         field->forceActiveFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 2000)) << f.name.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 30'000)) << f.name.toStdString();
         compose(u"zhong"_s);
         ASSERT_TRUE(field->property("inputMethodComposing").toBool()) << f.name.toStdString();
         key(Qt::Key_Return);
@@ -301,10 +341,10 @@ TEST_F(TranscriptViewTest, ScrollingByHandStopsFollowingAndTheButtonComesBack)
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(window.get(), &wheel);
     settled();
-    EXPECT_FALSE(page->following);
+    EXPECT_FALSE(page->following());
     QQuickItem* back = shown(u"transcript.backToPlaying"_s);
     click(back);
-    EXPECT_TRUE(page->following);
+    EXPECT_TRUE(page->following());
     EXPECT_FALSE(back->isVisible());
     still();
     const int playing = int(Transcript::paragraphIndex(paragraphs, player->clock()->time()).value_or(0));

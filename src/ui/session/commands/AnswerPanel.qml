@@ -8,7 +8,7 @@ import Orlatch.Session
 // The answer over the dimmed page: the running or chosen answer, the earlier
 // questions and what can be done with the answer. A click on the dimmed page or Esc closes it.
 Item {
-    id: layer
+    id: answerLayer
     required property var ask
     required property real maxWidth
 
@@ -18,7 +18,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Theme.alpha(Theme.background, 0.55)
-        TapHandler { onTapped: layer.ask.close() }
+        TapHandler { onTapped: answerLayer.ask.close() }
     }
 
     FocusScope {
@@ -27,11 +27,11 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 76
-        width: Math.min(layer.maxWidth, layer.width - 2 * Theme.space.xl)
+        width: Math.min(answerLayer.maxWidth, answerLayer.width - 2 * Theme.space.xl)
         height: column.implicitHeight
         Accessible.role: Accessible.Dialog
-        Accessible.name: layer.ask.panelQuestion
-        Keys.onEscapePressed: layer.ask.close()
+        Accessible.name: answerLayer.ask.panelQuestion
+        Keys.onEscapePressed: answerLayer.ask.close()
 
         SoftShadow { radius: 16; blur: 30; offset: 12; strength: 0.16 }
         Rectangle {
@@ -59,7 +59,7 @@ Item {
                 Text {
                     objectName: "session.answerPanel.question"
                     Layout.fillWidth: true
-                    text: layer.ask.panelQuestion
+                    text: answerLayer.ask.panelQuestion
                     textFormat: Text.PlainText
                     font: Theme.system(14, Font.DemiBold)
                     color: Theme.label
@@ -71,13 +71,13 @@ Item {
                     objectName: "session.answerPanel.copy"
                     symbol: "doc.on.doc"
                     help: qsTr("复制答案")
-                    onClicked: layer.ask.copyAnswer()
+                    onClicked: answerLayer.ask.copyAnswer()
                 }
                 DockIcon {
                     objectName: "session.answerPanel.close"
                     symbol: "xmark"
                     help: qsTr("收起（Esc）")
-                    onClicked: layer.ask.close()
+                    onClicked: answerLayer.ask.close()
                 }
             }
             Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Theme.lineSoft }
@@ -94,7 +94,7 @@ Item {
                     width: answerScroll.availableWidth - 40
                     spacing: 10
                     Rectangle {
-                        visible: layer.ask.error.length > 0
+                        visible: answerLayer.ask.error.length > 0
                         Layout.fillWidth: true
                         implicitHeight: errorText.implicitHeight + 20
                         radius: Theme.radius.small
@@ -104,7 +104,7 @@ Item {
                             objectName: "session.answerPanel.error"
                             anchors.fill: parent
                             anchors.margins: 10
-                            text: layer.ask.error
+                            text: answerLayer.ask.error
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font: Theme.body
@@ -112,11 +112,11 @@ Item {
                         }
                     }
                     RowLayout {
-                        visible: layer.ask.running
+                        visible: answerLayer.ask.running
                         spacing: 8
                         Spinner {}
                         Text {
-                            text: layer.ask.status
+                            text: answerLayer.ask.status
                             textFormat: Text.PlainText
                             font: Theme.caption
                             color: Theme.textTertiary
@@ -124,16 +124,16 @@ Item {
                     }
                     MarkdownView {
                         objectName: "session.answerPanel.answer"
-                        visible: layer.ask.panelAnswer.length > 0
+                        visible: answerLayer.ask.panelAnswer.length > 0
                         Layout.fillWidth: true
-                        text: layer.ask.panelAnswer
-                        linkHandler: (link) => layer.ask.openLink(link)
+                        text: answerLayer.ask.panelAnswer
+                        linkHandler: (link) => answerLayer.ask.openLink(link)
                     }
                 }
             }
 
             Flickable {
-                visible: layer.ask.earlier.count > 0
+                visible: answerLayer.ask.earlier.count > 0
                 Layout.fillWidth: true
                 Layout.preferredHeight: 30
                 Layout.bottomMargin: 8
@@ -151,7 +151,7 @@ Item {
                         color: Theme.textTertiary
                     }
                     Repeater {
-                        model: layer.ask.earlier
+                        model: answerLayer.ask.earlier
                         delegate: AbstractButton {
                             id: earlierChip
                             required property string at
@@ -161,7 +161,7 @@ Item {
                             implicitHeight: 22
                             Accessible.name: question
                             PressKeys.enabled: true
-                            onClicked: layer.ask.showEntry(at)
+                            onClicked: answerLayer.ask.showEntry(at)
                             background: Rectangle {
                                 radius: height / 2
                                 color: Theme.track
@@ -195,8 +195,8 @@ Item {
                     kind: "secondary"
                     size: "small"
                     text: qsTr("重新回答")
-                    enabled: layer.ask.canAnswerAgain
-                    onClicked: layer.ask.answerAgain()
+                    enabled: answerLayer.ask.canAnswerAgain
+                    onClicked: answerLayer.ask.answerAgain()
                 }
                 KestButton {
                     id: clearButton
@@ -211,18 +211,18 @@ Item {
                         PlainMenuItem {
                             objectName: "session.answerPanel.clearAll"
                             text: qsTr("清空这场录音的全部问答")
-                            onTriggered: layer.ask.clearHistory()
+                            onTriggered: answerLayer.ask.clearHistory()
                         }
                     }
                 }
                 KestButton {
                     objectName: "session.answerPanel.saveQuick"
-                    visible: layer.ask.canSaveQuick
+                    visible: answerLayer.ask.canSaveQuick
                     kind: "secondary"
                     size: "small"
                     text: qsTr("存为快捷提问")
                     QuickTip.text: qsTr("以后点问答框就能看到它，一点就问（所有录音通用）")
-                    onClicked: layer.ask.saveQuick()
+                    onClicked: answerLayer.ask.saveQuick()
                 }
                 Item { Layout.fillWidth: true }
                 KestButton {
@@ -230,7 +230,7 @@ Item {
                     kind: "secondary"
                     size: "small"
                     text: qsTr("接着问")
-                    onClicked: layer.ask.followUp()
+                    onClicked: answerLayer.ask.followUp()
                 }
             }
         }

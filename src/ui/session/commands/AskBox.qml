@@ -47,6 +47,8 @@ Rectangle {
             onActiveFocusChanged: box.ask.setFocused(activeFocus)
             Keys.onReturnPressed: (event) => { if (!inputMethodComposing) box.ask.submitQuestion(); else event.accepted = false }
             Keys.onEnterPressed: (event) => { if (!inputMethodComposing) box.ask.submitQuestion(); else event.accepted = false }
+            // Up goes into the quick questions shown over the box.
+            Keys.onUpPressed: (event) => { if (box.ask.quickShown) box.ask.enterQuick(); else event.accepted = false }
         }
         Text {
             visible: box.ask.keyHintShown

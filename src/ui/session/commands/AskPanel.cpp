@@ -5,7 +5,7 @@
 #include "base/Settings.h"
 #include "library/SessionStore.h"
 #include "library/TranscriptTexts.h"
-#include "ui/session/commands/PageState.h"
+#include "ui/session/SessionPane.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -22,48 +22,35 @@ QString stampOf(const QDateTime& at) { return at.toUTC().toString(Qt::ISODateWit
 
 }  // namespace
 
-AskPanel::AskPanel(PageState& page, QObject* parent)
+AskPanel::AskPanel(SessionPane& page, QObject* parent)
     : QObject(parent),
       page_(page),
-      quick_({"id", "label", "question", "custom"}, this, PageRows::Match::byKey),
-      earlier_({"at", "question"}, this, PageRows::Match::byKey)
+      quick_({"id", "label", "question", "custom"}, this, RowListModel::Match::byKey),
+      earlier_({"at", "question"}, this, RowListModel::Match::byKey),
+      refresh_(*this, [this] { refresh(); })
 {
-    const auto later = [this] { scheduleRefresh(); };
+    // The files and jobs of the asks, the page's list of quick questions and the chosen answer.
     AppModel& model = page_.model();
-    connect(&model, &AppModel::revisionChanged, this, later);
-    connect(&model, &AppModel::askJobsChanged, this, later);
-    connect(&model, &AppModel::errorsChanged, this, later);
-    bool wasFocused = page_.askFocused();
-    connect(&page_, &PageState::changed, this, [this, wasFocused]() mutable {
-        const bool focusedNow = page_.askFocused();
-        if (focusedNow != wasFocused) {
-            wasFocused = focusedNow;
-            focusChanged(focusedNow);
-        }
-        scheduleRefresh();
-    });
+    refresh_.follow(&model, &AppModel::revisionChanged, &AppModel::askJobsChanged, &AppModel::errorsChanged);
+    refresh_.follow(&page_, &SessionPane::customQuickChanged, &SessionPane::shownAskChanged, &SessionPane::filesChanged);
+    // What the box, the card and the panel show of the page's values, without reading anything again.
+    for (const auto signal : {&SessionPane::questionChanged, &SessionPane::askingChanged, &SessionPane::askOpenChanged,
+                              &SessionPane::quickChanged})
+        connect(&page_, signal, this, &AskPanel::changed);
+    connect(&page_, &SessionPane::askFocusedChanged, this, &AskPanel::focusChanged);
     refresh();
-}
-
-void AskPanel::scheduleRefresh()
-{
-    if (refreshQueued_)
-        return;
-    refreshQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        refreshQueued_ = false;
-        refresh();
-    });
 }
 
 void AskPanel::refresh()
 {
     AppModel& model = page_.model();
     const QString id = page_.id();
-    const bool valid = SessionStore::isValidId(id);
-    (void)model.revision();  // the history and the paragraphs follow the revision
-    history_ = valid ? model.store().askHistory(id) : std::vector<AskEntry>();
-    hasText_ = valid && !model.rawParagraphs(id).empty();
+    // The history is read once a change of the files, never for a piece of a streamed answer.
+    if (const qint64 revision = model.revision(); revision != historyRevision_) {
+        historyRevision_ = revision;
+        history_ = SessionStore::isValidId(id) ? model.store().askHistory(id) : std::vector<AskEntry>();
+    }
+    hasText_ = page_.files().text;
     if (const auto it = model.askJobs().constFind(id); it != model.askJobs().constEnd()) {
         job_ = it->text;
         jobStatus_ = it->status;
@@ -107,7 +94,7 @@ bool AskPanel::badgeShown() const
     return page_.question().isEmpty() && !focused() && !history_.empty() && !page_.askOpen();
 }
 
-QString AskPanel::badgeTip() const { return tr("问过 %1 个问题，点开看").arg(history_.size()); }
+QString AskPanel::badgeTip() const { return tr("问过 %n 个问题，点开看", nullptr, int(history_.size())); }
 
 bool AskPanel::quickShown() const
 {
@@ -181,9 +168,10 @@ void AskPanel::submitQuestion()
 
 void AskPanel::setFocused(bool focused) { page_.setAskFocused(focused); }
 
-void AskPanel::focusChanged(bool focused)
+void AskPanel::focusChanged()
 {
-    if (focused) {
+    emit changed();
+    if (page_.askFocused()) {
         emit focusRequested();
         page_.setQuickShown(true);
         return;
@@ -201,6 +189,12 @@ void AskPanel::focusChanged(bool focused)
 
 void AskPanel::setQuickHovered(bool hovered) { page_.setQuickHovered(hovered); }
 
+void AskPanel::enterQuick()
+{
+    if (quickShown())
+        emit quickFocusRequested();
+}
+
 void AskPanel::chooseQuick(const QString& question)
 {
     page_.setQuestion(question);
@@ -214,6 +208,9 @@ void AskPanel::deleteQuick(const QString& question)
     const QStringList kept = QuickQuestions::remove(question, page_.customQuick());
     page_.setCustomQuick(kept);
     QuickQuestions::save(kept, Settings::standard());
+    // The keyboard may have been on the question that went: back to the box.
+    if (!page_.askFocused())
+        followUp();
 }
 
 void AskPanel::openHistory()

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "base/NextTurn.h"
+#include "base/RowListModel.h"
 #include "library/AskEntry.h"
-#include "ui/session/models/PageRows.h"
 
 #include <QObject>
 #include <QString>
@@ -9,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-class PageState;
+class SessionPane;
 
 // Asking the recording from its page: the ask box of the bottom bar (with its count
 // of earlier questions), the quick-question card over the page, and the answer panel
@@ -28,7 +29,7 @@ class AskPanel : public QObject {
     Q_PROPERTY(QString badgeTip READ badgeTip NOTIFY changed)
     // The quick-question card.
     Q_PROPERTY(bool quickShown READ quickShown NOTIFY changed)
-    Q_PROPERTY(PageRows* quick READ quick CONSTANT)
+    Q_PROPERTY(RowListModel* quick READ quick CONSTANT)
     Q_PROPERTY(bool quickHintShown READ quickHintShown NOTIFY changed)
     // The answer panel.
     Q_PROPERTY(bool panelShown READ panelShown NOTIFY changed)
@@ -37,7 +38,7 @@ class AskPanel : public QObject {
     Q_PROPERTY(bool running READ running NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)  // shown while no answer runs
-    Q_PROPERTY(PageRows* earlier READ earlier CONSTANT)
+    Q_PROPERTY(RowListModel* earlier READ earlier CONSTANT)
     Q_PROPERTY(bool canAnswerAgain READ canAnswerAgain NOTIFY changed)
     Q_PROPERTY(bool canSaveQuick READ canSaveQuick NOTIFY changed)
 
@@ -45,7 +46,7 @@ public:
     static constexpr int quickHideMs = 250;
     static constexpr int collapseKeep = 2;
 
-    explicit AskPanel(PageState& page, QObject* parent = nullptr);
+    explicit AskPanel(SessionPane& page, QObject* parent = nullptr);
 
     QString question() const;
     void setQuestion(const QString& text);
@@ -57,7 +58,7 @@ public:
     QString badgeTip() const;
 
     bool quickShown() const;
-    PageRows* quick() { return &quick_; }
+    RowListModel* quick() { return &quick_; }
     bool quickHintShown() const;
 
     bool panelShown() const;
@@ -66,7 +67,7 @@ public:
     bool running() const { return job_.has_value(); }
     QString status() const;
     QString error() const;
-    PageRows* earlier() { return &earlier_; }
+    RowListModel* earlier() { return &earlier_; }
     bool canAnswerAgain() const;
     bool canSaveQuick() const;
 
@@ -77,7 +78,10 @@ public:
     Q_INVOKABLE void submitQuestion();
     // The ask box took or lost the keyboard.
     Q_INVOKABLE void setFocused(bool focused);
+    // The pointer or the keyboard is in the quick-question card: it stays.
     Q_INVOKABLE void setQuickHovered(bool hovered);
+    // Up in the ask box: the card's first question takes the keyboard.
+    Q_INVOKABLE void enterQuick();
     Q_INVOKABLE void chooseQuick(const QString& question);
     Q_INVOKABLE void deleteQuick(const QString& question);
     // The count badge: the panel opens on the newest answer.
@@ -95,22 +99,23 @@ public:
 
 signals:
     void changed();
-    // The ask box takes the keyboard (Ctrl+J, "接着问").
+    // The ask box takes the keyboard (Ctrl+J, "接着问", Escape in the quick questions).
     void focusRequested();
+    void quickFocusRequested();
 
 private:
-    void scheduleRefresh();
-    void focusChanged(bool focused);
+    void focusChanged();
     QString rawAnswer() const;
 
-    PageState& page_;
-    PageRows quick_;
-    PageRows earlier_;
+    SessionPane& page_;
+    RowListModel quick_;
+    RowListModel earlier_;
     std::vector<AskEntry> history_;
+    qint64 historyRevision_ = -1;  // the model's revision the history was read at
     std::optional<QString> job_;  // the running answer's text so far
     QString jobStatus_;
     std::optional<QString> error_;
     bool hasText_ = false;
-    bool refreshQueued_ = false;
     quint64 focusLost_ = 0;
+    NextTurn refresh_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ask/SyncedRows.h"
+#include "base/SyncedRows.h"
 
 #include <QString>
 

@@ -6,14 +6,14 @@
 #include "library/SessionSearch.h"
 #include "library/SessionStore.h"
 #include "player/MediaPlayer.h"
-#include "ui/session/commands/PageState.h"
+#include "ui/session/SessionPane.h"
 #include "ui/session/commands/PlayerHookup.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-std::vector<TranscriptParagraph> paragraphsShown(PageState& page)
+std::vector<TranscriptParagraph> paragraphsShown(SessionPane& page)
 {
     if (!SessionStore::isValidId(page.id()))
         return {};
@@ -22,13 +22,13 @@ std::vector<TranscriptParagraph> paragraphsShown(PageState& page)
 
 }  // namespace
 
-PageAutomation::PageAutomation(PageState& page, PlayerHookup& player, const AutomationSwitches& switches,
+PageAutomation::PageAutomation(SessionPane& page, PlayerHookup& player, const AutomationSwitches& switches,
                                QObject* parent)
     : QObject(parent), page_(page), player_(player), switches_(switches)
 {
-    connect(&page_.pane(), &SessionPane::startedUp, this, &PageAutomation::afterStartUp);
+    connect(&page_, &SessionPane::startedUp, this, &PageAutomation::afterStartUp);
     connect(&page_.model(), &AppModel::pendingFindChanged, this, [this] {
-        if (page_.pane().onScreen())
+        if (page_.onScreen())
             applyFindRequest();
     });
 }
@@ -102,7 +102,7 @@ QCoro::Task<> PageAutomation::shareTask()
 
 void PageAutomation::afterStartUp()
 {
-    MediaPlayer& player = page_.player();
+    MediaPlayer& player = *page_.player();
     if (!page_.source() && player.available() && switches_.boolean(u"KestPlayOnOpen"_s).value_or(false))
         player.play();
     const double at = switches_.number(u"KestVideoAt"_s).value_or(0);
@@ -114,6 +114,6 @@ void PageAutomation::afterStartUp()
         else if (place == u"fullscreen"_s)
             player_.openVideoWindow(true, false);
         else
-            page_.setVideoPlace(u"page"_s);
+            page_.setVideoPlace(SessionPane::VideoPlace::page);
     }
 }

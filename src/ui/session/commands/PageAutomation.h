@@ -7,7 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 class AutomationSwitches;
-class PageState;
+class SessionPane;
 class PlayerHookup;
 
 // What the recording page does when it comes on screen, for the user and for the
@@ -20,7 +20,7 @@ class PageAutomation : public QObject {
     Q_OBJECT
 
 public:
-    PageAutomation(PageState& page, PlayerHookup& player, const AutomationSwitches& switches,
+    PageAutomation(SessionPane& page, PlayerHookup& player, const AutomationSwitches& switches,
                    QObject* parent = nullptr);
 
     // The start-up step (the page then takes its pending seek and loads its media); the
@@ -33,7 +33,7 @@ public:
 private:
     void afterStartUp();
 
-    PageState& page_;
+    SessionPane& page_;
     PlayerHookup& player_;
     const AutomationSwitches& switches_;
 };

@@ -7,7 +7,6 @@
 #include "ui/session/commands/MoreMenu.h"
 #include "ui/session/commands/PageAutomation.h"
 #include "ui/session/commands/PageKeys.h"
-#include "ui/session/commands/PageState.h"
 #include "ui/session/commands/PlayerHookup.h"
 #include "ui/session/commands/ShareMenu.h"
 #include "ui/session/commands/WindowDialogs.h"
@@ -19,20 +18,18 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-PageCommands::PageCommands(SessionPane& pane, ShareCenter& sharing, WindowDialogs& dialogs,
-                           SpotlightCenter* spotlight, QObject* parent)
+PageCommands::PageCommands(SessionPane& pane, WindowDialogs& dialogs, SpotlightCenter* spotlight, QObject* parent)
     : QObject(parent),
       pane_(pane),
       dialogs_(&dialogs),
-      state_(new PageState(pane, sharing, dialogs, this)),
-      video_(new PlayerHookup(*state_, pane.dock(), spotlight, this)),
-      share_(new ShareMenu(*state_, this)),
-      more_(new MoreMenu(*state_, this)),
-      ask_(new AskPanel(*state_, this)),
-      slides_(new SlidesTab(*state_, this)),
-      gallery_(new SlideGallery(*state_, this)),
-      keys_(new PageKeys(*state_, this)),
-      automation_(new PageAutomation(*state_, *video_, AutomationSwitches::shared(), this))
+      video_(new PlayerHookup(pane, pane.dock(), spotlight, this)),
+      share_(new ShareMenu(pane, this)),
+      more_(new MoreMenu(pane, this)),
+      ask_(new AskPanel(pane, this)),
+      slides_(new SlidesTab(pane, this)),
+      gallery_(new SlideGallery(pane, this)),
+      keys_(new PageKeys(pane, this)),
+      automation_(new PageAutomation(pane, *video_, AutomationSwitches::shared(), this))
 {
     keys_->toggleVideo = [this] { video_->toggleVideo(); };
     keys_->copyMarkdown = [this] {

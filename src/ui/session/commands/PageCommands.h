@@ -21,11 +21,9 @@ class PageAutomation;
 class QQmlEngine;
 class QQuickItem;
 class PageKeys;
-class PageState;
 class PlayerHookup;
 class QQuickWindow;
 class SessionPane;
-class ShareCenter;
 class ShareMenu;
 class SlideGallery;
 class SlidesTab;
@@ -49,11 +47,9 @@ class PageCommands : public QObject {
 public:
     // `dialogs`: where the page's questions and save dialogs go (the page keeps it);
     // `spotlight`: the one-time hints, none for no hints.
-    PageCommands(SessionPane& pane, ShareCenter& sharing, WindowDialogs& dialogs, SpotlightCenter* spotlight,
-                 QObject* parent = nullptr);
+    PageCommands(SessionPane& pane, WindowDialogs& dialogs, SpotlightCenter* spotlight, QObject* parent = nullptr);
     ~PageCommands() override;
 
-    PageState& state() const { return *state_; }
     ShareMenu* share() const { return share_; }
     MoreMenu* more() const { return more_; }
     PlayerHookup* video() const { return video_; }
@@ -72,7 +68,6 @@ private:
 
     SessionPane& pane_;
     WindowDialogs* dialogs_;
-    PageState* state_;
     PlayerHookup* video_;
     ShareMenu* share_;
     MoreMenu* more_;

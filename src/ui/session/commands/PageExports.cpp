@@ -14,7 +14,9 @@
 #include "library/TranscriptTime.h"
 #include "summary/SlideNotes.h"
 #include "summary/SpeakerLabels.h"
-#include "ui/session/commands/PageState.h"
+#include "base/FileNames.h"
+#include "ui/session/SessionPane.h"
+#include "ui/session/commands/PageDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::vector<TranscriptParagraph> shownParagraphs(PageState& page)
+std::vector<TranscriptParagraph> shownParagraphs(SessionPane& page)
 {
     AppModel& model = page.model();
     return page.showRaw() ? model.rawParagraphs(page.id()) : model.readableParagraphs(page.id());
@@ -40,7 +42,7 @@ QString linkedStamps(const QString& text, const QString& id)
 }
 
 // The copy and Markdown forms of the question history.
-QString askText(PageState& page, bool markdown)
+QString askText(SessionPane& page, bool markdown)
 {
     QStringList entries;
     for (const AskEntry& entry : page.model().store().askHistory(page.id())) {
@@ -68,12 +70,12 @@ QString PageExports::slidesTextSection(const std::vector<Slide>& slides)
     return u"## "_s + tr("幻灯片上的文字") + u"\n\n"_s + lines.join(u'\n');
 }
 
-QString PageExports::copyText(PageState& page, bool markdown)
+QString PageExports::copyText(SessionPane& page, bool markdown)
 {
     AppModel& model = page.model();
     const QString id = page.id();
-    const QString tab = page.tab();
-    if (tab == u"transcript"_s) {
+    const SessionPane::Tab tab = page.tab();
+    if (tab == SessionPane::Tab::transcript) {
         const auto speakers = model.speakerFile(id);
         if (markdown) {
             const auto labelled = Speakers::labelled(shownParagraphs(page), speakers, L10n::isEnglish(), true, 0, true);
@@ -83,9 +85,9 @@ QString PageExports::copyText(PageState& page, bool markdown)
         return Transcript::stampedLines(
             Speakers::labelled(shownParagraphs(page), speakers, L10n::isEnglish(), false, 0, true));
     }
-    if (tab == u"slides"_s)
+    if (tab == SessionPane::Tab::slides)
         return slidesTextSection(model.slides(id));
-    if (tab == u"ask"_s)
+    if (tab == SessionPane::Tab::ask)
         return askText(page, markdown);
     const QString summary = model.store().summary(id).value_or(QString());
     if (markdown)
@@ -99,17 +101,18 @@ QString PageExports::defaultName(const QString& title, const QString& suffix)
 {
     QString base = title;
     base.replace(u'/', u'-');
-    return base + suffix;
+    return FileNames::fitted(base, suffix);
 }
 
-bool PageExports::saveExportText(const QString& text, const QString& path, PageDialogs& dialogs)
+bool PageExports::saveExportText(const QString& text, const QString& path, PageDialogs* dialogs)
 {
     try {
         AtomicFile::write(path, text.toUtf8());
         return true;
     } catch (const FileError& e) {
         AppLog::error(u"export "_s + QFileInfo(path).suffix() + u" failed: "_s + e.reason());
-        dialogs.ask(tr("没能保存文件"), e.userText(), {tr("好")}, [](int) {});
+        if (dialogs)
+            dialogs->ask(tr("没能保存文件"), e.userText(), {tr("好")}, [](int) {});
         return false;
     }
 }
@@ -120,7 +123,7 @@ QString PageExports::imageFolder(const QString& path)
     return file.absolutePath() + u'/' + file.completeBaseName() + tr(" 图片");
 }
 
-PageExports::MarksOutcome PageExports::writeMarks(PageState& page, const QString& path)
+PageExports::MarksOutcome PageExports::writeMarks(SessionPane& page, const QString& path)
 {
     AppModel& model = page.model();
     const QString id = page.id();

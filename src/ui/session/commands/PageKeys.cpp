@@ -2,7 +2,7 @@
 
 #include "player/MediaPlayer.h"
 #include "ui/kit/WindowKeys.h"
-#include "ui/session/commands/PageState.h"
+#include "ui/session/SessionPane.h"
 
 #include <QKeyEvent>
 #include <QQuickItem>
@@ -19,7 +19,7 @@ bool isOverlay(const QQuickItem* item) { return item->inherits("QQuickOverlay");
 
 }  // namespace
 
-PageKeys::PageKeys(PageState& page, QObject* parent) : QObject(parent), page_(page) {}
+PageKeys::PageKeys(SessionPane& page, QObject* parent) : QObject(parent), page_(page) {}
 
 PageKeys::~PageKeys() { remove(); }
 
@@ -102,7 +102,7 @@ bool PageKeys::handle(const QKeyEvent& event, QQuickWindow& window)
     if (page_.openSlide())
         return false;
 
-    MediaPlayer& player = page_.player();
+    MediaPlayer& player = *page_.player();
     const bool physicalKey = event.nativeScanCode() == physicalV;
     if (key == Qt::Key_V || physicalKey) {
         if (!player.hasVideo() || !toggleVideo)

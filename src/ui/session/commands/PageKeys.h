@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class PageState;
+class SessionPane;
 class QKeyEvent;
 class QQuickItem;
 class QQuickWindow;
@@ -25,7 +25,7 @@ class PageKeys : public QObject {
 public:
     static constexpr double step = 5;  // seconds
 
-    explicit PageKeys(PageState& page, QObject* parent = nullptr);
+    explicit PageKeys(SessionPane& page, QObject* parent = nullptr);
     ~PageKeys() override;
 
     // The page's video button (the V key).
@@ -48,6 +48,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    PageState& page_;
+    SessionPane& page_;
     QPointer<QQuickWindow> window_;
 };

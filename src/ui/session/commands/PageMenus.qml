@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Orlatch.Kit
 
 // The top bar's two menus: share and export (with the shared badge on its face)
-// and the more menu with its language submenu. Each opens with Space or Return as
-// with the pointer.
+// and the more menu with its language submenu nested in it. Each opens with Space
+// or Return as with the pointer.
 Row {
     id: menus
     required property var commands
@@ -47,12 +47,8 @@ Row {
         id: moreMenu
         objectName: "session.moreMenu.menu"
         rows: menus.commands.more.rows
-        onPicked: (key) => {
-            if (key === "retranscribe")
-                languageMenu.popup(moreFace, moreFace.width - languageMenu.implicitWidth, moreFace.height + 2)
-            else
-                menus.commands.more.trigger(key)
-        }
+        submenus: ({ "retranscribe": languageMenu })
+        onPicked: (key) => menus.commands.more.trigger(key)
     }
     RowsMenu {
         id: languageMenu

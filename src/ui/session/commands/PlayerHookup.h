@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/Review.h"
+#include "player/MediaPlayer.h"
 
 Q_MOC_INCLUDE("ui/player/VideoStage.h")
 Q_MOC_INCLUDE("ui/player/ScrubStrip.h")
@@ -14,7 +15,7 @@ Q_MOC_INCLUDE("ui/player/ScrubStrip.h")
 #include <vector>
 
 class DockPlayer;
-class PageState;
+class SessionPane;
 class PlayerWindow;
 class QQmlEngine;
 class ScrubStrip;
@@ -24,8 +25,9 @@ class VideoStage;
 // The page's one player tied to its recording (the page itself loads the media):
 // the jump rule (skip quiet stretches; in the transcript's marks-only review, only
 // the windows around the marks), where the video shows (hidden, in the page's
-// panel, in the player window), the dock's video button and the scrub strip.
-// Main thread only.
+// panel, in the player window), the dock's video button and the scrub strip. It
+// follows the page's state: whichever control changes marks-only review, its kind
+// or the tab, the rule is built again. Main thread only.
 class PlayerHookup : public QObject {
     Q_OBJECT
     Q_PROPERTY(VideoStage* stage READ stage CONSTANT)
@@ -40,7 +42,7 @@ public:
 
     // `dock`: the bottom bar's dock player, whose video button this drives; `spotlight`
     // the one-time hints (none: no hint).
-    PlayerHookup(PageState& page, DockPlayer* dock, SpotlightCenter* spotlight, QObject* parent = nullptr);
+    PlayerHookup(SessionPane& page, DockPlayer* dock, SpotlightCenter* spotlight, QObject* parent = nullptr);
     ~PlayerHookup() override;
 
     VideoStage* stage() const { return stage_; }
@@ -53,6 +55,8 @@ public:
                                               const std::vector<TimeSpan>& quiet);
     // Builds both lists from the page's state now and gives the player the rule.
     void updatePlayerJump();
+    // What the rule given to the player answers for a time; none while the page is off screen.
+    std::optional<Review::Jump> jumpAt(double time) const { return rule_ ? rule_(time) : std::nullopt; }
 
     // The page came on screen (the engine makes the player window) / left it.
     void shown(QQmlEngine* engine);
@@ -75,13 +79,14 @@ private:
     void refreshCues();
     void windowClosed(bool backInline, bool byUser);
 
-    PageState& page_;
+    SessionPane& page_;
     QPointer<DockPlayer> dock_;
     SpotlightCenter* spotlight_;
     VideoStage* stage_;
     ScrubStrip* strip_;
     QPointer<QQmlEngine> engine_;
     std::unique_ptr<PlayerWindow> window_;
+    MediaPlayer::JumpRule rule_;  // the one the player has
     bool onScreen_ = false;
     bool panelShown_ = false;
     bool stripShown_ = false;

@@ -5,26 +5,40 @@ import Orlatch.Kit
 import Orlatch.Session
 
 // The ready-made questions over the page while the ask box has the keyboard and is empty.
+// Up from the box goes into them (Tab and Shift+Tab walk them, Escape goes back); a
+// question of the user's own goes with Delete, or from its menu (the menu key, a right
+// click). The card stays while the pointer or the keyboard is in it.
 Item {
-    id: layer
+    id: quickLayer
     required property var ask
     required property real maxWidth
+    // A question of the card has the keyboard.
+    readonly property bool keyboardInside: Window.activeFocusItem !== null && Window.activeFocusItem.parent === chips
 
     visible: ask.quickShown
+    onKeyboardInsideChanged: ask.setQuickHovered(hover.hovered || keyboardInside)
+    Connections {
+        target: quickLayer.ask
+        function onQuickFocusRequested() {
+            const first = repeater.itemAt(0)
+            if (first)
+                first.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
     Rectangle {
         id: card
         objectName: "session.quickQuestions"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 76
-        width: Math.min(layer.maxWidth, layer.width - 2 * Theme.space.xl)
+        width: Math.min(quickLayer.maxWidth, quickLayer.width - 2 * Theme.space.xl)
         height: column.implicitHeight + 28
         radius: 14
         color: Theme.surface
         border.width: 1
         border.color: Theme.line
         SoftShadow { radius: 14; blur: 20; offset: 8 }
-        HoverHandler { onHoveredChanged: layer.ask.setQuickHovered(hovered) }
+        HoverHandler { id: hover; onHoveredChanged: quickLayer.ask.setQuickHovered(hovered || quickLayer.keyboardInside) }
         ColumnLayout {
             id: column
             x: 14
@@ -38,10 +52,12 @@ Item {
                 color: Theme.textTertiary
             }
             Flow {
+                id: chips
                 Layout.fillWidth: true
                 spacing: 6
                 Repeater {
-                    model: layer.ask.quick
+                    id: repeater
+                    model: quickLayer.ask.quick
                     delegate: AbstractButton {
                         id: chip
                         required property string label
@@ -53,8 +69,12 @@ Item {
                         implicitHeight: 26
                         QuickTip.text: custom ? question : ""
                         Accessible.name: label
+                        Accessible.description: custom ? qsTr("按 Delete 删除这个快捷提问") : ""
                         PressKeys.enabled: true
-                        onClicked: layer.ask.chooseQuick(question)
+                        onClicked: quickLayer.ask.chooseQuick(question)
+                        Keys.onDeletePressed: if (chip.custom) quickLayer.ask.deleteQuick(chip.question)
+                        Keys.onMenuPressed: if (chip.custom) chipMenu.popup(chip, 0, chip.height)
+                        Keys.onEscapePressed: quickLayer.ask.followUp()
                         TapHandler {
                             acceptedButtons: Qt.RightButton
                             enabled: chip.custom
@@ -62,7 +82,7 @@ Item {
                         }
                         PlainMenu {
                             id: chipMenu
-                            PlainMenuItem { text: qsTr("删除这个快捷提问"); onTriggered: layer.ask.deleteQuick(chip.question) }
+                            PlainMenuItem { text: qsTr("删除这个快捷提问"); onTriggered: quickLayer.ask.deleteQuick(chip.question) }
                         }
                         background: Rectangle {
                             radius: height / 2
@@ -84,7 +104,7 @@ Item {
                 }
             }
             Text {
-                visible: layer.ask.quickHintShown
+                visible: quickLayer.ask.quickHintShown
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: qsTr("问过的问题可以在答案下面点「存为快捷提问」，以后一点就问。")

@@ -6,7 +6,8 @@
 #include "exchange/ShareCenter.h"
 #include "library/SessionStore.h"
 #include "ui/session/commands/PageExports.h"
-#include "ui/session/commands/PageState.h"
+#include "ui/session/SessionPane.h"
+#include "ui/session/SessionReport.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -19,13 +20,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString copyTitle(const QString& tab, bool shared)
+QString copyTitle(SessionPane::Tab tab, bool shared)
 {
-    if (tab == u"transcript"_s)
+    if (tab == SessionPane::Tab::transcript)
         return ShareMenu::tr("复制转写稿");
-    if (tab == u"slides"_s)
+    if (tab == SessionPane::Tab::slides)
         return ShareMenu::tr("复制幻灯片文字");
-    if (tab == u"ask"_s)
+    if (tab == SessionPane::Tab::ask)
         return ShareMenu::tr("复制问答");
     return shared ? ShareMenu::tr("复制总结（附在线报告链接）") : ShareMenu::tr("复制总结");
 }
@@ -40,29 +41,13 @@ void putOnClipboard(const QString& text)
 
 }  // namespace
 
-ShareMenu::ShareMenu(PageState& page, QObject* parent) : QObject(parent), page_(page)
+ShareMenu::ShareMenu(SessionPane& page, QObject* parent) : QObject(parent), page_(page), refresh_(*this, [this] { refresh(); })
 {
-    const auto later = [this] { scheduleRefresh(); };
-    connect(&page_, &PageState::changed, this, later);
-    AppModel& model = page_.model();
-    connect(&model, &AppModel::revisionChanged, this, later);
-    connect(&model, &AppModel::jobsChanged, this, later);
-    connect(&model, &AppModel::reportJobsChanged, this, later);
-    connect(&model, &AppModel::sessionsChanged, this, later);
-    connect(&page_.sharing(), &ShareCenter::busyChanged, this, later);
-    connect(&page_.sharing(), &ShareCenter::revisionChanged, this, later);
+    // What the page read of the files and jobs, the page's own values the lines show, the share client.
+    refresh_.follow(&page_, &SessionPane::rendered, &SessionPane::tabChanged, &SessionPane::copiedChanged,
+                    &SessionPane::metaChanged);
+    refresh_.follow(&page_.sharing(), &ShareCenter::busyChanged, &ShareCenter::revisionChanged);
     refresh();
-}
-
-void ShareMenu::scheduleRefresh()
-{
-    if (refreshQueued_)
-        return;
-    refreshQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        refreshQueued_ = false;
-        refresh();
-    });
 }
 
 bool ShareMenu::reportBusy() const
@@ -73,22 +58,19 @@ bool ShareMenu::reportBusy() const
 
 void ShareMenu::refresh()
 {
-    AppModel& model = page_.model();
     const QString id = page_.id();
-    const bool valid = SessionStore::isValidId(id);
-    const auto record = valid ? page_.sharing().record(id) : std::nullopt;
-    const bool hasReport = page_.hasReport();
-    const bool noText = !valid || model.rawParagraphs(id).empty();
-    const bool video = valid && model.store().videoURL(id).has_value();
-    const size_t marks = valid ? model.store().marks(id).size() : 0;
-    const auto translation = valid ? model.translation(id) : std::nullopt;
-    const QString tab = page_.tab();
+    const SessionPane::Files& files = page_.files();
+    const auto record = SessionStore::isValidId(id) ? page_.sharing().record(id) : std::nullopt;
+    const bool hasReport = page_.report()->hasReport();
+    const bool noText = !files.text;
+    const bool video = files.video.has_value();
+    const SessionPane::Tab tab = page_.tab();
     const bool busy = reportBusy();
 
     std::vector<MenuRow> rows;
     rows.push_back(MenuRow::header(u"copy.header"_s, tr("复制")));
     rows.push_back({u"copy"_s, MenuRow::Kind::item, page_.copied() ? tr("已复制") : copyTitle(tab, record.has_value())});
-    rows.push_back({u"copyMarkdown"_s, MenuRow::Kind::item, tr("复制为 Markdown（时间能点回 Orlatch）"), tab != u"slides"_s,
+    rows.push_back({u"copyMarkdown"_s, MenuRow::Kind::item, tr("复制为 Markdown（时间能点回 Orlatch）"), tab != SessionPane::Tab::slides,
                     false, {}, false, u"Ctrl+Shift+C"_s});
 
     rows.push_back(MenuRow::header(u"files.header"_s, tr("本地文件")));
@@ -99,15 +81,15 @@ void ShareMenu::refresh()
     }
     rows.push_back({u"export.markdown"_s, MenuRow::Kind::item, tr("Markdown（总结 + 转写稿）…")});
     rows.push_back({u"export.text"_s, MenuRow::Kind::item, tr("纯文本 TXT（转写稿）…"), !noText});
-    if (marks > 0)
-        rows.push_back({u"export.marks"_s, MenuRow::Kind::item, tr("只导出我的标记（%1 个）…").arg(marks)});
+    if (files.marks > 0)
+        rows.push_back({u"export.marks"_s, MenuRow::Kind::item, tr("只导出我的标记（%n 个）…", nullptr, files.marks)});
     rows.push_back({u"export.srt"_s, MenuRow::Kind::item, video ? tr("字幕 SRT（对齐录屏）…") : tr("字幕 SRT…"), !noText});
     rows.push_back({u"export.vtt"_s, MenuRow::Kind::item,
                     video ? tr("字幕 VTT（对齐录屏）…") : tr("字幕 VTT（网页播放器用）…"), !noText});
 
-    if (translation && !translation->paragraphs.empty()) {
-        rows.push_back(MenuRow::header(
-            u"translation.header"_s, tr("带译文（%1）").arg(TranslationLanguages::displayName(translation->target))));
+    if (files.translation) {
+        rows.push_back(MenuRow::header(u"translation.header"_s,
+                                       tr("带译文（%1）").arg(TranslationLanguages::displayName(*files.translation))));
         rows.push_back({u"export.bilingualText"_s, MenuRow::Kind::item, tr("双语 TXT（原文 + 译文）…")});
         rows.push_back({u"export.translatedText"_s, MenuRow::Kind::item, tr("只要译文 TXT…")});
         rows.push_back({u"export.bilingualSrt"_s, MenuRow::Kind::item, tr("双语字幕 SRT…")});
@@ -124,7 +106,7 @@ void ShareMenu::refresh()
                             record.has_value() || !busy, record.has_value()});
             if (record) {
                 rows.push_back({u"share.views"_s, MenuRow::Kind::text,
-                                record->views > 0 ? tr("已被打开 %1 次").arg(record->views) : tr("还没有人打开过"),
+                                record->views > 0 ? tr("已被打开 %n 次", nullptr, int(record->views)) : tr("还没有人打开过"),
                                 false});
                 rows.push_back({u"share.copyLink"_s, MenuRow::Kind::item, tr("复制在线报告链接")});
                 rows.push_back({u"share.open"_s, MenuRow::Kind::item, tr("在浏览器中打开在线报告")});
@@ -198,7 +180,7 @@ void ShareMenu::copyPlain() { copy(false); }
 
 void ShareMenu::copyMarkdown()
 {
-    if (page_.tab() == u"slides"_s)
+    if (page_.tab() == SessionPane::Tab::slides)
         return;
     copy(true);
 }
@@ -208,11 +190,12 @@ void ShareMenu::saveFlow(const std::optional<QString>& text, const QString& suff
 {
     if (!text)
         return;
-    PageDialogs& dialogs = page_.dialogs();
     const SaveRequest request{PageExports::defaultName(page_.meta().title, suffix), extension, message};
-    dialogs.chooseSaveFile(request, [&dialogs, content = *text](std::optional<QString> path) {
+    // The dialog answers later: the page may have gone by then, the file is written all the same.
+    const QPointer<SessionPane> page(&page_);
+    page_.dialogs().chooseSaveFile(request, [page, content = *text](std::optional<QString> path) {
         if (path)
-            PageExports::saveExportText(content, *path, dialogs);
+            PageExports::saveExportText(content, *path, page ? &page->dialogs() : nullptr);
     });
 }
 
@@ -234,7 +217,7 @@ void ShareMenu::exportTranscriptText(TranscriptLanguage language)
 void ShareMenu::exportSubtitles(bool vtt, bool bilingual)
 {
     const QString extension = vtt ? u"vtt"_s : u"srt"_s;
-    const bool video = page_.model().store().videoURL(page_.id()).has_value();
+    const bool video = page_.files().video.has_value();
     const QString message =
         !vtt && !bilingual && video ? tr("视频旁边已经自动放了一份同名字幕，这里可以另存一份到别处") : QString();
     saveFlow(page_.model().subtitles(page_.id(), vtt, bilingual), (bilingual ? tr(" 双语") : QString()) + u'.' + extension,
@@ -243,12 +226,11 @@ void ShareMenu::exportSubtitles(bool vtt, bool bilingual)
 
 void ShareMenu::exportMarks()
 {
-    PageState* page = &page_;
-    QPointer<ShareMenu> self(this);
+    const QPointer<SessionPane> page(&page_);
     const SaveRequest request{PageExports::defaultName(page_.meta().title, tr(" 我的标记.md")), u"md"_s,
                               tr("只导出标记的地方：每个标记的时间、笔记、前后原话和当时的幻灯片")};
-    page_.dialogs().chooseSaveFile(request, [self, page](std::optional<QString> path) {
-        if (!self || !path)
+    page_.dialogs().chooseSaveFile(request, [page](std::optional<QString> path) {
+        if (!page || !path)
             return;
         const auto outcome = PageExports::writeMarks(*page, *path);
         if (!outcome.failures.isEmpty())

@@ -1,19 +1,20 @@
 #pragma once
 
+#include "base/NextTurn.h"
 #include "captions/TranscriptLanguage.h"
 #include "ui/session/commands/MenuRows.h"
 
 #include <QObject>
 #include <QString>
 
-class PageState;
+class SessionPane;
 
 // The page's share-and-export menu: copying what the selected tab shows (plain or
 // Markdown with links back into the app), the export files of the whole recording
 // (Markdown, plain text, marks with their slides, subtitles, and the same with the
 // stored translation), and, for online recordings, the web report on this machine
-// and online. Its lines are rebuilt from the recording's files and jobs whenever the
-// page, the model or the share client changes; trigger() runs a line's command.
+// and online. Its lines are rebuilt, once a turn, from the files and jobs as the page
+// read them, the page's tab and the share client; trigger() runs a line's command.
 class ShareMenu : public QObject {
     Q_OBJECT
     Q_PROPERTY(MenuRows* rows READ rows CONSTANT)
@@ -25,7 +26,7 @@ class ShareMenu : public QObject {
 public:
     static constexpr int copiedMs = 1500;
 
-    explicit ShareMenu(PageState& page, QObject* parent = nullptr);
+    explicit ShareMenu(SessionPane& page, QObject* parent = nullptr);
 
     MenuRows* rows() { return &rows_; }
     bool shared() const { return shared_; }
@@ -51,14 +52,13 @@ signals:
     void rowsChanged();
 
 private:
-    void scheduleRefresh();
     void copy(bool markdown);
     bool reportBusy() const;
     void saveFlow(const std::optional<QString>& text, const QString& suffix, const QString& extension,
                   const QString& message);
 
-    PageState& page_;
+    SessionPane& page_;
     MenuRows rows_;
     bool shared_ = false;
-    bool refreshQueued_ = false;
+    NextTurn refresh_;
 };

@@ -5,7 +5,7 @@ import Orlatch.Session
 
 // The recording's video in a small panel at the page's bottom right, above the bottom bar.
 Item {
-    id: layer
+    id: videoLayer
     required property var video
 
     visible: video.panelShown
@@ -20,7 +20,7 @@ Item {
         SoftShadow { radius: 12; blur: 16; offset: 8; strength: 0.28 }
         VideoStage {
             anchors.fill: parent
-            model: layer.video.stage
+            model: videoLayer.video.stage
             radius: 12
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/session/commands/PageState.h"
+#include "ui/session/commands/PageDialogs.h"
 
 #include <QObject>
 #include <QString>

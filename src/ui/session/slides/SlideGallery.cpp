@@ -6,7 +6,7 @@
 #include "player/MediaPlayer.h"
 #include "slides/SlideThumbnails.h"
 #include "summary/SlideNotes.h"
-#include "ui/session/commands/PageState.h"
+#include "ui/session/SessionPane.h"
 #include "ui/session/slides/SlideImages.h"
 
 #include <QClipboard>
@@ -22,25 +22,16 @@
 
 using namespace Qt::StringLiterals;
 
-SlideGallery::SlideGallery(PageState& page, QObject* parent)
-    : QObject(parent), page_(page), strip_({"index", "clock", "image"}, this, PageRows::Match::byKey)
+SlideGallery::SlideGallery(SessionPane& page, QObject* parent)
+    : QObject(parent),
+      page_(page),
+      strip_({"index", "clock", "image"}, this, RowListModel::Match::byKey),
+      refresh_(*this, [this] { refresh(); })
 {
-    const auto later = [this] { scheduleRefresh(); };
-    connect(&page_, &PageState::changed, this, later);
-    connect(&page_.model(), &AppModel::revisionChanged, this, later);
-    connect(&page_.player(), &MediaPlayer::availableChanged, this, &SlideGallery::changed);
+    refresh_.follow(&page_, &SessionPane::openSlideChanged);
+    refresh_.follow(&page_.model(), &AppModel::revisionChanged);
+    connect(page_.player(), &MediaPlayer::availableChanged, this, &SlideGallery::changed);
     refresh();
-}
-
-void SlideGallery::scheduleRefresh()
-{
-    if (refreshQueued_)
-        return;
-    refreshQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        refreshQueued_ = false;
-        refresh();
-    });
 }
 
 QString SlideGallery::imageFile(const Slide& slide) const
@@ -118,7 +109,7 @@ QString SlideGallery::caption() const
     return {};
 }
 
-bool SlideGallery::canPlay() const { return page_.player().available(); }
+bool SlideGallery::canPlay() const { return page_.player()->available(); }
 
 void SlideGallery::choose(int index)
 {
@@ -133,7 +124,7 @@ void SlideGallery::step(int direction) { choose(index_ + (direction < 0 ? -1 : 1
 void SlideGallery::play()
 {
     if (const auto slide = current(); slide && canPlay())
-        page_.player().play(slide->time);
+        page_.player()->play(slide->time);
 }
 
 void SlideGallery::copyImage() { copyImageTask(); }
@@ -183,8 +174,8 @@ void SlideGallery::showInTranscript()
     if (!target && !paragraphs.empty())
         target = paragraphs.back().start;
     page_.setOpenSlide(std::nullopt);
-    page_.setTab(u"transcript"_s);
-    page_.setScrollTarget(target);
+    page_.setTab(SessionPane::Tab::transcript);
+    page_.scrollTo(target);
 }
 
 void SlideGallery::reveal()

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "base/NextTurn.h"
+#include "base/RowListModel.h"
 #include "library/Slide.h"
-#include "ui/session/models/PageRows.h"
 
 #include <QObject>
 #include <QString>
@@ -12,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-class PageState;
+class SessionPane;
 
 // The dark view over the whole page in which the recording's slides are looked
 // through one at a time: the large picture with arrows, what was being said while
@@ -29,13 +30,13 @@ class SlideGallery : public QObject {
     Q_PROPERTY(QString caption READ caption NOTIFY changed)
     Q_PROPERTY(bool canPlay READ canPlay NOTIFY changed)
     Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
-    Q_PROPERTY(PageRows* strip READ strip CONSTANT)
+    Q_PROPERTY(RowListModel* strip READ strip CONSTANT)
 
 public:
     static constexpr int copiedMs = 1200;
     static constexpr int captionLimit = 70;
 
-    explicit SlideGallery(PageState& page, QObject* parent = nullptr);
+    explicit SlideGallery(SessionPane& page, QObject* parent = nullptr);
 
     bool shown() const { return shown_; }
     int index() const { return index_; }
@@ -45,7 +46,7 @@ public:
     QString caption() const;
     bool canPlay() const;
     bool copied() const { return copied_; }
-    PageRows* strip() { return &strip_; }
+    RowListModel* strip() { return &strip_; }
     std::optional<Slide> current() const;
 
     // What was said while the slide showed: the first readable paragraph ending after it.
@@ -67,16 +68,15 @@ signals:
     void copiedChanged();
 
 private:
-    void scheduleRefresh();
     QCoro::Task<> copyImageTask();
     QString imageFile(const Slide& slide) const;
 
-    PageState& page_;
-    PageRows strip_;
+    SessionPane& page_;
+    RowListModel strip_;
     std::vector<Slide> slides_;
     std::optional<Slide> opened_;  // the page's open slide the index was taken for
     int index_ = 0;
     bool shown_ = false;
     bool copied_ = false;
-    bool refreshQueued_ = false;
+    NextTurn refresh_;
 };

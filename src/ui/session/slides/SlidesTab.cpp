@@ -5,7 +5,7 @@
 #include "library/TranscriptTime.h"
 #include "player/MediaPlayer.h"
 #include "slides/SlideThumbnails.h"
-#include "ui/session/commands/PageState.h"
+#include "ui/session/SessionPane.h"
 #include "ui/session/slides/SlideImages.h"
 
 #include <QClipboard>
@@ -16,27 +16,16 @@
 
 using namespace Qt::StringLiterals;
 
-SlidesTab::SlidesTab(PageState& page, QObject* parent)
-    : QObject(parent), page_(page), rows_({"file", "time", "clock", "text", "tip", "image"}, this, PageRows::Match::byKey)
+SlidesTab::SlidesTab(SessionPane& page, QObject* parent)
+    : QObject(parent),
+      page_(page),
+      rows_({"file", "time", "clock", "text", "tip", "image"}, this, RowListModel::Match::byKey),
+      refresh_(*this, [this] { refresh(); })
 {
-    const auto later = [this] { scheduleRefresh(); };
-    AppModel& model = page_.model();
-    connect(&model, &AppModel::revisionChanged, this, later);
-    connect(&model, &AppModel::slideJobsChanged, this, later);
-    connect(&model, &AppModel::sessionsChanged, this, later);
-    connect(&page_.player(), &MediaPlayer::availableChanged, this, &SlidesTab::changed);
+    refresh_.follow(&page_, &SessionPane::filesChanged);
+    refresh_.follow(&page_.model(), &AppModel::revisionChanged, &AppModel::slideJobsChanged);
+    connect(page_.player(), &MediaPlayer::availableChanged, this, &SlidesTab::changed);
     refresh();
-}
-
-void SlidesTab::scheduleRefresh()
-{
-    if (refreshQueued_)
-        return;
-    refreshQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        refreshQueued_ = false;
-        refresh();
-    });
 }
 
 void SlidesTab::refresh()
@@ -45,7 +34,7 @@ void SlidesTab::refresh()
     const QString id = page_.id();
     const bool valid = SessionStore::isValidId(id);
     list_ = valid ? model.slides(id) : std::vector<Slide>();
-    hasVideo_ = valid && model.store().videoURL(id).has_value();
+    hasVideo_ = page_.files().video.has_value();
     if (const auto it = model.slideJobs().constFind(id); it != model.slideJobs().constEnd())
         progress_ = *it;
     else
@@ -76,7 +65,7 @@ QString SlidesTab::progressText(double fraction)
 
 QString SlidesTab::progressText() const { return progress_ ? progressText(*progress_) : QString(); }
 
-bool SlidesTab::playable() const { return page_.player().available(); }
+bool SlidesTab::playable() const { return page_.player()->available(); }
 
 std::optional<Slide> SlidesTab::slide(const QString& file) const
 {
@@ -94,8 +83,8 @@ void SlidesTab::open(const QString& file)
 
 void SlidesTab::playFrom(const QString& file)
 {
-    if (const auto s = slide(file); s && page_.player().available())
-        page_.player().play(s->time);
+    if (const auto s = slide(file); s && page_.player()->available())
+        page_.player()->play(s->time);
 }
 
 void SlidesTab::copyText(const QString& file)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "base/NextTurn.h"
+#include "base/RowListModel.h"
 #include "library/Slide.h"
-#include "ui/session/models/PageRows.h"
 
 #include <QObject>
 #include <QString>
@@ -9,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-class PageState;
+class SessionPane;
 
 // The slides tab: the slides captured from the recording's screen video, each a
 // picture with its time and its text, and the job that finds them in the video (for
@@ -17,7 +18,7 @@ class PageState;
 // from its time, gives its text to the clipboard or is deleted. Main thread only.
 class SlidesTab : public QObject {
     Q_OBJECT
-    Q_PROPERTY(PageRows* slides READ slides CONSTANT)
+    Q_PROPERTY(RowListModel* slides READ slides CONSTANT)
     Q_PROPERTY(bool idle READ idle NOTIFY changed)
     Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
     Q_PROPERTY(bool descriptionShown READ descriptionShown NOTIFY changed)
@@ -27,9 +28,9 @@ class SlidesTab : public QObject {
     Q_PROPERTY(bool playable READ playable NOTIFY changed)
 
 public:
-    explicit SlidesTab(PageState& page, QObject* parent = nullptr);
+    explicit SlidesTab(SessionPane& page, QObject* parent = nullptr);
 
-    PageRows* slides() { return &rows_; }
+    RowListModel* slides() { return &rows_; }
     bool idle() const { return !progress_.has_value(); }
     // "正在从视频里找幻灯片…<p>%", p the fraction done × 100 taken down to a whole number.
     QString progressText() const;
@@ -56,12 +57,10 @@ signals:
     void changed();
 
 private:
-    void scheduleRefresh();
-
-    PageState& page_;
-    PageRows rows_;
+    SessionPane& page_;
+    RowListModel rows_;
     std::vector<Slide> list_;
     std::optional<double> progress_;
     bool hasVideo_ = false;
-    bool refreshQueued_ = false;
+    NextTurn refresh_;
 };

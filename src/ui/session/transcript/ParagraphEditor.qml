@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Orlatch.Kit
 
 // The paragraph open for editing, in place of its text: the field (Return saves,
-// Esc cancels) and the actions under it. A change that could not be stored shows
-// why and leaves the text as typed.
+// Esc cancels, Tab goes on to the actions) and the actions under it. A change that
+// could not be stored shows why and leaves the text as typed.
 ColumnLayout {
     id: editor
     required property var editing
@@ -39,6 +39,9 @@ ColumnLayout {
         Keys.onReturnPressed: (event) => editor.submit(event)
         Keys.onEnterPressed: (event) => editor.submit(event)
         Keys.onEscapePressed: editor.editing.cancel()
+        // Tab moves on to the editor's buttons, as everywhere else on the page.
+        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
     }
     Text {
         objectName: "transcript.editor.error"

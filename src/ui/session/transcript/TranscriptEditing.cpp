@@ -4,35 +4,31 @@
 #include "library/TranscriptSegment.h"
 #include "ui/session/transcript/TranscriptTab.h"
 
-#include <QDateTime>
 
 TranscriptEditing::TranscriptEditing(TranscriptTab& tab) : QObject(&tab), tab_(tab)
 {
-    undoTimer_.setSingleShot(true);
-    undoTimer_.setInterval(undoMs);
-    connect(&undoTimer_, &QTimer::timeout, this, [this] {
-        tab_.page().undoEdits.reset();
-        emit undoChanged();
+    // The editor and the undo offer are the page's: whoever changed them, the views follow.
+    SessionPane& page = tab.page();
+    connect(&page, &SessionPane::editingChanged, this, [this] {
+        error_.clear();
+        emit changed();
+        tab_.refreshRows();
     });
+    connect(&page, &SessionPane::editTextChanged, this, &TranscriptEditing::textChanged);
+    connect(&page, &SessionPane::undoChanged, this, &TranscriptEditing::undoChanged);
 }
 
-bool TranscriptEditing::isOpen() const { return tab_.page().editingStart && !tab_.page().showRaw && editedIndex(); }
+bool TranscriptEditing::isOpen() const { return tab_.page().editingStart() && !tab_.page().showRaw() && editedIndex(); }
 
-double TranscriptEditing::start() const { return tab_.page().editingStart.value_or(-1); }
+double TranscriptEditing::start() const { return tab_.page().editingStart().value_or(-1); }
 
-QString TranscriptEditing::text() const { return tab_.page().editText; }
+QString TranscriptEditing::text() const { return tab_.page().editText(); }
 
-void TranscriptEditing::setText(const QString& text)
-{
-    if (text == tab_.page().editText)
-        return;
-    tab_.page().editText = text;
-    emit textChanged();
-}
+void TranscriptEditing::setText(const QString& text) { tab_.page().setEditText(text); }
 
 std::optional<size_t> TranscriptEditing::editedIndex() const
 {
-    const auto& start = tab_.page().editingStart;
+    const auto& start = tab_.page().editingStart();
     if (!start)
         return std::nullopt;
     const auto& shown = tab_.shown();
@@ -44,7 +40,8 @@ std::optional<size_t> TranscriptEditing::editedIndex() const
 
 bool TranscriptEditing::edited() const
 {
-    return tab_.page().editingStart && tab_.data().editedStarts.contains(*tab_.page().editingStart);
+    const auto& start = tab_.page().editingStart();
+    return start && tab_.data().editedStarts.contains(*start);
 }
 
 bool TranscriptEditing::canMergeNext() const
@@ -58,22 +55,10 @@ void TranscriptEditing::start(int paragraph)
     const auto& shown = tab_.shown();
     if (paragraph < 0 || size_t(paragraph) >= shown.size() || !tab_.canEdit())
         return;
-    error_.clear();
-    setText(shown[size_t(paragraph)].text);
-    tab_.page().editingStart = shown[size_t(paragraph)].start;
-    tab_.page().hoveredParagraph.reset();
-    emit tab_.hoveredChanged();
-    emit changed();
-    tab_.refreshRows();
+    tab_.page().editParagraph(shown[size_t(paragraph)].start, shown[size_t(paragraph)].text);
 }
 
-void TranscriptEditing::close()
-{
-    error_.clear();
-    tab_.page().editingStart.reset();
-    emit changed();
-    tab_.refreshRows();
-}
+void TranscriptEditing::close() { tab_.page().editParagraph(std::nullopt); }
 
 void TranscriptEditing::fail(const QString& reason)
 {
@@ -89,15 +74,13 @@ void TranscriptEditing::save()
     if (!index)
         return;
     const double start = tab_.shown()[*index].start;
-    if (Transcript::trimmedWhiteSpaceAndLineBreaks(tab_.page().editText).isEmpty()) {
+    if (Transcript::trimmedWhiteSpaceAndLineBreaks(tab_.page().editText()).isEmpty()) {
         deleteParagraph();
         return;
     }
     // A text correction withdraws a pending undo offer and makes none of its own.
-    tab_.page().undoEdits.reset();
-    undoTimer_.stop();
-    emit undoChanged();
-    const QString text = tab_.page().editText;
+    tab_.page().clearUndo();
+    const QString text = tab_.page().editText();
     const auto failed = tab_.model().editTranscript(
         tab_.id(), [&](TranscriptEdits& edits, const std::vector<TranscriptParagraph>& before) {
             edits.setText(text, start, before);
@@ -138,7 +121,7 @@ void TranscriptEditing::mergeNext()
         return;
     const TranscriptParagraph first = tab_.shown()[*index];
     const TranscriptParagraph next = tab_.shown()[*index + 1];
-    const QString typed = tab_.page().editText;
+    const QString typed = tab_.page().editText();
     changeWithUndo(tr("已和下一段合并"), [=](TranscriptEdits& edits, const std::vector<TranscriptParagraph>& before) {
         // Words typed before merging are kept in the merged paragraph.
         if (typed != first.text)
@@ -154,53 +137,28 @@ void TranscriptEditing::mergeNext()
 
 bool TranscriptEditing::changeWithUndo(const QString& label, const AppModel::EditChange& change)
 {
-    const TranscriptEdits before{tab_.model().store().edits(tab_.id())};
-    if (const auto failed = tab_.model().editTranscript(tab_.id(), change)) {
+    // The offer stands only for a change that was stored.
+    if (const auto failed = tab_.page().changeEdits(label, [&] { return tab_.model().editTranscript(tab_.id(), change); })) {
         fail(*failed);
         return false;
     }
-    // The offer stands only for a change that was stored.
-    const TranscriptEdits after{tab_.model().store().edits(tab_.id())};
-    if (after != before)
-        offerUndo(label, before, after);
     close();
     return true;
 }
 
-void TranscriptEditing::offerUndo(const QString& label, const TranscriptEdits& before, const TranscriptEdits& after)
-{
-    tab_.page().undoEdits = SessionPane::UndoEntry{before, after, label, QDateTime::currentDateTimeUtc()};
-    undoTimer_.start();
-    emit undoChanged();
-}
-
 bool TranscriptEditing::undoShown() const
 {
-    const auto& offer = tab_.page().undoEdits;
+    const auto& offer = tab_.page().undoEdits();
     return offer && offer->after && tab_.tabShown() && *offer->after == tab_.data().edits;
 }
 
 QString TranscriptEditing::undoLabel() const
 {
-    const auto& offer = tab_.page().undoEdits;
+    const auto& offer = tab_.page().undoEdits();
     return offer ? offer->label : QString();
 }
 
-void TranscriptEditing::undo()
-{
-    const auto offer = tab_.page().undoEdits;
-    if (!offer)
-        return;
-    // Refused or not written: the offer stays, saying why.
-    if (const auto failed = tab_.model().setTranscriptEdits(tab_.id(), offer->edits)) {
-        tab_.page().undoEdits->label = *failed;
-        emit undoChanged();
-        return;
-    }
-    tab_.page().undoEdits.reset();
-    undoTimer_.stop();
-    emit undoChanged();
-}
+void TranscriptEditing::undo() { tab_.page().undo(); }
 
 void TranscriptEditing::refresh()
 {

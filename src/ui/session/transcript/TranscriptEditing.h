@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <optional>
 
@@ -12,9 +11,9 @@ class TranscriptTab;
 
 // Changing the transcript by hand, one paragraph at a time: the editor open on a
 // paragraph of the readable text, saving a corrected text, deleting, restoring the
-// transcript's own text, merging with the next paragraph, and the offer to undo a
-// delete, a restore or a merge for 8 s. Changes are the recording's hand edits,
-// kept apart from the recognised and proofread text; the model stores them.
+// transcript's own text, merging with the next paragraph, and the page's offer to
+// undo a delete, a restore or a merge for 8 s. Changes are the recording's hand
+// edits, kept apart from the recognised and proofread text; the model stores them.
 //
 // A change the model could not store leaves the editor open with the text as
 // typed and says why; an undo is offered only for a change that was stored.
@@ -30,8 +29,6 @@ class TranscriptEditing : public QObject {
     Q_PROPERTY(QString undoLabel READ undoLabel NOTIFY undoChanged)
 
 public:
-    static constexpr int undoMs = 8000;
-
     explicit TranscriptEditing(TranscriptTab& tab);
 
     bool isOpen() const;
@@ -71,11 +68,9 @@ private:
     std::optional<size_t> editedIndex() const;
     // The change stored with an undo offer; false, with the reason shown, when it was not stored.
     bool changeWithUndo(const QString& label, const AppModel::EditChange& change);
-    void offerUndo(const QString& label, const TranscriptEdits& before, const TranscriptEdits& after);
     void close();
     void fail(const QString& reason);
 
     TranscriptTab& tab_;
     QString error_;
-    QTimer undoTimer_;
 };

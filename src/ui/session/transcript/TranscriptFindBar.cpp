@@ -6,16 +6,21 @@
 
 #include <QTimer>
 
-TranscriptFindBar::TranscriptFindBar(TranscriptTab& tab) : QObject(&tab), tab_(tab) {}
+TranscriptFindBar::TranscriptFindBar(TranscriptTab& tab) : QObject(&tab), tab_(tab)
+{
+    // The query and the current match are the page's: whoever changed them, the rows follow.
+    connect(&tab.page(), &SessionPane::findChanged, this, &TranscriptFindBar::refresh);
+}
 
-bool TranscriptFindBar::isOpen() const { return tab_.page().find.has_value(); }
+bool TranscriptFindBar::isOpen() const { return tab_.page().find().has_value(); }
 
-QString TranscriptFindBar::query() const { return tab_.page().find.value_or(QString()); }
+QString TranscriptFindBar::query() const { return tab_.page().find().value_or(QString()); }
 
 const std::vector<FindHit>& TranscriptFindBar::hits() const
 {
-    if (!hits_) {
-        const auto& find = tab_.page().find;
+    const auto& find = tab_.page().find();
+    if (!hits_ || hitsFor_ != find) {
+        hitsFor_ = find;
         hits_ = find ? SessionSearch::hits(*find, tab_.foldedShown()) : std::vector<FindHit>{};
     }
     return *hits_;
@@ -23,13 +28,13 @@ const std::vector<FindHit>& TranscriptFindBar::hits() const
 
 std::optional<size_t> TranscriptFindBar::current() const
 {
-    const int at = tab_.page().findIndex;
+    const int at = tab_.page().findIndex();
     return at >= 0 && size_t(at) < hits().size() ? std::optional(size_t(at)) : std::nullopt;
 }
 
 bool TranscriptFindBar::countShown() const
 {
-    return isOpen() && !Transcript::trimmedWhiteSpace(*tab_.page().find).isEmpty();
+    return isOpen() && !Transcript::trimmedWhiteSpace(*tab_.page().find()).isEmpty();
 }
 
 QString TranscriptFindBar::countText() const
@@ -39,7 +44,7 @@ QString TranscriptFindBar::countText() const
     const qsizetype n = qsizetype(hits().size());
     if (n == 0)
         return tr("没有找到");
-    const qsizetype k = std::min<qsizetype>(tab_.page().findIndex, n - 1) + 1;
+    const qsizetype k = std::min<qsizetype>(tab_.page().findIndex(), n - 1) + 1;
     return tr("%1 / %2").arg(k).arg(n);
 }
 
@@ -51,25 +56,23 @@ void TranscriptFindBar::openFind(const QVariant& query)
 void TranscriptFindBar::openFind(const std::optional<QString>& query)
 {
     SessionPane& page = tab_.page();
-    tab_.setTab(QStringLiteral("transcript"));
-    tab_.setOnlyMarks(false, page.markFilter);
-    if (query)
-        page.find = *query;
-    else if (!page.find)
-        page.find = QString();
-    page.findIndex = 0;
-    hits_.reset();
+    page.setTab(SessionPane::Tab::transcript);
+    page.setOnlyMarks(false);
+    const QString text = query.value_or(page.find().value_or(QString()));
+    int index = 0;
     if (query) {
+        // The first match at or after the paragraph being played.
         const double t = page.player()->clock()->time();
         const auto playing = Transcript::paragraphIndex(tab_.shown(), t);
         const qsizetype from = t > 0 && playing ? qsizetype(*playing) : 0;
-        page.findIndex = int(SessionSearch::firstHit(from, hits()).value_or(0));
-        showFindHit(page.findIndex);
+        index = int(SessionSearch::firstHit(from, SessionSearch::hits(text, tab_.foldedShown())).value_or(0));
     }
-    refresh();
+    page.setFind(text, index);
+    if (query)
+        showFindHit(page.findIndex());
     // The field exists once the bar has appeared.
     QTimer::singleShot(0, this, [this] {
-        tab_.page().findFocused = true;
+        tab_.page().setFindFocused(true);
         emit focusRequested();
     });
 }
@@ -79,10 +82,9 @@ void TranscriptFindBar::stepFind(int offset)
     const int n = int(hits().size());
     if (n == 0)
         return;
-    const int c = std::min(tab_.page().findIndex, n - 1);
-    tab_.page().findIndex = ((c + offset) % n + n) % n;
-    showFindHit(tab_.page().findIndex);
-    refresh();
+    const int c = std::min(tab_.page().findIndex(), n - 1);
+    tab_.page().setFindIndex(((c + offset) % n + n) % n);
+    showFindHit(tab_.page().findIndex());
 }
 
 void TranscriptFindBar::showFindHit(int position)
@@ -96,24 +98,13 @@ void TranscriptFindBar::showFindHit(int position)
 
 void TranscriptFindBar::type(const QString& text)
 {
-    if (tab_.page().find == text)
+    if (tab_.page().find() == text)
         return;
-    tab_.page().find = text;
-    tab_.page().findIndex = 0;
-    hits_.reset();
+    tab_.page().setFind(text, 0);
     showFindHit(0);
-    refresh();
 }
 
-void TranscriptFindBar::close()
-{
-    if (!isOpen())
-        return;
-    tab_.page().find.reset();
-    tab_.page().findFocused = false;
-    hits_.reset();
-    refresh();
-}
+void TranscriptFindBar::close() { tab_.page().closeFind(); }
 
 bool TranscriptFindBar::escape()
 {

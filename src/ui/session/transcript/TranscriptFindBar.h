@@ -66,5 +66,6 @@ private:
     void refresh();
 
     TranscriptTab& tab_;
-    mutable std::optional<std::vector<FindHit>> hits_;  // for the query and paragraphs of now
+    mutable std::optional<std::vector<FindHit>> hits_;  // for the paragraphs of now and this query:
+    mutable std::optional<QString> hitsFor_;
 };

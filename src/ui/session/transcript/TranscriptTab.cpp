@@ -45,47 +45,45 @@ TranscriptTab::TranscriptTab(SessionPane& page, QObject* parent)
       findBar_(new TranscriptFindBar(*this)),
       editing_(new TranscriptEditing(*this)),
       replaceSheet_(new ReplaceSheet(page.model(), page.id(), this)),
+      render_(*this, [this] { update(); }),
       follower_(new PlaybackFollower(*page.player(), this))
 {
     rows_.setParent(this);
     filter_.setParent(this);
     AppModel& m = page.model();
-    for (const auto signal : {&AppModel::jobsChanged, &AppModel::speakerJobsChanged, &AppModel::translateJobsChanged,
-                              &AppModel::vocabularyChanged})
-        connect(&m, signal, this, &TranscriptTab::scheduleRender);
-    connect(&m, &AppModel::revisionChanged, this, &TranscriptTab::scheduleRender);
-    connect(&m, &AppModel::errorsChanged, this, &TranscriptTab::scheduleRender);
-    connect(&m, &AppModel::sessionsChanged, this, &TranscriptTab::scheduleRender);
-    connect(&m.recorder(), &Recorder::phaseChanged, this, &TranscriptTab::scheduleRender);
+    // The files are read again after a change of them only, never for a job's progress.
+    const auto filesChanged = [this] {
+        filesStale_ = true;
+        render_.ask();
+    };
+    connect(&m, &AppModel::revisionChanged, this, filesChanged);
+    connect(&m, &AppModel::sessionsChanged, this, filesChanged);
+    connect(&m, &AppModel::vocabularyChanged, this, filesChanged);
+    render_.follow(&m, &AppModel::jobsChanged, &AppModel::speakerJobsChanged, &AppModel::translateJobsChanged,
+                   &AppModel::errorsChanged);
+    render_.follow(&m.recorder(), &Recorder::phaseChanged);
     connect(page.player(), &MediaPlayer::availableChanged, this, &TranscriptTab::playerChanged);
     connect(page.player(), &MediaPlayer::playingChanged, this, [this] {
         emit playerChanged();
         emit followingChanged();
     });
     connect(follower_, &PlaybackFollower::reached, this, &TranscriptTab::reached);
+    // The page's state, whichever control changed it.
     connect(&page, &SessionPane::tabChanged, this, &TranscriptTab::tabWasChanged);
     connect(&page, &SessionPane::scrollTargetChanged, this, &TranscriptTab::takeScrollTarget);
-    connect(replaceSheet_, &ReplaceSheet::closed, this, [this] {
-        page_.replacing = false;
-        page_.replaceSeed.clear();
-    });
+    connect(&page, &SessionPane::followingChanged, this, &TranscriptTab::followingChanged);
+    connect(&page, &SessionPane::hoverChanged, this, &TranscriptTab::hoveredChanged);
+    connect(&page, &SessionPane::markNoteChanged, this, &TranscriptTab::markNoteChanged);
+    for (const auto signal : {&SessionPane::showRawChanged, &SessionPane::onlyMarksChanged,
+                              &SessionPane::showTranslationChanged})
+        connect(&page, signal, this, &TranscriptTab::viewChanged);
+    connect(replaceSheet_, &ReplaceSheet::closed, this, [this] { page_.setReplacing(false); });
     render();
 }
 
 TranscriptTab::~TranscriptTab() = default;
 
 // --- Reading ------------------------------------------------------------------------------
-
-void TranscriptTab::scheduleRender()
-{
-    if (renderQueued_)
-        return;
-    renderQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (renderQueued_)
-            render();
-    });
-}
 
 void TranscriptTab::readFiles()
 {
@@ -99,14 +97,10 @@ void TranscriptTab::readFiles()
     next.slides = m.slides(id);
     next.speakers = m.speakerFile(id);
     next.translation = m.translation(id);
-    if (m.jobs().contains(id))
-        next.job = m.jobs().value(id);
     next.edits = TranscriptEdits{m.store().edits(id)};
     for (const ParagraphEdit& e : next.edits.edits)
         if (!e.isNoOp())
             next.editedStarts.insert(e.start);
-    next.recordingThis = m.recorder().isRecording(id);
-    next.canEditTranscript = m.canEditTranscript(id);
     // Who speaks which paragraph follows the transcript and speakers.json.
     const bool derivedChanged = next.transcript != data_.transcript || next.speakers != data_.speakers;
     data_ = std::move(next);
@@ -114,24 +108,47 @@ void TranscriptTab::readFiles()
         derivedFor_.reset();
 }
 
+void TranscriptTab::readJobs()
+{
+    AppModel& m = model();
+    const QString id = page_.id();
+    if (const auto job = m.jobs().constFind(id); job != m.jobs().constEnd())
+        data_.job = *job;
+    else
+        data_.job.reset();
+    data_.recordingThis = m.recorder().isRecording(id);
+    data_.canEditTranscript = m.canEditTranscript(id);
+}
+
 void TranscriptTab::render()
 {
-    renderQueued_ = false;
-    ++changing_;
-    emit rowsWillChange();
-    readFiles();
-    findBar_->invalidate();
-    refreshRows();
+    filesStale_ = true;
+    update();
+}
+
+void TranscriptTab::update()
+{
+    const bool files = std::exchange(filesStale_, false);
+    if (files) {
+        ++changing_;
+        emit rowsWillChange();
+        readFiles();
+        findBar_->invalidate();
+        refreshRows();
+    }
+    readJobs();
     emit dataChanged();
     toolbar_->refresh();
     editing_->refresh();
-    --changing_;
-    emit rowsDidChange();
+    if (files) {
+        --changing_;
+        emit rowsDidChange();
+    }
 }
 
 const std::vector<TranscriptParagraph>& TranscriptTab::shown() const
 {
-    return page_.showRaw ? data_.transcript->raw : data_.transcript->readable;
+    return page_.showRaw() ? data_.transcript->raw : data_.transcript->readable;
 }
 
 const std::optional<std::vector<TranscriptParagraph>>& TranscriptTab::cleaned() const
@@ -141,8 +158,8 @@ const std::optional<std::vector<TranscriptParagraph>>& TranscriptTab::cleaned() 
 
 const std::map<double, QString>& TranscriptTab::speakerIDs() const
 {
-    if (derivedFor_ != page_.showRaw) {
-        derivedFor_ = page_.showRaw;
+    if (derivedFor_ != page_.showRaw()) {
+        derivedFor_ = page_.showRaw();
         speakerIDs_ = data_.speakers ? Speakers::speakerIDs(shown(), *data_.speakers) : std::map<double, QString>{};
         speakerOrder_ = Speakers::order(shown(), speakerIDs_);
     }
@@ -187,7 +204,7 @@ void TranscriptTab::refreshRows()
     in.paragraphs = shown();
     in.segments = std::shared_ptr<const std::vector<TranscriptSegment>>(data_.transcript, &data_.transcript->segments);
     in.marks = data_.marks;
-    in.markFilter = page_.markFilter;
+    in.markFilter = page_.markFilter();
     in.slides = data_.slides;
     if (data_.meta && data_.meta->pauses)
         in.pauses = *data_.meta->pauses;
@@ -196,16 +213,16 @@ void TranscriptTab::refreshRows()
     in.speakerOrder = speakerOrder();
     in.translation = data_.translation;
     in.showTranslation = page_.showTranslation();
-    in.showRaw = page_.showRaw;
+    in.showRaw = page_.showRaw();
     in.editedStarts = data_.editedStarts;
-    in.editingStart = page_.editingStart;
-    if (page_.find) {
+    in.editingStart = page_.editingStart();
+    if (page_.find()) {
         in.hits = findBar_->hits();
         in.current = findBar_->current();
     }
     in.english = L10n::isEnglish();
     rows_.setInput(in);
-    filter_.setOnlyMarks(page_.onlyMarks);
+    filter_.setOnlyMarks(page_.onlyMarks());
     follower_->setStarts(filter_.paragraphStarts());
     if (alone)
         emit rowsDidChange();
@@ -240,11 +257,8 @@ void TranscriptTab::tabWasChanged()
     editing_->refresh();
 }
 
-void TranscriptTab::setShowRaw(bool raw)
+void TranscriptTab::viewChanged()
 {
-    if (raw == page_.showRaw)
-        return;
-    page_.showRaw = raw;
     findBar_->invalidate();
     refreshRows();
     emit dataChanged();
@@ -252,47 +266,11 @@ void TranscriptTab::setShowRaw(bool raw)
     editing_->refresh();
 }
 
-void TranscriptTab::setOnlyMarks(bool on, const std::optional<MarkKind>& filter)
-{
-    if (on == page_.onlyMarks && filter == page_.markFilter)
-        return;
-    page_.onlyMarks = on;
-    page_.markFilter = filter;
-    // Reviewing the marks closes the find bar, which searches the whole transcript.
-    if (on)
-        findBar_->close();
-    refreshRows();
-    toolbar_->refresh();
-}
-
-void TranscriptTab::setShowTranslation(bool on)
-{
-    if (on == page_.showTranslation())
-        return;
-    page_.setShowTranslation(on);
-    refreshRows();
-    toolbar_->refresh();
-}
-
-void TranscriptTab::setFollowing(bool on)
-{
-    if (on == page_.following)
-        return;
-    page_.following = on;
-    emit followingChanged();
-}
-
-void TranscriptTab::setScrollTarget(const std::optional<double>& start)
-{
-    page_.scrollTarget = start;
-    emit page_.scrollTargetChanged();
-}
-
 // Any part of the page may ask for a paragraph (the source card, a find hit): asked once.
 void TranscriptTab::takeScrollTarget()
 {
-    if (page_.scrollTarget)
-        emit scrollRequested(*page_.scrollTarget);
+    if (const auto target = page_.scrollTarget())
+        emit scrollRequested(*target);
 }
 
 // --- Playing --------------------------------------------------------------------------------
@@ -317,15 +295,15 @@ void TranscriptTab::backToPlaying()
     const auto at = Transcript::paragraphIndex(shown(), page_.player()->clock()->time());
     if (!at)
         return;
-    page_.followTarget.reset();
+    page_.setFollowTarget(std::nullopt);
     setScrollTarget(shown()[*at].start);
 }
 
 void TranscriptTab::reached(double start)
 {
     // Only playback moves the list; the paragraph found at a standstill does not.
-    if (page_.following && tabShown() && page_.player()->playing()) {
-        page_.followTarget = start;
+    if (page_.following() && tabShown() && page_.player()->playing()) {
+        page_.setFollowTarget(start);
         emit followRequested(start);
     }
 }
@@ -334,35 +312,32 @@ void TranscriptTab::reached(double start)
 
 void TranscriptTab::enterParagraph(int paragraph)
 {
-    insideParagraph_ = paragraph;
-    if (page_.hoveredParagraph != paragraph) {
-        page_.hoveredParagraph = paragraph;
-        emit hoveredChanged();
-    }
+    page_.setInsideParagraph(paragraph);
+    page_.setHoveredParagraph(paragraph);
 }
 
 void TranscriptTab::leaveParagraph(int paragraph)
 {
-    if (insideParagraph_ == paragraph)
-        insideParagraph_.reset();
+    if (page_.insideParagraph() == paragraph)
+        page_.setInsideParagraph(std::nullopt);
     hoverHandOver(paragraph);
 }
 
-void TranscriptTab::enterBar(int paragraph) { barHovered_ = paragraph; }
+void TranscriptTab::enterBar(int paragraph) { page_.setBarHovered(paragraph); }
 
 void TranscriptTab::leaveBar(int paragraph)
 {
-    barHovered_.reset();
+    page_.setBarHovered(std::nullopt);
     hoverHandOver(paragraph);
 }
 
 void TranscriptTab::hoverHandOver(int paragraph)
 {
     QTimer::singleShot(hoverHandOverMs, this, [this, paragraph] {
-        if (page_.hoveredParagraph != paragraph || insideParagraph_ == paragraph || barHovered_ == paragraph)
+        if (page_.hoveredParagraph() != paragraph || page_.insideParagraph() == paragraph
+            || page_.barHovered() == paragraph)
             return;
-        page_.hoveredParagraph.reset();
-        emit hoveredChanged();
+        page_.setHoveredParagraph(std::nullopt);
     });
 }
 
@@ -401,9 +376,8 @@ QString TranscriptTab::seedFromSelection(const QString& selected)
 
 void TranscriptTab::fixParagraph(const QString& selected)
 {
-    page_.replaceSeed = seedFromSelection(selected);
-    page_.replacing = true;
-    replaceSheet_->present(page_.replaceSeed);
+    page_.setReplacing(true, seedFromSelection(selected));
+    replaceSheet_->present(page_.replaceSeed());
 }
 
 void TranscriptTab::askParagraph(int paragraph)
@@ -411,9 +385,9 @@ void TranscriptTab::askParagraph(int paragraph)
     const auto& all = shown();
     if (paragraph < 0 || size_t(paragraph) >= all.size())
         return;
-    page_.question = Transcript::clock(all[size_t(paragraph)].start) + tr(" 这段：");
-    page_.askFocused = true;
-    emit askRequested(page_.question);
+    page_.setQuestion(Transcript::clock(all[size_t(paragraph)].start) + tr(" 这段："));
+    page_.setAskFocused(true);
+    emit askRequested(page_.question());
 }
 
 void TranscriptTab::markParagraph(int paragraph)
@@ -437,7 +411,7 @@ void TranscriptTab::openSlide(const QString& file)
 {
     for (const Slide& s : data_.slides)
         if (s.file == file) {
-            page_.openSlide = s;
+            page_.setOpenSlide(s);
             emit slideRequested(file);
             return;
         }
@@ -451,39 +425,30 @@ void TranscriptTab::editMarkNote(double time)
         return;
     for (const Mark& m : data_.marks)
         if (m.time == time) {
-            page_.markNote = m.note;
-            page_.editingMark = m;
-            emit markNoteChanged();
+            page_.editMarkNote(m);
             return;
         }
 }
 
-void TranscriptTab::setMarkNote(const QString& note)
-{
-    if (note == page_.markNote)
-        return;
-    page_.markNote = note;
-    emit markNoteChanged();
-}
+void TranscriptTab::setMarkNote(const QString& note) { page_.setMarkNote(note); }
 
 QString TranscriptTab::markNoteMessage() const
 {
-    return page_.editingMark ? tr("标记在 %1").arg(Transcript::clock(page_.editingMark->time)) : QString();
+    const auto& mark = page_.editingMark();
+    return mark ? tr("标记在 %1").arg(Transcript::clock(mark->time)) : QString();
 }
 
 void TranscriptTab::saveMarkNote()
 {
-    if (const auto mark = page_.editingMark)
-        model().setMarkNote(id(), mark->time, page_.markNote);
+    if (const auto mark = page_.editingMark())
+        model().setMarkNote(id(), mark->time, page_.markNote());
     closeMarkNote();
 }
 
 void TranscriptTab::closeMarkNote()
 {
-    if (!page_.editingMark)
-        return;
-    page_.editingMark.reset();
-    emit markNoteChanged();
+    if (page_.editingMark())
+        page_.editMarkNote(std::nullopt);
 }
 
 void TranscriptTab::setMarkKind(double time, const QString& kind)
@@ -532,9 +497,7 @@ QVariantMap TranscriptTab::speakerMenu(const QString& speaker) const
 
 void TranscriptTab::renameSpeaker(const QString& speaker)
 {
-    page_.renamingSpeaker = speaker;
-    page_.speakerName = data_.speakers ? data_.speakers->names.value(speaker) : QString();
-    emit toolbar_->renameChanged();
+    page_.renameSpeaker(speaker, data_.speakers ? data_.speakers->names.value(speaker) : QString());
 }
 
 void TranscriptTab::mergeSpeaker(const QString& speaker, const QString& into)

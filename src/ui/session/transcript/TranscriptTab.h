@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/AppModel.h"
+#include "base/NextTurn.h"
 #include "library/FoldedText.h"
 #include "player/MediaPlayer.h"
 #include "ui/session/models/TranscriptFilter.h"
@@ -40,9 +41,10 @@ class TranscriptToolbar;
 // paragraph editor and the replace sheet.
 //
 // It reads the recording's files through the model after each change of the
-// model's revision or jobs, at most once a turn of the event loop; a change of
-// the page's own state (raw or proofread, marks only, the find query, the
-// paragraph being edited) only makes the rows again. Main thread only.
+// model's revision or jobs, at most once a turn of the event loop. The page's
+// state (raw or proofread, marks only, the find query, the paragraph being
+// edited, following) is the page's: the tab changes it there and follows its
+// signals, which only make the rows again. Main thread only.
 class TranscriptTab : public QObject {
     Q_OBJECT
     Q_PROPERTY(TranscriptFilter* rows READ rows CONSTANT)
@@ -110,23 +112,23 @@ public:
     bool empty() const { return shown().empty(); }
     QStringList terms() const { return model().vocabulary(); }
     bool jobRunning() const { return data_.job.has_value(); }
-    bool canEdit() const { return !page_.showRaw && data_.canEditTranscript; }
+    bool canEdit() const { return !page_.showRaw() && data_.canEditTranscript; }
     bool canMark() const { return !data_.recordingThis; }
     bool playable() const { return page_.player()->available(); }
     bool playing() const { return page_.player()->playing(); }
     MediaPlayer* player() const { return page_.player(); }
-    bool following() const { return page_.following; }
-    bool backShown() const { return tabShown() && playing() && !page_.following; }
-    int hoveredParagraph() const { return page_.hoveredParagraph.value_or(-1); }
+    bool following() const { return page_.following(); }
+    bool backShown() const { return tabShown() && playing() && !page_.following(); }
+    int hoveredParagraph() const { return page_.hoveredParagraph().value_or(-1); }
 
-    // --- The page state the tab changes ------------------------------------------------
+    // --- The page state the tab changes, on the page ------------------------------------
     void setTab(const QString& tab);  // the transcript tab shown again follows the playback
-    void setShowRaw(bool raw);
-    void setOnlyMarks(bool on, const std::optional<MarkKind>& filter);
-    void setShowTranslation(bool on);
-    void setFollowing(bool on);
+    void setShowRaw(bool raw) { page_.setShowRaw(raw); }
+    void setOnlyMarks(bool on, const std::optional<MarkKind>& filter) { page_.setOnlyMarks(on, filter); }
+    void setShowTranslation(bool on) { page_.setShowTranslation(on); }
+    void setFollowing(bool on) { page_.setFollowing(on); }
     // Asks the list to scroll once so that the row of the paragraph starting at `start` is centred.
-    void setScrollTarget(const std::optional<double>& start);
+    void setScrollTarget(const std::optional<double>& start) { page_.scrollTo(start); }
 
     // --- Reading ------------------------------------------------------------------------
     // The files read again, then the rows; also queued on its own after each change of the model.
@@ -175,8 +177,8 @@ public:
     Q_INVOKABLE void closeMarkNote();
     Q_INVOKABLE void setMarkKind(double time, const QString& kind);
     Q_INVOKABLE void deleteMark(double time);
-    bool markNoteOpen() const { return page_.editingMark.has_value(); }
-    QString markNote() const { return page_.markNote; }
+    bool markNoteOpen() const { return page_.editingMark().has_value(); }
+    QString markNote() const { return page_.markNote(); }
     void setMarkNote(const QString& note);
     QString markNoteMessage() const;
     // The kinds a mark can become: [{kind, label, current}].
@@ -214,8 +216,11 @@ signals:
     void slideRequested(const QString& file);
 
 private:
-    void scheduleRender();
+    void update();
     void readFiles();
+    void readJobs();
+    // The page's view of the transcript changed (raw or proofread, marks only, the translation shown).
+    void viewChanged();
     // The playback reached another paragraph: followed while following on the transcript tab.
     void reached(double start);
     void hoverHandOver(int paragraph);
@@ -231,10 +236,9 @@ private:
     ReplaceSheet* replaceSheet_;
 
     Data data_;
-    bool renderQueued_ = false;
+    bool filesStale_ = true;
+    NextTurn render_;
     int changing_ = 0;  // nested changes of the rows
-    std::optional<int> barHovered_;
-    std::optional<int> insideParagraph_;
     PlaybackFollower* follower_;
 
     // Derived from the data and showRaw, made when first asked.

@@ -23,18 +23,18 @@ TranscriptToolbar::TranscriptToolbar(TranscriptTab& tab)
       }))
 {
     translation_->setParent(this);
+    connect(&tab.page(), &SessionPane::renameChanged, this, &TranscriptToolbar::renameChanged);
 }
 
 void TranscriptToolbar::refresh()
 {
     emit changed();
-    emit renameChanged();
     translation_->refresh();
 }
 
 bool TranscriptToolbar::choiceShown() const { return tab_.cleaned().has_value(); }
 
-bool TranscriptToolbar::showRaw() const { return tab_.page().showRaw; }
+bool TranscriptToolbar::showRaw() const { return tab_.page().showRaw(); }
 
 void TranscriptToolbar::setShowRaw(bool raw) { tab_.setShowRaw(raw); }
 
@@ -64,14 +64,14 @@ QString TranscriptToolbar::marksControl() const
     const auto& marks = tab_.data().marks;
     if (marks.empty())
         return {};
-    if (tab_.page().onlyMarks)
+    if (tab_.page().onlyMarks())
         return u"showAll"_s;
     return kindsPresent(marks).size() < 2 ? u"button"_s : u"menu"_s;
 }
 
 QString TranscriptToolbar::marksText() const
 {
-    return tab_.page().onlyMarks ? tr("显示全文") : tr("只看标记（%1）").arg(tab_.data().marks.size());
+    return tab_.page().onlyMarks() ? tr("显示全文") : tr("只看标记（%1）").arg(tab_.data().marks.size());
 }
 
 QVariantList TranscriptToolbar::marksMenu() const
@@ -89,7 +89,7 @@ QVariantList TranscriptToolbar::marksMenu() const
 
 bool TranscriptToolbar::translationShown() const
 {
-    return !tab_.data().job && !tab_.data().transcript->raw.empty() && !tab_.page().showRaw;
+    return !tab_.data().job && !tab_.data().transcript->raw.empty() && !tab_.page().showRaw();
 }
 
 bool TranscriptToolbar::replaceShown() const { return !tab_.data().job && !tab_.data().transcript->raw.empty(); }
@@ -165,17 +165,11 @@ QString TranscriptToolbar::suggestionMerge() const
         Speakers::displayName(s->main, *tab_.data().speakers, tab_.speakerOrder(), L10n::isEnglish())));
 }
 
-bool TranscriptToolbar::renaming() const { return tab_.page().renamingSpeaker.has_value(); }
+bool TranscriptToolbar::renaming() const { return tab_.page().renamingSpeaker().has_value(); }
 
-QString TranscriptToolbar::speakerName() const { return tab_.page().speakerName; }
+QString TranscriptToolbar::speakerName() const { return tab_.page().speakerName(); }
 
-void TranscriptToolbar::setSpeakerName(const QString& name)
-{
-    if (name == tab_.page().speakerName)
-        return;
-    tab_.page().speakerName = name;
-    emit renameChanged();
-}
+void TranscriptToolbar::setSpeakerName(const QString& name) { tab_.page().setSpeakerName(name); }
 
 void TranscriptToolbar::showAll() { tab_.setOnlyMarks(false, std::nullopt); }
 
@@ -183,8 +177,7 @@ void TranscriptToolbar::onlyMarks(const QString& kind) { tab_.setOnlyMarks(true,
 
 void TranscriptToolbar::openReplace()
 {
-    tab_.page().replaceSeed.clear();
-    tab_.page().replacing = true;
+    tab_.page().setReplacing(true);
     tab_.replaceSheet()->present(QString());
 }
 
@@ -208,8 +201,8 @@ void TranscriptToolbar::keepSuggestion()
 
 void TranscriptToolbar::saveRename()
 {
-    if (const auto id = tab_.page().renamingSpeaker) {
-        const QString name = tab_.page().speakerName;
+    if (const auto id = tab_.page().renamingSpeaker()) {
+        const QString name = tab_.page().speakerName();
         tab_.model().editSpeakers(tab_.id(), [&](SpeakerFile& file) { Speakers::rename(*id, name, file); });
     }
     cancelRename();
@@ -217,8 +210,5 @@ void TranscriptToolbar::saveRename()
 
 void TranscriptToolbar::cancelRename()
 {
-    if (!tab_.page().renamingSpeaker)
-        return;
-    tab_.page().renamingSpeaker.reset();
-    emit renameChanged();
+    tab_.page().renameSpeaker(std::nullopt);
 }

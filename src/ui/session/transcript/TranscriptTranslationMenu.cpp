@@ -80,7 +80,7 @@ QVariantList TranscriptTranslationMenu::languages() const
     const auto& t = tab_.data().translation;
     QVariantList out;
     for (const QString& id :
-         languageList(source(), TranslationLanguages::preferredLanguage(), tab_.page().translationTargets)) {
+         languageList(source(), TranslationLanguages::preferredLanguage(), tab_.page().translationTargets())) {
         const QString name = TranslationLanguages::displayName(id);
         out.append(QVariantMap{{u"id"_s, id}, {u"title"_s, t && t->target == id ? u"✓ "_s + name : name}});
     }
@@ -89,9 +89,9 @@ QVariantList TranscriptTranslationMenu::languages() const
 
 void TranscriptTranslationMenu::prepare()
 {
-    if (!tab_.page().translationTargets.isEmpty())
+    if (!tab_.page().translationTargets().isEmpty())
         return;
-    tab_.page().translationTargets = availableTargets(supported_ ? supported_() : QStringList());
+    tab_.page().setTranslationTargets(availableTargets(supported_ ? supported_() : QStringList()));
     emit changed();
 }
 

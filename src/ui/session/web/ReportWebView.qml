@@ -5,8 +5,8 @@ import Orlatch.Kit
 import Orlatch.ReportWeb
 
 // The recording's web report page on the page's own ground. Every navigation is
-// decided by the view model: time links play the recording, web and mail links go
-// to the desktop, and the view stays on this recording's files.
+// decided by the view model: time links play the recording, web and mail links the
+// user clicks go to the desktop, and the view stays on this recording's files.
 Item {
     id: holder
     required property var view  // the page's ReportWebView
@@ -75,5 +75,5 @@ Item {
                 web.url = url
         }
     }
-    Component.onCompleted: holder.view.attach()
+    Component.onCompleted: holder.view.attach(web)
 }
