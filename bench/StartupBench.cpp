@@ -356,7 +356,7 @@ private:
 // One run of a program until it is ended.
 class Run {
 public:
-    Run(Desk& desk, const QString& program, const Home& home) : desk_(desk)
+    Run(Desk& desk, const QString& program, const Home& home)
     {
         process_.setProcessEnvironment(desk.environment(home.path()));
         process_.setStandardOutputFile(QProcess::nullDevice());
@@ -399,7 +399,6 @@ public:
     double mappedMs = -1, paintedMs = -1, usableMs = -1;
 
 private:
-    Desk& desk_;
     QProcess process_;
     xcb_window_t window_ = 0;
 };

@@ -2,9 +2,15 @@
 
 set(ORLATCH_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # libstdc++ 12's std::stable_sort calls its own deprecated get_temporary_buffer, which Clang
+    # reports at every caller; GCC still reports our own uses.
+    list(APPEND ORLATCH_WARNINGS -Wno-deprecated-declarations)
+endif()
 
 # Coroutines are on for every target, so that all of them share one set of flags and with it
-# one precompiled header.
+# one precompiled header. Here only, not through QCoro's macro: that gives Clang -fcoroutines-ts,
+# which Clang no longer knows; its C++20 mode has them on.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(-fcoroutines)
 endif()

@@ -97,6 +97,10 @@ lean=(
     gstreamer1.0-tools gstreamer1.0-pipewire
     # GNOME's custom shortcuts: GIO's settings (GIO's headers), GNOME's schema and its gsettings tool for tests
     libglib2.0-dev gnome-settings-daemon-common libglib2.0-bin
+    # the readers' fuzz harnesses (scripts/fuzz.sh), built by Clang: its libFuzzer and sanitizer
+    # runtimes, and LLVM's symbolizer for their reports (without LLVM's own headers and tools,
+    # which Clang only recommends: a third of the download)
+    clang-19 libclang-rt-19-dev llvm-19
 )
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }

@@ -24,13 +24,15 @@ using Object = std::vector<Member>;  // members in the order they were added
 
 class Value {
 public:
+    // Defined below Member: each may destroy data_, an Object among its kinds, which needs
+    // Member complete (GCC lets it pass, Clang does not).
     Value() = default;  // null
-    Value(std::nullptr_t) {}
-    Value(bool b) : data_(b) {}
-    Value(int i) : data_(qint64(i)) {}
-    Value(qint64 i) : data_(i) {}
-    Value(double d) : data_(d) {}
-    Value(const QString& s) : data_(s) {}
+    Value(std::nullptr_t);
+    Value(bool b);
+    Value(int i);
+    Value(qint64 i);
+    Value(double d);
+    Value(const QString& s);
     Value(const char*) = delete;  // say QString (or u""_s) so the text's encoding is explicit
     Value(Array a);
     Value(Object o);
@@ -67,6 +69,13 @@ struct Member {
     Value value;
     bool operator==(const Member&) const = default;
 };
+
+inline Value::Value(std::nullptr_t) {}
+inline Value::Value(bool b) : data_(b) {}
+inline Value::Value(int i) : data_(qint64(i)) {}
+inline Value::Value(qint64 i) : data_(i) {}
+inline Value::Value(double d) : data_(d) {}
+inline Value::Value(const QString& s) : data_(s) {}
 
 enum class Keys { declared, sorted };        // sorted = ascending code-point (UTF-8 byte) order
 enum class Slashes { escaped, plain };       // "\/" or "/"

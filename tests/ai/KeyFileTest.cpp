@@ -23,8 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QUuid a = QUuid::fromString(u"11111111-2222-3333-4444-555555555555"_s);
-const QUuid b = QUuid::fromString(u"aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"_s);
+const QUuid idA = QUuid::fromString(u"11111111-2222-3333-4444-555555555555"_s);
+const QUuid idB = QUuid::fromString(u"aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"_s);
 
 unsigned mode(const QString& path)
 {
@@ -126,10 +126,10 @@ protected:
 
 TEST_F(KeyFileTest, KeysAreTrimmedAndStoredOwnerOnlyUnderUpperCaseIds)
 {
-    EXPECT_EQ(keys.apiKey(a), QString());
-    keys.setKey(u" \tsk-live-1\r\n"_s, a);
-    keys.setKey(u"sk-2"_s, b);
-    EXPECT_EQ(keys.apiKey(a), u"sk-live-1"_s);
+    EXPECT_EQ(keys.apiKey(idA), QString());
+    keys.setKey(u" \tsk-live-1\r\n"_s, idA);
+    keys.setKey(u"sk-2"_s, idB);
+    EXPECT_EQ(keys.apiKey(idA), u"sk-live-1"_s);
     EXPECT_EQ(readFile(path).count('\n'), 0);  // not pretty printed
     EXPECT_EQ(stored(path), (QJsonObject{{u"11111111-2222-3333-4444-555555555555"_s, u"sk-live-1"_s},
                                          {u"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"_s, u"sk-2"_s}}));
@@ -139,26 +139,26 @@ TEST_F(KeyFileTest, KeysAreTrimmedAndStoredOwnerOnlyUnderUpperCaseIds)
 
 TEST_F(KeyFileTest, ABlankKeyDeletesTheEntryAndNothingElse)
 {
-    keys.setKey(u"sk-1"_s, a);
-    keys.setKey(u"sk-2"_s, b);
-    keys.setKey(u" \n\t "_s, a);
-    EXPECT_EQ(keys.apiKey(a), QString());
+    keys.setKey(u"sk-1"_s, idA);
+    keys.setKey(u"sk-2"_s, idB);
+    keys.setKey(u" \n\t "_s, idA);
+    EXPECT_EQ(keys.apiKey(idA), QString());
     EXPECT_EQ(stored(path), (QJsonObject{{u"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"_s, u"sk-2"_s}}));
 }
 
 TEST_F(KeyFileTest, NothingIsCached)
 {
-    keys.setKey(u"sk-1"_s, a);
+    keys.setKey(u"sk-1"_s, idA);
     writeFile(path, R"({"11111111-2222-3333-4444-555555555555":"sk-edited"})");
-    EXPECT_EQ(keys.apiKey(a), u"sk-edited"_s);
+    EXPECT_EQ(keys.apiKey(idA), u"sk-edited"_s);
 }
 
 TEST_F(KeyFileTest, ABrokenFileReadsEmptyAndIsKeptAsideOnTheNextWrite)
 {
     writeFile(path, R"({"11111111-2222-3333-4444-555555555555":"sk-old", )");
-    EXPECT_EQ(keys.apiKey(a), QString());
-    keys.setKey(u"sk-new"_s, b);
-    EXPECT_EQ(keys.apiKey(b), u"sk-new"_s);
+    EXPECT_EQ(keys.apiKey(idA), QString());
+    keys.setKey(u"sk-new"_s, idB);
+    EXPECT_EQ(keys.apiKey(idB), u"sk-new"_s);
     EXPECT_EQ(readFile(path + u".unreadable"_s), R"({"11111111-2222-3333-4444-555555555555":"sk-old", )");
     EXPECT_EQ(mode(path), 0600u);
 }
@@ -166,8 +166,8 @@ TEST_F(KeyFileTest, ABrokenFileReadsEmptyAndIsKeptAsideOnTheNextWrite)
 TEST_F(KeyFileTest, EntriesOfAnotherShapeAreKeptOnWrite)
 {
     writeFile(path, R"({"11111111-2222-3333-4444-555555555555":{"v":2},"X":"sk-x"})");
-    EXPECT_EQ(keys.apiKey(a), QString());
-    keys.setKey(u"sk-b"_s, b);
+    EXPECT_EQ(keys.apiKey(idA), QString());
+    keys.setKey(u"sk-b"_s, idB);
     const QJsonObject o = stored(path);
     EXPECT_EQ(o[u"11111111-2222-3333-4444-555555555555"_s].toObject(), (QJsonObject{{u"v"_s, 2}}));
     EXPECT_EQ(o[u"X"_s].toString(), u"sk-x"_s);
@@ -175,11 +175,11 @@ TEST_F(KeyFileTest, EntriesOfAnotherShapeAreKeptOnWrite)
 
 TEST_F(KeyFileTest, AFileThatCannotBeReadIsNotOverwritten)
 {
-    keys.setKey(u"sk-1"_s, a);
+    keys.setKey(u"sk-1"_s, idA);
     const QString folder = home.path(u"library/keys-folder"_s);
     QDir().mkpath(folder + u"/keys.json"_s);  // a folder where the file should be: open() fails
     KeyFile odd(folder + u"/keys.json"_s);
-    odd.setKey(u"sk-secret-never-logged"_s, b);
+    odd.setKey(u"sk-secret-never-logged"_s, idB);
     EXPECT_TRUE(QFileInfo(folder + u"/keys.json"_s).isDir());
     const QString log = logText();
     EXPECT_TRUE(log.contains(u"API key save failed: "_s));
@@ -188,13 +188,13 @@ TEST_F(KeyFileTest, AFileThatCannotBeReadIsNotOverwritten)
 
 TEST_F(KeyFileTest, AFailedWriteIsLoggedAndLeavesTheOldFile)
 {
-    EXPECT_TRUE(keys.setKey(u"sk-1"_s, a));
+    EXPECT_TRUE(keys.setKey(u"sk-1"_s, idA));
     const QByteArray before = readFile(path);
     // Too long for the limit; the short log line still fits under it.
     const QString secret = u"sk-"_s + QString(3000, u'q');
     {
         FileSizeLimit limit(2000);
-        EXPECT_FALSE(keys.setKey(secret, b));  // the caller learns it too
+        EXPECT_FALSE(keys.setKey(secret, idB));  // the caller learns it too
     }
     EXPECT_EQ(readFile(path), before);
     const QString log = logText();
@@ -208,14 +208,14 @@ TEST_F(KeyFileTest, AKeyringTakesTheKeysAndTheFileKeepsNoCopy)
     auto ring = std::make_unique<MemoryKeyring>();
     MemoryKeyring& memory = *ring;
     KeyFile withRing(path, std::move(ring));
-    EXPECT_EQ(withRing.apiKey(a), u"sk-from-before"_s);  // stored before the keyring came
-    withRing.setKey(u"sk-in-ring"_s, a);
+    EXPECT_EQ(withRing.apiKey(idA), u"sk-from-before"_s);  // stored before the keyring came
+    withRing.setKey(u"sk-in-ring"_s, idA);
     EXPECT_EQ(memory.secrets[u"11111111-2222-3333-4444-555555555555"_s], u"sk-in-ring"_s);
-    EXPECT_EQ(withRing.apiKey(a), u"sk-in-ring"_s);
+    EXPECT_EQ(withRing.apiKey(idA), u"sk-in-ring"_s);
     EXPECT_FALSE(readFile(path).contains("sk-from-before"));
-    withRing.setKey({}, a);
+    withRing.setKey({}, idA);
     EXPECT_TRUE(memory.secrets.empty());
-    EXPECT_EQ(withRing.apiKey(a), QString());
+    EXPECT_EQ(withRing.apiKey(idA), QString());
 }
 
 TEST_F(KeyFileTest, WithoutAKeyringTheFileServes)
@@ -224,13 +224,13 @@ TEST_F(KeyFileTest, WithoutAKeyringTheFileServes)
     MemoryKeyring& memory = *ring;
     KeyFile withRing(path, std::move(ring));
     memory.refuses = true;  // locked: the file takes it
-    withRing.setKey(u"sk-file"_s, a);
+    withRing.setKey(u"sk-file"_s, idA);
     EXPECT_EQ(stored(path)[u"11111111-2222-3333-4444-555555555555"_s].toString(), u"sk-file"_s);
     memory.refuses = false;
     memory.available = false;
-    withRing.setKey(u"sk-file-2"_s, b);
+    withRing.setKey(u"sk-file-2"_s, idB);
     EXPECT_TRUE(memory.secrets.empty());
-    EXPECT_EQ(withRing.apiKey(b), u"sk-file-2"_s);
+    EXPECT_EQ(withRing.apiKey(idB), u"sk-file-2"_s);
     EXPECT_EQ(mode(path), 0600u);
 }
 
@@ -239,13 +239,13 @@ TEST_F(KeyFileTest, AKeyTheKeyringRefusedWinsOverTheOlderOneItHolds)
     auto ring = std::make_unique<MemoryKeyring>();
     MemoryKeyring& memory = *ring;
     KeyFile withRing(path, std::move(ring));
-    withRing.setKey(u"sk-old-in-ring"_s, a);
+    withRing.setKey(u"sk-old-in-ring"_s, idA);
     memory.refuses = true;  // locked while the user changes the key
-    withRing.setKey(u"sk-new-in-file"_s, a);
+    withRing.setKey(u"sk-new-in-file"_s, idA);
     memory.refuses = false;
-    EXPECT_EQ(withRing.apiKey(a), u"sk-new-in-file"_s);
-    withRing.setKey(u"sk-newest"_s, a);  // the keyring takes it and the file keeps no copy
-    EXPECT_EQ(withRing.apiKey(a), u"sk-newest"_s);
+    EXPECT_EQ(withRing.apiKey(idA), u"sk-new-in-file"_s);
+    withRing.setKey(u"sk-newest"_s, idA);  // the keyring takes it and the file keeps no copy
+    EXPECT_EQ(withRing.apiKey(idA), u"sk-newest"_s);
     EXPECT_FALSE(readFile(path).contains("sk-new-in-file"));
 }
 
@@ -259,8 +259,8 @@ TEST_F(KeyFileTest, EveryKeyReadOrSavedIsMaskedInTheLog)
     auto ring = std::make_unique<MemoryKeyring>();
     ring->secrets[u"11111111-2222-3333-4444-555555555555"_s] = inRing;
     KeyFile withRing(path, std::move(ring));
-    ASSERT_EQ(withRing.apiKey(b), inFile);
-    ASSERT_EQ(withRing.apiKey(a), inRing);
+    ASSERT_EQ(withRing.apiKey(idB), inFile);
+    ASSERT_EQ(withRing.apiKey(idA), inRing);
     keys.setKey(saved, QUuid::fromString(u"99999999-2222-3333-4444-555555555555"_s));
 
     for (const QString& key : {saved, inFile, inRing})
@@ -277,14 +277,14 @@ TEST_F(KeyFileTest, AKeyGoesToTheDesktopKeyringAndAFreshKeyFileReadsItBack)
     bus.stopKeyring();  // not running yet: the bus starts it when asked
     {
         KeyFile first(path, makeSecretStore());
-        first.setKey(u"sk-ring-4711"_s, a);
+        first.setKey(u"sk-ring-4711"_s, idA);
     }
     EXPECT_TRUE(bus.keyringRuns());
     KeyFile fresh(path, makeSecretStore());
-    EXPECT_EQ(fresh.apiKey(a), u"sk-ring-4711"_s);
+    EXPECT_EQ(fresh.apiKey(idA), u"sk-ring-4711"_s);
     EXPECT_FALSE(QFile::exists(path));
-    fresh.setKey({}, a);
-    EXPECT_EQ(KeyFile(path, makeSecretStore()).apiKey(a), QString());
+    fresh.setKey({}, idA);
+    EXPECT_EQ(KeyFile(path, makeSecretStore()).apiKey(idA), QString());
 }
 
 TEST_F(KeyFileTest, TheKeyringIsAskedOffTheCallingThreadAndInOrder)
@@ -293,12 +293,12 @@ TEST_F(KeyFileTest, TheKeyringIsAskedOffTheCallingThreadAndInOrder)
     SlowKeyring& slow = *ring;
     KeyFile withRing(path, std::move(ring));
     const auto release = qScopeGuard([&] { slow.answers.release(); });  // a failed check must not leave it waiting
-    withRing.setKeyAsync(u"sk-first"_s, a);  // queued: returns before the keyring took it
+    withRing.setKeyAsync(u"sk-first"_s, idA);  // queued: returns before the keyring took it
     const quint64 before = withRing.revision();
-    withRing.setKeyAsync(u"sk-second"_s, a);
+    withRing.setKeyAsync(u"sk-second"_s, idA);
     EXPECT_GT(withRing.revision(), before);
     std::optional<QString> read;
-    auto reading = readInto(withRing, a, read);
+    auto reading = readInto(withRing, idA, read);
     EXPECT_FALSE(read);  // the caller goes on while the keyring has not answered
     slow.answers.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return read.has_value(); }, 10'000));

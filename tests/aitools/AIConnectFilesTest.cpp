@@ -9,9 +9,9 @@ using AIConnectFiles::CodexTable;
 
 namespace {
 
-const QString server = u"/opt/Orlatch App/bin/orlatch-mcp"_s;
+const QString serverPath = u"/opt/Orlatch App/bin/orlatch-mcp"_s;
 
-const QString table = u"[mcp_servers.orlatch]\n"
+const QString orlatchTable = u"[mcp_servers.orlatch]\n"
                       u"command = \"/opt/Orlatch App/bin/orlatch-mcp\"\n"
                       u"args = []\n"_s;
 
@@ -131,10 +131,10 @@ TEST(AIConnectFiles, GenericEntryAndRegistration)
   }
 })"_s);
 
-    EXPECT_EQ(AIConnectFiles::mcpAddArguments(server, {}),
-              (QStringList{u"mcp"_s, u"add"_s, u"--scope"_s, u"user"_s, u"orlatch"_s, u"--"_s, server}));
-    EXPECT_EQ(AIConnectFiles::mcpAddArguments(server, {u"--data"_s, u"/home/me/My Lib"_s}),
-              (QStringList{u"mcp"_s, u"add"_s, u"--scope"_s, u"user"_s, u"orlatch"_s, u"--"_s, server, u"--data"_s,
+    EXPECT_EQ(AIConnectFiles::mcpAddArguments(serverPath, {}),
+              (QStringList{u"mcp"_s, u"add"_s, u"--scope"_s, u"user"_s, u"orlatch"_s, u"--"_s, serverPath}));
+    EXPECT_EQ(AIConnectFiles::mcpAddArguments(serverPath, {u"--data"_s, u"/home/me/My Lib"_s}),
+              (QStringList{u"mcp"_s, u"add"_s, u"--scope"_s, u"user"_s, u"orlatch"_s, u"--"_s, serverPath, u"--data"_s,
                            u"/home/me/My Lib"_s}));
 }
 
@@ -161,7 +161,7 @@ TEST(AIConnectFiles, ShellLineQuotesWhatAShellWouldRead)
     for (const auto& c : cases)
         EXPECT_EQ(AIConnectFiles::shellLine({c.word}), c.written) << c.word.toStdString();
 
-    EXPECT_EQ(AIConnectFiles::shellLine(QStringList{u"claude"_s} + AIConnectFiles::mcpAddArguments(server, {})),
+    EXPECT_EQ(AIConnectFiles::shellLine(QStringList{u"claude"_s} + AIConnectFiles::mcpAddArguments(serverPath, {})),
               u"claude mcp add --scope user orlatch -- '/opt/Orlatch App/bin/orlatch-mcp'"_s);
 }
 
@@ -211,34 +211,36 @@ TEST(AIConnectFiles, TableHeaders)
 
 TEST(AIConnectFiles, CodexEditOfExistingFiles)
 {
-    const CodexTable plain{server, {}, false};
+    const CodexTable plain{serverPath, {}, false};
     const struct {
         const char* what;
         QString before;
         std::optional<QString> after;
     } cases[] = {
-        {"no file", u""_s, table},
-        {"one key without a line end", u"model = \"o3\""_s, u"model = \"o3\"\n\n"_s + table},
-        {"several empty lines at the end", u"model = \"o3\"\n\n\n\n"_s, u"model = \"o3\"\n\n"_s + table},
-        {"an unrelated table", u"[profiles.fast]\nmodel = \"o4\"\n"_s, u"[profiles.fast]\nmodel = \"o4\"\n\n"_s + table},
+        {"no file", u""_s, orlatchTable},
+        {"one key without a line end", u"model = \"o3\""_s, u"model = \"o3\"\n\n"_s + orlatchTable},
+        {"several empty lines at the end", u"model = \"o3\"\n\n\n\n"_s, u"model = \"o3\"\n\n"_s + orlatchTable},
+        {"an unrelated table", u"[profiles.fast]\nmodel = \"o4\"\n"_s,
+         u"[profiles.fast]\nmodel = \"o4\"\n\n"_s + orlatchTable},
         {"an old orlatch table",
          u"model = \"o3\"\n\n[mcp_servers.orlatch]\ncommand = \"/old/orlatch-mcp\"\nargs = []\n"_s,
-         u"model = \"o3\"\n\n"_s + table},
+         u"model = \"o3\"\n\n"_s + orlatchTable},
         {"a table in the middle with comments, keys of the user's and a sub-table: replaced where it stands",
          u"# my settings\n[mcp_servers.other]\ncommand = \"x\"\n\n[ mcp_servers.\"orlatch\" ]\ncommand = '/old'\n"
          u"startup_timeout_sec = 20\nargs = [\n  \"--data\",\n  \"/old\",\n]\n# keep?\n\n[mcp_servers.orlatch.env]\n"
          u"ORLATCH_KEY = \"mine\"\n\n# about the next table\n[profiles.fast]\nmodel = \"o4\"\n"_s,
-         u"# my settings\n[mcp_servers.other]\ncommand = \"x\"\n\n"_s + table
+         u"# my settings\n[mcp_servers.other]\ncommand = \"x\"\n\n"_s + orlatchTable
              + u"startup_timeout_sec = 20\n# keep?\n\n[mcp_servers.orlatch.env]\nORLATCH_KEY = \"mine\"\n\n"
                u"# about the next table\n[profiles.fast]\nmodel = \"o4\"\n"_s},
         {"the standing approval written again in its place",
          u"[mcp_servers.orlatch]\ndefault_tools_approval_mode = \"approve\"\ncommand = \"/old\"\n[tui]\nx = 1\n"_s,
-         table + u"[tui]\nx = 1\n"_s},
+         orlatchTable + u"[tui]\nx = 1\n"_s},
         {"two tables of ours are left to the user",
          u"[mcp_servers.orlatch]\ncommand = \"/a\"\n[mcp_servers.orlatch]\ncommand = \"/b\"\n"_s, std::nullopt},
-        {"CRLF line ends", u"model = \"o3\"\r\n[tui]\r\nx = 1\r\n"_s, u"model = \"o3\"\n[tui]\nx = 1\n\n"_s + table},
+        {"CRLF line ends", u"model = \"o3\"\r\n[tui]\r\nx = 1\r\n"_s,
+         u"model = \"o3\"\n[tui]\nx = 1\n\n"_s + orlatchTable},
         {"a header inside a multi-line array stays",
-         u"list = [\n[mcp_servers.orlatch]\n]\n"_s, u"list = [\n[mcp_servers.orlatch]\n]\n\n"_s + table},
+         u"list = [\n[mcp_servers.orlatch]\n]\n"_s, u"list = [\n[mcp_servers.orlatch]\n]\n\n"_s + orlatchTable},
         {"an unclosed array hides the new header", u"list = [\"a\",\n"_s, std::nullopt},
         {"an inline entry under mcp_servers", u"[mcp_servers]\norlatch = { command = \"/x\" }\n"_s, std::nullopt},
         {"a dotted key at the root", u"mcp_servers.orlatch.command = \"/x\"\n"_s, std::nullopt},
@@ -254,10 +256,10 @@ TEST(AIConnectFiles, CodexApprovalOnlyWhenAgreed)
     EXPECT_EQ(AIConnectFiles::codexConfig(u""_s, CodexTable{path, {u"--data"_s, u"/L"_s}, true}),
               u"[mcp_servers.orlatch]\ncommand = \"/home/用户/a \\\"b\\\"\\\\orlatch-mcp\"\nargs = [\"--data\", \"/L\"]\n"
               u"default_tools_approval_mode = \"approve\"\n"_s);
-    const auto withApproval = AIConnectFiles::codexConfig(u""_s, CodexTable{server, {}, true});
+    const auto withApproval = AIConnectFiles::codexConfig(u""_s, CodexTable{serverPath, {}, true});
     ASSERT_TRUE(withApproval);
     EXPECT_TRUE(AIConnectFiles::codexApproves(*withApproval));
-    EXPECT_FALSE(AIConnectFiles::codexApproves(table));
+    EXPECT_FALSE(AIConnectFiles::codexApproves(orlatchTable));
     // What the file says goes back out unchanged, escapes and all.
     EXPECT_EQ(AIConnectFiles::codexCommand(*AIConnectFiles::codexConfig(u""_s, CodexTable{path, {}, false})), path);
 }
@@ -269,7 +271,7 @@ TEST(AIConnectFiles, CodexReader)
         QString text;
         std::optional<QString> command;
     } cases[] = {
-        {"double quoted", table, server},
+        {"double quoted", orlatchTable, serverPath},
         {"single quoted", u"[mcp_servers.orlatch]\ncommand = '/a\\b'\n"_s, u"/a\\b"_s},
         {"escapes taken literally", u"[mcp_servers.orlatch]\ncommand = \"/a\\\\b\\\"c\\n\"\n"_s, u"/a\\b\"cn"_s},
         {"unquoted", u"[mcp_servers.orlatch]\ncommand = /usr/bin/x\n"_s, std::nullopt},
@@ -315,7 +317,7 @@ TEST(AIConnectFiles, TheWholeRegisteredCommandIsCompared)
         std::optional<QStringList> arguments;
     } codex[] = {
         {"none written", u"[mcp_servers.orlatch]\ncommand = \"/x\"\n"_s, QStringList{}},
-        {"empty", table, QStringList{}},
+        {"empty", orlatchTable, QStringList{}},
         {"basic strings", u"[mcp_servers.orlatch]\nargs = [\"--data\", \"/a \\\"b\\\"\\u00e9\"]\n"_s,
          QStringList{u"--data"_s, u"/a \"b\"\u00e9"_s}},
         {"literal strings", u"[mcp_servers.orlatch]\nargs = ['--data','C:\\x']\n"_s, QStringList{u"--data"_s, u"C:\\x"_s}},

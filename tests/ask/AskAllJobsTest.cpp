@@ -430,7 +430,7 @@ TEST_F(AskAllJobsTest, VectorsPauseAfterAFailureAndWhileRecording)
     };
     for (const auto& [since, ready, phase, usable] : cases) {
         state->vectorFailedAt = QDateTime::currentDateTimeUtc().addMSecs(-qint64(since * 1000));
-        state->searchModelReady = [ready = ready] { return ready; };
+        state->searchModelReady = [isReady = ready] { return isReady; };
         recorder->setPhase(phase);
         EXPECT_EQ(AskAllJobs::canUseSearchVectors(m), usable) << since << ' ' << int(phase);
     }

@@ -8,9 +8,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString id = u"2025-05-01_140307"_s;
+const QString linkedId = u"2025-05-01_140307"_s;
 
-std::optional<SessionLink::Moment> at(double seconds) { return SessionLink::Moment{id, seconds}; }
+std::optional<SessionLink::Moment> at(double seconds) { return SessionLink::Moment{linkedId, seconds}; }
 
 }  // namespace
 
@@ -81,8 +81,8 @@ TEST(SessionLink, Making)
         {std::numeric_limits<double>::quiet_NaN(), u"orlatch://open/2025-05-01_140307?t=0"_s},
     };
     for (const auto& [seconds, link] : cases)
-        EXPECT_EQ(SessionLink::openURL(id, seconds), link) << seconds;
-    EXPECT_EQ(SessionLink::parse(SessionLink::openURL(id, 59.99)), at(59));
+        EXPECT_EQ(SessionLink::openURL(linkedId, seconds), link) << seconds;
+    EXPECT_EQ(SessionLink::parse(SessionLink::openURL(linkedId, 59.99)), at(59));
 }
 
 TEST(SessionLink, TimesFromOutside)

@@ -61,8 +61,8 @@ TEST(AppAudioStreams, RecordStreamsAndPlaybackStreamsGiveTheirApps)
     EXPECT_EQ(AppAudio::appsWithOutput(), QSet<QString>{player});
     // Asked without waiting, the answer comes from the sound server's own thread.
     std::promise<std::pair<QSet<QString>, bool>> asked;
-    AppAudio::askAppsWithOutput([&](QSet<QString> apps) {
-        asked.set_value({std::move(apps), SoundServer::shared().queue().isCurrent()});
+    AppAudio::askAppsWithOutput([&](QSet<QString> found) {
+        asked.set_value({std::move(found), SoundServer::shared().queue().isCurrent()});
     });
     auto answer = asked.get_future();
     ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);

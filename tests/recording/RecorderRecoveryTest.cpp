@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString said = u"the next meeting will be on monday morning at nine o'clock"_s;
+const QString spokenLine = u"the next meeting will be on monday morning at nine o'clock"_s;
 
 // A creation time as meta.json keeps it: whole seconds.
 QDateTime wholeSecondsNow()
@@ -84,7 +84,7 @@ private:
 // the next launch rebuilds the recording from it.
 TEST_F(RecorderTest, AKilledRecordingIsRebuiltWithAtMostTheLastStepLost)
 {
-    const Speech talk = speech(u"talk"_s, said);
+    const Speech talk = speech(u"talk"_s, spokenLine);
     Runner recording({store->root(), u"record"_s, u"en-US"_s});
     ASSERT_TRUE(waitFor([&] { recording.read(); return !recording.id.isEmpty(); }, 60'000));
     QProcess* player = play(talk, u"mic_feed"_s);
@@ -122,7 +122,7 @@ TEST_F(RecorderTest, AKilledRecordingIsRebuiltWithAtMostTheLastStepLost)
     EXPECT_GT(bestMatch(AudioFiles::read(store->audioURL(id)), talk.voice()).score, 0.8);
     const QString text = joinedText(store->transcript(id));
     // Measured 0.45 each time: a fresh decoder hears the first words of a stream worst.
-    EXPECT_GT(wordRecall(said, text), 0.3) << text.toStdString();
+    EXPECT_GT(wordRecall(spokenLine, text), 0.3) << text.toStdString();
 }
 
 // Killed during a pause of a recording of both sources: the level samples came
@@ -132,7 +132,7 @@ TEST_F(RecorderTest, AKillDuringAPauseKeepsTheLevelsAndThePause)
 {
     Runner recording({store->root(), u"record"_s, u"en-US"_s, u"online"_s});
     ASSERT_TRUE(waitFor([&] { recording.read(); return !recording.id.isEmpty(); }, 60'000));
-    ASSERT_TRUE(played(play(speech(u"talk"_s, said), u"rec_sink"_s)));
+    ASSERT_TRUE(played(play(speech(u"talk"_s, spokenLine), u"rec_sink"_s)));
     ASSERT_TRUE(waitFor([&] { recording.read(); return recording.elapsed >= 2; }));
     recording.togglePause();
     ASSERT_TRUE(waitFor([&] { recording.read(); return recording.pausedAt.has_value(); }));
@@ -231,7 +231,7 @@ TEST_F(RecorderTest, ARecordingWhoseOwnerLivesIsNotRecovered)
 
 TEST_F(RecorderTest, RecoveryTranscribesTheRawAudioAgain)
 {
-    const Speech talk = speech(u"talk"_s, said);
+    const Speech talk = speech(u"talk"_s, spokenLine);
     SessionMeta meta = store->create(RecordingKind::inPerson, u"en-US"_s, wholeSecondsNow());
     writeFile(store->rawAudioURL(meta.id), bytesOf(talk.samples));
     store->saveTranscript({{0, 1, u"thank"_s}}, meta.id);  // what the live transcriber wrote before the crash
@@ -244,7 +244,7 @@ TEST_F(RecorderTest, RecoveryTranscribesTheRawAudioAgain)
     EXPECT_EQ(done.state, SessionMeta::State::ready);
     EXPECT_DOUBLE_EQ(done.duration, talk.seconds());
     EXPECT_EQ(done.needsTranscript, std::nullopt);
-    EXPECT_GT(wordRecall(said, joinedText(store->transcript(meta.id))), 0.3);
+    EXPECT_GT(wordRecall(spokenLine, joinedText(store->transcript(meta.id))), 0.3);
     EXPECT_FALSE(QFile::exists(store->cleanedURL(meta.id)));
     EXPECT_FALSE(QFile::exists(store->rawAudioURL(meta.id)));
     EXPECT_TRUE(QFile::exists(store->audioURL(meta.id)));
@@ -252,7 +252,7 @@ TEST_F(RecorderTest, RecoveryTranscribesTheRawAudioAgain)
 
 TEST_F(RecorderTest, RecoveryThatCannotTranscribeKeepsTheLiveText)
 {
-    const Speech talk = speech(u"talk"_s, said);
+    const Speech talk = speech(u"talk"_s, spokenLine);
     SessionMeta meta = store->create(RecordingKind::inPerson, u"zh-CN"_s, wholeSecondsNow());  // no model here
     writeFile(store->rawAudioURL(meta.id), bytesOf(talk.samples));
     const std::vector<TranscriptSegment> live{{0, 2, u"live words"_s}};
@@ -269,7 +269,7 @@ TEST_F(RecorderTest, RecoveryThatCannotTranscribeKeepsTheLiveText)
 
 TEST_F(RecorderTest, RecoveryWithoutRawAudioTakesTheDurationOfTheCompressedFile)
 {
-    const Speech talk = speech(u"talk"_s, said);
+    const Speech talk = speech(u"talk"_s, spokenLine);
     SessionMeta meta = store->create(RecordingKind::inPerson, u"en-US"_s, wholeSecondsNow());
     writeFile(store->rawAudioURL(meta.id), bytesOf(talk.samples));
     AudioFiles::compress(store->rawAudioURL(meta.id), store->audioURL(meta.id));  // the crash came after this

@@ -8,7 +8,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ReportBlock block(ReportBlock::Kind kind, const QString& title, int count, const QString& unit = {})
+using Kind = ReportBlock::Kind;
+
+ReportBlock block(Kind kind, const QString& title, int count, const QString& unit = {})
 {
     ReportBlock b;
     b.kind = kind;
@@ -70,7 +72,6 @@ TEST(ReportWords, Words)
 
 TEST(ReportCounts, BlockTitles)
 {
-    using Kind = ReportBlock::Kind;
     struct Case {
         Kind kind;
         QString title;
@@ -116,7 +117,6 @@ TEST(ReportCounts, BlockTitles)
 
 TEST(ReportCounts, ChapterTitles)
 {
-    using Kind = ReportBlock::Kind;
     const auto fixedTitle = [](const QString& title, std::vector<ReportBlock> blocks) {
         return ReportCounts::fix(oneChapter(title, std::move(blocks))).chapters[0].title;
     };

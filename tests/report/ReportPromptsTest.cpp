@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const std::vector<TranscriptParagraph> paragraphs = {
+const std::vector<TranscriptParagraph> spoken = {
     {0, 40, u"【幻灯片】找词的 11 种方法 / Ahrefs"_s},
     {0, 60, u"主持人：大家好，今天请到老王讲找词。"_s},
     {60, 1200, u"老王：第一个方法是看对手，用 Ahrefs 和 Semrush，我一个月做到 1,000 美元。"_s},
@@ -84,13 +84,13 @@ TEST(ReportPrompts, TermCheckAndReview)
     EXPECT_TRUE(ReportPrompts::editorReview(u"s"_s, WriteLanguage::zhHant).contains(u"原来的语言（中文）"_s));
     EXPECT_TRUE(ReportPrompts::editorReview(u"s"_s, WriteLanguage::ja).contains(u"原来的语言（Japanese）"_s));
     expectGolden(u"report-part-notes.txt"_s,
-                 ReportPrompts::partNotes(u"00:00:00–00:20:00"_s, Transcript::stampedLines(paragraphs), {u"找词"_s}));
+                 ReportPrompts::partNotes(u"00:00:00–00:20:00"_s, Transcript::stampedLines(spoken), {u"找词"_s}));
 }
 
 TEST(ReportPrompts, StagePrompts)
 {
     const ReportOutline o = sampleOutline();
-    const QString lines = Transcript::stampedLines(paragraphs);
+    const QString lines = Transcript::stampedLines(spoken);
     expectGolden(u"report-outline.txt"_s, ReportPrompts::outline(u"35:00"_s, u"2025-03"_s, u"一、找词\n"_s, {u"找词"_s},
                                                                  u"# 找词\n总结"_s, nullptr, lines));
     const QString notes = u"[00:00:00] 开场"_s;
@@ -98,7 +98,7 @@ TEST(ReportPrompts, StagePrompts)
     EXPECT_TRUE(withNotes.endsWith(u"总结\n\n各段笔记（转写稿太长，先分段做的笔记）：\n[00:00:00] 开场"_s));
     EXPECT_TRUE(withNotes.contains(u"录制于 2025-03\n\n已有的总结"_s));
 
-    const std::vector<TranscriptParagraph> piece(paragraphs.begin() + 1, paragraphs.end());
+    const std::vector<TranscriptParagraph> piece(spoken.begin() + 1, spoken.end());
     const ReportPrompts::ChapterPiece second{2, &o.chapters[1], 1, 3, &piece};
     expectGolden(u"report-chapter-zh.txt"_s, ReportPrompts::chapter(second, false, u"2025-03"_s, o, {u"找词"_s}));
     const QString en = ReportPrompts::chapter({1, &o.chapters[0], 0, 1, &piece}, true, u"2025-03"_s, o, {});

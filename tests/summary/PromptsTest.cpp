@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const std::vector<TranscriptParagraph> paragraphs = {
+const std::vector<TranscriptParagraph> spoken = {
     {0, 42.5, u"大家好，今天讲怎么把一场讲座整理成笔记。"_s},
     {45, 130, u"第一步是只记时间点和关键词，回家再对照录音补完整。"_s},
     {725, 760, u"张三：我补充一句，提问环节要集中问。"_s},
@@ -54,10 +54,10 @@ TEST(Prompts, SingleRequest)
     expectGolden(u"single-zh.txt"_s,
                  Prompts::singlePrompt(talk.instruction, u"12:40"_s, Outline::section(u"  一、记笔记\n二、提问\n "_s, false),
                                        Marks::section(marks, false), {u"张三"_s, u"《论语》"_s},
-                                       Transcript::stampedLines(paragraphs), false));
+                                       Transcript::stampedLines(spoken), false));
     const SummaryTemplate& lecture = SummaryTemplate::builtIns()[1];
     const QString en = Prompts::singlePrompt(lecture.instructionFor(true), u"1:02:03"_s, Outline::section({}, true),
-                                             Marks::section({}, true), {}, Transcript::stampedLines(paragraphs), true);
+                                             Marks::section({}, true), {}, Transcript::stampedLines(spoken), true);
     expectGolden(u"single-en.txt"_s, en);
     // Nothing between the length line and the transcript header without outline, marks and terms.
     EXPECT_TRUE(en.contains(EnglishPrompts::rules() + u"\n\nRecording length: 1:02:03\n\nTranscript:\n[00:00:00] "_s));
@@ -69,9 +69,9 @@ TEST(Prompts, PartsAndTheirMerge)
     ASSERT_EQ(partMarks.size(), 1u);
     expectGolden(u"part-zh.txt"_s,
                  Prompts::partPrompt(2, 3, u"00:00:45–00:02:10"_s, Marks::partSection(partMarks, false), {u"张三"_s},
-                                     Transcript::stampedLines({paragraphs[1]}), false));
+                                     Transcript::stampedLines({spoken[1]}), false));
     expectGolden(u"part-en.txt"_s, Prompts::partPrompt(1, 7, u"00:00:00–00:45:00"_s, Marks::partSection({}, true), {},
-                                                       Transcript::stampedLines({paragraphs[0]}), true));
+                                                       Transcript::stampedLines({spoken[0]}), true));
     const QStringList notes = {u"[00:00:00] 开场"_s, u"[00:00:45] 方法"_s, u"[00:12:05] 提问"_s};
     expectGolden(u"merge-zh.txt"_s, Prompts::mergePrompt(SummaryTemplate::talk(), notes, u"1:35:00"_s, marks,
                                                          u"大纲一"_s, false));
@@ -121,18 +121,18 @@ TEST(Prompts, SlideMaterial)
 {
     const std::vector<Slide> slides = {{44, u"a.jpg"_s, u"笔记方法\n  三层结构 "_s}, {5, u"b.jpg"_s, QString()},
                                        {725, u"c.jpg"_s, u"提问"_s}};
-    const auto merged = Slides::mergedIntoParagraphs(paragraphs, slides);
+    const auto merged = Slides::mergedIntoParagraphs(spoken, slides);
     ASSERT_EQ(merged.size(), 5u);
     EXPECT_EQ(merged[1].text, u"【幻灯片】笔记方法 / 三层结构"_s);  // after the paragraph at 0, before the one at 45
     EXPECT_EQ(merged[1].start, 44);
     EXPECT_EQ(merged[3].text, u"【幻灯片】提问"_s);  // a slide at a paragraph's start goes before it
-    EXPECT_EQ(merged[4].text, paragraphs[2].text);
-    EXPECT_EQ(Slides::mergedIntoParagraphs(paragraphs, {}), paragraphs);
+    EXPECT_EQ(merged[4].text, spoken[2].text);
+    EXPECT_EQ(Slides::mergedIntoParagraphs(spoken, {}), spoken);
     // Over the budget: each slide keeps the larger of 60 and the budget over the slides.
     std::vector<Slide> many;
     for (int i = 0; i < 200; ++i)
         many.push_back(Slide{1, u"x.jpg"_s, QString(400, QChar(0x4E00 + i))});
-    const auto cut = Slides::mergedIntoParagraphs(paragraphs, many);
+    const auto cut = Slides::mergedIntoParagraphs(spoken, many);
     EXPECT_EQ(cut[1].text, u"【幻灯片】"_s + QString(60, QChar(0x4E00)) + u"…"_s);
     // A line every slide repeats (a footer) shows once; a slide of repeats only adds nothing.
     const auto footers = Slides::mergedIntoParagraphs(

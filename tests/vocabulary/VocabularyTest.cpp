@@ -83,8 +83,9 @@ TEST(Vocabulary, TermsTheListRulesDropOnReadingAreKeptAside)
         const QStringList terms = Vocabulary::load(file);
         EXPECT_EQ(terms.first(), c.bytes.startsWith("term") ? u"term0"_s : u"ok"_s);
         EXPECT_EQ(QFile::exists(file + u".unread"_s), c.kept);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(readFile(file + u".unread"_s), c.bytes);
+        }
     }
 }
 

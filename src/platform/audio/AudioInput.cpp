@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int blockFrames = 4096;
+constexpr int alignerBlockFrames = 4096;
 // Sound comes in fragments of up to this length: every fragment costs the capture thread a wake-up.
 constexpr int fragmentMs = 100;
 constexpr int attachTries = 3;
@@ -399,8 +399,9 @@ AudioInput::AudioInput(const Request& request, Cycle cycle, Lost lost) : state_(
             s.rate = s.request.sampleRate > 0 ? s.request.sampleRate : s.server.info().rate;
             if (s.rate <= 0)
                 s.rate = 48000;
-            s.aligner = std::make_unique<StreamAligner>(latency, int(s.rate * backlogSeconds), blockFrames, s.rate);
-            s.tapMix.assign(blockFrames, 0.0f);
+            s.aligner =
+                std::make_unique<StreamAligner>(latency, int(s.rate * backlogSeconds), alignerBlockFrames, s.rate);
+            s.tapMix.assign(alignerBlockFrames, 0.0f);
 
             std::vector<State::Stream*> started;
             if (s.request.computerSound) {

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString service = u"org.freedesktop.Notifications"_s;
-const QString path = u"/org/freedesktop/Notifications"_s;
+const QString notificationsPath = u"/org/freedesktop/Notifications"_s;
 const QString interface = u"org.freedesktop.Notifications"_s;
 
 }  // namespace
@@ -26,8 +26,9 @@ DesktopNotifications& DesktopNotifications::shared()
 DesktopNotifications::DesktopNotifications(const QDBusConnection& bus, QObject* parent)
     : QObject(parent), bus_(bus)
 {
-    bus_.connect(service, path, interface, u"ActionInvoked"_s, this, SLOT(actionInvoked(uint, QString)));
-    bus_.connect(service, path, interface, u"NotificationClosed"_s, this, SLOT(notificationClosed(uint, uint)));
+    bus_.connect(service, notificationsPath, interface, u"ActionInvoked"_s, this, SLOT(actionInvoked(uint, QString)));
+    bus_.connect(service, notificationsPath, interface, u"NotificationClosed"_s, this,
+                 SLOT(notificationClosed(uint, uint)));
     // A server that comes later, or takes over, may read markup where none did: ask it again.
     auto* watcher = new QDBusServiceWatcher(service, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
@@ -43,7 +44,8 @@ void DesktopNotifications::askCapabilities()
 {
     asking_ = true;
     const int asked = ++asked_;
-    const QDBusMessage ask = QDBusMessage::createMethodCall(service, path, interface, u"GetCapabilities"_s);
+    const QDBusMessage ask =
+        QDBusMessage::createMethodCall(service, notificationsPath, interface, u"GetCapabilities"_s);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, asked](QDBusPendingCallWatcher* w) {
         w->deleteLater();
@@ -82,7 +84,7 @@ void DesktopNotifications::send(const DesktopNotice& notice)
 {
     Entry& entry = entries_[notice.identifier];
     entry.sending = true;
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, u"Notify"_s);
+    QDBusMessage call = QDBusMessage::createMethodCall(service, notificationsPath, interface, u"Notify"_s);
     // Servers play a sound only when asked for one: the theme's sound for a new message.
     const QVariantMap hints{{u"desktop-entry"_s, u"orlatch"_s},
                             {u"urgency"_s, QVariant::fromValue(uchar(1))},

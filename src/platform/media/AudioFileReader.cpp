@@ -57,7 +57,8 @@ struct AudioFileReader::State {
     void convert(AVFrame* input, std::vector<qint16>& out)
     {
         if (!resampler) {
-            AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+            AVChannelLayout mono{};  // not AV_CHANNEL_LAYOUT_MONO, whose initialiser leaves a field out
+            av_channel_layout_default(&mono, 1);
             if (const int code = swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_S16, outputRate,
                                                      &input->ch_layout, AVSampleFormat(input->format),
                                                      input->sample_rate, 0, nullptr);

@@ -19,7 +19,8 @@ SampleRateConverter::SampleRateConverter(int inputRate, int outputRate) : state_
 {
     if (inputRate <= 0 || outputRate <= 0)
         throw MediaError(u"make converter"_s, u"sample rate out of range"_s);
-    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    AVChannelLayout mono{};  // not AV_CHANNEL_LAYOUT_MONO, whose initialiser leaves a field out
+    av_channel_layout_default(&mono, 1);
     if (const int code = swr_alloc_set_opts2(&state_->context, &mono, AV_SAMPLE_FMT_S16, outputRate, &mono,
                                              AV_SAMPLE_FMT_FLT, inputRate, 0, nullptr);
         code < 0)

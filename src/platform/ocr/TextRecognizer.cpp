@@ -7,11 +7,12 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
-#include <omp.h>
-
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
+
+// GNU OpenMP's, on which Tesseract runs (gomp); declared here, as its header comes with GCC only.
+extern "C" void omp_set_max_active_levels(int levels);
 
 struct TextRecognizer::Engine {
     tesseract::TessBaseAPI api;

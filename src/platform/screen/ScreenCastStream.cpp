@@ -23,6 +23,14 @@
 #include <spa/pod/builder.h>
 #include <spa/utils/result.h>
 
+// PipeWire's C macros (its pod builder, spa_strerror) expand to compound literals and GNU statement
+// expressions, which Clang reports at every use in C++.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wc99-extensions"
+#pragma clang diagnostic ignored "-Wgnu-statement-expression-from-macro-expansion"
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -407,3 +415,7 @@ bool ScreenCastStream::waitForFrame(quint64 after, std::chrono::milliseconds tim
     }
     return d->frame.serial > after;
 }
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif

@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int rate = 16000;
-const QStringList voices = {u"en-us+m3"_s, u"en-gb+f4"_s, u"en-gb-scotland+m7"_s};
+const QStringList espeakVoices = {u"en-us+m3"_s, u"en-gb+f4"_s, u"en-gb-scotland+m7"_s};
 
 const QStringList sentences = {
     u"The meeting starts at nine, so please bring the reports with you."_s,
@@ -87,7 +87,7 @@ std::vector<float> speak(int voice, double seconds, std::mt19937& random, const 
     std::uniform_int_distribution<int> pick(0, int(sentences.size()) - 1);
     while (double(out.size()) / rate < seconds) {
         const QString path = folder + u"/clip-"_s + QString::number(serial++) + u".wav"_s;
-        run(u"espeak-ng"_s, {u"-v"_s, voices[voice], u"-s"_s, u"165"_s, u"-w"_s, path, sentences[pick(random)]});
+        run(u"espeak-ng"_s, {u"-v"_s, espeakVoices[voice], u"-s"_s, u"165"_s, u"-w"_s, path, sentences[pick(random)]});
         const std::vector<float> clip = trimmed(readFile(path));
         QFile::remove(path);
         if (!out.empty())
@@ -195,13 +195,16 @@ Conversation espeakConversation(double seconds, unsigned seed, const QString& fo
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> length(2, 15), gap(0.3, 1.0);
-    std::uniform_int_distribution<int> other(1, int(voices.size()) - 1);
+    std::uniform_int_distribution<int> other(1, int(espeakVoices.size()) - 1);
     Conversation c;
-    c.speakers = int(voices.size());
+    c.speakers = int(espeakVoices.size());
     int serial = 0, speaker = 0;
     while (c.seconds() < seconds) {
         const double want = std::min(length(random), std::max(2.0, seconds - c.seconds()));
-        append(c, speak(speaker, want, random, folder, serial), speaker, gap(random));
+        // Each draw a statement of its own: the order a call's arguments are worked out in is the
+        // compiler's choice, and the conversation must be the same whichever compiler built it.
+        const double pause = gap(random);
+        append(c, speak(speaker, want, random, folder, serial), speaker, pause);
         speaker = (speaker + other(random)) % c.speakers;
     }
     c.samples.insert(c.samples.end(), std::size_t(0.5 * rate), 0.0f);
@@ -246,7 +249,9 @@ Conversation fliteConversation(const std::vector<FliteVoice>& voices, double sec
     c.speakers = int(voices.size());
     int serial = 0, speaker = 0;
     while (c.seconds() < seconds) {
-        append(c, fliteSpeech(voices[speaker], length(random), random, folder, serial), speaker, gap(random));
+        double pause = gap(random);
+        double span = length(random);
+        append(c, fliteSpeech(voices[speaker], span, random, folder, serial), speaker, pause);
         const int other = (speaker + 1) % c.speakers;
         if (replies && other != speaker) {
             // The other answers briefly, and the speaker goes on.
@@ -260,7 +265,9 @@ Conversation fliteConversation(const std::vector<FliteVoice>& voices, double sec
             for (float& x : answer)
                 x *= peak > 0 ? 0.3f / peak : 1.0f;
             append(c, answer, other, gap(random));
-            append(c, fliteSpeech(voices[speaker], length(random), random, folder, serial), speaker, gap(random));
+            pause = gap(random);
+            span = length(random);
+            append(c, fliteSpeech(voices[speaker], span, random, folder, serial), speaker, pause);
         }
         speaker = other;
     }

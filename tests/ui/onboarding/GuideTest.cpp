@@ -514,7 +514,7 @@ TEST_F(GuideTest, TheHelpPagesAnswersActAndItsShortcutsFollowTheHotKeys)
 // The main window for pictures: the guide over it, the hints, the help page.
 class MainWindowShot {
 public:
-    MainWindowShot(GuideTest& test, MainViewModel& main) : main_(main)
+    MainWindowShot(GuideTest& test, MainViewModel& main)
     {
         app_.setInitialProperties({{u"commands"_s, QVariant::fromValue(&commands_)},
                                    {u"view"_s, QVariant::fromValue(static_cast<QObject*>(&main))}});
@@ -547,7 +547,6 @@ public:
     QQuickWindow* window() { return window_; }
 
 private:
-    MainViewModel& main_;
     MainCommands commands_{nullptr};
     QQmlApplicationEngine app_;
     QQuickWindow* window_ = nullptr;
