@@ -291,12 +291,13 @@ void RoadTest::walk(const Look& look)
     ASSERT_TRUE(hands.ok({u"press"_s, t({u"测试连接"_s, u"Test Connection"_s})}));
     ASSERT_TRUE(eventually([&] { return model.keysSeen().contains(key); }, 60'000)) << "the test reached the service";
     EXPECT_TRUE(hands.ok({u"see"_s, t({u"连接成功"_s, u"Connected"_s})}));
-    ASSERT_TRUE(hands.ok({u"press"_s, t({u"保存"_s, u"Save"_s})}));
+    // A test that connects saves the form; the key went to the keyring, not into the settings file.
+    const QString settingsFile = app.home(u".config/Orlatch/settings.json"_s);
+    ASSERT_TRUE(eventually([&] { return readFile(settingsFile).contains("road-model"); }, 60'000))
+        << readFile(settingsFile).toStdString();
     EXPECT_TRUE(hands.ok({u"read"_s, u"road-model"_s, 90, u"Orlatch"_s}));
     picture(hands, u"03-model"_s);
-    // The key went to the keyring, not into the settings file.
-    const QByteArray settings = readFile(app.home(u".config/Orlatch/settings.json"_s));
-    EXPECT_TRUE(settings.contains("road-model")) << settings.toStdString();
+    const QByteArray settings = readFile(settingsFile);
     EXPECT_FALSE(settings.contains(key.toUtf8()));
     ASSERT_TRUE(hands.ok({u"press"_s, t({u"开始使用"_s, u"Get Started"_s})}));
     ASSERT_TRUE(hands.ok({u"gone"_s, t({u"关闭引导"_s, u"Close the guide"_s}), 15}));

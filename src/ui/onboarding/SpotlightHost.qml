@@ -52,7 +52,7 @@ Item {
                                                            Qt.rect(0, 0, spotlightLayer.width, spotlightLayer.height), tracker.anchorX)
             x: placement.x
             y: placement.y
-            active: layer.visible || item !== null
+            active: spotlightLayer.visible || item !== null
             Component.onCompleted: setSource("SpotlightBubble.qml")
             onLoaded: {
                 item.below = Qt.binding(() => bubble.placement.below)

@@ -368,8 +368,8 @@ TEST_F(ProfileEditorTest, TheFormSaysWhereTheKeyIsKept)
         ProviderStore* store;
         QString place;
     } cases[] = {
-        {&store, u"没有能用的钥匙串：Key 保存在本机的密钥文件里（资料库里的 keys.json，只有你的账户能读）。"_s},
-        {&ringStore, u"Key 保存在桌面的钥匙串里。"_s},
+        {&store, u"没有能用的密钥环：Key 保存在本机的密钥文件里（资料库里的 keys.json，只有你的账户能读）。"_s},
+        {&ringStore, u"Key 保存在桌面的密钥环里。"_s},
     };
     for (const auto& c : cases) {
         const ProviderProfile p = profile(u"DeepSeek"_s);
