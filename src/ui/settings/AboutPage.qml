@@ -100,13 +100,12 @@ Column {
         wrapMode: Text.Wrap
     }
 
-    FileDialog {
+    SaveFileDialog {
         id: logDialog
         objectName: "about.logDialog"
         title: aboutPage.page.logMessage
-        fileMode: FileDialog.SaveFile
         nameFilters: [qsTr("文本文件") + " (*.txt)"]
-        selectedFile: aboutPage.page.suggestedLogFile
+        suggested: aboutPage.page.suggestedLogFile
         onAccepted: aboutPage.page.saveLog(selectedFile)
     }
     ConfirmDialog {

@@ -1,16 +1,13 @@
 import QtQuick
-import QtQuick.Dialogs
+import Orlatch.Kit
 
 // The page's own save dialog, for a desktop without the file-chooser portal.
-FileDialog {
-    id: dialog
+SaveFileDialog {
     required property var dialogs
-    fileMode: FileDialog.SaveFile
+    objectName: "page.saveDialog"
     title: dialogs.saveTitle
     nameFilters: dialogs.nameFilters
-    selectedFile: dialogs.suggestedFile
-    currentFolder: dialogs.suggestedFile.toString().length > 0
-                   ? dialogs.suggestedFile.toString().substring(0, dialogs.suggestedFile.toString().lastIndexOf("/")) : ""
+    suggested: dialogs.suggestedFile
     visible: dialogs.saving
     onAccepted: dialogs.finishSave(selectedFile)
     onRejected: dialogs.cancelSave()

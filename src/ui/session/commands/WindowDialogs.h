@@ -36,8 +36,6 @@ public:
     // The portal on the session bus by default; none: always the view's own dialog.
     void setPortal(Portal portal) { portal_ = std::move(portal); }
     static Portal sessionPortal(std::function<QString()> parentWindow = {});
-    // Where suggested files go first: the user's documents folder by default.
-    void setFolder(const QString& folder) { folder_ = folder; }
 
     bool saving() const { return pending_.has_value(); }
     QString saveTitle() const { return pending_ ? pending_->request.message : QString(); }
@@ -59,7 +57,6 @@ private:
 
     Asker asker_;
     Portal portal_;
-    QString folder_;
     struct Pending {
         SaveRequest request;
         std::function<void(std::optional<QString>)> chosen;
