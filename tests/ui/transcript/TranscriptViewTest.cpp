@@ -347,10 +347,21 @@ TEST_F(TranscriptViewTest, ScrollingByHandStopsFollowingAndTheButtonComesBack)
     EXPECT_TRUE(page->following());
     EXPECT_FALSE(back->isVisible());
     still();
-    const int playing = int(Transcript::paragraphIndex(paragraphs, player->clock()->time()).value_or(0));
-    QQuickItem* row = shown(u"transcript.paragraph.%1"_s.arg(playing));
-    const double y = row->mapToItem(list(), QPointF(0, 0)).y();
-    EXPECT_TRUE(y >= 0 && y < list()->height()) << y;
+    const auto playingInView = [&] {
+        const int playing = int(Transcript::paragraphIndex(paragraphs, player->clock()->time()).value_or(0));
+        QQuickItem* row = shown(u"transcript.paragraph.%1"_s.arg(playing));
+        const double y = row ? row->mapToItem(list(), QPointF(0, 0)).y() : -1;
+        EXPECT_TRUE(y >= 0 && y < list()->height()) << "paragraph " << playing << " at " << y;
+    };
+    playingInView();
+
+    // An hour further on, far below the rows built: the first press lands on the playing paragraph.
+    tab->userScrolled();
+    ASSERT_FALSE(page->following());
+    player->seek(paragraphs[300].start + 1);
+    click(shown(u"transcript.backToPlaying"_s));
+    still();
+    playingInView();
     player->pause();
 }
 
