@@ -2,15 +2,21 @@
 """Makes the speaker separation's benchmark set: conversations with a known
 answer, built from voices of Debian's speech packages (flite, Festival's
 voices, espeak-ng) and from real recorded speech (ktuberling-data's spoken
-words in many languages, pocketsphinx-testdata's readers), under white, pink
-and mains-hum noise, with level differences, faster and slower speakers,
-short replies and short overlaps.
+words and klettres-data's spoken letters and syllables in many languages,
+pocketsphinx-testdata's readers), under white, pink and mains-hum noise, with
+level differences, faster and slower speakers, short replies and short
+overlaps; and the hard kinds: two people whose median pitch lies about 13 Hz
+apart, an acted voice whose pitch ranges from 219 to 372 Hz, a speaker with
+only 2 to 7 s of a 300 s conversation, groups of two, four and six.
 
     /usr/bin/python3 bench/make_speaker_set.py OUT_FOLDER
 
 writes OUT_FOLDER/<conversation>.wav (16 kHz mono, 16 bit), <conversation>.rttm
-(the reference: one SPEAKER line a stretch of speech) and set.tsv (one line a
-conversation: name, condition, half, speakers, seconds). Every conversation
+(the reference: one SPEAKER line a stretch of speech), set.tsv (one line a
+conversation: name, condition, half, speakers, seconds, people) and
+voices.tsv (each voice's median pitch and its 10th and 90th percentiles).
+The benchmark stores each conversation as the app stores a recording (AAC)
+before it separates it. Every conversation
 is made from its own seed: the same script makes the same set. Half "cal"
 calibrates the separation, half "held" is held out: its conditions and its
 people are others.
@@ -139,6 +145,7 @@ CATALAN = [
 REPLIES_CA = ["Si.", "Es clar.", "D'acord.", "Exacte.", "Gracies.", "No.", "De veritat?"]
 
 KT = "/usr/share/ktuberling/sounds/"
+KL = "/usr/share/klettres/"
 PS = "/usr/share/pocketsphinx/test/data/"
 
 # name: (sex, how it is made, source)
@@ -170,7 +177,41 @@ VOICES = {
     "real-sl": ("m", "words", ["sl"]),
     "real-en": ("m", "words", ["en/misc", "en/moon", "en/pizzeria"]),
     "real-librivox": ("m", "files", PS + "librivox"),
+    # real men: klettres-data's letters and syllables, each language's one person
+    "kl-en": ("m", "letters", ["en"]),
+    "kl-fr": ("m", "letters", ["fr"]),
+    "kl-hu": ("m", "letters", ["hu"]),
+    "kl-lt": ("m", "letters", ["lt"]),
+    "kl-ml": ("m", "letters", ["ml"]),
+    "kl-da": ("m", "letters", ["da/alpha"]),
+    "kl-de": ("m", "letters", ["de/syllab"]),
+    # more synthetic men
+    "fest-kal": ("m", "festival", "kal_diphone"),
+    "fest-cs-ph": ("m", "festival", "czech_ph"),
     # real women
+    "kl-uk": ("f", "letters", ["uk"]),
+    "kl-en-gb": ("f", "letters", ["en_GB"]),
+    "kl-cs": ("f", "letters", ["cs"]),
+    "kl-it": ("f", "letters", ["it"]),
+    "kl-nb": ("f", "letters", ["nb"]),
+    "kl-ar": ("f", "letters", ["ar"]),
+    "kl-ru": ("f", "letters", ["ru"]),
+    "kl-es": ("f", "letters", ["es"]),
+    "kl-he": ("f", "letters", ["he"]),
+    "real-ro": ("f", "words", ["ro"]),
+    "real-sv": ("f", "words", ["sv"]),
+    "real-fi": ("f", "words", ["fi"]),
+    "real-it": ("f", "words", ["it"]),
+    # more synthetic women, and a child
+    "fest-slt-hts": ("f", "festival", "cmu_us_slt_arctic_hts"),
+    "fest-cs-krb": ("f", "festival", "czech_krb"),
+    # acted: one voice whose pitch moves from sentence to sentence over a wide range
+    # (flite's intonation targets; the same timbre throughout)
+    "acted-slt": ("f", "acted", ("slt", 219, 372)),
+    # (espeak-ng's voices take its pitch setting, 0 … 99, instead of hertz)
+    "acted-espeak-f3": ("f", "acted", ("espeak:en-us+f3", 55, 99)),
+    "acted-espeak-m3": ("m", "acted", ("espeak:en-us+m3", 5, 99)),
+    "acted-awb": ("m", "acted", ("awb", 95, 190)),
     "real-uk": ("f", "words", ["uk"]),
     "real-ca": ("f", "words", ["ca/tv", "ca/egypt", "ca/patata", "ca/robot_workshop", "ca/butterflies"]),
     "real-gl": ("f", "words", ["gl"]),
@@ -182,7 +223,9 @@ TEXTS = {"flite": (ENGLISH, REPLIES_EN), "espeak": (ENGLISH, REPLIES_EN),
          "pc_diphone": (ITALIAN, REPLIES_IT), "lp_diphone": (ITALIAN, REPLIES_IT),
          "czech_machac": (CZECH, REPLIES_CS), "czech_dita": (CZECH, REPLIES_CS),
          "hy_fi_mv_diphone": (FINNISH, REPLIES_FI), "suo_fi_lj_diphone": (FINNISH, REPLIES_FI),
-         "upc_ca_ona_hts": (CATALAN, REPLIES_CA)}
+         "upc_ca_ona_hts": (CATALAN, REPLIES_CA), "kal_diphone": (ENGLISH, REPLIES_EN),
+         "czech_ph": (CZECH, REPLIES_CS), "czech_krb": (CZECH, REPLIES_CS),
+         "cmu_us_slt_arctic_hts": (ENGLISH, REPLIES_EN), "acted": (ENGLISH, REPLIES_EN)}
 
 
 def run(args, **kw):
@@ -219,9 +262,13 @@ def active_rms(x):
     return float(np.sqrt(np.mean(e[keep]))) if keep.any() else 1e-9
 
 
-def synthesize(kind, source, text, path):
-    if kind == "flite":
-        run(["flite", "-voice", source, "-t", text, "-o", path + ".raw.wav"])
+def synthesize(kind, source, text, path, f0=None):
+    if kind == "acted" and source.startswith("espeak:"):
+        run(["espeak-ng", "-v", source[7:], "-s", "165", "-p", "%.0f" % f0[0], "-w", path + ".raw.wav", text])
+    elif kind == "flite" or kind == "acted":
+        pitch = [] if f0 is None else ["--setf", "int_f0_target_mean=%.0f" % f0[0],
+                                       "--setf", "int_f0_target_stddev=%.0f" % f0[1]]
+        run(["flite", "-voice", source, *pitch, "-t", text, "-o", path + ".raw.wav"])
     elif kind == "espeak":
         run(["espeak-ng", "-v", source, "-s", "165", "-w", path + ".raw.wav", text])
     else:
@@ -248,6 +295,26 @@ def voice_clips(name, cache):
                 clips.append(("s%02d" % i, synthesize(kind, source, t, os.path.join(folder + ".part", "x"))))
             for i, t in enumerate(replies):
                 clips.append(("r%02d" % i, synthesize(kind, source, t, os.path.join(folder + ".part", "x"))))
+        elif kind == "acted":
+            # Each sentence said twice, at two pitches drawn over the whole range, some
+            # flat and some lively: a voice acting several parts.
+            voice, low, high = source
+            rng = np.random.default_rng(low * 1000 + high)
+            sentences, replies = TEXTS["acted"]
+            for i, t in enumerate(sentences + sentences):
+                f0 = (float(rng.uniform(low, high)), float(rng.uniform(0.05, 0.2) * (low + high) / 2))
+                clips.append(("s%02d" % i, synthesize(kind, voice, t, os.path.join(folder + ".part", "x"), f0)))
+            for i, t in enumerate(replies):
+                f0 = (float(rng.uniform(low, high)), 10.0)
+                clips.append(("r%02d" % i, synthesize(kind, voice, t, os.path.join(folder + ".part", "x"), f0)))
+        elif kind == "letters":
+            files = []
+            for part in source:
+                for sub in ([part] if "/" in part else [part + "/alpha", part + "/syllab"]):
+                    if os.path.isdir(KL + sub):
+                        files += [KL + sub + "/" + f for f in sorted(os.listdir(KL + sub)) if f.endswith(".ogg")]
+            for i, f in enumerate(files):
+                clips.append(("w%03d" % i, trimmed(read_audio(f))))
         elif kind == "words":
             files = []
             for part in source:
@@ -274,7 +341,7 @@ def voice_clips(name, cache):
     for f in sorted(os.listdir(folder)):
         x = read_wav(os.path.join(folder, f)) / 0.1
         (replies if f.startswith("r") or (f.startswith("w") and len(x) < 1.2 * RATE) else sentences).append(x)
-    if kind == "words":
+    if kind in ("words", "letters"):
         # Words make sentences of three to six words, a short pause between.
         words = sentences + replies
         rng = np.random.default_rng(len(words))
@@ -291,6 +358,28 @@ def voice_clips(name, cache):
     if not replies:
         replies = [s[: int(0.8 * RATE)] for s in sentences]
     return sentences, replies
+
+
+def median_pitch(clips):
+    """The median, 10th and 90th percentile of the voiced 40 ms frames' fundamental (Hz)."""
+    w, hop = 640, 320
+    found = []
+    for x in clips[:80]:
+        if len(x) < w:
+            continue
+        n = (len(x) - w) // hop + 1
+        frames = np.lib.stride_tricks.as_strided(x, (n, w), (x.strides[0] * hop, x.strides[0])).copy()
+        frames -= frames.mean(axis=1, keepdims=True)
+        loud = np.sqrt(np.mean(frames ** 2, axis=1)) > 0.06 * np.abs(x).max()
+        spectrum = np.fft.rfft(frames[loud], 2048)
+        r = np.fft.irfft(np.abs(spectrum) ** 2, 2048)[:, :w]
+        r = r / np.maximum(r[:, :1], 1e-12) * w / (w - np.arange(w))
+        lag = 40 + np.argmax(r[:, 40:267], axis=1)
+        peak = r[np.arange(len(lag)), lag]
+        found += list(RATE / lag[peak > 0.5])
+    if not found:
+        return 0.0, 0.0, 0.0
+    return tuple(float(np.percentile(found, q)) for q in (50, 10, 90))
 
 
 def write_wav(path, x):
@@ -361,6 +450,10 @@ def conversation(spec, seed, cache):
     replies = spec.get("replies", 0.0)
     overlaps = spec.get("overlaps", 0.0)
     total = spec["seconds"]
+    # A speaker with only a few seconds of the whole: short turns, spread over the talk.
+    brief = spec.get("brief")
+    budget = float(rng.uniform(2.0, 7.0)) if brief is not None else 0.0
+    brief_turns = sorted(rng.uniform(0.1, 0.9, size=int(rng.integers(2, 5))) * total) if brief is not None else []
 
     pieces = []  # (start sample, speaker, samples)
     at = int(0.5 * RATE)
@@ -368,7 +461,28 @@ def conversation(spec, seed, cache):
     order = list(range(len(people)))
     used = set()
     while at < total * RATE:
+        if brief is not None and speaker == brief:
+            # The brief speaker only where its turns were drawn, each short, within its budget.
+            due = bool(brief_turns) and at >= brief_turns[0] * RATE
+            if due:
+                brief_turns.pop(0)
+            if due and budget > 0.5:
+                fit = [y for y in clips[brief][0] + clips[brief][1] if 0.8 * RATE <= len(y) <= 3.0 * RATE]
+                fit = fit or clips[brief][0]
+                x = fit[int(rng.integers(len(fit)))][: int(min(budget, 3.0) * RATE)]
+                budget -= len(x) / RATE
+                pieces.append((at, brief, x))
+                used.add(brief)
+                at += len(x) + int(rng.uniform(0.3, 1.0) * RATE)
+            others = [p for p in range(len(people)) if p != brief]
+            speaker = others[int(rng.integers(len(others)))]
+            continue
+        if brief is not None and brief_turns and at >= brief_turns[0] * RATE:
+            speaker = brief
+            continue
         # Every speaker speaks before the talk ends: the first rounds go through all of them.
+        if brief is not None:
+            used.add(brief)
         if len(used) < len(people):
             rest = [p for p in order if p not in used]
             speaker = rest[int(rng.integers(len(rest)))] if speaker in used else speaker
@@ -457,6 +571,13 @@ def conditions():
     # (The LibriVox reader is left out: his five utterances, repeated, would be a voice no one has.)
     m_b = ["flite-rms", "flite-kal16", "fest-it-pc", "fest-fi-mv", "espeak-m7", "real-el", "real-sl", "real-en"]
     f_b = ["fest-it-lp", "fest-fi-lj", "espeak-f2", "real-ca", "real-ru"]
+    # The hard kinds draw on more people: klettres-data's, more of ktuberling-data's, more
+    # synthetic voices, and an acted voice of each sex.
+    wide_m_a = m_a + ["kl-en", "kl-hu", "kl-ml", "kl-de", "fest-kal"]
+    wide_f_a = f_a + ["kl-uk", "kl-cs", "kl-nb", "kl-es", "real-ro", "fest-slt-hts"]
+    wide_m_b = m_b + ["kl-fr", "kl-lt", "kl-da", "fest-cs-ph"]
+    wide_f_b = f_b + ["kl-en-gb", "kl-it", "kl-ar", "kl-ru", "kl-he", "real-sv", "real-fi", "real-it", "fest-cs-krb"]
+    acted = {"cal": ("acted-espeak-f3", "acted-awb"), "held": ("acted-slt", "acted-espeak-m3")}
     out = []
 
     def add(name, half, men, women, count, seconds, sex, **kw):
@@ -496,7 +617,44 @@ def conditions():
                 replies=0.2)
             add("hour-four-mixed-pink-55", half, men, women, 1, 3600, "mmff", noise=("pink", -55),
                 replies=0.2)
+    for half, men, women in (("cal", wide_m_a, wide_f_a), ("held", wide_m_b, wide_f_b)):
+        # Two people of the same sex whose median pitch lies 6 to 20 Hz apart.
+        for sex, who in (("ff", "women"), ("mm", "men")):
+            add("close-%s-quiet" % who, half, men, women, 3, 300, sex, close=True, noise=("white", -70))
+            add("close-%s-pink-45" % who, half, men, women, 3, 300, sex, close=True, noise=("pink", -45))
+            add("close-%s-white-50" % who, half, men, women, 2, 300, sex, close=True, noise=("white", -50))
+            add("close-%s-hum-45" % who, half, men, women, 2, 300, sex, close=True, noise=("hum", -45))
+        woman, man = acted[half]
+        add("acted-alone-pink-60", half, men, women, 2, 180, "f", fixed={0: woman}, noise=("pink", -60))
+        add("acted-man-alone-white-55", half, men, women, 1, 180, "m", fixed={0: man}, noise=("white", -55))
+        add("acted-pair-quiet", half, men, women, 2, 300, "ff", fixed={0: woman}, noise=("white", -70))
+        add("acted-pair-pink-45", half, men, women, 2, 300, "ff", fixed={0: woman}, noise=("pink", -45))
+        add("acted-four-pink-55", half, men, women, 2, 300, "fmfm", fixed={0: woman, 1: man}, noise=("pink", -55))
+        # A speaker with 2 to 7 s of the whole conversation.
+        add("brief-pair-quiet", half, men, women, 3, 300, "mf", brief=1, noise=("white", -70))
+        add("brief-pair-pink-50", half, men, women, 2, 300, "mm", brief=1, noise=("pink", -50))
+        add("brief-four-pink-55", half, men, women, 2, 300, "mfmf", brief=3, noise=("pink", -55))
+        add("four-people-white-50", half, men, women, 3, 300, "mmff", noise=("white", -50), replies=0.2)
+        add("six-people-pink-45", half, men, women, 2, 300, "mfmfmf", noise=("pink", -45), replies=0.1)
     return out
+
+
+def pick_people(spec, rng, pitch):
+    """The conversation's people: fixed ones, a close pair, or drawn from the pools."""
+    people = []
+    if spec.get("close"):
+        pool = spec["pools"][spec["sex"][0]]
+        pairs = [(a, b) for i, a in enumerate(pool) for b in pool[i + 1:]
+                 if 6 <= abs(pitch[a] - pitch[b]) <= 20]
+        a, b = pairs[int(rng.integers(len(pairs)))]
+        return [a, b] if rng.uniform() < 0.5 else [b, a]
+    for i, sex in enumerate(spec["sex"]):
+        if i in spec.get("fixed", {}):
+            people.append(spec["fixed"][i])
+            continue
+        pool = [p for p in spec["pools"][sex] if p not in people and not p.startswith("acted")]
+        people.append(pool[int(rng.integers(len(pool)))])
+    return people
 
 
 def main():
@@ -506,9 +664,17 @@ def main():
     out = sys.argv[1]
     cache = os.path.join(out, "voices")
     os.makedirs(cache, exist_ok=True)
-    # The voices' clips first, three at a time.
-    with multiprocessing.Pool(3) as pool:
+    # The voices' clips first, six at a time.
+    with multiprocessing.Pool(6) as pool:
         pool.starmap(voice_clips, [(v, cache) for v in VOICES])
+    pitch = {}
+    with open(os.path.join(out, "voices.tsv"), "w") as f:
+        f.write("voice\tsex\tmedian Hz\t10th\t90th\n")
+        for v in VOICES:
+            sentences, replies = voice_clips(v, cache)
+            median, low, high = median_pitch(sentences + replies)
+            pitch[v] = median
+            f.write("%s\t%s\t%.0f\t%.0f\t%.0f\n" % (v, VOICES[v][0], median, low, high))
     lines = []
     serial = 0
     for name, half, spec in conditions():
@@ -516,10 +682,7 @@ def main():
             serial += 1
             seed = 1000 * serial + 17
             rng = np.random.default_rng(seed)
-            people = []
-            for sex in spec["sex"]:
-                pool = [p for p in spec["pools"][sex] if p not in people]
-                people.append(pool[int(rng.integers(len(pool)))])
+            people = pick_people(spec, rng, pitch)
             conv = dict(spec, people=people)
             title = "%s-%s-%d" % (half, name, k + 1)
             sound, reference = conversation(conv, seed, cache)

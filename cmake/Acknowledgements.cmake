@@ -1,10 +1,11 @@
 # Writes the licence notices of what the programs link and use at run time, from the
 # copyright files of the Debian packages that install them on this machine:
 #
-#   cmake -DBINARIES=<a|b> -DPACKAGES=<p|q> -DARCH=<multiarch> -DEXTRA=<file> -DOUTPUT=<file>
+#   cmake -DBINARIES=<a|b> -DLOADED=<x|y> -DPACKAGES=<p|q> -DARCH=<multiarch> -DEXTRA=<file> -DOUTPUT=<file>
 #         -P Acknowledgements.cmake
 #
-# BINARIES: the programs whose linked libraries count; PACKAGES: packages loaded or run
+# BINARIES: the programs whose linked libraries count; LOADED: the sonames of libraries they
+# load on first use instead of linking (cmake/LazyLibraries.cmake); PACKAGES: packages loaded or run
 # at run time (QML modules, plugins, speech and text data, helper programs); EXTRA: a
 # notice of something no package installs. Packages whose copyright files are the same
 # text share one notice.
@@ -12,6 +13,7 @@
 # Lists come joined by "|": a ";" would not survive the command line.
 string(REPLACE "|" ";" BINARIES "${BINARIES}")
 string(REPLACE "|" ";" PACKAGES "${PACKAGES}")
+string(REPLACE "|" ";" LOADED "${LOADED}")
 
 set(libraries)
 foreach(binary IN LISTS BINARIES)
@@ -25,6 +27,9 @@ foreach(binary IN LISTS BINARIES)
         string(REGEX REPLACE ".*\\[([^]]+)\\]" "\\1" soname "${entry}")
         list(APPEND libraries "*/${ARCH}/${soname}")
     endforeach()
+endforeach()
+foreach(soname IN LISTS LOADED)
+    list(APPEND libraries "*/${ARCH}/${soname}")
 endforeach()
 list(REMOVE_DUPLICATES libraries)
 

@@ -617,6 +617,18 @@ turns them into text on this computer, then into summaries and reports.</transla
         <source>正在用「%1」重新转写</source>
         <translation>Transcribing again in %1</translation>
     </message>
+    <message>
+        <source>开始或停止录制</source>
+        <translation>Start or stop recording</translation>
+    </message>
+    <message>
+        <source>在录音里标记重点</source>
+        <translation>Mark a moment in the recording</translation>
+    </message>
+    <message>
+        <source>暂停或继续录制</source>
+        <translation>Pause or resume recording</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveLimit</name>
@@ -1303,6 +1315,14 @@ turns them into text on this computer, then into summaries and reports.</transla
         <source>换语言要重新打开 Orlatch 才生效</source>
         <translation>A new language takes effect once Orlatch is reopened</translation>
     </message>
+    <message>
+        <source>GNOME 快捷键</source>
+        <translation>GNOME Shortcuts</translation>
+    </message>
+    <message>
+        <source>这个桌面不让程序自己占用全局快捷键：加到 GNOME 的自定义快捷键里，按下时 GNOME 叫 Orlatch 来做</source>
+        <translation>This desktop lets no app take keys for the whole session: added to GNOME’s custom shortcuts, GNOME asks Orlatch when you press them</translation>
+    </message>
 </context>
 <context>
     <name>GlobalHotKey</name>
@@ -1317,6 +1337,33 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>这个键不能用作快捷键。</source>
         <translation>This key can’t be used as a shortcut.</translation>
+    </message>
+</context>
+<context>
+    <name>GnomeKeysSection</name>
+    <message>
+        <source>GNOME 的自定义快捷键里有 Orlatch 的键：%1。</source>
+        <translation>GNOME’s custom shortcuts hold Orlatch’s keys: %1.</translation>
+    </message>
+    <message>
+        <source>从 GNOME 快捷键里删掉</source>
+        <translation>Remove from GNOME Shortcuts</translation>
+    </message>
+    <message>
+        <source>加到 GNOME 快捷键</source>
+        <translation>Add to GNOME Shortcuts</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>已加到 GNOME 设置 › 键盘 › 自定义快捷键：%1。在那里也能改或删。</source>
+        <translation>Added to GNOME Settings › Keyboard › Custom Shortcuts: %1. You can change or remove them there too.</translation>
+    </message>
+    <message>
+        <source>已从 GNOME 的自定义快捷键里删掉 Orlatch 的键。</source>
+        <translation>Orlatch’s keys were removed from GNOME’s custom shortcuts.</translation>
     </message>
 </context>
 <context>
@@ -2579,6 +2626,10 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <source>要发现浏览器里的会议，需要能读到别的窗口的标题：在 X11 桌面会话里才行。</source>
         <translation>Finding meetings in a browser needs the titles of other windows, which only an X11 desktop session allows.</translation>
     </message>
+    <message>
+        <source>Wayland 桌面不让别的程序读窗口标题，所以浏览器里的会议只在 X11（Xorg）会话里能发现；Zoom、Teams 这些 App 照样能发现。</source>
+        <translation>A Wayland desktop does not let other programs read window titles, so meetings in a browser are found only in an X11 (Xorg) session; apps such as Zoom and Teams are still found.</translation>
+    </message>
 </context>
 <context>
     <name>MeetingSectionView</name>
@@ -3361,10 +3412,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>Needed to record the screen and capture slides</translation>
     </message>
     <message>
-        <source>Wayland 桌面里只能录 X11 程序的窗口：要录整个屏幕，在登录界面换成 X11（Xorg）会话</source>
-        <translation>A Wayland desktop only lets X11 programs’ windows be recorded: to record the whole screen, choose an X11 (Xorg) session on the login screen</translation>
-    </message>
-    <message>
         <source>这个 Wayland 桌面没有 X11（XWayland），录不了屏：打开 XWayland，或在登录界面换成 X11（Xorg）会话</source>
         <translation>This Wayland desktop has no X11 (XWayland), so the screen can’t be recorded: turn on XWayland, or choose an X11 (Xorg) session on the login screen</translation>
     </message>
@@ -3483,6 +3530,18 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>现在装不了：可以在终端里运行下面这行。可以先录：装好后再转成文字。</source>
         <translation>It can’t be installed right now: you can run this line in a terminal. You can record meanwhile and transcribe once it is installed.</translation>
+    </message>
+    <message>
+        <source>开始录屏时桌面会问你录哪块屏幕或哪个窗口，选过一次就记住了；Orlatch 自己的面板（字幕、标记面板）也会录进去</source>
+        <translation>When a screen recording starts, the desktop asks which screen or window to record, and remembers the choice; Orlatch’s own panels (captions, the mark-note panel) show in the recording</translation>
+    </message>
+    <message>
+        <source>这个 Wayland 桌面没有屏幕录制接口（xdg-desktop-portal），只能录 X11 程序的窗口：装上你桌面的门户（GNOME 是 xdg-desktop-portal-gnome），或在登录界面换成 X11（Xorg）会话</source>
+        <translation>This Wayland desktop has no screen recording portal (xdg-desktop-portal), so only X11 programs’ windows can be recorded: install your desktop’s portal (xdg-desktop-portal-gnome on GNOME), or choose an X11 (Xorg) session on the login screen</translation>
+    </message>
+    <message>
+        <source>桌面在开始录屏时问你</source>
+        <translation>The desktop asks when a screen recording starts</translation>
     </message>
 </context>
 <context>
@@ -3990,6 +4049,10 @@ Click to hide it or open the small window; shortcut V</translation>
         <source>还没框</source>
         <translation>No region yet</translation>
     </message>
+    <message>
+        <source>这个画面是桌面给的：Orlatch 自己的面板（字幕、标记面板等）也会录进去；自定义的框从这块画面里裁出来。</source>
+        <translation>The desktop gave this picture: Orlatch’s own panels (captions, the mark-note panel and others) show in it; a custom box is cut from it.</translation>
+    </message>
 </context>
 <context>
     <name>RangePanel</name>
@@ -4446,6 +4509,14 @@ Click to hide it or open the small window; shortcut V</translation>
             <numerusform>There’s been no sound for %n minutes, so the talk seems to be over. The recording and its transcript are saved.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>标记记下了</source>
+        <translation>Mark kept</translation>
+    </message>
+    <message>
+        <source>录音还没开始：这个标记会标在录音的开头。</source>
+        <translation>The recording has not started yet: the mark goes at its start.</translation>
+    </message>
 </context>
 <context>
     <name>RecordingKind</name>
@@ -4760,6 +4831,13 @@ Click to hide it or open the small window; shortcut V</translation>
     <message>
         <source>画面</source>
         <translation>Screen</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenPicker</name>
+    <message>
+        <source>桌面的屏幕录制接口（xdg-desktop-portal）没有回应</source>
+        <translation>the desktop’s screen recording portal (xdg-desktop-portal) does not answer</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,8 @@
 #include "core/AppPaths.h"
 #include "exchange/ShareCenter.h"
 #include "library/SessionLink.h"
+#include "platform/hotkeys/GlobalShortcutsPortal.h"
+#include "platform/windows/WindowList.h"
 #include "library/SessionStore.h"
 #include "library/TranscriptTime.h"
 #include "platform/power/ShutdownWatch.h"
@@ -88,6 +90,7 @@ void AppDelegate::applicationDidFinishLaunching()
     AppModel& model = AppModel::shared();
     setUpSessionEnd();
     model.registerHotKeys();
+    useDesktopShortcuts(model);
     model.recoverAtLaunch();
     MainWindowRouter::shared().reopen = [this] { showMainWindow(); };
     AppRelaunch::setQuitPath([this] { requestQuit(); });
@@ -106,7 +109,7 @@ void AppDelegate::applicationDidFinishLaunching()
         return -1;
     });
     AIReadWriter::shared().start(&ModelAIReadSource::shared());
-    AIReadWriter::refresh(&ModelAIReadSource::shared());
+    model.whenLibraryLoaded([] { AIReadWriter::refresh(&ModelAIReadSource::shared()); });
     AIConnect::shared().setSource(&ModelAIReadSource::shared());
     AIConnect::shared().repairMoved();
 
@@ -114,7 +117,9 @@ void AppDelegate::applicationDidFinishLaunching()
     notifier.onOpen = [&model](const QString& id) {
         QTimer::singleShot(0, &model, [&model, id] {
             const auto current = model.recorder().current();
-            MainWindowRouter::shared().show(current && current->id == id ? Route::record() : Route::session(id));
+            // A notice of no recording yet is about the one that starts.
+            MainWindowRouter::shared().show(id.isEmpty() || (current && current->id == id) ? Route::record()
+                                                                                            : Route::session(id));
         });
     };
     notifier.onOpenReport = [&model](const QString& id) {
@@ -136,12 +141,27 @@ void AppDelegate::openURLs(const QStringList& urls)
 {
     AppModel& model = AppModel::shared();
     for (const QString& text : urls) {
+        if (model.runHotKeyLink(text))
+            continue;  // a key of the desktop's own, run as a link (GNOME's custom shortcuts)
         const auto moment = SessionLink::parse(text);
         if (!moment || !model.store().meta(moment->id))
             continue;
         AppLog::info(u"opening "_s + moment->id + u" at "_s + QString::number(moment->seconds) + u" s"_s);
         MainWindowRouter::shared().show();
         model.openSession(moment->id, moment->seconds);
+    }
+}
+
+QCoro::Task<> AppDelegate::useDesktopShortcuts(AppModel& model)
+{
+    // On Wayland no program may take keys for the session: the desktop's own, where its portal binds them.
+    if (!WindowList::isWaylandSession())
+        co_return;
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    auto asking = GlobalShortcutsPortal::offered(bus);
+    if (co_await std::move(asking)) {
+        AppLog::info(u"global hot keys through the desktop's shortcuts portal"_s);
+        model.useDesktopShortcuts(bus);
     }
 }
 

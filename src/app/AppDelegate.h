@@ -5,8 +5,11 @@
 #include <QObject>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 
+class AppModel;
 class QQmlApplicationEngine;
 class QSystemTrayIcon;
 class MainCommands;
@@ -42,6 +45,7 @@ public:
     QQmlApplicationEngine& engine();
 
 private:
+    QCoro::Task<> useDesktopShortcuts(AppModel& model);
     void setUpStatusItem();
     void setUpSessionEnd();
     void updateStatusItem();

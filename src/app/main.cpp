@@ -42,8 +42,9 @@ int main(int argc, char* argv[])
         }
     }
 
-    // The report view's web engine, and our link schemes in it, come before the application object.
-    ReportWebView::prepareEngine();
+    // The report view's web engine comes with the first report; what it needs of the
+    // application is set before the application object.
+    ReportWebView::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orlatch"));
     QApplication::setApplicationVersion(AppRelease::version());
@@ -89,6 +90,8 @@ int main(int argc, char* argv[])
     ShareCenter::useDialogs(std::make_unique<AlertShareDialogs>(Alert::shared()));
     CaptionWindow::shared().showRecordPage = [] { MainWindowRouter::shared().show(Route::record()); };
     AppServices::standard().live = std::make_shared<MeetingLiveService>(AppServices::standard().live);
+    // The window's first frame does not wait for a thousand meta.json files.
+    AppServices::standard().readLibraryAside = true;
 
     AppDelegate delegate;
     TerminationSignals::onSignal(app, [&delegate] { delegate.requestQuit(true); });

@@ -152,7 +152,7 @@ Window {
         anchors.margins: 8
         visible: opacity > 0
         opacity: panel.view.showsControls ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        Behavior on opacity { enabled: !Theme.reduceMotion; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
         width: bar.implicitWidth + 6
         height: bar.implicitHeight + 6
         radius: 8
@@ -305,7 +305,7 @@ Window {
         height: 26
         visible: opacity > 0
         opacity: panel.view.showsControls ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        Behavior on opacity { enabled: !Theme.reduceMotion; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
         QuickTip.text: qsTr("拖这里改大小")
         Text {
             anchors.centerIn: parent

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -124,16 +125,36 @@ std::vector<SessionMeta> SessionStore::all() const
 {
     const QStringList entries =
         QDir(root_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    std::vector<SessionMeta> out = metas(entries);
+    sortNewestFirst(out);
+    return out;
+}
+
+QStringList SessionStore::ids() const
+{
+    QStringList entries =
+        QDir(root_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    std::sort(entries.begin(), entries.end(), std::greater<>());
+    return entries;
+}
+
+std::vector<SessionMeta> SessionStore::metas(const QStringList& ids) const
+{
     std::vector<SessionMeta> out;
-    for (const QString& entry : entries)
-        if (auto m = meta(entry))
+    out.reserve(size_t(ids.size()));
+    for (const QString& id : ids)
+        if (auto m = meta(id))
             out.push_back(std::move(*m));
+    return out;
+}
+
+void SessionStore::sortNewestFirst(std::vector<SessionMeta>& records)
+{
     // Equal creation times by id, newest (the higher counter) first: the folder listing
     // has no order, and sources numbered from this list must not change between runs.
-    std::stable_sort(out.begin(), out.end(), [](const SessionMeta& a, const SessionMeta& b) {
+    std::stable_sort(records.begin(), records.end(), [](const SessionMeta& a, const SessionMeta& b) {
         return a.createdAt != b.createdAt ? a.createdAt > b.createdAt : a.id > b.id;
     });
-    return out;
 }
 
 QStringList SessionStore::files(const QString& id) const

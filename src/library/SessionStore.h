@@ -87,6 +87,13 @@ public:
     std::optional<SessionMeta> meta(const QString& id) const;
     // Every readable record, newest first; equal dates keep the listing order.
     std::vector<SessionMeta> all() const;
+    // The library's folder names, the latest name first (an id is its creation time, so
+    // near enough the newest recording first), for reading the records a part at a time.
+    QStringList ids() const;
+    // The readable records among `ids`, in their order.
+    std::vector<SessionMeta> metas(const QStringList& ids) const;
+    // The order of all(): newest first, equal creation times by id, the higher first.
+    static void sortNewestFirst(std::vector<SessionMeta>& records);
     QStringList files(const QString& id) const;  // shallow, hidden files too; empty on failure
     void removeFile(const QString& name, const QString& id) const;  // failures ignored
     // Moves the whole folder to the Trash. Throws noSuchRecording or notTrashed.

@@ -3,6 +3,7 @@
 #include "core/AppLog.h"
 #include "library/SegmentAppender.h"
 #include "library/SessionStore.h"
+#include "platform/power/ScreenAwake.h"
 #include "platform/power/SleepInhibitor.h"
 #include "recording/AppAudio.h"
 #include "recording/AppendFile.h"
@@ -218,6 +219,7 @@ void RecordingController::teardown()
     publish(recordsScreen_, false, &RecordingController::screenChanged);
     resetScreenState();
     activity_.reset();
+    screenAwake_.reset();
     releaseOwnership();
 }
 
@@ -351,6 +353,16 @@ void RecordingController::saveMarks(const QString& id)
 
 std::optional<size_t> RecordingController::addMark(const QString& note)
 {
+    if (phase_ == Phase::preparing) {
+        // Asked for while the recording starts (what to record is still being chosen, say): kept,
+        // and set once it runs, at its start. Said at once, for the one who pressed the key
+        // is looking at another window.
+        if (!markAtStart_)
+            notifier_.post(tr("标记记下了"), tr("录音还没开始：这个标记会标在录音的开头。"), QString(), false,
+                           u"mark"_s);
+        markAtStart_ = true;
+        return std::nullopt;
+    }
     if (phase_ != Phase::recording || paused_ || !current_)
         return std::nullopt;
     double time = std::max(0.0, elapsed_ - 5);  // 5 s before the key, never before the start

@@ -34,6 +34,7 @@ class LiveTranscriber;
 class Notifier;
 class RawAudioWriter;
 class Resampler;
+class ScreenAwake;
 class SegmentAppender;
 class SessionStore;
 class SleepInhibitor;
@@ -92,6 +93,9 @@ public:
     std::optional<QString> recordedAppName() const;
     bool isCaptureLost() const { return captureLost_; }
     bool holdsSleepLock() const { return activity_ != nullptr; }
+    // The screen is kept on (the desktop's and the X server's savers held back): while the screen
+    // is recorded, paused too, until the stop.
+    bool keepsScreenOn() const { return screenAwake_ != nullptr; }
     // The one capture, reused by every recording (tests and benchmarks hand samples to its queue).
     AudioCapture& capture() { return capture_; }
 
@@ -355,8 +359,10 @@ private:
     bool holdingForText_ = false;
     QTimer pump_;
     std::unique_ptr<SleepInhibitor> activity_;
+    std::unique_ptr<ScreenAwake> screenAwake_;  // from the screen's start to the stop
     std::optional<RecordingLock> owner_;  // held from the folder's creation until the record is saved ready
 
     bool marksUnsaved_ = false;   // the last save of marks.json did not take
     bool transcriptCut_ = false;  // the live transcriber gave up during this recording
+    bool markAtStart_ = false;    // a mark asked for while the recording started: set at its start
 };

@@ -6,7 +6,9 @@
 
 #include "core/AppLog.h"
 #include "library/SessionStore.h"
+#include "platform/power/ScreenAwake.h"
 #include "platform/screen/ScreenCapture.h"
+#include "platform/screen/ScreenCastPortal.h"
 #include "platform/screen/X11Screen.h"
 #include "recording/OnMain.h"
 #include "recording/PickedContent.h"
@@ -45,8 +47,8 @@ std::vector<SystemScreen> systemScreens()
 QCoro::Task<std::optional<RecordingController::ScreenPick>> RecordingController::chooseScreen(bool& cancelled)
 {
     cancelled = false;
-    if (!X11Screen::available()) {
-        // A Wayland session without XWayland, or no display at all: nothing can be captured.
+    if (!ScreenCastPortal::preferred(RecordingPrefs::screenCapture()) && !X11Screen::available()) {
+        // No display at all: nothing can be captured.
         setScreenNotice(tr("录屏没能开始（%1），这次只录声音。").arg(tr("这台电脑没有可以录的 X11 画面")));
         co_return std::nullopt;
     }
@@ -66,7 +68,10 @@ QCoro::Task<std::optional<RecordingController::ScreenPick>> RecordingController:
         co_return std::nullopt;
     }
     if (!filter) {
-        setScreenNotice(tr("没有选择要录的画面，这次只录声音。"));
+        if (const auto why = ScreenPicker::lastFailure())
+            setScreenNotice(tr("录屏没能开始（%1），这次只录声音。").arg(*why));
+        else
+            setScreenNotice(tr("没有选择要录的画面，这次只录声音。"));
         if (deactivatePicker)
             deactivatePicker();
         co_return std::nullopt;
@@ -83,6 +88,9 @@ QCoro::Task<std::optional<RecordingController::ScreenPick>> RecordingController:
         choice = co_await std::move(choosing);
     }
     if (!choice.record) {
+        // Not this one: the desktop's remembered grant goes, so the next recording asks afresh.
+        if (filter->cast)
+            RecordingPrefs::setScreenCastToken(std::nullopt);
         setScreenNotice(tr("这次没有录画面，只录声音。"));
         if (deactivatePicker)
             deactivatePicker();
@@ -152,6 +160,11 @@ QCoro::Task<> RecordingController::startScreen(ScreenPick pick, QString id)
     }
     screen_ = std::move(recorder);
     slides_ = std::move(slides);
+    // "The screen stays on while recording": the desktop's saver and the X server's are held back.
+    screenAwake_ = std::make_unique<ScreenAwake>(ScreenAwake::sessionBusIfRunning(), u"Orlatch"_s,
+                                                 u"Orlatch is recording the screen"_s);
+    connect(screenAwake_.get(), &ScreenAwake::failed, this,
+            [](const QString& reason) { AppLog::info(u"screen saver not held back: "_s + reason); });
     if (pick.filter.style == ContentFilter::Style::window && !pick.filter.windows.empty())
         watchedWindow_ = pick.filter.windows.front().id;
     const PickedContentDescription described = describePickedContent(pick.filter, systemScreens());

@@ -93,6 +93,7 @@ void RecordingController::resetForStart()
     lostSeconds_ = 0;
     marksUnsaved_ = false;
     transcriptCut_ = false;
+    markAtStart_ = false;
 }
 
 QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, std::optional<QString> app,
@@ -104,14 +105,36 @@ QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, s
         stopSoundCheck();  // it would hold the same devices
     const bool online = kind == RecordingKind::online;
     sources_ = {online, includesMic || !online, online ? app : std::nullopt, RecordingPrefs::micDevice()};
+    const bool wantsScreen = screen == ScreenMode::on && online;
 
-    // The capture starts with the key, before anything else, and its sound is held while the rest
-    // starts: the speech model and the recognizer take a second or more, the views that follow the
-    // phase are built on this thread (longer on a busy machine), and the first words come right
-    // after the key. The opening runs on a worker from here.
+    // What to record on the screen is chosen first (the desktop's own dialog too): the
+    // recording, its sound included, starts once the choice is made, not while the user
+    // still chooses.
+    std::optional<ScreenPick> screenPick;
+    if (wantsScreen) {
+        resetForStart();
+        if (DiskGuard::freeBytes(store_.root()) < VideoPlan::minimumFreeBytes) {
+            setScreenNotice(tr("磁盘剩余空间不到 3 GB，这次只录声音，没有录屏。"));
+        } else {
+            bool cancelled = false;
+            auto choosing = chooseScreen(cancelled);
+            screenPick = co_await std::move(choosing);
+            if (cancelled) {
+                markAtStart_ = false;
+                setPhase(Phase::idle);
+                co_return;
+            }
+        }
+    }
+
+    // Then the capture starts, before anything else, and its sound is held while the rest
+    // starts: the speech model and the recognizer take a second or more, the views that follow
+    // the phase are built on this thread (longer on a busy machine), and the first words come
+    // right after the key. The opening runs on a worker from here.
     audioStart_ = hostClockSeconds();  // the screen video's offset is measured from the sound's start
     auto capturing = restartCapture();
-    resetForStart();
+    if (!wantsScreen)
+        resetForStart();
     if (sources_.microphone) {
         // The Linux desktop grants the microphone without asking; the step still shows.
         setPhase(Phase::preparing, tr("请求麦克风权限…"));
@@ -151,22 +174,6 @@ QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, s
         const auto* speech = dynamic_cast<const SpeechError*>(&e);
         markWithoutLiveText(speech && speech->which() == SpeechError::Case::noModel ? std::optional(locale)
                                                                                     : std::nullopt);
-    }
-
-    std::optional<ScreenPick> screenPick;
-    if (screen == ScreenMode::on && online) {
-        if (DiskGuard::freeBytes(store_.root()) < VideoPlan::minimumFreeBytes) {
-            setScreenNotice(tr("磁盘剩余空间不到 3 GB，这次只录声音，没有录屏。"));
-        } else {
-            bool cancelled = false;
-            auto choosing = chooseScreen(cancelled);
-            screenPick = co_await std::move(choosing);
-            if (cancelled) {
-                teardown();  // the capture already runs from the key
-                setPhase(Phase::idle);
-                co_return;
-            }
-        }
     }
 
     std::optional<QString> failure;
@@ -217,6 +224,8 @@ QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, s
         setCurrent(meta);
     }
     setPhase(Phase::recording);
+    if (std::exchange(markAtStart_, false))
+        addMark(QString());
     const auto flag = [](bool b) { return b ? u"true"_s : u"false"_s; };
     AppLog::info(u"recording "_s + current_->id + u" started: "_s + RecordingKinds::rawValue(kind)
                  + u", system audio "_s + flag(sources_.systemAudio) + u", mic "_s + flag(sources_.microphone)

@@ -6,6 +6,7 @@
 #include "core/AppLog.h"
 #include "library/SegmentAppender.h"
 #include "library/SessionStore.h"
+#include "platform/power/ScreenAwake.h"
 #include "platform/power/SleepInhibitor.h"
 #include "recording/AppendFile.h"
 #include "recording/AudioFiles.h"
@@ -71,6 +72,7 @@ QCoro::Task<bool> RecordingController::stopAndFinish()
         store_.saveLevels(levels_, id);
     levels_.clear();
     activity_.reset();
+    screenAwake_.reset();
 
     // A mark the user saw must not be lost to one failed write.
     if (marksUnsaved_) {

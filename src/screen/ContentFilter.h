@@ -3,8 +3,11 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
+
+class ScreenCastSession;
 
 // What the user picked to record on the screen, as the screen picker hands it over.
 struct ContentFilter {
@@ -19,6 +22,9 @@ struct ContentFilter {
     std::vector<Window> windows;          // window style: the windows it includes
     std::vector<QString> applications;    // application style: the applications' names
     std::vector<quint32> displays;        // display style: the displays' ids
+    // Granted by the desktop's screen cast portal (Wayland): the pictures come from it, and
+    // `windows` and `displays` are empty (the desktop names neither).
+    std::shared_ptr<ScreenCastSession> cast = nullptr;
     bool operator==(const ContentFilter&) const = default;
 };
 

@@ -14,7 +14,8 @@ QCoro::Task<QImage> grab(ContentFilter filter, QByteArray display)
         if (!rect)
             return {};
         ScreenCapture::Options options;
-        options.window = filter.style == ContentFilter::Style::window ? filter.windows.front().id : 0;
+        options.window = ScreenRecorder::windowOf(filter);
+        options.cast = filter.cast;
         options.rect = *rect;
         options.cursor = false;
         options.display = display;

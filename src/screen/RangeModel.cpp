@@ -283,6 +283,14 @@ QString RangeModel::hint() const
     return {};
 }
 
+QString RangeModel::castNote() const
+{
+    const Shot* shot = baseShot();
+    if (!shot || !shot->filter || !shot->filter->cast)
+        return {};
+    return tr("这个画面是桌面给的：Orlatch 自己的面板（字幕、标记面板等）也会录进去；自定义的框从这块画面里裁出来。");
+}
+
 QString RangeModel::readout() const
 {
     const auto size = [](double w, double h) {

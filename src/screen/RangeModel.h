@@ -28,6 +28,7 @@ class RangeModel : public QObject {
     Q_PROPERTY(int range READ rangeIndex NOTIFY changed)
     Q_PROPERTY(QStringList rangeLabels READ rangeLabels NOTIFY changed)
     Q_PROPERTY(QString hint READ hint NOTIFY changed)
+    Q_PROPERTY(QString castNote READ castNote NOTIFY changed)
     Q_PROPERTY(QString readout READ readout NOTIFY changed)
     Q_PROPERTY(bool canStart READ startEnabled NOTIFY changed)
     Q_PROPERTY(bool picking READ picking NOTIFY changed)
@@ -92,6 +93,8 @@ public:
     int rangeIndex() const;
     QStringList rangeLabels() const;
     QString hint() const;
+    // What a recording granted by the desktop's screen cast portal cannot do; empty on X11.
+    QString castNote() const;
     QString readout() const;
     bool startEnabled() const { return canStart() && !picking_; }
     bool hasImage() const;

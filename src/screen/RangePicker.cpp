@@ -34,7 +34,7 @@ namespace {
 QCoro::Task<std::optional<RangeModel::Shot>> pickDisplay()
 {
     ScreenPicker picker;
-    auto picking = picker.pick(true);
+    auto picking = picker.pick(true, true);
     const auto filter = co_await std::move(picking);
     if (!filter)
         co_return std::nullopt;

@@ -1,5 +1,9 @@
 #include "screen/ScreenPicker.h"
 
+#include "core/AppLog.h"
+#include "platform/screen/ScreenCastPortal.h"
+#include "services/RecordingPrefs.h"
+
 #include <QCoreApplication>
 #include <QVariantMap>
 
@@ -10,6 +14,7 @@
 using namespace Qt::StringLiterals;
 
 QPointer<ScreenPicker> ScreenPicker::current_;
+std::optional<QString> ScreenPicker::failure_;
 
 ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent) {}
 
@@ -52,14 +57,63 @@ std::vector<ScreenPicker::Candidate> ScreenPicker::candidates(const std::optiona
     return out;
 }
 
-QCoro::Task<std::optional<ContentFilter>> ScreenPicker::pick(bool startOnDisplay)
+QCoro::Task<ScreenPicker::CastPick> ScreenPicker::pickCast(bool displaysOnly)
 {
+    ScreenCastPortal::Ask ask;
+    ask.windows = !displaysOnly;
+    // The grant of last time, when the user may take any source again.
+    if (!displaysOnly)
+        ask.restoreToken = RecordingPrefs::screenCastToken();
+    auto choosing = ScreenCastPortal::choose(ask);
+    ScreenCastPortal::Outcome outcome = co_await std::move(choosing);
+    CastPick out;
+    out.cancelled = outcome.cancelled;
+    out.error = outcome.error;
+    if (!outcome.grant)
+        co_return out;
+    // Kept as the desktop handed it (each grant's token serves once); none forgets the old one.
+    RecordingPrefs::setScreenCastToken(outcome.grant->restoreToken);
+    ContentFilter f;
+    f.style = outcome.grant->session->source() == ScreenCastSession::Source::window ? ContentFilter::Style::window
+              : outcome.grant->session->source() == ScreenCastSession::Source::monitor
+                  ? ContentFilter::Style::display
+                  : ContentFilter::Style::other;
+    f.cast = outcome.grant->session;
+    out.filter = std::move(f);
+    co_return out;
+}
+
+QCoro::Task<std::optional<ContentFilter>> ScreenPicker::pick(bool startOnDisplay, bool displaysOnly)
+{
+    failure_.reset();
+    startOnDisplay_ = startOnDisplay || displaysOnly;
+    if (ScreenCastPortal::preferred(RecordingPrefs::screenCapture())) {
+        const QPointer<ScreenPicker> self(this);
+        waiting_ = true;
+        current_ = this;
+        auto casting = pickCast(displaysOnly);
+        const CastPick cast = co_await std::move(casting);
+        if (!self)
+            co_return cast.filter;
+        waiting_ = false;
+        if (current_ == this)
+            current_ = nullptr;
+        if (cast.filter || cast.cancelled)
+            co_return cast.filter;
+        // No portal here: the X server's windows, where there is one (XWayland's).
+        AppLog::info(u"screen cast portal: "_s + cast.error.value_or(QString()));
+        if (!X11Screen::available()) {
+            failure_ = tr("桌面的屏幕录制接口（xdg-desktop-portal）没有回应");
+            co_return std::nullopt;
+        }
+    }
     const std::vector<Candidate> all = candidates(WindowList().windows(), X11Screen::monitors(), qint64(::getpid()));
     windows_.clear();
     displays_.clear();
     for (const Candidate& c : all)
         (c.filter.style == ContentFilter::Style::display ? displays_ : windows_).push_back(c);
-    startOnDisplay_ = startOnDisplay;
+    if (displaysOnly)
+        windows_.clear();
     emit listChanged();
     if (!presenter() || (displays_.empty() && windows_.empty()))
         co_return std::nullopt;
@@ -85,6 +139,7 @@ void ScreenPicker::finish(std::optional<ContentFilter> filter)
 
 void ScreenPicker::cancel()
 {
+    ScreenCastPortal::cancel();  // its dialog goes, if the desktop shows one
     if (current_)
         current_->finish(std::nullopt);
 }

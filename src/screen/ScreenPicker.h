@@ -16,11 +16,13 @@
 #include <optional>
 #include <vector>
 
-// Our stand-in for the system's window-or-display chooser: it offers the other
+// The chooser of a window or a display. On Wayland (or when the setting asks for
+// it) the desktop's own screen cast dialog chooses, through its portal, and the
+// grant it hands back (kept for the next time, which then does not ask again)
+// is the content filter. On X11 it is our own: it offers the other
 // applications' windows on screen (ours are left out by _NET_WM_PID) and each
-// monitor, and hands back the chosen one as a content filter, or none. The
-// picker window is a QML view over this object; the view layer registers how
-// to show it, and without a view (no display) a pick gives none at once.
+// monitor, in a QML view over this object that the view layer registers;
+// without a view (no display) a pick gives none at once.
 class ScreenPicker : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantList windows READ windowItems NOTIFY listChanged)
@@ -41,8 +43,10 @@ public:
     static std::vector<Candidate> candidates(const std::optional<QList<WindowInfo>>& windows,
                                              const std::vector<X11Screen::Monitor>& monitors, qint64 ownPid);
 
-    // Shows the picker and waits; the first answer counts.
-    QCoro::Task<std::optional<ContentFilter>> pick(bool startOnDisplay);
+    // Shows the picker and waits; the first answer counts. `displaysOnly`: a screen, not a window.
+    QCoro::Task<std::optional<ContentFilter>> pick(bool startOnDisplay, bool displaysOnly = false);
+    // Why the last pick gave none although nobody cancelled it (nothing could be captured).
+    static std::optional<QString> lastFailure() { return failure_; }
     void finish(std::optional<ContentFilter> filter);
     // The waiting pick, if any, gives none.
     static void cancel();
@@ -75,4 +79,12 @@ private:
     bool waiting_ = false;
     std::optional<ContentFilter> answer_;
     static QPointer<ScreenPicker> current_;
+    static std::optional<QString> failure_;
+
+    struct CastPick {
+        std::optional<ContentFilter> filter;
+        bool cancelled = false;
+        std::optional<QString> error;
+    };
+    static QCoro::Task<CastPick> pickCast(bool displaysOnly);
 };

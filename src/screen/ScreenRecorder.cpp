@@ -3,6 +3,7 @@
 #include "base/Background.h"
 #include "core/AppLog.h"
 #include "platform/media/MediaError.h"
+#include "platform/screen/ScreenCastPortal.h"
 #include "platform/screen/VideoFileWriter.h"
 #include "platform/screen/VideoMerge.h"
 #include "platform/screen/X11Screen.h"
@@ -26,6 +27,13 @@ constexpr double keepAliveEvery = 5;    // seconds: a still screen is written ag
 
 }  // namespace
 
+quint32 ScreenRecorder::windowOf(const ContentFilter& filter)
+{
+    return !filter.cast && filter.style == ContentFilter::Style::window && !filter.windows.empty()
+               ? filter.windows.front().id
+               : 0;
+}
+
 ScreenRecorder::ScreenRecorder(QString url, double audioStart, QByteArray display)
     : url_(std::move(url)), audioStart_(audioStart), display_(std::move(display))
 {
@@ -45,7 +53,12 @@ std::optional<QRect> ScreenRecorder::captureRect(const ContentFilter& filter, co
 {
     QRect content;
     QPoint origin;
-    if (filter.style == ContentFilter::Style::window && !filter.windows.empty()) {
+    if (filter.cast) {
+        // The cast's frame, whatever it shows: a region is cut from it.
+        content = QRect(QPoint(0, 0), filter.cast->size());
+        if (content.isEmpty())
+            return std::nullopt;
+    } else if (filter.style == ContentFilter::Style::window && !filter.windows.empty()) {
         const auto rect = X11Screen::windowRect(filter.windows.front().id, display);
         if (!rect)
             return std::nullopt;
@@ -77,7 +90,8 @@ QCoro::Task<> ScreenRecorder::start(ContentFilter filter, std::optional<QRect> r
         throw MediaError(u"screen capture"_s, u"the picked content is gone"_s);
     const QSize size = VideoPlan::outputSize(rect->width(), rect->height(), 1);
     ScreenCapture::Options options;
-    options.window = filter.style == ContentFilter::Style::window ? filter.windows.front().id : 0;
+    options.window = windowOf(filter);
+    options.cast = filter.cast;
     options.rect = *rect;
     options.size = size;
     options.frameRate = VideoPlan::frameRate;

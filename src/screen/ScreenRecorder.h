@@ -57,6 +57,8 @@ public:
     // content is gone or the filter names nothing capturable.
     static std::optional<QRect> captureRect(const ContentFilter& filter, const std::optional<QRect>& region,
                                             const QByteArray& display = {});
+    // The X11 window a filter records, 0 for a display or a screen cast.
+    static quint32 windowOf(const ContentFilter& filter);
 
     // The stream's sample callback, on the writer queue (tests feed it directly).
     void sample(const ScreenFrame& frame);

@@ -21,23 +21,29 @@ std::unique_ptr<GlobalHotKey> GlobalHotKey::make(const HotKeyCombo& combo, std::
     return make(HotKeyGrabber::shared(), combo, std::move(action), refusal);
 }
 
+std::optional<HotKeyChord> GlobalHotKey::chord(const HotKeyCombo& combo)
+{
+    const auto name = HotKeyCombo::keyNames().constFind(combo.keyCode);
+    if (name == HotKeyCombo::keyNames().constEnd())
+        return std::nullopt;
+    return HotKeyChord{*name, bool(combo.modifiers & HotKeyCombo::control), bool(combo.modifiers & HotKeyCombo::option),
+                       bool(combo.modifiers & HotKeyCombo::shift), bool(combo.modifiers & HotKeyCombo::command)};
+}
+
 std::unique_ptr<GlobalHotKey> GlobalHotKey::make(HotKeyGrabber& grabber, const HotKeyCombo& combo,
                                                  std::function<void()> action, Refusal* refusal)
 {
     const quint32 id = nextHotKeyID++;
-    const auto name = HotKeyCombo::keyNames().constFind(combo.keyCode);
-    if (name == HotKeyCombo::keyNames().constEnd()) {
+    const std::optional<HotKeyChord> keys = chord(combo);
+    if (!keys) {
         if (refusal)
             *refusal = grabber.isAvailable() ? Refusal::unsupportedKey : Refusal::unavailable;
         return nullptr;
     }
-    const HotKeyChord chord{*name, bool(combo.modifiers & HotKeyCombo::control),
-                            bool(combo.modifiers & HotKeyCombo::option), bool(combo.modifiers & HotKeyCombo::shift),
-                            bool(combo.modifiers & HotKeyCombo::command)};
     std::unique_ptr<GlobalHotKey> key(new GlobalHotKey(id, combo, std::move(action)));
     try {
         GlobalHotKey* self = key.get();
-        key->grab_ = grabber.grab(chord, [self] { self->handleEvent(); });
+        key->grab_ = grabber.grab(*keys, [self] { self->handleEvent(); });
     } catch (const HotKeyGrabError& e) {
         if (refusal) {
             switch (e.kind()) {

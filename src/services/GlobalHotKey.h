@@ -6,10 +6,12 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 class HotKeyGrab;
 class HotKeyGrabber;
+struct HotKeyChord;
 
 // One hot key registered with the desktop for the whole session. Registration
 // happens at creation and is given back when the object goes; a refused
@@ -39,6 +41,8 @@ public:
 
     // Whether this session can have global hot keys at all.
     static bool isAvailable();
+    // A combination of the key table as the desktop's keys name it; none for a key outside it.
+    static std::optional<HotKeyChord> chord(const HotKeyCombo& combo);
     static QString refusalText(Refusal refusal);
 
 private:

@@ -122,6 +122,10 @@ ScreenRange screenRange()
 
 void setScreenRange(ScreenRange range) { setRaw(Keys::screenRange, ScreenRanges::rawValue(range)); }
 
+std::optional<QString> screenCastToken() { return string(Keys::screenCastToken); }
+void setScreenCastToken(const std::optional<QString>& token) { setString(Keys::screenCastToken, token); }
+QString screenCapture() { return string(Keys::screenCapture).value_or(QString()); }
+
 bool captureSlides() { return boolean(Keys::captureSlides); }
 void setCaptureSlides(bool value) { setBool(Keys::captureSlides, value); }
 

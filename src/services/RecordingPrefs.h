@@ -32,6 +32,8 @@ inline const QString micDeviceName = QStringLiteral("micDeviceName");
 inline const QString screenModeWeb = QStringLiteral("screenMode.web");
 inline const QString screenModeMeeting = QStringLiteral("screenMode.meeting");
 inline const QString screenRange = QStringLiteral("screenRange");
+inline const QString screenCastToken = QStringLiteral("screenCastToken");
+inline const QString screenCapture = QStringLiteral("screenCapture");
 inline const QString captureSlides = QStringLiteral("captureSlides");
 inline const QString pendingOutline = QStringLiteral("pendingOutline");
 inline const QString locale = QStringLiteral("locale");
@@ -88,6 +90,13 @@ ScreenMode screenMode();  // of the current source
 
 ScreenRange screenRange();
 void setScreenRange(ScreenRange range);
+
+// What the desktop's screen cast portal handed back with the last grant: with it the
+// next recording gets the same screen or window without the desktop asking again.
+std::optional<QString> screenCastToken();
+void setScreenCastToken(const std::optional<QString>& token);
+// "portal" or "x11" chooses how the screen is read; unset: the portal on Wayland, X11 otherwise.
+QString screenCapture();
 
 bool captureSlides();
 void setCaptureSlides(bool value);

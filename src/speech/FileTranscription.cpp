@@ -1,8 +1,7 @@
 // Whole-file transcription: the file is decoded to the recording format and
 // analysed as one sequence; every result is final. It has no real-time limit,
-// yet it keeps the live analysis's lean search: on LibriVox and espeak-ng
-// speech the recogniser's stock search and wider beams read no better and
-// take up to twice as long (measured, bench/README.md).
+// yet it keeps the live analysis's search: wider beams and more models per
+// frame read no better and take up to twice as long (measured, bench/README.md).
 #include "speech/LiveTranscriber.h"
 
 #include "base/Background.h"

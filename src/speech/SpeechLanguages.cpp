@@ -3,6 +3,8 @@
 #include "core/L10n.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QMutex>
 
 #include <unicode/uloc.h>
 
@@ -36,7 +38,7 @@ QByteArray icuLocale(const QString& bcp47)
 }
 
 // ICU gives back the code itself when it knows no name for it.
-std::optional<QString> icuName(const QString& bcp47, const char* namingLocale, bool languageOnly)
+std::optional<QString> askICU(const QString& bcp47, const char* namingLocale, bool languageOnly)
 {
     const QByteArray id = icuLocale(bcp47);
     if (id.isEmpty())
@@ -51,6 +53,19 @@ std::optional<QString> icuName(const QString& bcp47, const char* namingLocale, b
     if (name == QString::fromLatin1(id) || name.compare(bcp47, Qt::CaseInsensitive) == 0)
         return std::nullopt;
     return name;
+}
+
+// ICU's names are looked up once each: a page lists the same few dozen languages on every change.
+std::optional<QString> icuName(const QString& bcp47, const char* namingLocale, bool languageOnly)
+{
+    static QMutex mutex;
+    static QHash<QString, std::optional<QString>> names;
+    const QString key = bcp47 + u'|' + QLatin1StringView(namingLocale) + (languageOnly ? u"|l"_s : u"|n"_s);
+    const QMutexLocker lock(&mutex);
+    const auto known = names.constFind(key);
+    if (known != names.constEnd())
+        return *known;
+    return *names.insert(key, askICU(bcp47, namingLocale, languageOnly));
 }
 
 const char* namingLocale(bool english) { return english ? "en" : "zh_Hans"; }

@@ -1,7 +1,12 @@
 #include "JobsFixture.h"
 
+#include "platform/notifications/NotificationServer.h"
 #include "platform/hotkeys/HotKeySuite.h"
 #include "services/GlobalHotKey.h"
+#include "services/HotKeyLink.h"
+#include "support/ShortcutsStandIn.h"
+
+#include <QDBusMessage>
 
 using namespace Qt::StringLiterals;
 using Role = AppModel::HotKeyRole;
@@ -122,6 +127,87 @@ TEST_F(AppModelHotKeysTest, ANewCombinationIsKeptForTheNextStart)
     ASSERT_TRUE(press(u"ctrl+alt+s"_s));
     settle();
     EXPECT_EQ(scripted->stops, 0);
+}
+
+// On Wayland the desktop's own shortcuts, through its portal: the three keys bound in one
+// session with the triggers the user chose here, and the desktop's presses act.
+TEST_F(AppModelHotKeysTest, TheDesktopsShortcutsPortalBindsTheKeysAndItsPressesAct)
+{
+    PrivateBus portalBus;
+    ASSERT_TRUE(portalBus.isRunning());
+    ShortcutsStandIn portal(portalBus.address());
+    ASSERT_TRUE(portal.isRegistered());
+    QDBusConnection app = portalBus.connect(u"app-keys"_s);
+    AppModel& m = makeScripted();
+    m.useDesktopShortcuts(app);
+    ASSERT_TRUE(waitFor([&] { return portal.bindings().size() == 3; }));
+    EXPECT_EQ(portal.sessions(), 1);
+    const auto preferred = [&](const QString& id) {
+        for (const auto& b : portal.bindings())
+            if (b.id == id)
+                return b.preferred;
+        return QString();
+    };
+    EXPECT_EQ(preferred(u"record"_s), u"CTRL+ALT+LOGO+r"_s);
+    EXPECT_EQ(preferred(u"mark"_s), u"CTRL+ALT+LOGO+m"_s);
+    EXPECT_EQ(preferred(u"pause"_s), u"CTRL+ALT+LOGO+p"_s);
+    EXPECT_EQ(portal.bindings().front().description, u"开始或停止录制"_s);
+
+    // The X server's keys are not taken beside the desktop's.
+    ASSERT_TRUE(press(u"ctrl+alt+super+r"_s));
+    settle();
+    EXPECT_TRUE(scripted->starts.empty());
+
+    portal.press(u"record"_s);
+    ASSERT_TRUE(waitFor([&] { return scripted->isRecording(); }));
+    // Another session's press, or another program's under the portal's name, does nothing.
+    portal.press(u"pause"_s, u"/org/freedesktop/portal/desktop/session/1_99/other"_s);
+    QDBusConnection other = portalBus.connect(u"other-keys"_s);
+    QDBusMessage forged = QDBusMessage::createSignal(u"/org/freedesktop/portal/desktop"_s,
+                                                     u"org.freedesktop.portal.GlobalShortcuts"_s, u"Activated"_s);
+    forged << QVariant::fromValue(QDBusObjectPath(portal.bindings().back().session)) << u"pause"_s << qulonglong(1)
+           << QVariantMap();
+    other.send(forged);
+    portal.press(u"mark"_s);
+    ASSERT_TRUE(waitFor([&] { return pane->shown.size() == 1; }));
+    EXPECT_FALSE(scripted->paused()) << "only the portal's own press for our session counts";
+
+    // A new combination chosen here: the three are bound again, in a new session.
+    const HotKeyCombo combo{1, HotKeyCombo::control | HotKeyCombo::option};  // Ctrl+Alt+S
+    EXPECT_TRUE(m.setHotKey(combo, Role::record));
+    ASSERT_TRUE(waitFor([&] { return portal.bindings().size() == 6; }));
+    EXPECT_EQ(portal.sessions(), 2);
+    EXPECT_EQ(portal.bindings()[3].preferred, u"CTRL+ALT+s"_s);
+    EXPECT_FALSE(m.setHotKey(HotKeyCombo::defaultMark, Role::record)) << "another role's is still refused";
+    // Bound again as they were (the settings let the keys go while they listen for a new one).
+    ASSERT_TRUE(waitFor([&] { return portal.bindings().size() == 9; }));
+    EXPECT_EQ(portal.bindings()[6].preferred, u"CTRL+ALT+s"_s);
+    settle();
+    portal.press(u"record"_s);
+    EXPECT_TRUE(waitFor([&] { return !scripted->isRecording(); }));
+    QDBusConnection::disconnectFromBus(u"other-keys"_s);
+    QDBusConnection::disconnectFromBus(u"app-keys"_s);
+}
+
+// GNOME's custom shortcuts run Orlatch with a hot key's link; a later start hands it over.
+// Only a link with this installation's key acts: a web page's link to Orlatch cannot record.
+TEST_F(AppModelHotKeysTest, AHotKeysLinkActsOnlyWithThisInstallationsKey)
+{
+    AppModel& m = makeScripted();
+    const QString record = HotKeyLink::url(u"record"_s);
+    EXPECT_TRUE(record.startsWith(u"orlatch://hotkey/record?key="_s)) << record.toStdString();
+    EXPECT_EQ(HotKeyLink::url(u"record"_s), record) << "the same key from then on";
+    for (const QString& forged :
+         {u"orlatch://hotkey/record"_s, u"orlatch://hotkey/record?key=0123456789abcdef0123456789abcdef"_s,
+          u"orlatch://hotkey/shutdown?key="_s + record.section(u'=', 1), u"kest://hotkey/record?key="_s + record.section(u'=', 1)}) {
+        EXPECT_FALSE(m.runHotKeyLink(forged)) << forged.toStdString();
+    }
+    settle();
+    EXPECT_TRUE(scripted->starts.empty());
+    EXPECT_TRUE(m.runHotKeyLink(record));
+    ASSERT_TRUE(waitFor([&] { return scripted->isRecording(); }));
+    EXPECT_TRUE(m.runHotKeyLink(HotKeyLink::url(u"pause"_s)));
+    EXPECT_TRUE(waitFor([&] { return scripted->paused(); }));
 }
 
 // Marks and the small edits of a saved recording; no key presses needed.

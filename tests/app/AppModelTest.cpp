@@ -8,6 +8,7 @@
 #include "services/RecordingPrefs.h"
 
 #include <QJsonArray>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +93,58 @@ TEST_F(AppModelTest, ConstructionLoadsTheLibraryAndTheUsersFiles)
     const QByteArray meta = readFile(root + u"/vocabulary-meta.json"_s);
     EXPECT_TRUE(meta.contains("\"walfer\"") && meta.contains("\"claude\"")) << meta.toStdString();
     EXPECT_EQ(readFile(root + u"/vocabulary.txt"_s), "Walfer\nOpenAI\nClaude");
+}
+
+// The app's start: the window comes up while a worker reads the library, the newest rows first.
+TEST_F(AppModelTest, ALibraryReadAsideArrivesNewestFirstThenWhole)
+{
+    constexpr int count = 45;  // more than one screenful
+    for (int i = 0; i < count; ++i) {
+        SessionMeta meta = library().create(RecordingKind::online, u"zh-CN"_s,
+                                            QDateTime(QDate(2025, 1, 1), QTime(9, 0), QTimeZone::utc()).addDays(i));
+        meta.state = SessionMeta::State::ready;
+        library().save(meta);
+    }
+    QStringList expected;
+    for (const SessionMeta& meta : library().all())
+        expected.append(meta.id);
+    const auto ids = [](const std::vector<SessionMeta>& list) {
+        QStringList out;
+        for (const SessionMeta& meta : list)
+            out.append(meta.id);
+        return out;
+    };
+
+    services.readLibraryAside = true;
+    AppModel& m = make();
+    EXPECT_FALSE(m.libraryLoaded());
+    EXPECT_TRUE(m.sessions().empty());
+    std::vector<QStringList> parts;
+    QObject::connect(&m, &AppModel::sessionsChanged, &m, [&](const std::vector<SessionMeta>& list) {
+        parts.push_back(ids(list));
+    });
+    int ranWith = -1;
+    m.whenLibraryLoaded([&] { ranWith = int(m.sessions().size()); });
+    EXPECT_EQ(ranWith, -1);
+
+    ASSERT_TRUE(waitFor([&] { return m.libraryLoaded(); }));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0], expected.first(40));  // the newest, a sidebar's worth
+    EXPECT_EQ(parts[1], expected);
+    EXPECT_EQ(ranWith, count);
+    int ranAgain = -1;
+    m.whenLibraryLoaded([&] { ranAgain = int(m.sessions().size()); });
+    EXPECT_EQ(ranAgain, count);  // at once now
+
+    // A whole reading before the worker's parts arrive completes the library; the parts are not added twice.
+    model.reset();
+    AppModel& again = make();
+    again.reloadSessions();
+    EXPECT_TRUE(again.libraryLoaded());
+    const auto drained = [&] { return QThreadPool::globalInstance()->activeThreadCount() == 0; };
+    ASSERT_TRUE(waitFor(drained));
+    settle();
+    EXPECT_EQ(ids(again.sessions()), expected);
 }
 
 TEST_F(AppModelTest, TheStartRenamesOldOutputsAFewRecordingsATurn)

@@ -72,10 +72,13 @@ TEST(Programs, AppStartsLogsAndQuitsOnSigterm)
     const QString log = dataRoot + u"/Logs/orlatch.log"_s;
     EXPECT_TRUE(eventually([&] { return readFile(log).contains("launched: Orlatch 0.1.0"); }));
     EXPECT_TRUE(QFileInfo(dataRoot).isDir());
-    // FFmpeg's devices and the libraries they bring wait for the first screen capture.
+    // FFmpeg and the libraries it brings wait for the first job that needs them, Qt WebEngine
+    // for the first report shown.
     const QByteArray maps = readFile(u"/proc/%1/maps"_s.arg(app.processId()));
     EXPECT_TRUE(maps.contains("libQt6Core")) << "the maps were read";
-    EXPECT_FALSE(maps.contains("libavdevice"));
+    for (const char* library : {"libavdevice", "libavformat", "libavcodec", "libavfilter", "libswscale", "libx264",
+                                "libQt6WebEngineCore"})
+        EXPECT_FALSE(maps.contains(library)) << library;
 
     ::kill(pid_t(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(30'000));

@@ -2,6 +2,7 @@
 // found by objectName, driven with mouse and keys.
 
 #include "ScreenFixture.h"
+#include "platform/screen/ScreenCastPortal.h"
 #include "screen/RangePicker.h"
 #include "screen/ScreenPicker.h"
 #include "support/Await.h"
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +68,7 @@ TEST(RangePanel, DrawingARegionAndStartingWithReturn)
     EXPECT_FALSE(start->isEnabled());
     EXPECT_EQ(find(panel->contentItem(), u"rangeHint"_s)->property("text").toString(),
               u"在窗口的画面上拖一个框，只录框里的部分，比如只框住幻灯片。可以拖动框或它的四个角来调整。"_s);
+    EXPECT_FALSE(find(panel->contentItem(), u"rangeCastNote"_s)->isVisible()) << "an X11 window leaves our panels out";
 
     QTest::mousePress(panel, Qt::LeftButton, {}, inWindow(canvas, {20, 30}));
     QTest::mouseMove(panel, inWindow(canvas, {120, 100}));
@@ -80,6 +84,39 @@ TEST(RangePanel, DrawingARegionAndStartingWithReturn)
     const RangeChoice choice = await(std::move(choosing));
     EXPECT_EQ(choice, (RangeChoice{true, filter, QRect(20, 30, 200, 150), ScreenRange::custom}));
     EXPECT_TRUE(waitUntil([] { return !shownWindow(u"rangePanel"_s); }));
+    RangePicker::presenter() = nullptr;
+    ScreenPicker::presenter() = nullptr;
+}
+
+// A window the desktop's screen cast portal granted: the panel says what such a recording cannot do.
+TEST(RangePanel, AWindowTheDesktopGaveSaysOurPanelsShowInIt)
+{
+    TempHome home;
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/qt/qml"_s);
+    ScreenViews::install(engine);
+    ContentFilter filter{ContentFilter::Style::window, {}, {}, {}};
+    // A cast whose PipeWire connection is no PipeWire: it only tells its size.
+    filter.cast = std::make_shared<ScreenCastSession>(QDBusConnection(u"none"_s), QString(), 0,
+                                                      ScreenCastSession::Source::window, QSize(800, 500),
+                                                      ::open("/dev/null", O_RDWR | O_CLOEXEC));
+    QImage still(800, 500, QImage::Format_RGB32);
+    still.fill(QColor(40, 90, 160));
+    auto choosing = RangePicker::choose(filter, still, ScreenRange::window);
+    QQuickWindow* panel = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (panel = shownWindow(u"rangePanel"_s)) != nullptr; }));
+    QQuickItem* note = find(panel->contentItem(), u"rangeCastNote"_s);
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->property("text").toString(),
+              u"这个画面是桌面给的：Orlatch 自己的面板（字幕、标记面板等）也会录进去；自定义的框从这块画面里裁出来。"_s);
+    EXPECT_EQ(find(panel->contentItem(), u"rangeReadout"_s)->property("text").toString(), u"800 × 500"_s);
+    if (const QByteArray dir = qgetenv("ORLATCH_SHOT_DIR"); !dir.isEmpty())
+        panel->grabWindow().save(QString::fromLocal8Bit(dir) + u"/range-panel-cast.png"_s);
+    panel->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return panel->isActive(); }));
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_FALSE(await(std::move(choosing)).record);
     RangePicker::presenter() = nullptr;
     ScreenPicker::presenter() = nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "RecorderFixture.h"
 #include "ScreenFixture.h"
+#include "ScreenSaverStandIn.h"
 #include "recording/AudioFiles.h"
 #include "services/RecordingPrefs.h"
 #include "support/ScopedEnv.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
+
+#include <qcoro/qcorosignal.h>
 
 #include <csignal>
 #include <mutex>
@@ -157,6 +160,77 @@ TEST_F(RecorderScreenTest, TheScreenOrOneWindowIsMergedWithTheSound)
         }
         EXPECT_GE(checked, 6);
     }
+}
+
+// What to record is chosen before the recording starts: the time spent choosing is not in it,
+// and a mark asked for meanwhile is kept for its start, and said so.
+TEST_F(RecorderScreenTest, TheChoiceComesBeforeTheRecordingAndAMarkMeanwhileIsKept)
+{
+    const Speech talk = speech(u"choosing"_s, u"which window shall we record today"_s);
+    std::optional<bool> capturing;
+    std::optional<size_t> markWhileChoosing = 7;
+    recorder->pickScreen = [&](bool) -> QCoro::Task<std::optional<ContentFilter>> {
+        capturing = recorder->capture().isRunning();
+        markWhileChoosing = recorder->addMark(QString());
+        recorder->addMark(QString());  // a second press: one mark, one notice
+        QProcess* player = play(talk, u"rec_sink"_s);
+        co_await qCoro(player, &QProcess::finished);  // the user takes a while to choose
+        co_return ContentFilter{ContentFilter::Style::display, {}, {}, {}};
+    };
+    ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
+    EXPECT_EQ(capturing, std::optional(false)) << "no sound is taken while the user chooses";
+    EXPECT_LT(recorder->elapsed(), talk.seconds() - 1) << "the choosing is not in the recording";
+    EXPECT_EQ(markWhileChoosing, std::nullopt);
+    ASSERT_EQ(recorder->marks().size(), 1u);
+    EXPECT_EQ(recorder->marks().front().time, 0.0);
+    ASSERT_TRUE(elapsedReaches(1));
+    EXPECT_TRUE(waitFor([&] { return noticeTitles().contains(u"标记记下了"_s); }));
+    const auto meta = end();
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(store->marks(meta->id).size(), 1u);
+    EXPECT_EQ(noticeTitles().count(u"标记记下了"_s), 1) << "a second press: one mark, one notice";
+
+    // Cancelled while choosing: nothing is made, and the mark asked for meanwhile goes with it.
+    recorder->pickScreen = [&](bool) -> QCoro::Task<std::optional<ContentFilter>> {
+        recorder->addMark(QString());
+        recorder->cancelScreenPick();
+        co_return std::nullopt;
+    };
+    const size_t made = store->all().size();
+    EXPECT_FALSE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
+    EXPECT_EQ(recorder->phase(), Recorder::Phase::idle);
+    EXPECT_EQ(store->all().size(), made);
+    answerFor(ContentFilter{ContentFilter::Style::display, {}, {}, {}});
+    ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
+    EXPECT_TRUE(recorder->marks().empty());
+    EXPECT_TRUE(end());
+}
+
+// "The screen stays on while recording": the desktop's screen saver is held back from the
+// screen's start to the stop, through a pause; a recording of sound alone leaves it be.
+TEST_F(RecorderScreenTest, TheScreenStaysOnWhileItIsRecordedPausesIncluded)
+{
+    ScreenSaverStandIn saver(*bus);
+    ASSERT_TRUE(saver.isRegistered());
+    const ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
+    ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
+    ASSERT_TRUE(recorder->recordsScreen());
+    EXPECT_TRUE(recorder->keepsScreenOn());
+    ASSERT_TRUE(waitFor([&] { return saver.held() == 1; }));
+    EXPECT_EQ(saver.inhibits().front().who, u"Orlatch"_s);
+    recorder->pause();
+    ASSERT_TRUE(waitFor([&] { return recorder->paused(); }));
+    recorder->resume();
+    EXPECT_EQ(saver.held(), 1) << "a pause keeps the screen on";
+    ASSERT_TRUE(elapsedReaches(1));
+    ASSERT_TRUE(end());
+    EXPECT_FALSE(recorder->keepsScreenOn());
+    EXPECT_TRUE(waitFor([&] { return saver.held() == 0; }));
+
+    ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::off));
+    EXPECT_FALSE(recorder->keepsScreenOn());
+    ASSERT_TRUE(end());
+    EXPECT_EQ(saver.inhibits().size(), 1u);
 }
 
 TEST_F(RecorderScreenTest, TheLiveSlideCollectorGetsAFrameASecondAndIsDrainedBeforeTheMerge)

@@ -1,6 +1,8 @@
 // A slide show on the X display it is started on: a frameless window over the
 // whole screen that shows the slide named on each line of its standard input
-// and answers "shown <name>" once that slide is on the screen.
+// (or a colour, "#rrggbb") and answers "shown <name>" once that slide is on the
+// screen. `--wayland` shows it on the Wayland desktop instead, full screen;
+// `--window WxH` in an ordinary window of that size titled "Orlatch test deck".
 
 #include "SlidePictures.h"
 
@@ -13,6 +15,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +23,11 @@ namespace {
 QImage slideNamed(const QString& name, QSize size)
 {
     using namespace Qt::StringLiterals;
+    if (name.startsWith(u'#')) {
+        QImage plain(size, QImage::Format_RGB32);
+        plain.fill(QColor(name));
+        return plain;
+    }
     if (name == u"1"_s)
         return slidePicture({u"Quarterly Results"_s, u"季度结果"_s, u"Revenue grew"_s}, size);
     // The second slide builds up line by line.
@@ -36,12 +44,21 @@ class Show : public QRasterWindow {
 public:
     void showSlide(const QString& name)
     {
+        name_ = name;
         picture_ = slideNamed(name, size());
         pending_ = name;
         update();
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        // A desktop that sizes the window later (Wayland's full screen): the slide follows.
+        QRasterWindow::resizeEvent(event);
+        if (!name_.isEmpty())
+            picture_ = slideNamed(name_, size());
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -64,6 +81,7 @@ protected:
     }
 
 private:
+    QString name_;
     QImage picture_;
     QString pending_;
 };
@@ -72,12 +90,28 @@ private:
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    QSize window;
+    bool wayland = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--wayland") == 0)
+            wayland = true;
+        else if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc)
+            std::sscanf(argv[++i], "%dx%d", &window.rwidth(), &window.rheight());
+    }
+    qputenv("QT_QPA_PLATFORM", wayland ? "wayland" : "xcb");
     QGuiApplication app(argc, argv);
     Show show;
-    show.setFlags(Qt::FramelessWindowHint | Qt::Window);
-    show.setGeometry(app.primaryScreen()->geometry());
-    show.show();
+    if (window.isValid()) {
+        show.setTitle(QStringLiteral("Orlatch test deck"));
+        show.resize(window);
+        show.show();
+    } else if (wayland) {
+        show.showFullScreen();
+    } else {
+        show.setFlags(Qt::FramelessWindowHint | Qt::Window);
+        show.setGeometry(app.primaryScreen()->geometry());
+        show.show();
+    }
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char line[64];

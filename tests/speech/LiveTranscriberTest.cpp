@@ -1,3 +1,5 @@
+#include "Conversations.h"
+
 #include "platform/audio/SpeechSamples.h"
 #include "speech/LocaleSet.h"
 #include "speech/SpeechFixtures.h"
@@ -6,6 +8,8 @@
 #include "support/Need.h"
 #include "support/TempHome.h"
 #include "support/Testing.h"
+
+#include <QTemporaryDir>
 
 #include <QtCore/qtestsupport_core.h>
 
@@ -117,6 +121,39 @@ TEST_F(LiveTranscriberTest, RecognisesSynthesisedSentencesOnTheRecordingsTimeLin
     }
     EXPECT_LE(finals.front().start, 100 + voiceStart + 0.3);
     EXPECT_GE(finals.back().end, 100 + voiceEnd - 0.3);
+}
+
+// Speech in steady noise keeps its words, live and from the file alike: flite's slt
+// under pink noise 25 dB below her voice reads 0.17 (8 of 46 words wrong; two more
+// still pass); without the decoder's second, flat pass it read over a third wrong,
+// its first sentence lost to the noise.
+TEST_F(LiveTranscriberTest, SpeechInSteadyNoiseKeepsItsWords)
+{
+    ORLATCH_NEED(fliteAvailable(), "flite");
+    const QString said =
+        u"the museum opens at ten in the morning and closes at six. on the first floor you can see paintings "
+        "from the last two hundred years, and the garden behind the building has a small cafe where visitors "
+        "can rest and have a cup of tea."_s;
+    QTemporaryDir folder;
+    const Conversation talk = fliteSays(u"slt"_s, said, {true, -45}, 8, folder.path());
+    std::vector<qint16> samples(talk.samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = qint16(std::clamp(talk.samples[i] * 32768.0f, -32768.0f, 32767.0f));
+
+    LiveTranscriber transcriber(u"en-US"_s);
+    Deliveries out;
+    out.attach(transcriber);
+    QCoro::waitFor(transcribeLive(transcriber, samples));
+    const QString live = out.finalText();
+    const double rate = wordErrorRate(said, live);
+    EXPECT_LE(rate, 0.22) << rate << ": " << live.toStdString();
+
+    const QString wav = folder.filePath(u"talk.wav"_s);
+    ASSERT_TRUE(writeWav(talk, wav));
+    QStringList file;
+    for (const TranscriptSegment& s : QCoro::waitFor(LiveTranscriber::transcribeFile(wav, u"en-US"_s)))
+        file << s.text;
+    EXPECT_EQ(file.join(u' ').simplified(), live.simplified());
 }
 
 TEST_F(LiveTranscriberTest, StartsAndFinishesWhileTheGlobalPoolIsBusy)

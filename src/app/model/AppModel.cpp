@@ -17,10 +17,12 @@
 #include "services/UpdateChecker.h"
 #include "vocabulary/Vocabulary.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -93,7 +95,12 @@ AppModel::AppModel(SessionStore& store, AppServices services, QObject* parent)
     connect(&speakerRetry_, &QTimer::timeout, this, [this] { writeUnsavedSpeakers(); });
     for (const HotKeyRole role : hotKeyRoles)
         hotKeys_[size_t(role)] = HotKeyCombo::stored(hotKeySettingsKey(role), defaultCombo(role));
-    sessions_ = store_.all();
+    if (services_.readLibraryAside) {
+        readLibraryAside();
+    } else {
+        sessions_ = store_.all();
+        libraryLoaded_ = true;
+    }
     ++revision_;
     applyStartupSwitches();
     subscribe();
@@ -210,10 +217,12 @@ void AppModel::subscribe()
 
     // A thousand recordings take a tenth of a second: not before the window's first frame.
     QTimer::singleShot(0, this, [this] {
-        QStringList ids;
-        for (const SessionMeta& meta : std::as_const(sessions_))
-            ids.append(meta.id);
-        refreshOutputsInTurns(ids);
+        whenLibraryLoaded([this] {
+            QStringList ids;
+            for (const SessionMeta& meta : std::as_const(sessions_))
+                ids.append(meta.id);
+            refreshOutputsInTurns(ids);
+        });
     });
     repairVocabulary();
 
@@ -239,7 +248,72 @@ void AppModel::reloadSessions()
 {
     emit willChange();
     sessions_ = store_.all();
+    const bool completes = !libraryLoaded_;
+    libraryLoaded_ = true;
     emit sessionsChanged(sessions_);
+    if (completes)
+        libraryDone();
+}
+
+namespace {
+
+// The first part fills a sidebar; the rest comes in one go, so the list is rebuilt twice, not once a row.
+constexpr qsizetype firstLibraryPart = 40;
+
+}  // namespace
+
+void AppModel::readLibraryAside()
+{
+    // Its own handle on the same folder: the worker touches nothing of the model's.
+    const SessionStore store(store_.root());
+    const QPointer<AppModel> self(this);
+    QThreadPool::globalInstance()->start([store, self] {
+        const QStringList ids = store.ids();
+        const auto deliver = [self](std::vector<SessionMeta> part, bool last) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, part = std::move(part), last]() mutable {
+                    if (self)
+                        self->takeLibraryPart(std::move(part), last);
+                },
+                Qt::QueuedConnection);
+        };
+        if (ids.size() > firstLibraryPart) {
+            deliver(store.metas(ids.first(firstLibraryPart)), false);
+            deliver(store.metas(ids.sliced(firstLibraryPart)), true);
+        } else {
+            deliver(store.metas(ids), true);
+        }
+    });
+}
+
+void AppModel::takeLibraryPart(std::vector<SessionMeta> part, bool last)
+{
+    if (libraryLoaded_)
+        return;  // a whole reading came first
+    emit willChange();
+    sessions_.insert(sessions_.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    SessionStore::sortNewestFirst(sessions_);
+    if (last)
+        libraryLoaded_ = true;
+    emit sessionsChanged(sessions_);
+    if (last)
+        libraryDone();
+}
+
+void AppModel::libraryDone()
+{
+    emit libraryLoadedChanged();
+    for (const auto& then : std::exchange(afterLibrary_, {}))
+        then();
+}
+
+void AppModel::whenLibraryLoaded(std::function<void()> then)
+{
+    if (libraryLoaded_)
+        then();
+    else
+        afterLibrary_.push_back(std::move(then));
 }
 
 void AppModel::setRoute(const Route& route) { publish(route_, route, &AppModel::routeChanged); }

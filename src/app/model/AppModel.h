@@ -16,6 +16,7 @@
 #include "library/TranscriptTranslation.h"
 #include "meetings/MeetingScan.h"
 #include "report/Report.h"
+#include "platform/hotkeys/GlobalShortcutsPortal.h"
 #include "services/HotKeyCombo.h"
 #include "services/JobProgress.h"
 #include "services/TaskHandle.h"
@@ -52,6 +53,7 @@
 class AskAllState;
 class KeyFile;
 class GlobalHotKey;
+class QDBusConnection;
 class Notifier;
 class ProviderStore;
 class Recorder;
@@ -154,6 +156,11 @@ public:
 
     const std::vector<SessionMeta>& sessions() const { return sessions_; }
     void reloadSessions();  // a fresh SessionStore::all()
+    // False while the library is still being read (the app reads it on a worker thread,
+    // the newest rows first); sessions() then holds the rows read so far.
+    bool libraryLoaded() const { return libraryLoaded_; }
+    // Runs `then` once the whole library is read: at once when it is.
+    void whenLibraryLoaded(std::function<void()> then);
 
     const Route& route() const { return route_; }
     void setRoute(const Route& route);
@@ -387,6 +394,14 @@ public:
     bool setHotKey(const HotKeyCombo& combo, HotKeyRole role);
     // What a press of the role's key does, on the main thread's next turn.
     void hotKeyFired(HotKeyRole role);
+    // From here on the keys are the desktop's own, bound through its portal on `bus`
+    // (Wayland, where no program may take keys itself; KDE Plasma offers them).
+    void useDesktopShortcuts(const QDBusConnection& bus);
+    bool usesDesktopShortcuts() const { return desktopKeys_ != nullptr; }
+    // A hot key's link (HotKeyLink) with this installation's key: its role acts, and true.
+    bool runHotKeyLink(const QString& link);
+    static QString hotKeyRoleName(HotKeyRole role);
+    static QString hotKeyDescription(HotKeyRole role);
     // A mark on the recording in progress (with the note panel when asked), else
     // the mark of the recording page open for review.
     void markHotKeyPressed(bool showNote);
@@ -658,6 +673,7 @@ signals:
     void willChange();  // before any published value changes
 
     void sessionsChanged(const std::vector<SessionMeta>& sessions);
+    void libraryLoadedChanged();
     void routeChanged();
     void pendingDeleteChanged();
     void hotKeysChanged();
@@ -689,6 +705,7 @@ private:
     static const QString& hotKeySettingsKey(HotKeyRole role);
     void publishHotKey(HotKeyRole role, const HotKeyCombo& combo);
     std::unique_ptr<GlobalHotKey> makeHotKey(HotKeyRole role, const HotKeyCombo& combo);
+    QCoro::Task<> bindDesktopShortcuts(std::vector<GlobalShortcutsPortal::Shortcut> shortcuts);
     void openMarkPanel(const QString& id, double time);
     bool hasActiveProfile() const;  // ProviderStore's active profile exists
     // Moves a recording to the Trash; on failure says so in a notice and logs it.
@@ -721,12 +738,19 @@ private:
     void setLocalServersHeld(bool held);
     void setVocabularyMeta(const VocabularyMeta::Table& table);
 
+    void readLibraryAside();
+    void takeLibraryPart(std::vector<SessionMeta> part, bool last);
+    void libraryDone();
+
     // Declared in the order the fields take their first values.
     std::vector<SessionMeta> sessions_;
+    bool libraryLoaded_ = false;
+    std::vector<std::function<void()>> afterLibrary_;
     Route route_;
     std::optional<SessionMeta> pendingDelete_;
     std::array<HotKeyCombo, 3> hotKeys_;
     std::array<std::unique_ptr<GlobalHotKey>, 3> registrations_;
+    std::unique_ptr<GlobalShortcutsPortal> desktopKeys_;
     QMap<QString, SummaryJob> jobs_;
     std::array<QMap<QString, QString>, 6> errors_;  // by ErrorMap
     QMap<QString, FailedJob> failedJobs_;          // of summaryErrors' entries, those of a failed job

@@ -5,7 +5,9 @@
 
 #include "core/AppLog.h"
 #include "library/SessionStore.h"
+#include "platform/hotkeys/GlobalShortcutsPortal.h"
 #include "services/GlobalHotKey.h"
+#include "services/HotKeyLink.h"
 #include "services/Recorder.h"
 #include "services/RecordingPrefs.h"
 
@@ -37,17 +39,85 @@ std::unique_ptr<GlobalHotKey> AppModel::makeHotKey(HotKeyRole role, const HotKey
     return GlobalHotKey::make(combo, std::move(action));
 }
 
+QString AppModel::hotKeyRoleName(HotKeyRole role)
+{
+    switch (role) {
+    case HotKeyRole::record: return u"record"_s;
+    case HotKeyRole::mark: return u"mark"_s;
+    case HotKeyRole::pause: return u"pause"_s;
+    }
+    return {};
+}
+
+QString AppModel::hotKeyDescription(HotKeyRole role)
+{
+    switch (role) {
+    case HotKeyRole::record: return tr("开始或停止录制");
+    case HotKeyRole::mark: return tr("在录音里标记重点");
+    case HotKeyRole::pause: return tr("暂停或继续录制");
+    }
+    return {};
+}
+
 void AppModel::unregisterHotKeys()
 {
     for (auto& registration : registrations_)
         registration.reset();  // each gives its combination back
+    if (desktopKeys_)
+        desktopKeys_->release();
 }
 
 void AppModel::registerHotKeys()
 {
     unregisterHotKeys();
+    if (desktopKeys_) {
+        // The desktop binds all three at once, and may ask the user first.
+        std::vector<GlobalShortcutsPortal::Shortcut> shortcuts;
+        for (const HotKeyRole role : hotKeyRoles)
+            shortcuts.push_back({hotKeyRoleName(role), hotKeyDescription(role), GlobalHotKey::chord(hotKey(role))});
+        bindDesktopShortcuts(std::move(shortcuts));
+        return;
+    }
     for (const HotKeyRole role : hotKeyRoles)
         registrations_[size_t(role)] = makeHotKey(role, hotKeys_[size_t(role)]);
+}
+
+QCoro::Task<> AppModel::bindDesktopShortcuts(std::vector<GlobalShortcutsPortal::Shortcut> shortcuts)
+{
+    const QPointer<AppModel> self(this);
+    auto binding = desktopKeys_->bind(std::move(shortcuts));
+    const auto bound = co_await std::move(binding);
+    if (!self)
+        co_return;
+    if (!bound) {
+        AppLog::info(u"the desktop bound no global shortcuts"_s);
+        co_return;
+    }
+    for (const auto& b : *bound)
+        AppLog::info(u"global shortcut "_s + b.id + u": "_s + (b.trigger.isEmpty() ? u"none"_s : b.trigger));
+}
+
+void AppModel::useDesktopShortcuts(const QDBusConnection& bus)
+{
+    unregisterHotKeys();
+    desktopKeys_ = std::make_unique<GlobalShortcutsPortal>(bus);
+    connect(desktopKeys_.get(), &GlobalShortcutsPortal::activated, this, [this](const QString& id) {
+        for (const HotKeyRole role : hotKeyRoles)
+            if (hotKeyRoleName(role) == id)
+                hotKeyFired(role);
+    });
+    registerHotKeys();
+}
+
+bool AppModel::runHotKeyLink(const QString& link)
+{
+    const std::optional<QString> role = HotKeyLink::role(link);
+    if (!role)
+        return false;
+    for (const HotKeyRole r : hotKeyRoles)
+        if (hotKeyRoleName(r) == *role)
+            hotKeyFired(r);
+    return true;
 }
 
 bool AppModel::setHotKey(const HotKeyCombo& combo, HotKeyRole role)
@@ -59,6 +129,13 @@ bool AppModel::setHotKey(const HotKeyCombo& combo, HotKeyRole role)
         }
     }
     unregisterHotKeys();
+    if (desktopKeys_) {
+        // The desktop decides whether it takes the combination; asked with all three again.
+        publishHotKey(role, combo);
+        combo.store(hotKeySettingsKey(role));
+        registerHotKeys();
+        return true;
+    }
     std::unique_ptr<GlobalHotKey> registration = makeHotKey(role, combo);
     if (!registration) {
         registerHotKeys();  // the previous combinations again
@@ -104,6 +181,10 @@ void AppModel::openMarkPanel(const QString& id, double time)
 
 void AppModel::markHotKeyPressed(bool showNote)
 {
+    if (recorder_->phase() == Recorder::Phase::preparing) {
+        recorder_->addMark(QString());  // kept for the recording's start, and said so
+        return;
+    }
     if (!recorder_->isRecording()) {
         if (reviewMarker_ && reviewMarker_->mark)
             reviewMarker_->mark();

@@ -22,29 +22,32 @@ using namespace Qt::StringLiterals;
 
 void AppModel::recoverAtLaunch()
 {
-    repackRawAudio();
-    const std::vector<SessionMeta> all = store_.all();
-    for (const SessionMeta& meta : all)
-        if (meta.state == SessionMeta::State::ready && meta.needsTranscript == true)
-            startTranscription(meta.id);
-    std::vector<SessionMeta> interrupted;
-    for (const SessionMeta& meta : all)
-        if (meta.state == SessionMeta::State::recording && !RecordingLock::isHeld(store_, meta.id))
-            interrupted.push_back(meta);
-    if (!interrupted.empty() && !recorder_->isBusy())
-        recoverInterrupted(std::move(interrupted));
+    // From the library as read at launch, once it is read: the app reads it on a worker thread.
+    whenLibraryLoaded([this] {
+        repackRawAudio();
+        const std::vector<SessionMeta> all = sessions_;
+        for (const SessionMeta& meta : all)
+            if (meta.state == SessionMeta::State::ready && meta.needsTranscript == true)
+                startTranscription(meta.id);
+        std::vector<SessionMeta> interrupted;
+        for (const SessionMeta& meta : all)
+            if (meta.state == SessionMeta::State::recording && !RecordingLock::isHeld(store_, meta.id))
+                interrupted.push_back(meta);
+        if (!interrupted.empty() && !recorder_->isBusy())
+            recoverInterrupted(std::move(interrupted));
+    });
 }
 
 void AppModel::repackRawAudio()
 {
     std::vector<std::pair<QString, QString>> pairs;
-    for (const SessionMeta& meta : store_.all()) {
-        if (meta.state != SessionMeta::State::ready || recorder_->isRecording(meta.id)
-            || RecordingLock::isHeld(store_, meta.id))
+    for (const SessionMeta& meta : sessions_) {
+        if (meta.state != SessionMeta::State::ready || recorder_->isRecording(meta.id))
             continue;
+        // The files first: a look at the lock opens a file, and most recordings have no raw audio left.
         const QString raw = store_.rawAudioURL(meta.id);
         const QString audio = store_.audioURL(meta.id);
-        if (QFile::exists(raw) && !QFile::exists(audio))
+        if (QFile::exists(raw) && !QFile::exists(audio) && !RecordingLock::isHeld(store_, meta.id))
             pairs.emplace_back(raw, audio);
     }
     if (pairs.empty())

@@ -236,6 +236,10 @@ struct AppServices {
     HotKeyGrabber* hotKeys = nullptr;  // none: the session's display
     Translator* translator = nullptr;  // on-device translation; none: the shared one
 
+    // The library is read on a worker thread once the model is made, the newest rows first
+    // (the app's start); otherwise at once, in the constructor.
+    bool readLibraryAside = false;
+
     // What the shared model is made with: the shared servers, model and update
     // checker, and whatever services the subsystems set here before that.
     static AppServices& standard();

@@ -1,6 +1,7 @@
 #include "platform/screen/ScreenCapture.h"
 
 #include "platform/media/MediaError.h"
+#include "platform/screen/CastGrab.h"
 #include "platform/screen/X11Grab.h"
 
 #include <libyuv/convert_from_argb.h>
@@ -48,7 +49,7 @@ QRect evenRect(const QRect& r, const QSize& bounds)
 struct ScreenCapture::Impl {
     Options options;
     Callbacks callbacks;
-    std::unique_ptr<X11Grab> grab;
+    std::unique_ptr<ScreenGrab> grab;
     std::thread thread;
     std::mutex lock;
     std::condition_variable wake;
@@ -87,13 +88,17 @@ void ScreenCapture::start(const Options& options, Callbacks callbacks)
     stop();
     if (options.rect.width() < 2 || options.rect.height() < 2)
         throw MediaError(u"screen capture"_s, u"nothing to capture"_s);
-    X11Grab::Options grab;
-    grab.display = options.display;
-    grab.window = options.window;
-    grab.rect = options.rect;
-    grab.cursor = options.cursor;
-    grab.leaveOutPanels = options.leaveOutPanels;
-    d->grab = std::make_unique<X11Grab>(grab);  // throws MediaError
+    if (options.cast) {
+        d->grab = std::make_unique<CastGrab>(options.cast, options.rect, options.cursor);  // throws MediaError
+    } else {
+        X11Grab::Options grab;
+        grab.display = options.display;
+        grab.window = options.window;
+        grab.rect = options.rect;
+        grab.cursor = options.cursor;
+        grab.leaveOutPanels = options.leaveOutPanels;
+        d->grab = std::make_unique<X11Grab>(grab);  // throws MediaError
+    }
     d->options = options;
     d->callbacks = std::move(callbacks);
     d->stopping = false;
@@ -130,6 +135,8 @@ ScreenCapture::Counts ScreenCapture::counts() const { return {d->taken.load(), d
 
 QImage ScreenCapture::still(const Options& options)
 {
+    if (options.cast)
+        return CastGrab::still(options.cast, options.rect);
     X11Grab::Options grab;
     grab.display = options.display;
     grab.window = options.window;
@@ -173,10 +180,10 @@ void ScreenCapture::Impl::run()
 
 void ScreenCapture::Impl::tick(double now, int missed, FrameLoad& load)
 {
-    const X11Grab::Changes changes = grab->poll();
+    const ScreenGrab::Changes changes = grab->poll();
     if (changes.gone) {
         if (callbacks.onStopped)
-            callbacks.onStopped(u"the recorded window is gone"_s);
+            callbacks.onStopped(options.cast ? u"the screen cast ended"_s : u"the recorded window is gone"_s);
         grab.reset();
         return;
     }
@@ -282,7 +289,7 @@ void ScreenCapture::Impl::convert(const QRect& r)
 
 QRect ScreenCapture::Impl::pointerRect() const
 {
-    const X11Grab::Pointer& pointer = grab->pointer();
+    const ScreenGrab::Pointer& pointer = grab->pointer();
     if (pointer.image.isNull())
         return {};
     QRect at = pointer.rect();
@@ -294,7 +301,7 @@ QRect ScreenCapture::Impl::pointerRect() const
 
 void ScreenCapture::Impl::drawPointer(const QRect& part)
 {
-    const X11Grab::Pointer& pointer = grab->pointer();
+    const ScreenGrab::Pointer& pointer = grab->pointer();
     QRect at = pointer.rect();
     if (!scaled.isNull())
         at.moveTopLeft(QPoint(int(at.x() * double(size.width()) / clean.width()),

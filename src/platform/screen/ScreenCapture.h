@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+class ScreenCastSession;
+
 // Seconds of the monotonic clock that the sound capture's start and pauses are
 // taken on too; every captured frame is stamped on it.
 double hostClockSeconds();
@@ -25,16 +27,18 @@ struct ScreenFrame {
     bool changed = true;
 };
 
-// A running capture of part of the X11 screen: a rectangle of the root window,
-// or of one window (kept readable while covered). It looks at the screen at the
-// frame rate and reads only where the screen changed; the screen leaves out our
-// own panels. It sheds load as FrameLoad says. Frames arrive on the capture's
-// own thread.
+// A running capture of part of the screen: a rectangle of the X11 root window,
+// or of one X11 window (kept readable while covered), or of a screen cast the
+// desktop's portal granted (a monitor or a window, on Wayland). It looks at the
+// screen at the frame rate and reads only where the screen changed; the X11
+// screen leaves out our own panels. It sheds load as FrameLoad says. Frames
+// arrive on the capture's own thread, whichever source gives them.
 class ScreenCapture {
 public:
     struct Options {
         quint32 window = 0;  // 0: the root window
-        QRect rect;          // in the window's own coordinates (the root's for the screen)
+        QRect rect;          // in the window's own coordinates (the root's for the screen, the cast's frame's)
+        std::shared_ptr<ScreenCastSession> cast;  // set: the cast's pictures, not the X server's
         QSize size;          // of the pictures (even sides); empty: the rectangle's own
         int frameRate = 15;
         bool cursor = true;

@@ -51,10 +51,11 @@ void quietLibrary()
     std::call_once(once, [] { err_set_callback(keepErrors, nullptr); });
 }
 
-// The stock search settings, made leaner: no second flat pass and fewer
-// models per frame. Measured on LibriVox and espeak-ng speech, this halves the
-// time per second of sound at the same word error rate.
-const char* const searchArguments[] = {"-fwdflat", "no", "-maxhmmpf", "5000"};
+// The stock search with fewer models per frame, which costs a third less time
+// at the same words. The second, flat pass stays: without it fourteen passages
+// of many voices lost one word in fifteen more than the stock decoder, most of
+// them in noise (bench/README.md, "Words beside the stock decoder").
+const char* const searchArguments[] = {"-maxhmmpf", "5000"};
 
 }  // namespace
 

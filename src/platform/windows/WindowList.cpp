@@ -240,9 +240,15 @@ std::optional<QList<WindowInfo>> WindowList::windows() const
     return result;
 }
 
+bool WindowList::isWaylandSession()
+{
+    return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QStringLiteral("wayland"), Qt::CaseInsensitive) == 0
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 bool WindowList::canReadWindowTitles() const
 {
-    return bool(Connection(display_));
+    return !isWaylandSession() && bool(Connection(display_));
 }
 
 bool WindowList::isWindowOnScreen(quint32 id) const

@@ -36,9 +36,11 @@ public:
     // The managed windows front to back in stacking order; nothing when there is no
     // display or its window manager keeps no list (the list is then unknown).
     std::optional<QList<WindowInfo>> windows() const;
-    // Titles of other apps' windows can be read: true whenever an X display answers
-    // (under XWayland that covers X11 windows only).
+    // Titles of other apps' windows can be read: an X display answers and the session is
+    // X11's. Wayland shows no program the others' windows (XWayland only its own X11 ones).
     bool canReadWindowTitles() const;
+    // The desktop session is Wayland's (XDG_SESSION_TYPE, or a Wayland display named).
+    static bool isWaylandSession();
     // Whether that window is mapped, not hidden and on the current desktop; false
     // for an unknown window or without a display.
     bool isWindowOnScreen(quint32 id) const;

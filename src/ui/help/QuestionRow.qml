@@ -47,7 +47,7 @@ Column {
                     name: "chevron.right"
                     color: Theme.textTertiary
                     rotation: question.open ? 90 : 0
-                    Behavior on rotation { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                    Behavior on rotation { enabled: !Theme.reduceMotion; NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
                 }
                 Text {
                     Layout.fillWidth: true

@@ -32,7 +32,7 @@ T.AbstractButton {
         color: control.checked ? Theme.success : Theme.switchOff
         border.width: control.visualFocus ? 2 : 0
         border.color: Theme.alpha(Theme.brand, 0.6)
-        Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+        Behavior on color { enabled: !Theme.reduceMotion; ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
 
         Rectangle {
             id: knob
@@ -42,7 +42,7 @@ T.AbstractButton {
             y: 2
             x: control.checked ? track.width - width - 2 : 2
             color: "white"
-            Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+            Behavior on x { enabled: !Theme.reduceMotion; NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
             layer.enabled: true
             layer.effect: DropShadow { color: Qt.rgba(0, 0, 0, 0.3); radius: 1; samples: 3; verticalOffset: 1 }
         }

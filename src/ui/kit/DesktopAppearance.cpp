@@ -1,5 +1,7 @@
 #include "ui/kit/DesktopAppearance.h"
 
+#include "platform/desktop/XSettings.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -14,6 +16,8 @@ const QString portalPath = u"/org/freedesktop/portal/desktop"_s;
 const QString settingsInterface = u"org.freedesktop.portal.Settings"_s;
 const QString appearanceGroup = u"org.freedesktop.appearance"_s;
 const QString schemeKey = u"color-scheme"_s;
+const QString interfaceGroup = u"org.gnome.desktop.interface"_s;
+const QString animationsKey = u"enable-animations"_s;
 
 // Read answers a variant inside a variant (older portals one level less).
 QVariant unwrap(QVariant value)
@@ -25,8 +29,15 @@ QVariant unwrap(QVariant value)
 
 }  // namespace
 
-DesktopAppearance::DesktopAppearance(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus)
+DesktopAppearance::DesktopAppearance(const QDBusConnection& bus, QObject* parent, std::optional<QByteArray> xDisplay)
+    : QObject(parent), bus_(bus)
 {
+    if (!xDisplay && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        xDisplay = qgetenv("DISPLAY");
+    if (xDisplay && !xDisplay->isEmpty()) {
+        xsettings_ = new XSettings(*xDisplay, this);
+        connect(xsettings_, &XSettings::changed, this, &DesktopAppearance::decideMotion);
+    }
     if (!bus_.isConnected())
         return;
     // Only the portal itself may change the appearance: its unique name is learnt before the
@@ -48,15 +59,50 @@ DesktopAppearance::DesktopAppearance(const QDBusConnection& bus, QObject* parent
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() && owner_.isEmpty())
             owner_ = reply.arguments().constFirst().toString();
     });
-    QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, u"Read"_s);
-    read << appearanceGroup << schemeKey;
-    auto* reading = new QDBusPendingCallWatcher(bus_.asyncCall(read), this);
-    connect(reading, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        const QDBusMessage reply = call->reply();
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+    read(appearanceGroup, schemeKey);
+    read(interfaceGroup, animationsKey);
+}
+
+DesktopAppearance::~DesktopAppearance() = default;
+
+void DesktopAppearance::read(const QString& group, const QString& key)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, u"Read"_s);
+    call << group << key;
+    auto* reading = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(reading, &QDBusPendingCallWatcher::finished, this, [this, group](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusMessage reply = w->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return;
+        if (group == appearanceGroup) {
             apply(reply.arguments().constFirst());
+            return;
+        }
+        const QVariant on = unwrap(reply.arguments().constFirst());
+        if (on.typeId() == QMetaType::Bool) {
+            portalAnimations_ = on.toBool();
+            decideMotion();
+        }
     });
+}
+
+bool DesktopAppearance::reducesMotion(std::optional<bool> portalAnimations, std::optional<int> gtkAnimations)
+{
+    // The portal's word first; the X11 settings manager's where the portal says nothing.
+    if (portalAnimations)
+        return !*portalAnimations;
+    return gtkAnimations && *gtkAnimations == 0;
+}
+
+void DesktopAppearance::decideMotion()
+{
+    const bool reduce = reducesMotion(portalAnimations_,
+                                      xsettings_ ? xsettings_->integer(u"Gtk/EnableAnimations"_s) : std::nullopt);
+    if (reduce == reduceMotion_)
+        return;
+    reduceMotion_ = reduce;
+    emit reduceMotionChanged(reduceMotion_);
 }
 
 bool DesktopAppearance::isDarkScheme(const QVariant& value)
@@ -71,8 +117,15 @@ void DesktopAppearance::settingChanged(const QString& group, const QString& key,
 {
     if (owner_.isEmpty() || message().service() != owner_)
         return;
-    if (group == appearanceGroup && key == schemeKey)
+    if (group == appearanceGroup && key == schemeKey) {
         apply(value.variant());
+    } else if (group == interfaceGroup && key == animationsKey) {
+        const QVariant on = unwrap(value.variant());
+        if (on.typeId() == QMetaType::Bool) {
+            portalAnimations_ = on.toBool();
+            decideMotion();
+        }
+    }
 }
 
 void DesktopAppearance::apply(const QVariant& value)

@@ -21,6 +21,6 @@ Item {
         radius: height / 2
         width: meter.barWidth
         color: Theme.brand
-        Behavior on width { NumberAnimation { duration: 100; easing.type: Easing.Linear } }
+        Behavior on width { enabled: !Theme.reduceMotion; NumberAnimation { duration: 100; easing.type: Easing.Linear } }
     }
 }

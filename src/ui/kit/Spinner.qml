@@ -22,6 +22,7 @@ Item {
         }
     }
     RotationAnimator on rotation {
-        from: 0; to: 360; duration: 900; loops: Animation.Infinite; running: spinner.running
+        from: 0; to: 360; duration: 900; loops: Animation.Infinite
+        running: spinner.running && !Theme.reduceMotion
     }
 }

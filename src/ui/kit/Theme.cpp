@@ -70,19 +70,28 @@ void Theme::setDark(bool dark)
     emit appearanceChanged();
 }
 
+void Theme::setReduceMotion(bool reduce)
+{
+    if (reduce == reduceMotion_)
+        return;
+    reduceMotion_ = reduce;
+    emit motionChanged();
+}
+
 void Theme::followDesktop()
 {
     if (following_)
         return;
     following_ = true;
     // Only a session bus that is there: asking for one that is not could start a bus of its own.
+    // Without one the X11 desktop's settings still count.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
-        && (runtime.isEmpty() || !QFileInfo(runtime + u"/bus"_s).exists()))
-        return;
-    auto* appearance = new DesktopAppearance(QDBusConnection::sessionBus(), this);
+    const bool bus = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
+                     || (!runtime.isEmpty() && QFileInfo(runtime + u"/bus"_s).exists());
+    auto* appearance = new DesktopAppearance(bus ? QDBusConnection::sessionBus() : QDBusConnection(u"none"_s), this);
     connect(appearance, &DesktopAppearance::darkChanged, this, &Theme::setDark);
-    setDark(appearance->isDark());
+    connect(appearance, &DesktopAppearance::reduceMotionChanged, this, &Theme::setReduceMotion);
+    // Its first answers come on the event loop, as changes.
 }
 
 QColor Theme::brand() const { return dynamicColor(hex(0xE5483B), hex(0xFF6354)); }

@@ -38,6 +38,8 @@ class Theme : public QObject {
     QML_SINGLETON
 
     Q_PROPERTY(bool dark READ isDark NOTIFY appearanceChanged)
+    // The desktop asks for animations to be left out: every animation of the views follows it.
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY motionChanged)
 
     Q_PROPERTY(QColor brand READ brand NOTIFY appearanceChanged)
     Q_PROPERTY(QColor brandDeep READ brandDeep NOTIFY appearanceChanged)
@@ -90,6 +92,8 @@ public:
 
     bool isDark() const { return dark_; }
     void setDark(bool dark);
+    bool reduceMotion() const { return reduceMotion_; }
+    void setReduceMotion(bool reduce);
     // Follows the desktop portal on the session bus (light while it does not answer).
     void followDesktop();
 
@@ -156,11 +160,13 @@ public:
 
 signals:
     void appearanceChanged();
+    void motionChanged();
 
 private:
     explicit Theme(QObject* parent = nullptr);
 
     bool dark_ = false;
+    bool reduceMotion_ = false;
     bool following_ = false;
 };
 

@@ -229,8 +229,11 @@ void MainViewModel::finishGuide()
 
 void MainViewModel::appeared()
 {
-    if (!settings_.boolValue(welcomedKey, false) && !model_.sessions().empty())
-        settings_.set(welcomedKey, true);
+    const QPointer<MainViewModel> self(this);
+    model_.whenLibraryLoaded([self] {
+        if (self && !self->settings_.boolValue(welcomedKey, false) && !self->model_.sessions().empty())
+            self->settings_.set(welcomedKey, true);
+    });
 }
 
 bool MainViewModel::dropFiles(const QList<QUrl>& urls)

@@ -2,16 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
-import Orlatch.Ask
-import Orlatch.Guide
-import Orlatch.Help
 import Orlatch.Kit
 import Orlatch.Onboarding
 import Orlatch.Record
-import Orlatch.Session
-import Orlatch.Session.Transcript
-import Orlatch.Settings
-import Orlatch.Vocabulary
 
 // The app's one window: the sidebar, a hairline and the page the route
 // chooses; media files dropped on it are queued for import; the app's
@@ -72,37 +65,28 @@ ApplicationWindow {
                 id: page
                 objectName: "main.page"
                 anchors.fill: parent
-                // A new key makes a new page, so each recording or series starts with fresh view state.
+                // Each page's file is read when it is first shown, so the window's first frame waits for
+                // none but its own. A new key makes a new page, so each recording or series starts with
+                // fresh view state.
                 property string key: window.view.pageKey
-                onKeyChanged: { active = false; active = true }
-                sourceComponent: window.view.page === "record" ? recordPage
-                               : window.view.page === "session" ? sessionPage
-                               : window.view.page === "series" ? seriesPage
-                               : window.view.page === "vocabulary" ? vocabularyPage
-                               : window.view.page === "settings" ? settingsPage
-                               : window.view.page === "askAll" ? askPage
-                               : window.view.page === "help" ? helpPage : placeholderPage
+                onKeyChanged: open()
+                Component.onCompleted: open()
+                function open() {
+                    const files = {
+                        record: "WindowRecordPage.qml", session: "WindowSessionPage.qml", series: "WindowSeriesPage.qml",
+                        vocabulary: "WindowVocabularyPage.qml", settings: "WindowSettingsPage.qml",
+                        askAll: "WindowAskPage.qml", help: "WindowHelpPage.qml"
+                    }
+                    const file = files[window.view.page]
+                    source = ""
+                    if (file)
+                        setSource(file, { view: window.view })
+                    else
+                        setSource("PlaceholderPage.qml", { objectName: "page." + window.view.page, text: window.view.placeholder })
+                }
             }
         }
     }
-    Component { id: recordPage; RecordPane { model: window.view.recordPane; live: window.view.liveRecording } }
-    Component { id: seriesPage; SeriesPane { model: window.view.seriesPane } }
-    Component {
-        id: sessionPage
-        SessionPane {
-            page: window.view.sessionPane
-            transcriptTab: Component { TranscriptTabView { tab: window.view.sessionPane.transcript } }
-        }
-    }
-    Component { id: vocabularyPage; VocabularyHost { objectName: "main.vocabulary" } }
-    Component { id: settingsPage; SettingsHost { objectName: "main.settings" } }
-    Component { id: askPage; AskAllPage { pane: window.view.askPane } }
-    Component { id: helpPage; HelpPage { pane: window.view.helpPane } }
-    Component {
-        id: placeholderPage
-        PlaceholderPage { objectName: "page." + window.view.page; text: window.view.placeholder }
-    }
-
     DropArea {
         objectName: "main.drop"
         anchors.fill: parent
@@ -125,13 +109,7 @@ ApplicationWindow {
         anchors.fill: parent
         active: window.view.guideDue
         focus: active
-        sourceComponent: OnboardingView {
-            guide: window.view.guide
-            focus: true
-            opacity: 0
-            Component.onCompleted: { opacity = 1; forceActiveFocus() }
-            Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
-        }
+        Component.onCompleted: setSource("WindowGuide.qml", { view: window.view })
     }
 
     OutlineSheetView { outline: window.view.outline }

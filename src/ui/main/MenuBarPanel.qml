@@ -191,7 +191,7 @@ Window {
                             height: modelData
                             radius: 1.5
                             color: Theme.textTertiary
-                            Behavior on height { NumberAnimation { duration: 100; easing.type: Easing.Linear } }
+                            Behavior on height { enabled: !Theme.reduceMotion; NumberAnimation { duration: 100; easing.type: Easing.Linear } }
                         }
                     }
                 }

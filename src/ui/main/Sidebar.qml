@@ -222,7 +222,7 @@ Rectangle {
                     font: Theme.system(11, Font.DemiBold)
                     color: Theme.textTertiary
                     rotation: sidebar.model.seriesOpen ? 0 : -90
-                    Behavior on rotation { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                    Behavior on rotation { enabled: !Theme.reduceMotion; NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
                 }
             }
             Pressable {

@@ -72,6 +72,7 @@ SidebarModel::SidebarModel(AppModel& model, Settings& settings, Alert& alert, QO
     for (auto signal : {&AppModel::routeChanged, &AppModel::jobsChanged, &AppModel::vocabularyChanged})
         connect(&model_, signal, this, &SidebarModel::refresh);
     connect(&model_, &AppModel::sessionsChanged, this, &SidebarModel::refresh);
+    connect(&model_, &AppModel::libraryLoadedChanged, this, &SidebarModel::refresh);
     connect(&model_, &AppModel::revisionChanged, this, &SidebarModel::refresh);
     connect(&model_, &AppModel::errorsChanged, this, &SidebarModel::refresh);
     connect(&model_.recorder(), &Recorder::willChange, this, &SidebarModel::changed, Qt::QueuedConnection);
@@ -189,7 +190,8 @@ QVariantList SidebarModel::buildRows() const
     return out;
 }
 
-bool SidebarModel::isEmpty() const { return model_.sessions().empty(); }
+// Not while the library is still being read: its first rows may be on their way.
+bool SidebarModel::isEmpty() const { return model_.libraryLoaded() && model_.sessions().empty(); }
 
 bool SidebarModel::hasSeries() const { return !SeriesGroups::groups(model_.sessions()).empty(); }
 

@@ -90,7 +90,7 @@ FocusScope {
                             height: 6
                             radius: 3
                             color: index <= view.step ? Theme.ink : Theme.alpha(Theme.textFaint, 0.4)
-                            Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+                            Behavior on width { enabled: !Theme.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
                         }
                     }
                 }

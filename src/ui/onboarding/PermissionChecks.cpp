@@ -1,5 +1,6 @@
 #include "ui/onboarding/PermissionChecks.h"
 
+#include "platform/screen/ScreenCastPortal.h"
 #include "platform/screen/X11Screen.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <memory>
 
@@ -95,28 +98,42 @@ void askNotifications(const QDBusConnection& bus, QObject* context,
                      });
 }
 
-ScreenSession screenSession(const QString& sessionType, bool waylandDisplay, bool xAnswers)
+ScreenSession screenSession(const QString& sessionType, bool waylandDisplay, bool xAnswers, bool portal)
 {
     const bool wayland = sessionType.compare(u"wayland"_s, Qt::CaseInsensitive) == 0 || waylandDisplay;
+    if (wayland && portal)
+        return ScreenSession::portal;
     if (xAnswers)
         return wayland ? ScreenSession::xwaylandOnly : ScreenSession::x11;
     return wayland ? ScreenSession::waylandOnly : ScreenSession::none;
 }
 
-void askScreen(QObject* context, std::function<void(ScreenSession)> done)
+namespace {
+
+QCoro::Task<> askScreenTask(QDBusConnection bus, QPointer<QObject> context, std::function<void(ScreenSession)> done)
 {
     const QString type = qEnvironmentVariable("XDG_SESSION_TYPE");
     const bool waylandDisplay = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
     // Opening an X connection can hang on a display that does not answer: never on the main thread.
-    auto asked = QtConcurrent::run([hasDisplay] { return hasDisplay && X11Screen::available(); });
-    auto* watcher = new QFutureWatcher<bool>(context);
-    QObject::connect(watcher, &QFutureWatcher<bool>::finished, context,
-                     [watcher, type, waylandDisplay, done = std::move(done)] {
-                         watcher->deleteLater();
-                         done(screenSession(type, waylandDisplay, watcher->result()));
-                     });
-    watcher->setFuture(asked);
+    auto xAsked = QtConcurrent::run([hasDisplay] { return hasDisplay && X11Screen::available(); });
+    const bool wayland = type.compare(u"wayland"_s, Qt::CaseInsensitive) == 0 || waylandDisplay;
+    bool portal = false;
+    if (wayland) {
+        auto offering = ScreenCastPortal::offer(bus);
+        const ScreenCastPortal::Offer offer = co_await std::move(offering);
+        portal = offer.reachable && (offer.monitors || offer.windows);
+    }
+    const bool xAnswers = co_await xAsked;
+    if (context)
+        done(screenSession(type, waylandDisplay, xAnswers, portal));
+}
+
+}  // namespace
+
+void askScreen(const QDBusConnection& bus, QObject* context, std::function<void(ScreenSession)> done)
+{
+    askScreenTask(bus, context, std::move(done));
 }
 
 }  // namespace PermissionChecks

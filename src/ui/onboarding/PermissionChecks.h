@@ -32,12 +32,14 @@ void askNotifications(const QDBusConnection& bus, QObject* context,
 // What the session offers for recording the screen.
 enum class ScreenSession {
     x11,           // an X11 session: the whole screen can be recorded
-    xwaylandOnly,  // Wayland with XWayland: only X11 programs' windows are seen
+    portal,        // Wayland with the desktop's screen cast portal: the desktop asks what to record
+    xwaylandOnly,  // Wayland with XWayland and no portal: only X11 programs' windows are seen
     waylandOnly,   // Wayland without XWayland: nothing can be recorded
     none,          // no display at all
 };
-ScreenSession screenSession(const QString& sessionType, bool waylandDisplay, bool xAnswers);
-// From XDG_SESSION_TYPE, WAYLAND_DISPLAY and whether $DISPLAY answers (asked off the main thread).
-void askScreen(QObject* context, std::function<void(ScreenSession)> done);
+ScreenSession screenSession(const QString& sessionType, bool waylandDisplay, bool xAnswers, bool portal = false);
+// From XDG_SESSION_TYPE, WAYLAND_DISPLAY, whether $DISPLAY answers (asked off the main thread)
+// and whether the screen cast portal answers on `bus`.
+void askScreen(const QDBusConnection& bus, QObject* context, std::function<void(ScreenSession)> done);
 
 }  // namespace PermissionChecks

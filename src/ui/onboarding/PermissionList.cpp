@@ -102,7 +102,7 @@ bool PermissionList::soundSettings() const
 
 void PermissionList::refresh()
 {
-    PermissionChecks::askScreen(this, [this](ScreenSession session) {
+    PermissionChecks::askScreen(bus(), this, [this](ScreenSession session) {
         screen_ = session;
         publish();
     });
@@ -150,7 +150,7 @@ void PermissionList::checkModel()
 
 bool PermissionList::relaunchHint() const
 {
-    return askedScreen_ && screen_ && *screen_ != ScreenSession::x11;
+    return askedScreen_ && screen_ && *screen_ != ScreenSession::x11 && *screen_ != ScreenSession::portal;
 }
 
 void PermissionList::publish()
@@ -164,15 +164,19 @@ void PermissionList::publish()
     screen.divider = !inCard_;
     screen.control = u"switch"_s;
     screen.checking = !screen_;
-    screen.granted = screen_ == ScreenSession::x11;
+    screen.granted = screen_ == ScreenSession::x11 || screen_ == ScreenSession::portal;
     screen.detail = tr("录屏、截幻灯片时需要");
-    if (screen_ == ScreenSession::xwaylandOnly)
-        screen.detail = tr("Wayland 桌面里只能录 X11 程序的窗口：要录整个屏幕，在登录界面换成 X11（Xorg）会话");
+    if (screen_ == ScreenSession::portal)
+        screen.detail = tr("开始录屏时桌面会问你录哪块屏幕或哪个窗口，选过一次就记住了；Orlatch 自己的面板（字幕、标记面板）也会录进去");
+    else if (screen_ == ScreenSession::xwaylandOnly)
+        screen.detail = tr("这个 Wayland 桌面没有屏幕录制接口（xdg-desktop-portal），只能录 X11 程序的窗口：装上你桌面的门户（GNOME 是 xdg-desktop-portal-gnome），或在登录界面换成 X11（Xorg）会话");
     else if (screen_ == ScreenSession::waylandOnly)
         screen.detail = tr("这个 Wayland 桌面没有 X11（XWayland），录不了屏：打开 XWayland，或在登录界面换成 X11（Xorg）会话");
     else if (screen_ == ScreenSession::none)
         screen.detail = tr("没有连上图形桌面，录不了屏");
-    screen.tip = screen.granted ? tr("X11 桌面里录屏不用另外打开") : tr("打开");
+    screen.tip = screen_ == ScreenSession::portal ? tr("桌面在开始录屏时问你")
+                 : screen.granted                   ? tr("X11 桌面里录屏不用另外打开")
+                                                    : tr("打开");
     rows.append(screen);
 
     const bool soundChecked = sound_.has_value();
@@ -248,7 +252,7 @@ void PermissionList::publish()
 void PermissionList::act(const QString& key)
 {
     if (key == u"screen"_s) {
-        if (screen_ && *screen_ != ScreenSession::x11 && !askedScreen_) {
+        if (screen_ && *screen_ != ScreenSession::x11 && *screen_ != ScreenSession::portal && !askedScreen_) {
             askedScreen_ = true;
             emit changed();
         }

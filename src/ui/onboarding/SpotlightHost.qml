@@ -23,7 +23,7 @@ Item {
         anchors.fill: parent
         opacity: tracker.drawn ? 1 : 0
         visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutQuad } }
+        Behavior on opacity { enabled: !Theme.reduceMotion; NumberAnimation { duration: 250; easing.type: Easing.OutQuad } }
 
         SpotlightDim {
             objectName: "spotlight.dim"

@@ -52,7 +52,7 @@ Window {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: window.view.controlsShown ? 64 : window.view.subtitleBottom(window.height)
-            Behavior on anchors.bottomMargin { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+            Behavior on anchors.bottomMargin { enabled: !Theme.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
             maximumWidth: parent.width - 64
             size: window.view.subtitleSize(window.height)
             track: window.view.state.subtitles
@@ -72,7 +72,7 @@ Window {
             color: Theme.alpha(Theme.videoShade, 0.6)
             opacity: window.view.controlsShown ? 1 : 0
             visible: opacity > 0
-            Behavior on opacity { NumberAnimation { duration: window.view.controlsShown ? 150 : 400; easing.type: Easing.OutQuad } }
+            Behavior on opacity { enabled: !Theme.reduceMotion; NumberAnimation { duration: window.view.controlsShown ? 150 : 400; easing.type: Easing.OutQuad } }
 
             RowLayout {
                 id: controls

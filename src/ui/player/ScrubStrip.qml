@@ -30,7 +30,7 @@ Item {
         color: Theme.fill
         border.width: strip.activeFocus ? 1 : 0
         border.color: Theme.alpha(Theme.brand, 0.6)
-        Behavior on height { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+        Behavior on height { enabled: !Theme.reduceMotion; NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
     }
     Rectangle {
         objectName: "scrub.played"

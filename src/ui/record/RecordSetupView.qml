@@ -362,7 +362,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         rotation: page.setup.showTips ? 0 : -90
                         color: Theme.textTertiary
-                        Behavior on rotation { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                        Behavior on rotation { enabled: !Theme.reduceMotion; NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
                     }
                 }
                 Pressable {

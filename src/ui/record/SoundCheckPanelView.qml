@@ -31,7 +31,7 @@ Rectangle {
                 radius: 3
                 width: Math.max(parent.width * Math.min(Math.sqrt(Math.max(meter.level, 0)) * 1.2, 1), 4)
                 color: meter.loud ? Theme.danger : Theme.success
-                Behavior on width { NumberAnimation { duration: 100 } }
+                Behavior on width { enabled: !Theme.reduceMotion; NumberAnimation { duration: 100 } }
             }
         }
     }

@@ -47,6 +47,17 @@ Window {
             color: Theme.textSecondary
         }
 
+        Text {
+            objectName: "rangeCastNote"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: root.vm.castNote
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Theme.caption
+            color: Theme.textSecondary
+        }
+
         Item {
             id: canvas
             objectName: "rangeCanvas"

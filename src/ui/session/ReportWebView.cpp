@@ -4,92 +4,21 @@
 #include "core/AppLog.h"
 #include "library/SessionLink.h"
 #include "library/SessionStore.h"
+#include "ui/session/ReportRequests.h"
 #include "ui/session/SessionPane.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QKeyEvent>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QQuickItem>
-#include <QQuickWebEngineProfile>
 #include <QQuickWindow>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Our schemes: links to a moment ("orlatch://open/<id>?t=…", the earlier "kest://"),
-// time links ("kest-seek:…") and citations ("kest-open:<id>@…").
-struct OwnScheme {
-    const char* name;
-    QWebEngineUrlScheme::Syntax syntax;
-};
-constexpr OwnScheme ownSchemes[] = {
-    {"orlatch", QWebEngineUrlScheme::Syntax::Host},
-    {"kest", QWebEngineUrlScheme::Syntax::Host},
-    {"kest-seek", QWebEngineUrlScheme::Syntax::Path},
-    {"kest-open", QWebEngineUrlScheme::Syntax::Path},
-};
-
-// Every request of the page passes here first: only the recording's own files and inline data load.
-class ReportRequestGuard : public QWebEngineUrlRequestInterceptor {
-public:
-    ReportRequestGuard(QString folder, QObject* parent)
-        : QWebEngineUrlRequestInterceptor(parent), folder_(std::move(folder))
-    {
-    }
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override
-    {
-        if (!ReportWebView::allowsRequest(info.requestUrl(), folder_))
-            info.block(true);
-    }
-
-private:
-    const QString folder_;  // never changes: the engine may ask from its own thread
-};
-
-// Our links never load anything inside the page; clicks on them are the navigation rule's.
-class OwnSchemeRefusal : public QWebEngineUrlSchemeHandler {
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-    void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
-};
-
-QString insideFolder(const QUrl& url, const QString& folder)
+void ReportWebView::prepareApplication()
 {
-    if (!url.isLocalFile() || folder.isEmpty())
-        return {};
-    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    if (path.isEmpty() || root.isEmpty() || !path.startsWith(root + u'/'))
-        return {};
-    return path;
-}
-
-}  // namespace
-
-void ReportWebView::prepareEngine()
-{
-    // Chromium's renderer sandbox refuses to start for root and takes the whole app down with
-    // it; there the report view runs without it (the page is our own file, its requests held
-    // to its folder by the request guard).
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    for (const OwnScheme& own : ownSchemes) {
-        QWebEngineUrlScheme scheme(own.name);
-        scheme.setSyntax(own.syntax);
-        scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
-        QWebEngineUrlScheme::registerScheme(scheme);
-    }
-    QtWebEngineQuick::initialize();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 }
 
 ReportWebView::ReportWebView(SessionPane& page) : QObject(&page), page_(page)
@@ -99,33 +28,6 @@ ReportWebView::ReportWebView(SessionPane& page) : QObject(&page), page_(page)
 }
 
 ReportWebView::~ReportWebView() = default;
-
-QQuickWebEngineProfile* ReportWebView::profile()
-{
-    if (!profile_) {
-        profile_ = new QQuickWebEngineProfile(this);  // off the record: nothing written to disk
-        profile_->setHttpCacheType(QQuickWebEngineProfile::MemoryHttpCache);
-        profile_->setPersistentCookiesPolicy(QQuickWebEngineProfile::NoPersistentCookies);
-        profile_->setUrlRequestInterceptor(new ReportRequestGuard(folder_, profile_));
-        auto* refusal = new OwnSchemeRefusal(profile_);
-        for (const OwnScheme& own : ownSchemes)
-            profile_->installUrlSchemeHandler(own.name, refusal);
-    }
-    return profile_;
-}
-
-bool ReportWebView::allowsRequest(const QUrl& url, const QString& folder)
-{
-    const QString scheme = url.scheme();
-    if (scheme == u"data"_s || scheme == u"blob"_s || url.toString() == u"about:blank"_s)
-        return true;
-    return !insideFolder(url, folder).isEmpty();
-}
-
-bool ReportWebView::isRecordingFile(const QUrl& url, const QString& folder)
-{
-    return !insideFolder(url, folder).isEmpty();
-}
 
 void ReportWebView::attach(QQuickItem* web)
 {
@@ -170,7 +72,7 @@ bool ReportWebView::accepts(const QUrl& url, int navigation, bool mainFrame)
     if (url.isEmpty())
         return true;
     // The page itself (loaded or reloaded), its own anchors and the files beside it.
-    if (isRecordingFile(url, folder_))
+    if (ReportRequests::isRecordingFile(url, folder_))
         return true;
     // Anything else spends the user's click: what the page tries after it needs another.
     const bool clicked = navigation == linkClicked && activation_

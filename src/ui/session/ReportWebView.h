@@ -8,10 +8,7 @@
 #include <chrono>
 #include <optional>
 
-Q_MOC_INCLUDE(<QQuickWebEngineProfile>)
-
 class QQuickItem;
-class QQuickWebEngineProfile;
 class QQuickWindow;
 class SessionPane;
 
@@ -28,9 +25,9 @@ class ReportWebView : public QObject {
     Q_PROPERTY(QUrl url READ url NOTIFY pageChanged)
     Q_PROPERTY(QString version READ version NOTIFY pageChanged)
     Q_PROPERTY(bool hasPage READ hasPage NOTIFY pageChanged)
-    // The view's web profile: private to this page, nothing kept on disk, every request
-    // outside the recording's folder refused. Made on first use.
-    Q_PROPERTY(QQuickWebEngineProfile* profile READ profile CONSTANT)
+    // The recording's folder: the page's web profile (made by the view's module) lets
+    // nothing else load.
+    Q_PROPERTY(QString folder READ folder CONSTANT)
 
 public:
     // How a navigation started, as the view reports it.
@@ -41,9 +38,9 @@ public:
     // leads to is opened (a browser's user activation lasts as long).
     static constexpr std::chrono::milliseconds activationSpan{5000};
 
-    // Our link schemes, made known to the web engine before the application object
-    // exists (with the engine's own start-up); call once, first thing in main().
-    static void prepareEngine();
+    // What the web engine, loaded with the first report, needs of the application from its
+    // start: shared OpenGL contexts, drawn with OpenGL. Call before the application object.
+    static void prepareApplication();
 
     explicit ReportWebView(SessionPane& page);
     ~ReportWebView() override;
@@ -51,7 +48,7 @@ public:
     QUrl url() const { return url_; }
     QString version() const { return version_; }
     bool hasPage() const { return !url_.isEmpty(); }
-    QQuickWebEngineProfile* profile();
+    QString folder() const { return folder_; }
 
     // The view came on screen with nothing loaded: the current page is asked for. The
     // user's clicks and key presses in `web` (the engine's view) are watched from here on.
@@ -67,12 +64,6 @@ public:
 
     // Written to the app log; nothing is shown and nothing retried.
     Q_INVOKABLE void loadFailed(const QString& error);
-
-    // A request the page may make: a file inside the recording's folder (the page and
-    // what lies beside it), or inline data. Nothing from the network, nothing else.
-    static bool allowsRequest(const QUrl& url, const QString& folder);
-    // The page, its anchors and the other files of the recording's folder.
-    static bool isRecordingFile(const QUrl& url, const QString& folder);
 
     // While the report shows: the page and its stamp from the model, and a load when the stamp differs.
     void refresh();
@@ -91,7 +82,6 @@ private:
     QUrl url_;
     QString version_;
     QString loaded_;  // the stamp of the last load started; "" before the first
-    QQuickWebEngineProfile* profile_ = nullptr;
     QPointer<QQuickItem> web_;
     QPointer<QQuickWindow> watched_;
     std::optional<std::chrono::steady_clock::time_point> activation_;  // not yet spent

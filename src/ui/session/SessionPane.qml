@@ -178,12 +178,14 @@ Item {
                         Layout.preferredWidth: Math.max(0, Math.min(column.columnWidth, reportColumn.width) - 48)
                         page: pane.page
                     }
-                    ReportWebView {
+                    // The web view (and Qt WebEngine) come when a report first shows.
+                    Loader {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         Layout.bottomMargin: pane.page.source !== undefined ? 250 : 0
                         visible: pane.page.reportView.hasPage
-                        view: pane.page.reportView
+                        active: pane.page.reportView.hasPage
+                        Component.onCompleted: setSource("ReportWebPlace.qml", { view: pane.page.reportView })
                     }
                     Item { visible: !pane.page.reportView.hasPage; Layout.fillHeight: true }
                 }

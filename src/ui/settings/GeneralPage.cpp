@@ -1,5 +1,6 @@
 #include "ui/settings/GeneralPage.h"
 
+#include "ui/settings/GnomeKeysSection.h"
 #include "ui/settings/LanguagePicker.h"
 #include "ui/settings/SettingsPane.h"
 #include "ui/settings/ShortcutRecorder.h"
@@ -10,6 +11,7 @@ GeneralPage::GeneralPage(SettingsPane& pane)
     AppModel& model = *pane.services().model;
     for (const auto role : AppModel::hotKeyRoles)
         keys_[size_t(role)] = new ShortcutRecorder(model, role, this);
+    gnomeKeys_ = new GnomeKeysSection(model, GnomeKeysSection::offeredHere(model), this);
     connect(&pane_, &SettingsPane::launchAtLoginChanged, this, &GeneralPage::launchAtLoginChanged);
 }
 
@@ -25,3 +27,4 @@ QObject* GeneralPage::languageObject() { return language_; }
 QObject* GeneralPage::recordKeyObject() { return keys_[0]; }
 QObject* GeneralPage::markKeyObject() { return keys_[1]; }
 QObject* GeneralPage::pauseKeyObject() { return keys_[2]; }
+QObject* GeneralPage::gnomeKeysObject() { return gnomeKeys_; }

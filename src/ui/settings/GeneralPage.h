@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class GnomeKeysSection;
 class LanguagePicker;
 class SettingsPane;
 class ShortcutRecorder;
@@ -15,6 +16,7 @@ class GeneralPage : public QObject {
     Q_PROPERTY(QObject* recordKey READ recordKeyObject CONSTANT)
     Q_PROPERTY(QObject* markKey READ markKeyObject CONSTANT)
     Q_PROPERTY(QObject* pauseKey READ pauseKeyObject CONSTANT)
+    Q_PROPERTY(QObject* gnomeKeys READ gnomeKeysObject CONSTANT)
 
 public:
     explicit GeneralPage(SettingsPane& pane);
@@ -23,6 +25,7 @@ public:
     bool launchAtLogin() const;
     LanguagePicker& language() { return *language_; }
     ShortcutRecorder& recorder(int role);  // in the order record, mark, pause
+    GnomeKeysSection& gnomeKeys() { return *gnomeKeys_; }
 
     Q_INVOKABLE void setLaunchAtLogin(bool on);
 
@@ -34,8 +37,10 @@ private:
     QObject* recordKeyObject();
     QObject* markKeyObject();
     QObject* pauseKeyObject();
+    QObject* gnomeKeysObject();
 
     SettingsPane& pane_;
     LanguagePicker* language_;
     ShortcutRecorder* keys_[3];
+    GnomeKeysSection* gnomeKeys_;
 };

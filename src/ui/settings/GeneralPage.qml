@@ -3,7 +3,8 @@ import Orlatch.Kit
 import Orlatch.Settings
 
 // The general page over its view model `page`: open at login, the interface
-// language with the restart it needs, and the three global hot keys.
+// language with the restart it needs, and the three global hot keys (on GNOME's
+// Wayland, offered as GNOME's own custom shortcuts).
 Column {
     id: generalPage
     objectName: "settings.general"
@@ -65,6 +66,32 @@ Column {
         FormRow {
             label: generalPage.page.pauseKey.label
             ShortcutRecorderView { objectName: "general.pauseKey"; recorder: generalPage.page.pauseKey }
+        }
+        // GNOME on Wayland: the keys go into GNOME's own custom shortcuts, and what was done shows below.
+        FormRow {
+            visible: generalPage.page.gnomeKeys.offered
+            label: qsTr("GNOME 快捷键")
+            KestButton {
+                objectName: "general.gnomeKeys"
+                kind: "secondary"
+                size: "small"
+                text: generalPage.page.gnomeKeys.actionLabel
+                QuickTip.text: qsTr("这个桌面不让程序自己占用全局快捷键：加到 GNOME 的自定义快捷键里，按下时 GNOME 叫 Orlatch 来做")
+                onClicked: generalPage.page.gnomeKeys.toggle()
+            }
+        }
+        Text {
+            objectName: "general.gnomeKeys.message"
+            visible: generalPage.page.gnomeKeys.offered && text.length > 0
+            width: parent.width
+            leftPadding: 12
+            rightPadding: 12
+            bottomPadding: Theme.space.s
+            text: generalPage.page.gnomeKeys.message
+            textFormat: Text.PlainText
+            font: Theme.caption
+            color: Theme.textSecondary
+            wrapMode: Text.Wrap
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/settings/MeetingSection.h"
 
 #include "meetings/MeetingScan.h"
+#include "platform/windows/WindowList.h"
 #include "services/RecordingPrefs.h"
 #include "ui/settings/SettingsPane.h"
 
@@ -20,7 +21,9 @@ MeetingSection::MeetingSection(SettingsPane& pane, QObject* parent)
 QString MeetingSection::footer() const
 {
     QString text = tr("Zoom、Teams、Webex、Slack、Discord 等开始用麦克风时，Orlatch 会发现会议开始了；浏览器里的 Google Meet、网页版 Teams 也行。录下的是那个 App 的声音加你的麦克风。直接开始录时只录声音，要录屏请在提示里点「录这个会议」。会议结束（那个 App 不再用麦克风、也没有声音）后倒数 15 秒停止，可以点「继续录」。");
-    if (!readsTitles_)
+    if (!readsTitles_ && WindowList::isWaylandSession())
+        text += tr("Wayland 桌面不让别的程序读窗口标题，所以浏览器里的会议只在 X11（Xorg）会话里能发现；Zoom、Teams 这些 App 照样能发现。");
+    else if (!readsTitles_)
         text += tr("要发现浏览器里的会议，需要能读到别的窗口的标题：在 X11 桌面会话里才行。");
     return text;
 }

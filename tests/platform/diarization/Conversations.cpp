@@ -117,15 +117,23 @@ void addNoise(Conversation& c, unsigned seed)
 
 // Speech of about `seconds` in one flite voice, each sentence brought to an
 // active speech level of −20 dBFS.
-std::vector<float> fliteSpeech(const QString& voice, double seconds, std::mt19937& random, const QString& folder,
+std::vector<float> fliteSpeech(const FliteVoice& voice, double seconds, std::mt19937& random, const QString& folder,
                                int& serial)
 {
     std::vector<float> out;
     std::uniform_int_distribution<int> pick(0, int(sentences.size()) - 1);
     std::uniform_real_distribution<double> pause(0.15, 0.4);
+    std::uniform_real_distribution<double> pitch(voice.lowHz, std::max(voice.lowHz, voice.highHz));
     while (double(out.size()) / rate < seconds) {
         const QString path = folder + u"/clip-"_s + QString::number(serial++) + u".wav"_s;
-        run(u"flite"_s, {u"-voice"_s, voice, u"-t"_s, sentences[pick(random)], u"-o"_s, path});
+        QStringList arguments = {u"-voice"_s, voice.name, u"-t"_s, sentences[pick(random)], u"-o"_s, path};
+        if (voice.lowHz > 0) {
+            // Each sentence at its own pitch within the range (flite's intonation targets).
+            const double f0 = pitch(random);
+            arguments << u"--setf"_s << u"int_f0_target_mean="_s + QString::number(f0, 'f', 0) << u"--setf"_s
+                      << u"int_f0_target_stddev="_s + QString::number(0.1 * f0, 'f', 0);
+        }
+        run(u"flite"_s, arguments);
         std::vector<float> clip = trimmed(readFile(path));
         QFile::remove(path);
         double power = 0;
@@ -221,6 +229,15 @@ bool fliteAvailable()
 Conversation fliteConversation(const QStringList& voices, double seconds, Noise noise, unsigned seed,
                                const QString& folder, bool replies)
 {
+    std::vector<FliteVoice> each;
+    for (const QString& v : voices)
+        each.push_back({v});
+    return fliteConversation(each, seconds, noise, seed, folder, replies);
+}
+
+Conversation fliteConversation(const std::vector<FliteVoice>& voices, double seconds, Noise noise, unsigned seed,
+                               const QString& folder, bool replies)
+{
     static const QStringList answers = {u"Yes."_s, u"Right."_s, u"Okay."_s, u"Exactly."_s, u"Sure."_s, u"I see."_s};
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> length(3, 10), gap(0.3, 0.8);
@@ -234,7 +251,7 @@ Conversation fliteConversation(const QStringList& voices, double seconds, Noise 
         if (replies && other != speaker) {
             // The other answers briefly, and the speaker goes on.
             const QString path = folder + u"/clip-"_s + QString::number(serial++) + u".wav"_s;
-            run(u"flite"_s, {u"-voice"_s, voices[other], u"-t"_s, answers[pick(random)], u"-o"_s, path});
+            run(u"flite"_s, {u"-voice"_s, voices[other].name, u"-t"_s, answers[pick(random)], u"-o"_s, path});
             std::vector<float> answer = trimmed(readFile(path));
             QFile::remove(path);
             float peak = 0;
@@ -247,6 +264,30 @@ Conversation fliteConversation(const QStringList& voices, double seconds, Noise 
         }
         speaker = other;
     }
+    c.samples.insert(c.samples.end(), std::size_t(0.5 * rate), 0.0f);
+    addNoise(c, noise, seed);
+    return c;
+}
+
+Conversation fliteSays(const QString& voice, const QString& text, Noise noise, unsigned seed, const QString& folder)
+{
+    const QString path = folder + u"/says.wav"_s;
+    run(u"flite"_s, {u"-voice"_s, voice, u"-t"_s, text, u"-o"_s, path});
+    std::vector<float> clip = trimmed(readFile(path));
+    QFile::remove(path);
+    double power = 0;
+    std::size_t loud = 0;
+    for (float x : clip)
+        if (std::abs(x) > 0.02f) {
+            power += double(x) * x;
+            ++loud;
+        }
+    const float gain = loud > 0 ? float(0.1 / std::sqrt(power / double(loud))) : 1.0f;
+    for (float& x : clip)
+        x *= gain;
+    Conversation c;
+    c.speakers = 1;
+    append(c, clip, 0, 0.5);
     c.samples.insert(c.samples.end(), std::size_t(0.5 * rate), 0.0f);
     addNoise(c, noise, seed);
     return c;

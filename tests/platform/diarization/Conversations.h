@@ -39,7 +39,20 @@ struct Noise {
 // same seed gives the same talk.
 Conversation fliteConversation(const QStringList& voices, double seconds, Noise noise, unsigned seed,
                                const QString& folder, bool replies = false);
+// The same with each voice's pitch set: every sentence's own drawn from lowHz to highHz
+// (lowHz 0: the voice's own).
+struct FliteVoice {
+    QString name;
+    double lowHz = 0;
+    double highHz = 0;
+};
+Conversation fliteConversation(const std::vector<FliteVoice>& voices, double seconds, Noise noise, unsigned seed,
+                               const QString& folder, bool replies = false);
 bool fliteAvailable();
+
+// One flite voice saying `text` at a speech level of −20 dBFS, half a second of
+// silence either side, under the noise (the same seed gives the same noise).
+Conversation fliteSays(const QString& voice, const QString& text, Noise noise, unsigned seed, const QString& folder);
 
 // Utterances of different people from pocketsphinx-testdata, joined into turns
 // of one person each; empty when the package is missing.

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -95,4 +98,46 @@ TEST(SpeakerSeparatorTest, ShortRepliesKeepTheirOwnSpeaker)
     ASSERT_GE(r.replies, 6);
     EXPECT_GE(r.repliesHeard, r.replies - 1) << r.repliesHeard << " of " << r.replies;
     EXPECT_LT(r.total(), 0.1);
+}
+
+namespace {
+
+int speakersIn(const SpeakerSeparator::Result& result)
+{
+    std::set<QString> found;
+    for (const auto& s : result.segments)
+        found.insert(s.speaker);
+    return int(found.size());
+}
+
+// The sound as 16-bit samples with ±1 LSB of triangular dither, back as floats.
+std::vector<float> dithered(const std::vector<float>& samples, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> bit(0, 1);
+    std::vector<float> out(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const long pcm = std::lround(std::clamp(samples[i] * 32768.0f, -32768.0f, 32767.0f));
+        out[i] = float(std::clamp(pcm + bit(random) - bit(random), -32768L, 32767L)) / 32768.0f;
+    }
+    return out;
+}
+
+} // namespace
+
+// Two men whose pitch lies 13 Hz apart are two, and dither of ±1 LSB, far under
+// anything heard, changes no count.
+TEST(SpeakerSeparatorTest, AClosePairIsTwoAndDitherChangesNoCount)
+{
+    ORLATCH_NEED(fliteAvailable(), "flite");
+    QTemporaryDir folder;
+    const Conversation talk =
+        fliteConversation(std::vector<FliteVoice>{{u"awb"_s, 120, 120}, {u"kal16"_s, 133, 133}}, 120, {true, -55}, 31,
+                          folder.path());
+    const SpeakerSeparator::Result result = SpeakerSeparator().separate(talk.samples);
+    EXPECT_EQ(speakersIn(result), 2);
+    EXPECT_LT(errorRates(talk, result.segments).total(), 0.15);
+    for (unsigned copy = 1; copy <= 2; ++copy)
+        EXPECT_EQ(speakersIn(SpeakerSeparator().separate(dithered(talk.samples, copy))), speakersIn(result))
+            << "dithered copy " << copy;
 }

@@ -1,4 +1,5 @@
 #include "platform/windows/WindowList.h"
+#include "support/ScopedEnv.h"
 
 #include "TestWindow.h"
 #include "XServer.h"
@@ -88,6 +89,11 @@ TEST(WindowListWithoutManagerTest, NoDisplayOrNoWindowManagerGivesNoList)
     const WindowList list(bare.display());
     EXPECT_FALSE(list.windows().has_value());  // the list is unknown, not empty
     EXPECT_TRUE(list.canReadWindowTitles());
+
+    // On Wayland the X server that answers is XWayland's: it shows its own X11 windows only.
+    const ScopedEnv wayland("XDG_SESSION_TYPE", "wayland");
+    EXPECT_TRUE(WindowList::isWaylandSession());
+    EXPECT_FALSE(list.canReadWindowTitles());
 }
 
 TEST_F(WindowListTest, ListsManagedWindowsFrontToBackWithTheirProperties)

@@ -1,14 +1,24 @@
 #include "PortalStandIn.h"
 #include "core/L10n.h"
+#include "platform/desktop/XSettings.h"
+#include "platform/hotkeys/XServer.h"
 #include "ui/kit/DesktopAppearance.h"
 #include "ui/kit/Theme.h"
 
 #include <QDBusMessage>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QTest>
 
 #include "support/Testing.h"
+
+#include <xcb/xcb.h>
+
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -204,4 +214,214 @@ TEST(DesktopAppearanceValues, OnlyPreferDarkIsDark)
     EXPECT_FALSE(DesktopAppearance::isDarkScheme(2u));
     EXPECT_FALSE(DesktopAppearance::isDarkScheme(u"dark"_s));
     EXPECT_FALSE(DesktopAppearance::isDarkScheme(QVariant()));
+}
+
+namespace {
+
+// An X11 desktop's settings manager as the test plays it: the owner of _XSETTINGS_S0, whose
+// window's _XSETTINGS_SETTINGS holds the integer settings it is given (little-endian, as GTK's do).
+class SettingsManager {
+public:
+    explicit SettingsManager(const QByteArray& display) : c_(xcb_connect(display.constData(), nullptr))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        root_ = screen->root;
+        window_ = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        selection_ = atom("_XSETTINGS_S0");
+        property_ = atom("_XSETTINGS_SETTINGS");
+    }
+    ~SettingsManager() { xcb_disconnect(c_); }
+
+    // Publishes the settings; the first time it also takes the selection and says so.
+    void publish(const std::vector<std::pair<QByteArray, qint32>>& settings)
+    {
+        QByteArray blob(4, '\0');  // byte order: LSBFirst, then padding
+        const auto card32 = [&blob](quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                blob.append(char((v >> (8 * i)) & 0xFF));
+        };
+        card32(++serial_);
+        card32(quint32(settings.size()));
+        for (const auto& [name, value] : settings) {
+            blob.append('\0');  // an integer
+            blob.append('\0');
+            blob.append(char(name.size() & 0xFF));
+            blob.append(char(name.size() >> 8));
+            blob.append(name);
+            blob.append(QByteArray((4 - name.size() % 4) % 4, '\0'));
+            card32(serial_);
+            card32(quint32(value));
+        }
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, property_, property_, 8, quint32(blob.size()),
+                            blob.constData());
+        if (!owned_) {
+            owned_ = true;
+            xcb_set_selection_owner(c_, window_, selection_, XCB_CURRENT_TIME);
+            xcb_client_message_event_t e{};
+            e.response_type = XCB_CLIENT_MESSAGE;
+            e.format = 32;
+            e.window = root_;
+            e.type = atom("MANAGER");
+            e.data.data32[0] = XCB_CURRENT_TIME;
+            e.data.data32[1] = selection_;
+            e.data.data32[2] = window_;
+            xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&e));
+        }
+        free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, quint16(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r->atom;
+        free(r);
+        return a;
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_ = 0;
+    xcb_window_t window_ = 0;
+    xcb_atom_t selection_ = 0;
+    xcb_atom_t property_ = 0;
+    quint32 serial_ = 0;
+    bool owned_ = false;
+};
+
+}  // namespace
+
+TEST_F(DesktopPortal, AnimationsFollowTheDesktopsSetting)
+{
+    portal = std::make_unique<PortalStandIn>(*bus, 0, true);
+    ASSERT_TRUE(portal->isRegistered());
+    DesktopAppearance appearance(*app, nullptr, QByteArray());
+    Theme& theme = *Theme::instance();
+    QObject::connect(&appearance, &DesktopAppearance::reduceMotionChanged, &theme, &Theme::setReduceMotion);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal->reads() == 1; }, 5000));
+    portal->changeAnimations(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.reducesMotion(); }, 5000));
+    EXPECT_TRUE(theme.reduceMotion());
+    portal->changeAnimations(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !appearance.reducesMotion(); }, 5000));
+    EXPECT_FALSE(theme.reduceMotion());
+
+    // Read at start, as the colour scheme is.
+    portal.reset();
+    portal = std::make_unique<PortalStandIn>(*bus, 0, false);
+    DesktopAppearance later(*app, nullptr, QByteArray());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return later.reducesMotion(); }, 5000));
+}
+
+// On X11 without the portal's word, GTK's own setting through the desktop's settings manager.
+TEST_F(DesktopPortal, OnX11TheSettingsManagersAnimationsCount)
+{
+    XServer x;
+    ASSERT_TRUE(x.isRunning());
+    SettingsManager manager(x.display());
+    manager.publish({{"Net/ThemeName", 1}, {"Gtk/EnableAnimations", 0}});
+    DesktopAppearance appearance(*app, nullptr, x.display());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.reducesMotion(); }, 10'000));
+    manager.publish({{"Gtk/EnableAnimations", 1}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !appearance.reducesMotion(); }, 10'000));
+    manager.publish({{"Gtk/EnableAnimations", 0}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.reducesMotion(); }, 10'000));
+}
+
+TEST(DesktopMotion, ThePortalsWordWinsWhereItSaysOne)
+{
+    EXPECT_FALSE(DesktopAppearance::reducesMotion(std::nullopt, std::nullopt));
+    EXPECT_TRUE(DesktopAppearance::reducesMotion(false, std::nullopt));
+    EXPECT_FALSE(DesktopAppearance::reducesMotion(true, 0));
+    EXPECT_TRUE(DesktopAppearance::reducesMotion(false, 1));
+    EXPECT_TRUE(DesktopAppearance::reducesMotion(std::nullopt, 0));
+    EXPECT_FALSE(DesktopAppearance::reducesMotion(std::nullopt, 1));
+}
+
+TEST(XSettingsFormat, ReadsIntegersAndStringsAndStopsAtWhatItCannotRead)
+{
+    // MSBFirst this time: serial 1, three settings.
+    QByteArray blob = QByteArray::fromHex("01000000" "00000001" "00000003");
+    blob += QByteArray::fromHex("0000" "0014") + "Gtk/EnableAnimations" + QByteArray::fromHex("00000001" "00000000");
+    blob += QByteArray::fromHex("0100" "000d") + "Net/ThemeName" + QByteArray(3, '\0') + QByteArray::fromHex("00000001")
+            + QByteArray::fromHex("00000007") + "Adwaita" + QByteArray(1, '\0');
+    blob += QByteArray::fromHex("0000" "0009") + "Xft/Hint";  // cut short
+    const auto values = XSettings::parse(blob);
+    EXPECT_EQ(values.value(u"Gtk/EnableAnimations"_s), QVariant(0));
+    EXPECT_EQ(values.value(u"Net/ThemeName"_s), QVariant(u"Adwaita"_s));
+    EXPECT_EQ(values.size(), 2);
+    EXPECT_TRUE(XSettings::parse(QByteArray("\0\0\0", 3)).isEmpty());
+}
+
+namespace {
+
+// The end of the block whose "{" is at `open` (strings and comments are not looked into: QML's
+// braces in them are rare, and a wrong end only widens the block).
+qsizetype blockEnd(const QString& text, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        if (text.at(i) == u'{')
+            ++depth;
+        else if (text.at(i) == u'}' && --depth == 0)
+            return i;
+    }
+    return text.size();
+}
+
+// Each animation of a view, with the line it starts on, that does not follow the desktop's wish
+// for no animations: a Behavior not switched off by Theme.reduceMotion, or an animation outside
+// such a Behavior whose own block does not name it.
+QStringList animationsThatIgnoreReduceMotion(const QString& text)
+{
+    static const QRegularExpression start(
+        uR"(\b(Behavior\s+on\s+[\w.]+|(?:Number|Color|Rotation|Property|Sequential|Parallel|Smoothed|Spring|Vector3d)Animation(?:\s+on\s+[\w.]+)?|(?:Rotation|Opacity|Scale|X|Y|Uniform)Animator(?:\s+on\s+[\w.]+)?)\s*\{)"_s);
+    struct Block {
+        qsizetype from, to;
+        bool follows;
+    };
+    std::vector<Block> blocks;
+    QStringList out;
+    for (auto m = start.globalMatch(text); m.hasNext();) {
+        const auto match = m.next();
+        const qsizetype open = match.capturedEnd() - 1;
+        const qsizetype close = blockEnd(text, open);
+        const QString body = text.mid(open, close - open);
+        bool follows = body.contains(u"Theme.reduceMotion"_s);
+        const bool behavior = match.captured(1).startsWith(u"Behavior"_s);
+        if (!follows && !behavior) {
+            for (const Block& b : blocks)
+                if (b.from < open && close <= b.to && b.follows)
+                    follows = true;  // inside a Behavior or animation that is switched off
+        }
+        blocks.push_back({open, close, follows});
+        if (!follows)
+            out << u"line %1: %2"_s.arg(text.left(open).count(u'\n') + 1).arg(match.captured(1));
+    }
+    return out;
+}
+
+}  // namespace
+
+// "Reduce motion": one property of the kit, which every animation of every view follows.
+TEST(ReduceMotion, EveryAnimationOfTheViewsFollowsTheDesktop)
+{
+    EXPECT_FALSE(animationsThatIgnoreReduceMotion(u"Behavior on x { NumberAnimation { duration: 150 } }"_s).isEmpty())
+        << "the rule finds a bare one";
+    EXPECT_FALSE(animationsThatIgnoreReduceMotion(u"SequentialAnimation on opacity { running: true }"_s).isEmpty());
+    EXPECT_TRUE(animationsThatIgnoreReduceMotion(
+                    u"Behavior on x { enabled: !Theme.reduceMotion; NumberAnimation { duration: 150 } }"_s)
+                    .isEmpty());
+    int files = 0;
+    for (QDirIterator it(QStringLiteral(ORLATCH_SOURCE_DIR), {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        ++files;
+        const QStringList bare = animationsThatIgnoreReduceMotion(QString::fromUtf8(file.readAll()));
+        EXPECT_TRUE(bare.isEmpty()) << path.toStdString() << ": " << bare.join(u"; "_s).toStdString();
+    }
+    EXPECT_GT(files, 50) << "the views were found";
 }

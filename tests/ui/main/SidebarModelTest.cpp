@@ -68,6 +68,19 @@ TEST_F(SidebarModelTest, AnEmptyLibrary)
     EXPECT_TRUE(sidebar().isEmpty());
 }
 
+// While the app's start still reads the library, the list is not said to be empty; the rows fill in as they come.
+TEST_F(SidebarModelTest, ALibraryStillBeingReadIsNotEmpty)
+{
+    recordingOn(0, QTime(9, 0), u"周会"_s);
+    services.readLibraryAside = true;
+    make();
+    EXPECT_FALSE(sidebar().isEmpty());
+    EXPECT_TRUE(shown().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return model->libraryLoaded(); }));
+    EXPECT_EQ(shown(), (QStringList{u"label:今天"_s, u"周会"_s}));
+    EXPECT_FALSE(sidebar().isEmpty());
+}
+
 TEST_F(SidebarModelTest, SearchStartsWithATermAndAsksFromTwoCharacters)
 {
     const SessionMeta talk = recordingOn(0, QTime(9, 0), u"冷启动讲座"_s);

@@ -12,6 +12,7 @@
 #include "services/RecordingPrefs.h"
 #include "support/Need.h"
 #include "support/ScopedEnv.h"
+#include "support/ScreenCastStandIn.h"
 #include "ui/onboarding/PermissionList.h"
 #include "ui/onboarding/PermissionRows.h"
 
@@ -30,19 +31,23 @@ TEST(PermissionChecks, TheScreenRowFollowsTheSession)
         const char* type;
         bool waylandDisplay;
         bool xAnswers;
+        bool portal;
         ScreenSession expected;
     } cases[] = {
-        {"x11", false, true, ScreenSession::x11},
-        {"", false, true, ScreenSession::x11},
-        {"wayland", true, true, ScreenSession::xwaylandOnly},
-        {"", true, true, ScreenSession::xwaylandOnly},
-        {"wayland", true, false, ScreenSession::waylandOnly},
-        {"tty", false, false, ScreenSession::none},
+        {"x11", false, true, false, ScreenSession::x11},
+        {"x11", false, true, true, ScreenSession::x11},
+        {"", false, true, false, ScreenSession::x11},
+        {"wayland", true, true, true, ScreenSession::portal},
+        {"wayland", true, false, true, ScreenSession::portal},
+        {"wayland", true, true, false, ScreenSession::xwaylandOnly},
+        {"", true, true, false, ScreenSession::xwaylandOnly},
+        {"wayland", true, false, false, ScreenSession::waylandOnly},
+        {"tty", false, false, false, ScreenSession::none},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PermissionChecks::screenSession(QString::fromLatin1(c.type), c.waylandDisplay, c.xAnswers),
+        EXPECT_EQ(PermissionChecks::screenSession(QString::fromLatin1(c.type), c.waylandDisplay, c.xAnswers, c.portal),
                   c.expected)
-            << c.type << " " << c.waylandDisplay << " " << c.xAnswers;
+            << c.type << " " << c.waylandDisplay << " " << c.xAnswers << " " << c.portal;
 }
 
 class PermissionListTest : public ::testing::Test {
@@ -223,8 +228,10 @@ TEST_F(PermissionListTest, TheScreenRowAsksTheDisplayAndTellsWhatAWaylandSession
         QByteArray x;
         bool granted;
         bool relaunchHint;
+        bool portal = false;
     } cases[] = {
         {"an X11 session", "x11", "", display.display(), true, false},
+        {"Wayland with the desktop's screen cast portal", "wayland", "wayland-0", "", true, false, true},
         {"Wayland with XWayland", "wayland", "wayland-0", display.display(), false, true},
         {"Wayland alone", "wayland", "wayland-0", "", false, true},
         {"a display that does not answer", "x11", "", ":97", false, true},
@@ -234,9 +241,18 @@ TEST_F(PermissionListTest, TheScreenRowAsksTheDisplayAndTellsWhatAWaylandSession
         const ScopedEnv type("XDG_SESSION_TYPE", c.type);
         const ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
         const ScopedEnv x("DISPLAY", c.x);
+        std::optional<ScreenCastStandIn> portal;
+        if (c.portal) {
+            portal.emplace(bus->address(), QString(), 0, QSize());
+            ASSERT_TRUE(portal->isRegistered());
+        }
         PermissionList& permissions = open();
         ASSERT_TRUE(answered(u"screen"_s));
         EXPECT_EQ(row(u"screen"_s).granted, c.granted);
+        if (c.portal) {
+            EXPECT_EQ(row(u"screen"_s).detail,
+                      u"开始录屏时桌面会问你录哪块屏幕或哪个窗口，选过一次就记住了；Orlatch 自己的面板（字幕、标记面板）也会录进去"_s);
+        }
         EXPECT_FALSE(permissions.relaunchHint()) << "not before the user turned it on";
         permissions.act(u"screen"_s);
         EXPECT_EQ(permissions.relaunchHint(), c.relaunchHint);

@@ -3,6 +3,7 @@
 // controls that scroll away.
 #include "OnboardingFixture.h"
 
+#include "ui/kit/Theme.h"
 #include "ui/onboarding/SpotlightCenter.h"
 #include "ui/onboarding/SpotlightLayout.h"
 
@@ -255,6 +256,22 @@ TEST_F(SpotlightHostTest, ADrawnHintTakesTheCloseKeysOnceItsControlIsOnScreen)
     EXPECT_EQ(view.root()->property("escapes").toInt(), 0) << "taken by the drawn hint";
     EXPECT_FALSE(center.showing());
     EXPECT_TRUE(center.seen(SpotlightID::recordTips));
+}
+
+// The desktop asks for no animations: the hint is there at once, and gone at once.
+TEST_F(SpotlightHostTest, WithoutAnimationsTheHintComesAndGoesAtOnce)
+{
+    Theme::instance()->setReduceMotion(true);
+    SpotlightCenter center(settings, &recorder);
+    ViewWindow view(engine, hostPage, {{u"center"_s, QVariant::fromValue<QObject*>(&center)}}, {800, 600});
+    center.request(tips());
+    scrollTo(view, 1000);
+    ASSERT_TRUE(waitFor([&] { return view.item(u"spotlight.layer"_s) != nullptr; }));
+    EXPECT_EQ(view.item(u"spotlight.layer"_s)->opacity(), 1.0) << "no fade in";
+    view.key(Qt::Key_Escape);
+    EXPECT_FALSE(center.showing());
+    EXPECT_EQ(view.item(u"spotlight.layer"_s), nullptr) << "no fade out";
+    Theme::instance()->setReduceMotion(false);
 }
 
 TEST_F(SpotlightHostTest, TheRingLetsTheControlBeClickedAndTheDimClosesTheHintForGood)

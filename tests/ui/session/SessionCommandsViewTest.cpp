@@ -346,8 +346,19 @@ TEST_F(SessionCommandsViewTest, ThePageGoesWithItsPlayerWindowOpen)
     ASSERT_TRUE(pane().playerWindow());
     const QPointer<QQuickWindow> shownWindow = pane().playerWindow()->window();
     ASSERT_TRUE(shownWindow);
-    view_.reset();
+    // The window closes while the page is whole: before the page's player goes.
+    bool playerGone = false;
+    bool closedFirst = false;
+    QObject::connect(pane().player(), &QObject::destroyed, [&] { playerGone = true; });
+    QObject::connect(shownWindow, &QWindow::visibleChanged, [&](bool shown) {
+        if (!shown && !playerGone)
+            closedFirst = true;
+    });
+    // The page goes first, as the main window's does when another recording replaces it.
     pages.clear();
+    view_.reset();
+    EXPECT_TRUE(playerGone);
+    EXPECT_TRUE(closedFirst);
     EXPECT_TRUE(!shownWindow || !shownWindow->isVisible());
     settle();
 }

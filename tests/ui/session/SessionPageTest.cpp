@@ -57,7 +57,7 @@ namespace {
 const bool engineReady = [] {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
-    ReportWebView::prepareEngine();
+    ReportWebView::prepareApplication();
     return true;
 }();
 

@@ -15,6 +15,7 @@
 #include "support/FileSizeLimit.h"
 #include "ui/player/DockPlayer.h"
 #include "ui/session/PageNotices.h"
+#include "ui/session/ReportRequests.h"
 #include "ui/session/ReportWebView.h"
 #include "ui/session/SessionHead.h"
 #include "ui/session/SessionReport.h"
@@ -775,11 +776,11 @@ TEST_F(SessionPaneTest, TheReportViewStaysOnTheRecordingsFiles)
     EXPECT_EQ(p.source(), std::optional(0.0));
 
     // What the page may fetch: its folder and inline data only.
-    EXPECT_TRUE(ReportWebView::allowsRequest(pageUrl, folder));
-    EXPECT_TRUE(ReportWebView::allowsRequest(QUrl(u"data:image/png;base64,AAAA"_s), folder));
-    EXPECT_FALSE(ReportWebView::allowsRequest(QUrl(u"https://example.com/favicon-32x32.png"_s), folder));
-    EXPECT_FALSE(ReportWebView::allowsRequest(QUrl(u"file:///etc/hosts"_s), folder));
-    EXPECT_FALSE(ReportWebView::allowsRequest(QUrl::fromLocalFile(folder + u"-other/x.png"_s), folder));
+    EXPECT_TRUE(ReportRequests::allows(pageUrl, folder));
+    EXPECT_TRUE(ReportRequests::allows(QUrl(u"data:image/png;base64,AAAA"_s), folder));
+    EXPECT_FALSE(ReportRequests::allows(QUrl(u"https://example.com/favicon-32x32.png"_s), folder));
+    EXPECT_FALSE(ReportRequests::allows(QUrl(u"file:///etc/hosts"_s), folder));
+    EXPECT_FALSE(ReportRequests::allows(QUrl::fromLocalFile(folder + u"-other/x.png"_s), folder));
 }
 
 TEST_F(SessionPaneTest, TheReportLoadsAgainOnlyWhenItsStampChanges)

@@ -32,6 +32,12 @@
 #include "ui/settings/NoticesSheet.h"
 #include "ui/settings/NotesFolderSection.h"
 #include "ui/settings/OptionList.h"
+#include "platform/hotkeys/GnomeShortcuts.h"
+#include "services/HotKeyLink.h"
+#include "support/Need.h"
+#include "support/ScopedEnv.h"
+#include "ui/settings/GnomeKeysSection.h"
+#include "ui/settings/MeetingSection.h"
 #include "ui/settings/RecordingPage.h"
 #include "ui/settings/ShortcutRecorder.h"
 #include "ui/settings/TemplatesSection.h"
@@ -392,6 +398,68 @@ TEST_F(SettingsPagesTest, AHotKeyIsCapturedGrabbedAndRefusedWhenTaken)
     EXPECT_FALSE(freeForOthers(display, chord(u"F5"_s, true, false, false, true)));
     close();
     again.unregisterHotKeys();
+}
+
+// GNOME on Wayland: the three keys go into GNOME's own custom shortcuts, each running Orlatch
+// with its action's link, and follow a key changed here; GNOME's store is a keyfile in the home.
+TEST_F(SettingsPagesTest, OnGnomesWaylandTheKeysGoIntoGnomesOwnShortcuts)
+{
+    GnomeShortcuts::useKeyfile(home.path(u".config/glib-2.0/settings/keyfile"_s));
+    ORLATCH_NEED(GnomeShortcuts::available(), "GNOME's media-keys schema (gnome-settings-daemon-common)");
+    {
+        const ScopedEnv wayland("XDG_SESSION_TYPE", "wayland");
+        const ScopedEnv gnome("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+        EXPECT_TRUE(GnomeKeysSection::offeredHere(model));
+        const ScopedEnv kde("XDG_CURRENT_DESKTOP", "KDE");
+        EXPECT_FALSE(GnomeKeysSection::offeredHere(model));
+    }
+    EXPECT_FALSE(GnomeKeysSection::offeredHere(model)) << "X11: the keys are Orlatch's own";
+
+    GnomeKeysSection section(model, true);
+    EXPECT_FALSE(section.added());
+    EXPECT_EQ(section.actionLabel(), u"加到 GNOME 快捷键"_s);
+    section.toggle();
+    EXPECT_TRUE(section.added());
+    EXPECT_EQ(section.message(), u"已加到 GNOME 设置 › 键盘 › 自定义快捷键：开始或停止录制 Ctrl+Alt+Super+R，在录音里标记重点 "
+                                 u"Ctrl+Alt+Super+M，暂停或继续录制 Ctrl+Alt+Super+P。在那里也能改或删。"_s);
+    auto entries = GnomeShortcuts::ours();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].binding, u"<Control><Alt><Super>r"_s);
+    EXPECT_EQ(entries[0].name, u"Orlatch: 开始或停止录制"_s);
+    // GNOME runs this program with the action's own link, which the running app takes (its
+    // parser quotes as the shell does: the shell reads the words back).
+    QProcess words;
+    words.start(u"/bin/sh"_s, {u"-c"_s, u"printf '%s\\n' "_s + entries[2].command});
+    ASSERT_TRUE(words.waitForFinished(10'000));
+    const QStringList command = QString::fromUtf8(words.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(command.size(), 2);
+    EXPECT_EQ(command[0], QCoreApplication::applicationFilePath());
+    EXPECT_EQ(HotKeyLink::role(command[1]), std::optional(u"pause"_s));
+
+    ASSERT_TRUE(model.setHotKey(HotKeyCombo{1, HotKeyCombo::control | HotKeyCombo::option}, AppModel::HotKeyRole::mark));
+    entries = GnomeShortcuts::ours();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].binding, u"<Control><Alt>s"_s);
+
+    // Opened again later: it finds its entries.
+    GnomeKeysSection later(model, true);
+    EXPECT_TRUE(later.added());
+    later.toggle();
+    EXPECT_TRUE(GnomeShortcuts::ours().empty());
+    EXPECT_EQ(later.message(), u"已从 GNOME 的自定义快捷键里删掉 Orlatch 的键。"_s);
+    EXPECT_EQ(later.actionLabel(), u"加到 GNOME 快捷键"_s);
+}
+
+// On Wayland the meeting finder keeps to the apps that take sound input, and says browsers need X11.
+TEST_F(SettingsPagesTest, OnWaylandTheMeetingsFooterSaysBrowserMeetingsNeedX11)
+{
+    const ScopedEnv wayland("XDG_SESSION_TYPE", "wayland");
+    ASSERT_TRUE(openPage(u"recording"_s));
+    auto* recording = pageModel<RecordingPage>();
+    ASSERT_TRUE(recording);
+    EXPECT_TRUE(recording->meeting().footer().endsWith(
+        u"Wayland 桌面不让别的程序读窗口标题，所以浏览器里的会议只在 X11（Xorg）会话里能发现；Zoom、Teams 这些 App 照样能发现。"_s))
+        << recording->meeting().footer().toStdString();
 }
 
 TEST_F(SettingsPagesTest, TheRecordingPagesSwitchesAndPickersAreStored)

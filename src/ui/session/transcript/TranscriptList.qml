@@ -13,6 +13,7 @@ ListView {
     // The text column inside the list's width.
     property real columnX: 0
     property real columnWidth: width
+    property int glideFor: 250  // ms of the next glide; none while the desktop asks for no animations
 
     objectName: "transcript.list"
     model: tab.rows
@@ -48,6 +49,7 @@ ListView {
         id: glide
         target: list
         property: "contentY"
+        duration: Theme.reduceMotion ? 0 : list.glideFor
         easing.type: Easing.InOutQuad
     }
 
@@ -162,7 +164,7 @@ ListView {
         if (animated) {
             glide.from = list.contentY
             glide.to = y
-            glide.duration = 250
+            list.glideFor = 250
             glide.start()
         } else {
             // The list lays the rows out around this one: exact however the rows above were estimated.
@@ -179,7 +181,7 @@ ListView {
             return
         glide.from = list.contentY
         glide.to = targetY(row, 0.3)
-        glide.duration = 350
+        list.glideFor = 350
         glide.start()
     }
 }

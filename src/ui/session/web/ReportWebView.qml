@@ -2,6 +2,7 @@ import QtQuick
 import QtWebEngine
 import Qt5Compat.GraphicalEffects
 import Orlatch.Kit
+import Orlatch.ReportWeb
 
 // The recording's web report page on the page's own ground. Every navigation is
 // decided by the view model: time links play the recording, web and mail links the
@@ -40,7 +41,7 @@ Item {
         opacity: holder.themed ? 1 : 0
         objectName: "session.reportWeb.view"
         anchors.fill: parent
-        profile: holder.view.profile
+        profile: ReportWebProfiles.profile(holder.view.folder, holder)
         backgroundColor: "transparent"
         settings.localContentCanAccessRemoteUrls: false
         settings.localContentCanAccessFileUrls: true

@@ -1,0 +1,6 @@
+
+// A series' page inside the main window.
+SeriesPane {
+    required property var view
+    model: view.seriesPane
+}

@@ -1,0 +1,7 @@
+import Orlatch.Vocabulary
+
+// The vocabulary page inside the main window.
+VocabularyHost {
+    required property var view
+    objectName: "main.vocabulary"
+}
