@@ -7214,6 +7214,10 @@ Finished ones appear here.</translation>
         <source>保存</source>
         <translation>Save</translation>
     </message>
+    <message>
+        <source>保存 %1</source>
+        <translation>Save %1</translation>
+    </message>
 </context>
 <context>
     <name>WordEditor</name>

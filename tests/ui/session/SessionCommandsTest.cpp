@@ -956,6 +956,7 @@ TEST_F(SessionCommandsTest, ASaveStartsInAFolderThatIsThereAndSaysWhyItFailed)
     ASSERT_FALSE(QFileInfo::exists(documents));
     c.share()->trigger(u"export.markdown"_s);
     ASSERT_TRUE(c.dialogs()->saving());
+    EXPECT_EQ(c.dialogs()->saveTitle(), u"保存 Markdown"_s) << "a title the dialog's one line holds";
     EXPECT_EQ(QFileInfo(c.dialogs()->suggestedFile().toLocalFile()).absolutePath(), QDir::homePath());
     EXPECT_FALSE(QFileInfo::exists(documents)) << "nothing is made for the dialog";
 

@@ -206,6 +206,15 @@ TEST_F(SessionCommandsViewTest, MenusAndOverlaysWorkFromTheKeyboard)
     pane().setTab(SessionPane::Tab::slides);
     QQuickItem* second = await(u"session.slide.0008_00-00-08.jpg"_s);
     ASSERT_TRUE(second);
+    // On the tab's first showing every slide stands at its full size, beside the next.
+    QQuickItem* first = await(u"session.slide.0002_00-00-02.jpg"_s);
+    ASSERT_TRUE(first);
+    frames();
+    const auto rectOf = [](QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+    EXPECT_GE(first->width(), 200);
+    EXPECT_NEAR(first->width(), second->width(), 1);
+    EXPECT_NEAR(first->height(), second->height(), 1);
+    EXPECT_FALSE(rectOf(first).intersects(rectOf(second))) << "slide 1 under slide 2";
     shoot(u"slides"_s);
     second->forceActiveFocus(Qt::TabFocusReason);
     key(Qt::Key_Return);

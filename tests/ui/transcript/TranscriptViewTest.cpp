@@ -5,6 +5,8 @@
 
 #include "TranscriptWindow.h"
 
+#include "core/L10n.h"
+
 #include "ui/session/transcript/ReplaceSheet.h"
 #include "ui/session/transcript/TranscriptEditing.h"
 #include "ui/session/transcript/TranscriptFindBar.h"
@@ -200,6 +202,28 @@ TEST_F(TranscriptViewTest, TheEditorSavesOnReturnAndCancelsOnEscape)
     ASSERT_TRUE(waitFor([&] { return readable().size() == before.size() - 1; }));
     click(shown(u"transcript.undo"_s));
     ASSERT_TRUE(waitFor([&] { return readable() == before; }));
+}
+
+// In a narrow window, in English (the longer words), every action of the editor stands
+// inside the paragraph's column: Save is there to click.
+TEST_F(TranscriptViewTest, TheEditorsActionsFitANarrowColumn)
+{
+    L10n::useInterfaceLanguage(true);
+    show(520, 680);
+    tab->editParagraph(1);
+    QQuickItem* field = shown(u"transcript.editor.field"_s);
+    still();
+    const double right = field->mapToItem(window->contentItem(), QPointF(field->width(), 0)).x();
+    for (const QString& name : {u"transcript.editor.delete"_s, u"transcript.editor.cancel"_s, u"transcript.editor.save"_s}) {
+        QQuickItem* button = shown(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        const QRectF at = button->mapRectToItem(window->contentItem(), QRectF(0, 0, button->width(), button->height()));
+        EXPECT_GE(at.left(), 0) << name.toStdString();
+        EXPECT_LE(at.right(), right + 0.5) << name.toStdString() << " beyond the column at " << right;
+    }
+    click(shown(u"transcript.editor.save"_s));
+    EXPECT_FALSE(tab->editing()->isOpen());
+    L10n::useInterfaceLanguage(false);
 }
 
 // In the editor Tab and Shift+Tab move the keyboard, as everywhere on the page: from the

@@ -88,6 +88,11 @@ QUrl WindowDialogs::suggestedFile() const
     return QUrl::fromLocalFile(QDir(Paths::saveFolder()).filePath(pending_->request.name));
 }
 
+QString WindowDialogs::saveTitle() const
+{
+    return pending_ ? tr("保存 %1").arg(typeName(pending_->request.extension)) : QString();
+}
+
 QStringList WindowDialogs::nameFilters() const
 {
     if (!pending_)

@@ -38,7 +38,8 @@ public:
     static Portal sessionPortal(std::function<QString()> parentWindow = {});
 
     bool saving() const { return pending_.has_value(); }
-    QString saveTitle() const { return pending_ ? pending_->request.message : QString(); }
+    // The view's dialog draws its title on one line of its own width: a short one, "保存 Markdown".
+    QString saveTitle() const;
     QUrl suggestedFile() const;
     QStringList nameFilters() const;
 
