@@ -197,6 +197,10 @@ TEST_F(SessionCommandsViewTest, MenusAndOverlaysWorkFromTheKeyboard)
         key(Qt::Key_Down);
     key(Qt::Key_Return);
     ASSERT_TRUE(menuOpen(u"session.languageMenu"_s));
+    // Every language of the list is there to scroll to, within the window.
+    QObject* languages = view_->findChild<QObject*>(u"session.languageMenu"_s);
+    EXPECT_LE(languages->property("height").toReal(), window_->height());
+    EXPECT_GT(languages->property("implicitHeight").toReal(), window_->height()) << "a list longer than the window";
     shoot(u"language-menu"_s);
     key(Qt::Key_Escape);
     ASSERT_TRUE(menuClosed(u"session.languageMenu"_s));

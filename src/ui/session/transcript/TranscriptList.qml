@@ -144,6 +144,10 @@ ListView {
     function jumpFar(row, fraction) {
         if (list.itemAtIndex(row) !== null)
             return false
+        if (fraction === 0.5) {
+            list.positionViewAtIndex(row, ListView.Center)
+            return true
+        }
         list.positionViewAtIndex(row, ListView.Beginning)
         const item = list.itemAtIndex(row)
         if (item) {
