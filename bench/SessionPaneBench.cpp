@@ -318,7 +318,7 @@ void openPage(benchmark::State& state, bool report)
         const double idleLongest = longest(idle.between(idleFrom, idle.now() + 1));
 
         std::vector<double> longPaint, longStall, shortPaint, shortStall, loaded, summaries;
-        for (int run = 0; run < 5; ++run) {
+        for (int run = 0; run < 10; ++run) {
             const Opening a = openOnce(h, m, shortOne, true);
             const Opening b = openOnce(h, m, longOne, report);
             if (a.firstPaintMs < 0 || b.firstPaintMs < 0) {

@@ -51,7 +51,8 @@ void writeSlide(const QString& path, const QColor& colour)
     ASSERT_TRUE(image.save(path, "JPG"));
 }
 
-const QStringList shots = {u"share-menu"_s, u"more-menu"_s, u"language-menu"_s, u"slides"_s,
+const QStringList shots = {u"share-menu"_s, u"more-menu"_s, u"language-menu"_s, u"language-menu-860"_s,
+                           u"slides"_s,
                            u"gallery"_s,    u"answer"_s,    u"video"_s};
 
 }  // namespace
@@ -133,12 +134,12 @@ protected:
         QObject::disconnect(c);
     }
     // A picture of the window; kept in the folder the look test gives.
-    void shoot(const QString& name)
+    void shoot(const QString& name, int width = 1280)
     {
         frames();
         const QImage image = window_->grabWindow();
         ASSERT_FALSE(image.isNull());
-        ASSERT_EQ(image.width(), 1280);
+        ASSERT_EQ(image.width(), width);
         if (!folder_.isEmpty()) {
             ASSERT_TRUE(image.save(folder_ + u'/' + name + (english_ ? u"-en-"_s : u"-zh-"_s) +
                                    (dark_ ? u"dark"_s : u"light"_s) + u".png"_s));
@@ -204,6 +205,37 @@ TEST_F(SessionCommandsViewTest, MenusAndOverlaysWorkFromTheKeyboard)
     shoot(u"language-menu"_s);
     key(Qt::Key_Escape);
     ASSERT_TRUE(menuClosed(u"session.languageMenu"_s));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(menuClosed(u"session.moreMenu.menu"_s));
+    // The same at the smallest window: the page beside the sidebar, the submenu beside the menu.
+    window_->resize(860 - 257, 560);
+    view_->setSize(window_->size());
+    ASSERT_TRUE(waitFor([&] { return window_->width() == 860 - 257; }));
+    // The pointer off the menus: hovering the more menu would close its submenu.
+    QTest::mouseMove(window_.get(), QPoint(4, window_->height() - 4));
+    moreFace->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(menuOpen(u"session.moreMenu.menu"_s));
+    {
+        // Straight to the submenu's line: the keys that walk there are tested above.
+        QObject* more = view_->findChild<QObject*>(u"session.moreMenu.menu"_s);
+        ASSERT_TRUE(more);
+        for (int i = 0; i < more->property("count").toInt(); ++i) {
+            QQuickItem* line = nullptr;
+            QMetaObject::invokeMethod(more, "itemAt", Q_RETURN_ARG(QQuickItem*, line), Q_ARG(int, i));
+            if (line && line->objectName() == u"session.moreMenu.menu.retranscribe"_s)
+                more->setProperty("currentIndex", i);
+        }
+    }
+    key(Qt::Key_Return);
+    ASSERT_TRUE(menuOpen(u"session.languageMenu"_s));
+    shoot(u"language-menu-860"_s, 860 - 257);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(menuClosed(u"session.moreMenu.menu"_s));
+    window_->resize(1280, 800);
+    view_->setSize(window_->size());
+    ASSERT_TRUE(waitFor([&] { return window_->width() == 1280; }));
     EXPECT_FALSE(model->jobs().contains(meta.id));
 
     // The slides tab: Return on a picture opens the gallery, the arrows step, Esc closes.

@@ -36,7 +36,7 @@ PlainMenu {
         property bool destructive: false
         property string shortcut
         readonly property bool choosable: kind === "item" || kind === "toggle" || kind === "submenu"
-        height: kind === "divider" ? 9 : kind === "header" ? 26 : implicitHeight
+        height: kind === "divider" ? 9 : kind === "header" ? Math.max(26, implicitHeight) : implicitHeight
         checkable: kind === "toggle"
         Accessible.name: text
         Accessible.description: tip
@@ -44,8 +44,9 @@ PlainMenu {
         QuickTip.text: tip
         indicator: null
         arrow: null
-        onImplicitWidthChanged: rowsMenu.widest = Math.max(rowsMenu.widest, implicitWidth)
-        Component.onCompleted: rowsMenu.widest = Math.max(rowsMenu.widest, implicitWidth)
+        // A header wraps at the lines' width instead of widening the menu for itself.
+        onImplicitWidthChanged: if (kind !== "header") rowsMenu.widest = Math.max(rowsMenu.widest, implicitWidth)
+        Component.onCompleted: if (kind !== "header") rowsMenu.widest = Math.max(rowsMenu.widest, implicitWidth)
         background: Rectangle {
             radius: 5
             color: (item.highlighted || (item.subMenu && item.subMenu.visible)) && item.enabled ? Theme.hover : "transparent"
@@ -66,6 +67,8 @@ PlainMenu {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                width: item.kind === "header" ? item.availableWidth : implicitWidth
+                wrapMode: item.kind === "header" ? Text.Wrap : Text.NoWrap
                 text: item.kind === "submenu" ? item.text + "  ›" : item.text
                 textFormat: Text.PlainText
                 font: item.kind === "header" ? Theme.system(11, Font.Medium) : Theme.system(13)
