@@ -6,7 +6,8 @@
 // Qt Multimedia's QMediaPlayer (FFmpeg backend). The media are made once (a few
 // minutes) into $ORLATCH_PLAYER_BENCH_MEDIA or the temporary folder's
 // orlatch-player-bench. The sound goes to a private PulseAudio daemon. Run the
-// window benchmark under an X server (QT_QPA_PLATFORM=xcb).
+// window benchmark under an X server (QT_QPA_PLATFORM=xcb); for the figures under
+// load, beside `stress-ng --cpu $(nproc)`.
 
 #include "BenchSupport.h"
 #include "platform/audio/SoundDaemon.h"
@@ -141,7 +142,8 @@ double percentile(std::vector<double> v, double p)
 
 bool waitFor(const std::function<bool()>& condition, int ms = 20'000) { return waitUntil(condition, std::chrono::milliseconds(ms)); }
 
-// Seek targets spread over the two hours, the same every run.
+// Seek targets spread over the two hours, the same every run: enough for a steady 90th percentile.
+constexpr int seekCount = 100;
 std::vector<double> seekTargets(int count)
 {
     std::vector<double> targets;
@@ -219,7 +221,7 @@ void BM_SeekToPicture(benchmark::State& state)
     await(player.load(m.audio, m.video, videoOffset));
     std::vector<double> times;
     for (auto _ : state) {
-        for (const double t : seekTargets(40)) {
+        for (const double t : seekTargets(seekCount)) {
             QSignalSpy settled(&player.engine(), &PlaybackEngine::seekSettled);
             QElapsedTimer timer;
             timer.start();
@@ -254,7 +256,7 @@ void BM_ComposedFileSeekToPicture(benchmark::State& state)
     std::vector<double> times;
     int missed = 0;
     for (auto _ : state) {
-        for (const double t : seekTargets(40)) {
+        for (const double t : seekTargets(seekCount)) {
             const int before = frames;
             QElapsedTimer timer;
             timer.start();

@@ -5272,6 +5272,14 @@ Click to hide it or open the small window; shortcut V</translation>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>声音设备不见了，播放停在了这里。再按播放，会用现在能用的声音设备接着放。</source>
+        <translation>The sound device went away, so playback stopped here. Press play to go on with the sound device available now.</translation>
+    </message>
+    <message>
+        <source>接着播放</source>
+        <translation>Resume Playing</translation>
+    </message>
 </context>
 <context>
     <name>SessionReport</name>

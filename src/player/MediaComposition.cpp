@@ -49,9 +49,10 @@ MediaPlayer::Composed MediaPlayer::compose(const std::optional<QString>& audio, 
                 out.hasPicture = true;
             }
         }
-        // The video's own sound only stands in for a missing audio file.
-        if (!audio && tracks && tracks->audio)
-            out.composition.sound = CompositionTrack{*video, tracks->audio->start, tracks->audio->end, place.start};
+        // The video's own sound only stands in for a missing audio file, cut by the skip as its picture is.
+        if (!audio && tracks && tracks->audio && tracks->audio->start + place.skip < tracks->audio->end)
+            out.composition.sound =
+                CompositionTrack{*video, tracks->audio->start + place.skip, tracks->audio->end, place.start};
     }
     out.composition.duration = out.duration;
     // The picture plays on: the sound that could not be read is said all the same.

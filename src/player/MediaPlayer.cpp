@@ -1,6 +1,7 @@
 #include "player/MediaPlayer.h"
 
 #include "base/Settings.h"
+#include "core/AppLog.h"
 #include "platform/playback/PlaybackEngine.h"
 
 #include <QFileInfo>
@@ -52,9 +53,17 @@ MediaPlayer::MediaPlayer(QObject* parent)
     ticker_->setInterval(100);
     connect(ticker_, &QTimer::timeout, this, &MediaPlayer::tick);
     connect(engine_, &PlaybackEngine::playingChanged, this, [this](bool playing) {
+        if (playing)
+            setSoundLost(false);
         setPlaying(playing);
         tick();  // the clock shows where it stopped
     });
+    connect(engine_, &PlaybackEngine::soundLost, this, [this](const QString& reason) {
+        AppLog::error(u"playback paused at "_s + QString::number(engine_->position(), 'f', 1) + u" s: "_s + reason);
+        setSoundLost(true);
+    });
+    connect(engine_, &PlaybackEngine::trouble, this,
+            [](const QString& reason) { AppLog::error(u"playback: "_s + reason); });
     connect(engine_, &PlaybackEngine::frameChanged, this, &MediaPlayer::showFrame);
 }
 
@@ -112,6 +121,14 @@ void MediaPlayer::setProblem(const QString& problem, const QString& soundProblem
     problem_ = problem;
     soundProblem_ = soundProblem;
     emit problemChanged();
+}
+
+void MediaPlayer::setSoundLost(bool lost)
+{
+    if (lost == soundLost_)
+        return;
+    soundLost_ = lost;
+    emit soundLostChanged();
 }
 
 void MediaPlayer::tick()
@@ -180,6 +197,7 @@ void MediaPlayer::unload()
     engine_->clear();
     loaded_.clear();
     setAvailable(false);
+    setSoundLost(false);
 }
 
 void MediaPlayer::seek(double time)

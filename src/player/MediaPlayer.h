@@ -41,6 +41,8 @@ class MediaPlayer : public QObject {
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
     // Why the picture plays without the sound: the sound file could not be read. Else empty.
     Q_PROPERTY(QString soundProblem READ soundProblem NOTIFY problemChanged)
+    // The sound device went away while playing: playback paused there. Cleared by the next play.
+    Q_PROPERTY(bool soundLost READ soundLost NOTIFY soundLostChanged)
 
 public:
     static constexpr std::array<double, 5> speeds{1, 1.25, 1.5, 1.75, 2};
@@ -78,6 +80,7 @@ public:
     PlaybackClock* clock() const { return clock_; }
     QString problem() const { return problem_; }
     QString soundProblem() const { return soundProblem_; }
+    bool soundLost() const { return soundLost_; }
     const QStringList& loaded() const { return loaded_; }
 
     // The recording's audio.m4a (it may be missing), its video file or none, and
@@ -114,6 +117,7 @@ signals:
     void skipSilenceChanged();
     void durationChanged();
     void problemChanged();
+    void soundLostChanged();
 
 private:
     void tick();
@@ -122,6 +126,7 @@ private:
     void setHasVideo(bool hasVideo);
     void setDuration(double duration);
     void setProblem(const QString& problem, const QString& soundProblem = {});
+    void setSoundLost(bool lost);
     void showFrame(const QVideoFrame& frame);
 
     bool available_ = false;
@@ -138,6 +143,7 @@ private:
     QStringList loaded_;
     QString problem_;
     QString soundProblem_;
+    bool soundLost_ = false;
     int loadGeneration_ = 0;
     std::vector<QPointer<QVideoSink>> sinks_;
 };

@@ -22,6 +22,7 @@ struct Case {
     double pictureAt;      // where the picture starts, when there is one
     double pictureFrom;    // where in the video it starts
     double soundAt;        // where the sound starts, when there is sound
+    double soundFrom;      // where in its file it starts
     bool soundFromVideo;
 };
 
@@ -37,15 +38,16 @@ TEST(MediaComposition, PlacesTheScreenVideoByItsOffset)
     ASSERT_FALSE(sounding.isEmpty());
 
     const Case cases[] = {
-        {"audio only", true, false, false, 0, false, 12, 0, 0, 0, false},
-        {"video 2.5 s after the audio", true, true, false, 2.5, true, 12, 2.5, 0, 0, false},
-        {"video ending after the audio", true, true, false, 6, true, 14, 6, 0, 0, false},
-        {"video 2.5 s before the audio", true, true, false, -2.5, true, 12, 0, 2.5, 0, false},
-        {"video over before the audio starts", true, true, false, -10, false, 12, 0, 0, 0, false},
-        {"the audio file's sound, not the video's", true, true, true, 1, true, 12, 1, 0, 0, false},
-        {"video only, with its sound", false, true, true, 1, true, 9, 1, 0, 1, true},
-        {"video only, silent", false, true, false, 0, true, 8, 0, 0, 0, false},
-        {"neither", false, false, false, 0, false, 0, 0, 0, 0, false},
+        {"audio only", true, false, false, 0, false, 12, 0, 0, 0, 0, false},
+        {"video 2.5 s after the audio", true, true, false, 2.5, true, 12, 2.5, 0, 0, 0, false},
+        {"video ending after the audio", true, true, false, 6, true, 14, 6, 0, 0, 0, false},
+        {"video 2.5 s before the audio", true, true, false, -2.5, true, 12, 0, 2.5, 0, 0, false},
+        {"video over before the audio starts", true, true, false, -10, false, 12, 0, 0, 0, 0, false},
+        {"the audio file's sound, not the video's", true, true, true, 1, true, 12, 1, 0, 0, 0, false},
+        {"video only, with its sound", false, true, true, 1, true, 9, 1, 0, 1, 0, true},
+        {"video only, with its sound, 2.5 s before", false, true, true, -2.5, true, 5.5, 0, 2.5, 0, 2.5, true},
+        {"video only, silent", false, true, false, 0, true, 8, 0, 0, 0, 0, false},
+        {"neither", false, false, false, 0, false, 0, 0, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,7 +69,7 @@ TEST(MediaComposition, PlacesTheScreenVideoByItsOffset)
         if (sound) {
             EXPECT_EQ(made.composition.sound->file, c.soundFromVideo ? sounding : audio);
             EXPECT_NEAR(made.composition.sound->at, c.soundAt, 1e-6);
-            EXPECT_NEAR(made.composition.sound->from, 0, 1e-3);
+            EXPECT_NEAR(made.composition.sound->from, c.soundFrom, 1e-3);
         }
         EXPECT_EQ(made.problem.isEmpty(), made.duration > 0);
     }

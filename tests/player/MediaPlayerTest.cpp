@@ -2,6 +2,7 @@
 // private PulseAudio daemon and read back from the sink's monitor, its
 // pictures read from a video sink of the test's own.
 #include "base/Settings.h"
+#include "core/AppLog.h"
 #include "platform/audio/SoundDaemon.h"
 #include "platform/playback/PlaybackEngine.h"
 #include "player/MediaPlayer.h"
@@ -10,8 +11,10 @@
 #include "support/Need.h"
 #include "support/TempHome.h"
 
+#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
+#include <QMediaDevices>
 #include <QSignalSpy>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <thread>
@@ -169,6 +173,15 @@ TEST_F(MediaPlayerTest, SeeksShowTheFrameOnScreenAtThatTime)
             const int expected = t >= at && inVideo >= 0 && inVideo < 8 ? int(std::floor(inVideo * PlayerMedia::frameRate + 1e-6)) : -1;
             EXPECT_EQ(PlayerMedia::frameNumber(sink.videoFrame()), expected);
         }
+        if (!c.hasVideo)
+            continue;
+        // Played from a paused seek, the picture goes on from the one shown.
+        ASSERT_TRUE(seekAndSettle(player, at + 3.3));
+        const int shown = PlayerMedia::frameNumber(sink.videoFrame());
+        ASSERT_EQ(shown, int(std::floor((3.3 + skip) * PlayerMedia::frameRate + 1e-6)));
+        player.play();
+        EXPECT_TRUE(waitUntil([&] { return PlayerMedia::frameNumber(sink.videoFrame()) >= shown + 6; }));
+        player.pause();
     }
 }
 
@@ -254,6 +267,147 @@ TEST_F(MediaPlayerTest, FastSpeedsKeepThePitch)
         ASSERT_LT(size_t(next + 1920), s.size());
         EXPECT_EQ(PlayerMedia::dominantBlock(s.data() + next, 1920, 24), 5);
     }
+}
+
+// The clock from the moment a start's sound began (soundStarted), sampled every 50 ms for a
+// second: each reading is the first one's plus the wall time since, times the rate, within
+// ±20 ms. Each reading is bracketed by two wall-clock times, so a test thread that loses the
+// processor between them (a loaded machine) widens the allowance instead of failing it.
+void expectSteadyFirstSecond(PlaybackEngine& engine, QSignalSpy& started, double rate)
+{
+    using Steady = std::chrono::steady_clock;
+    ASSERT_TRUE(waitUntil([&] { return !started.isEmpty(); }));
+    struct Reading {
+        double before, clock, after;
+    };
+    std::vector<Reading> readings;
+    const auto t0 = Steady::now();
+    const auto since = [&](Steady::time_point t) { return std::chrono::duration<double>(t - t0).count(); };
+    for (int i = 0; i <= 20; ++i) {
+        waitUntil([&] { return Steady::now() - t0 >= std::chrono::milliseconds(50 * i); });
+        const auto before = Steady::now();
+        const double clock = engine.position();
+        readings.push_back({since(before), clock, since(Steady::now())});
+    }
+    const Reading& first = readings.front();
+    for (const Reading& r : readings) {
+        const double ran = r.clock - first.clock;
+        EXPECT_GE(ran, rate * (r.before - first.after) - 0.02) << "behind, " << r.before << " s in";
+        EXPECT_LE(ran, rate * (r.after - first.before) + 0.02) << "ahead, " << r.before << " s in";
+    }
+}
+
+// The clock runs at the speed from the first samples of every start: a play, a seek while
+// playing, a new speed and a jump over a quiet stretch (nothing records the sink's monitor).
+TEST_F(MediaPlayerTest, ClockRunsAtTheSpeedFromEveryStart)
+{
+    MediaPlayer player;
+    load(player, audio, std::nullopt, 0);
+    QSignalSpy started(&player.engine(), &PlaybackEngine::soundStarted);
+    {
+        SCOPED_TRACE("play");
+        player.play();
+        expectSteadyFirstSecond(player.engine(), started, 1);
+    }
+    {
+        SCOPED_TRACE("a seek while playing");
+        started.clear();
+        player.seek(3);
+        expectSteadyFirstSecond(player.engine(), started, 1);
+    }
+    {
+        SCOPED_TRACE("a new speed while playing");
+        started.clear();
+        player.setRate(1.5);
+        expectSteadyFirstSecond(player.engine(), started, 1.5);
+    }
+    {
+        SCOPED_TRACE("a jump over a quiet stretch");
+        const double from = player.engine().position();
+        ASSERT_LT(from, 6.4);
+        const std::vector<TimeSpan> quiet{{6.5, 9.5}};
+        player.setJump([&](double t) -> std::optional<Review::Jump> {
+            const auto target = Review::skipTarget(t, quiet);
+            if (!target)
+                return std::nullopt;
+            started.clear();
+            return Review::Jump::seek(*target);
+        });
+        ASSERT_TRUE(waitUntil([&] { return player.engine().position() >= 8.9; }, std::chrono::seconds(10)));
+        player.setJump({});
+        expectSteadyFirstSecond(player.engine(), started, 1.5);
+    }
+    player.pause();
+}
+
+// Plays from 2 s, then `lose` takes the sound away: playback pauses where the sound had got to
+// and stays there, the player says so and the log has it. Then, with nothing to play on, the
+// clock runs alone, and a play with a pause after it in one turn leaves it still.
+void expectPauseWhereTheSoundWas(MediaPlayer& player, const std::function<void()>& lose, bool listGoesEmpty)
+{
+    QSignalSpy started(&player.engine(), &PlaybackEngine::soundStarted);
+    player.play(3);
+    ASSERT_TRUE(waitUntil([&] { return !started.isEmpty() && player.engine().position() > 2.5; }));
+    const double before = player.engine().position();
+    lose();
+    const double after = player.engine().position();
+    ASSERT_TRUE(waitUntil([&] { return !player.playing(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(player.soundLost());
+    const double stopped = player.clock()->time();
+    EXPECT_GE(stopped, before - 0.3);  // what the sound server had played, not where the start was
+    EXPECT_LE(stopped, after + 0.2);
+    EXPECT_FALSE(waitUntil([&] { return player.engine().position() != stopped; }, std::chrono::milliseconds(300)));
+    AppLog::flush();
+    EXPECT_TRUE(QString::fromUtf8(readFile(AppLog::folder() + u"/orlatch.log"_s)).contains(u"playback paused at"_s));
+
+    // Qt's device list must have dropped the device before a stream is opened on it again:
+    // Qt 6.4 waits for ever for a stream on a device the server no longer has.
+    if (listGoesEmpty)
+        ASSERT_TRUE(waitUntil([&] { return QMediaDevices::defaultAudioOutput().isNull(); }, std::chrono::seconds(10)));
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        player.seek(1 + i);
+        player.play();
+        player.pause();
+        // The sound thread may start the clock before the pause comes; after it, nothing moves it.
+        const double paused = player.engine().position();
+        EXPECT_NEAR(paused, 1 + i, 0.05);
+        EXPECT_FALSE(waitUntil([&] { return player.engine().position() != paused; }, std::chrono::milliseconds(150)));
+    }
+    started.clear();
+    player.play();
+    EXPECT_FALSE(player.soundLost());
+    ASSERT_TRUE(waitUntil([&] { return !started.isEmpty() && player.engine().position() > 8.2; }));
+    player.pause();
+}
+
+// The sound device goes while playing and no other takes the stream (every sink of the daemon
+// is unloaded); once a device is back, play goes on there.
+TEST_F(MediaPlayerTest, SoundDeviceGoingAwayPausesWhereTheSoundWas)
+{
+    MediaPlayer player;
+    load(player, audio, std::nullopt, 0);
+    expectPauseWhereTheSoundWas(
+        player,
+        [] {
+            const QString modules = soundDaemon()->pactl({u"list"_s, u"short"_s, u"modules"_s}).value_or(QString());
+            for (const QString& line : modules.split(u'\n'))
+                if (line.section(u'\t', 1, 1) == u"module-null-sink"_s)
+                    soundDaemon()->pactl({u"unload-module"_s, line.section(u'\t', 0, 0)});
+        },
+        true);
+
+    ASSERT_TRUE(soundDaemon()->addSink(u"rec_sink"_s));
+    soundDaemon()->pactl({u"set-default-sink"_s, u"rec_sink"_s});
+    ASSERT_TRUE(waitUntil([&] { return QMediaDevices::defaultAudioOutput().id() == "rec_sink"; }));
+    const auto streams = [] { return soundDaemon()->pactl({u"list"_s, u"short"_s, u"sink-inputs"_s}).value_or(QString()).count(u'\n'); };
+    const qsizetype before = streams();
+    QSignalSpy started(&player.engine(), &PlaybackEngine::soundStarted);
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return !started.isEmpty() && player.engine().position() > 8.5; }));
+    EXPECT_EQ(streams(), before + 1);
+    EXPECT_TRUE(player.playing());
+    player.pause();
 }
 
 TEST(MediaPlayer, SpeedLabels)
@@ -383,7 +537,24 @@ TEST_F(MediaPlayerTest, PlaysToTheEndAndStaysThere)
     load(player, shortAudio, std::nullopt, 0);
     player.play();
     ASSERT_TRUE(player.playing());
-    ASSERT_TRUE(waitUntil([&] { return !player.playing(); }, std::chrono::seconds(5)));
+    // Up to the end the clock moves with the wall clock: playback ends when the last sound is
+    // played, not when the sink has taken it (the clock would jump to the end then).
+    using Steady = std::chrono::steady_clock;
+    Steady::time_point lastAt = Steady::now();
+    double last = player.engine().position();
+    double largestJump = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Steady::time_point before = Steady::now();
+            const double now = player.engine().position();
+            const double wall = std::chrono::duration<double>(Steady::now() - lastAt).count();
+            largestJump = std::max(largestJump, now - last - wall);
+            lastAt = before;
+            last = now;
+            return !player.playing();
+        },
+        std::chrono::seconds(5)));
+    EXPECT_LT(largestJump, 0.02);
     EXPECT_NEAR(player.clock()->time(), player.duration(), 0.05);
     player.togglePlay();  // at the end it does not start again
     EXPECT_FALSE(player.playing());
@@ -487,6 +658,15 @@ TEST_F(MediaPlayerTest, UnreadableFilesShowWhy)
         EXPECT_TRUE(player.available());
         EXPECT_TRUE(player.problem().isEmpty());
     }
+}
+
+// The sound server itself ends while playing. Last in the program: Qt 6.4 opens no working
+// sound stream in this process again, even once a server is back.
+TEST_F(MediaPlayerTest, SoundServerEndingPausesWhereTheSoundWas)
+{
+    MediaPlayer player;
+    load(player, audio, std::nullopt, 0);
+    expectPauseWhereTheSoundWas(player, [] { ::kill(pid_t(soundDaemon()->pid()), SIGKILL); }, false);
 }
 
 }  // namespace

@@ -168,8 +168,18 @@ float pitchAt(const std::vector<float>& samples, std::ptrdiff_t centre, Plan& pl
 
 namespace {
 
-// The mel band energies (power, not log) of the frame starting at `x`.
-void melOf(const float* x, Plan& plan, const Tables& t, std::array<double, melBands>& mel)
+// How far either side of a bin the clean cepstrum's envelope is averaged, in
+// spacings of the voice's harmonics: one spacing in all, so that the narrow low
+// bands read the throat and not where the harmonics fall, and one voice spoken
+// high or low reads much the same. Three spacings kept an acted voice one but
+// made two espeak-ng voices of one pitch one speaker.
+constexpr double harmonicSpread = 0.5;
+
+// The mel band energies (power, not log) of the frame starting at `x`; with
+// `envelope`, also those of the spectrum averaged over the harmonics of
+// `fundamental` (Hz; 0 where the frame is not voiced, which leaves it as it is).
+void melOf(const float* x, Plan& plan, const Tables& t, std::array<double, melBands>& mel,
+           std::array<double, melBands>* envelope = nullptr, double fundamental = 0)
 {
     // Pre-emphasis lifts the upper formants, where voices differ most.
     plan.in[0] = x[0] * t.hamming[0];
@@ -177,13 +187,30 @@ void melOf(const float* x, Plan& plan, const Tables& t, std::array<double, melBa
         plan.in[i] = (x[i] - 0.97f * x[i - 1]) * t.hamming[i];
     std::fill(plan.in + window, plan.in + fftSize, 0.0f);
     fftwf_execute(plan.plan);
+    std::array<double, bins> power{};
+    for (int b = 0; b < bins; ++b)
+        power[std::size_t(b)] = double(plan.out[b][0]) * plan.out[b][0] + double(plan.out[b][1]) * plan.out[b][1];
+    for (int m = 0; m < melBands; ++m) {
+        double sum = 0;
+        for (std::size_t j = 0; j < t.weights[m].size(); ++j)
+            sum += t.weights[m][j] * power[std::size_t(t.first[m]) + j];
+        mel[m] = sum;
+    }
+    if (!envelope)
+        return;
+    const int half =
+        fundamental > 0 ? int(std::lround(harmonicSpread * fundamental / (double(sampleRate) / fftSize))) : 0;
+    std::array<double, bins + 1> running{};
+    for (int b = 0; b < bins; ++b)
+        running[std::size_t(b + 1)] = running[std::size_t(b)] + power[std::size_t(b)];
     for (int m = 0; m < melBands; ++m) {
         double sum = 0;
         for (std::size_t j = 0; j < t.weights[m].size(); ++j) {
-            const fftwf_complex& c = plan.out[t.first[m] + int(j)];
-            sum += t.weights[m][j] * (double(c[0]) * c[0] + double(c[1]) * c[1]);
+            const int b = t.first[m] + int(j);
+            const int lo = std::max(0, b - half), hi = std::min(bins - 1, b + half);
+            sum += t.weights[m][j] * (running[std::size_t(hi + 1)] - running[std::size_t(lo)]) / double(hi - lo + 1);
         }
-        mel[m] = sum;
+        (*envelope)[std::size_t(m)] = sum;
     }
 }
 
@@ -253,13 +280,16 @@ Frames compute(const std::vector<float>& samples, const std::function<void(doubl
         total += std::min(r.second, count) - std::min(r.first, count);
     const std::size_t step = std::max<std::size_t>(1, total / 100);
     std::array<float, melBands> logMel{}, logClean{};
+    std::array<double, melBands> envelope{};
     for (const Range& r : ranges)
         for (std::size_t f = std::min(r.first, count); f < std::min(r.second, count); ++f, ++done) {
-            melOf(samples.data() + f * hop, plan, t, mel);
+            frames.pitch[f] = pitchAt(samples, std::ptrdiff_t(f * hop + window / 2), plan);
+            melOf(samples.data() + f * hop, plan, t, mel, &envelope,
+                  frames.pitch[f] > 0 ? std::exp2(double(frames.pitch[f])) : 0.0);
             for (int m = 0; m < melBands; ++m) {
                 logMel[m] = float(std::log(mel[m] + 1e-8));
-                logClean[m] =
-                    float(std::log(std::max(mel[m] - overSubtraction * noise[m], noiseFloorShare * noise[m]) + 1e-8));
+                logClean[m] = float(
+                    std::log(std::max(envelope[m] - overSubtraction * noise[m], noiseFloorShare * noise[m]) + 1e-8));
             }
             float* out = frames.cepstrum.data() + f * dimensions;
             float* clean = frames.clean.data() + f * dimensions;
@@ -272,7 +302,6 @@ Frames compute(const std::vector<float>& samples, const std::function<void(doubl
                 out[k] = c;
                 clean[k] = e;
             }
-            frames.pitch[f] = pitchAt(samples, std::ptrdiff_t(f * hop + window / 2), plan);
             if (progress && done % step == 0)
                 progress(double(done) / double(total));
         }

@@ -9,9 +9,11 @@
 // 25 ms window, each with its log energy, its mel cepstrum (c1 … c20; c0 is
 // left out, loudness says nothing about who speaks) and its pitch. The
 // recording's steady noise (hiss, hum, a fan) is measured in its quietest
-// frames; a second cepstrum has it taken off the mel spectrum first, so that
-// bands the noise fills say the same of every voice there. The plain cepstrum
-// describes voices across recordings, the clean one tells them apart in one.
+// frames; a second cepstrum reads the spectrum's envelope (the voice's harmonics
+// averaged out, so that its pitch moves it little) and has the noise taken off
+// the mel spectrum first, so that bands the noise fills say the same of every
+// voice there. The plain cepstrum describes voices across recordings, the clean
+// one tells them apart in one.
 namespace VoiceFeatures {
 
 inline constexpr int sampleRate = 16000;

@@ -12,17 +12,31 @@
 #include <QMediaDevices>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 #include <algorithm>
-#include <memory>
-#include <utility>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace {
 
+using Steady = std::chrono::steady_clock;
+
 constexpr qsizetype chunkFrames = 1024;
-// The clock is pulled to the sound only when it is off by more than this.
-constexpr double clockTolerance = 0.03;
+// The sound server's count of what it played ramps in its latency over the first timing
+// reports of a stream; until it has settled the clock runs from the samples handed over alone.
+constexpr auto settling = std::chrono::milliseconds(1000);
+// Then the clock is steered toward that count at most this much faster or slower, and jumps
+// only when it is off by more than the other (the sound stalled and came back).
+constexpr double steering = 0.05;
+constexpr double jumpBeyond = 0.25;
+// A stream whose count stops this long while its device is gone is dead; so is one that stops
+// for the longer time whatever the device list says.
+constexpr auto stalledWithoutDevice = std::chrono::milliseconds(500);
+constexpr auto stalled = std::chrono::milliseconds(3000);
 
 // What the sound server reads from: the renderer's samples, made on demand.
 class Feed : public QIODevice {
@@ -81,20 +95,23 @@ void AudioRenderer::positionReader(double time)
     }
 }
 
-void AudioRenderer::start(double time, double rate, int generation)
+void AudioRenderer::start(double time, double rate, int generation, bool fromClock)
 {
     stop();
     generation_ = generation;
     started_ = true;
-    heard_ = false;
+    handed_ = false;
     inputEnded_ = false;
+    fromClock_ = fromClock;
     startTime_ = position_ = std::clamp(time, 0.0, duration_);
     rate_ = rate;
     produced_ = 0;
+    played_ = 0;
     ready_.clear();
     readyAt_ = 0;
     soundEnded_ = false;
-    positionReader(position_);
+    if (!fromClock_)
+        positionReader(position_);
     tempo_.reset();
     if (std::abs(rate - 1.0) > 1e-6) {
         try {
@@ -110,6 +127,7 @@ void AudioRenderer::start(double time, double rate, int generation)
     connect(timer_, &QTimer::timeout, this, &AudioRenderer::tick);
 
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    device_ = device.id();
     QAudioFormat format;
     format.setSampleRate(sampleRate_);
     format.setChannelCount(channels_);
@@ -119,12 +137,14 @@ void AudioRenderer::start(double time, double rate, int generation)
         sink_ = new QAudioSink(device, format, this);
         feed_ = new Feed(this);
         sink_->start(static_cast<QIODevice*>(feed_));
-        silentDevice_ = sink_->error() == QAudio::OpenError || sink_->state() == QAudio::StoppedState;
+        silentDevice_ = sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState;
     }
     if (silentDevice_) {
         // Nothing to hear: the picture still plays, on the steady clock.
-        clock_->run(startTime_, rate_);
-        heard_ = true;
+        if (fromClock_)
+            startTime_ = position_ = std::clamp(clock_->now(), 0.0, duration_);
+        handed_ = true;
+        clock_->run(startTime_, rate_, Steady::now(), generation_);
         emit firstSound(generation_);
     }
     timer_->start();
@@ -150,6 +170,12 @@ void AudioRenderer::stop()
     feed.reset();
 }
 
+bool AudioRenderer::deviceListed() const
+{
+    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+    return std::any_of(outputs.begin(), outputs.end(), [this](const QAudioDevice& d) { return d.id() == device_; });
+}
+
 void AudioRenderer::tick()
 {
     if (!started_)
@@ -159,26 +185,52 @@ void AudioRenderer::tick()
             finish();
         return;
     }
-    const qint64 usecs = sink_->processedUSecs();
-    const double played = startTime_ + double(usecs) / 1e6 * rate_;
-    if (usecs > 0 && !heard_) {
-        heard_ = true;
-        clock_->run(std::min(played, duration_), rate_);
-        emit firstSound(generation_);
-    } else if (heard_) {
-        clock_->correct(std::min(played, duration_), clockTolerance);
+    const QAudio::Error error = sink_->error();
+    if (sink_->state() == QAudio::StoppedState || error == QAudio::FatalError || error == QAudio::IOError
+        || error == QAudio::OpenError) {
+        lose(std::min(startTime_ + double(played_) / 1e6 * rate_, duration_), u"the sound server closed the stream"_s);
+        return;
     }
+    if (!handed_)
+        return;
+    const auto now = Steady::now();
+    const qint64 usecs = sink_->processedUSecs();
+    const bool advanced = usecs > played_;
+    if (advanced) {
+        played_ = usecs;
+        advancedAt_ = now;
+    }
+    const double played = std::min(startTime_ + double(played_) / 1e6 * rate_, duration_);
+    const bool allHanded = inputEnded_ && readyAt_ >= qsizetype(ready_.size());
     const double handed = startTime_ + double(produced_) / sampleRate_ * rate_;
-    if (inputEnded_ && readyAt_ >= qsizetype(ready_.size()) && (played >= handed - 0.005 || sink_->state() == QAudio::IdleState))
+    const auto still = now - advancedAt_;
+    // The end, once the server has played the last samples (the sink goes idle as soon as it has
+    // taken them, before they are heard) and the clock has got there too: it never jumps to the end.
+    const bool clockThere = clock_->now() >= duration_ - 1e-3 || !clock_->running();
+    if (allHanded && ((played >= handed - 0.005 && clockThere) || still > stalledWithoutDevice)) {
         finish();
+        return;
+    }
+    if (advanced && now - handedAt_ >= settling)
+        clock_->steer(played, steering, jumpBeyond, generation_);
+    if (still > stalled || (still > stalledWithoutDevice && !deviceListed()))
+        lose(played, u"the sound device went away"_s);
 }
 
 void AudioRenderer::finish()
 {
     const int generation = generation_;
-    clock_->hold(duration_);
+    clock_->stop(duration_, generation_);
     stop();
     emit ended(generation);
+}
+
+void AudioRenderer::lose(double time, const QString& reason)
+{
+    const int generation = generation_;
+    clock_->stop(time, generation_);
+    stop();
+    emit lost(generation, time, reason);
 }
 
 // Time line samples from position_: the track where it plays, silence elsewhere; false at the end.
@@ -224,6 +276,12 @@ qint64 AudioRenderer::produce(char* data, qint64 bytes)
 {
     const qsizetype frameBytes = qsizetype(sizeof(float)) * channels_;
     const qsizetype wanted = qsizetype(bytes) / frameBytes;
+    if (fromClock_) {
+        // A new speed goes on from where the clock has got to while the new stream came up.
+        fromClock_ = false;
+        startTime_ = position_ = std::clamp(clock_->now(), 0.0, duration_);
+        positionReader(position_);
+    }
     std::vector<float> input;
     while (qsizetype(ready_.size()) - readyAt_ < wanted * channels_ && !inputEnded_) {
         input.clear();
@@ -248,5 +306,12 @@ qint64 AudioRenderer::produce(char* data, qint64 bytes)
         readyAt_ = 0;
     }
     produced_ += frames;
+    if (frames > 0 && !handed_) {
+        // The clock runs from here: these samples are the time line at startTime_.
+        handed_ = true;
+        handedAt_ = advancedAt_ = Steady::now();
+        clock_->run(startTime_, rate_, handedAt_, generation_);
+        emit firstSound(generation_);
+    }
     return frames * frameBytes;
 }

@@ -2,9 +2,11 @@
 
 #include "platform/playback/Composition.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,8 +19,11 @@ class TempoFilter;
 
 // The sound half of playback, living on a thread of its own: it makes the time
 // line's samples (the sound track where it plays, silence elsewhere), stretches
-// them to the speed, hands them to a QAudioSink, and drives the master clock
-// from what the sound server has played. Without a sound device the clock runs
+// them to the speed and hands them to a QAudioSink. The master clock runs from
+// the moment the first samples of a start are handed over; once the sound
+// server's count of what it played has settled, the clock is steered toward it.
+// When the stream dies (the device or the server went away) it stops the clock
+// where the sound had got to and says so. Without a sound device the clock runs
 // by itself. Every slot runs on the renderer's thread; the signals say which
 // start they belong to.
 class AudioRenderer : public QObject {
@@ -29,8 +34,9 @@ public:
     ~AudioRenderer() override;
 
     void setComposition(const std::optional<CompositionTrack>& sound, double duration);
-    // Plays from time line time `time` at `rate`; `generation` comes back in the signals.
-    void start(double time, double rate, int generation);
+    // Plays from time line time `time` at `rate`, or, `fromClock`, from wherever the clock is
+    // when the sound begins (a new speed); `generation` is the clock's and comes back in the signals.
+    void start(double time, double rate, int generation, bool fromClock = false);
     void stop();
 
     // The sound server's latest pull, for the sink's feed.
@@ -39,11 +45,15 @@ public:
 signals:
     void firstSound(int generation);  // the first samples of this start reached the sound server
     void ended(int generation);       // the time line played to its end
+    // The sound stream died mid-play; the clock stands at `time`, where the sound had got to.
+    void lost(int generation, double time, const QString& reason);
     void trouble(const QString& reason);
 
 private:
     void tick();
     void finish();
+    void lose(double time, const QString& reason);
+    bool deviceListed() const;
     bool fillInput(std::vector<float>& into, qsizetype frames);
     void positionReader(double time);
 
@@ -60,11 +70,16 @@ private:
     QObject* feed_ = nullptr;
     QTimer* timer_ = nullptr;
     std::unique_ptr<TempoFilter> tempo_;
+    QByteArray device_;           // the sound device of this start
     int generation_ = 0;
     bool started_ = false;
     bool silentDevice_ = false;   // no sound device: the clock runs by itself
-    bool heard_ = false;
+    bool fromClock_ = false;      // the start time is taken from the clock at the first samples
+    bool handed_ = false;         // the first samples went to the sound server
     bool inputEnded_ = false;
+    std::chrono::steady_clock::time_point handedAt_;   // when they went
+    std::chrono::steady_clock::time_point advancedAt_; // when the server's count last grew
+    qint64 played_ = 0;           // the server's count of what it played, microseconds
     double startTime_ = 0;        // time line time of the first sample of this start
     double rate_ = 1;
     double position_ = 0;         // time line time of the next input sample

@@ -27,7 +27,19 @@ PlaybackEngine::PlaybackEngine(QObject* parent) : QObject(parent), clock_(std::m
         if (generation != generation_ || !playing_)
             return;
         playing_ = false;
+        picture_->setPlaying(false);
         emit playingChanged(false);
+    });
+    connect(sound_, &AudioRenderer::lost, this, [this](int generation, double time, const QString& reason) {
+        // A command given since decides instead.
+        if (generation != generation_ || !playing_)
+            return;
+        ++generation_;
+        clock_->hold(time, generation_);
+        playing_ = false;
+        picture_->setPlaying(false);
+        emit playingChanged(false);
+        emit soundLost(reason);
     });
     connect(sound_, &AudioRenderer::trouble, this, &PlaybackEngine::trouble);
 
@@ -46,13 +58,14 @@ PlaybackEngine::PlaybackEngine(QObject* parent) : QObject(parent), clock_(std::m
 
 PlaybackEngine::~PlaybackEngine()
 {
-    clock_->onChange({});
-    picture_.reset();
+    // The sound thread moves the clock, whose listener wakes the picture: it ends first.
     AudioRenderer* sound = sound_;
     QMetaObject::invokeMethod(sound, [sound] { sound->stop(); }, Qt::BlockingQueuedConnection);
     soundThread_->quit();
     soundThread_->wait();
     delete soundThread_;
+    clock_->onChange({});
+    picture_.reset();
 }
 
 void PlaybackEngine::setComposition(const Composition& composition, double time)
@@ -61,9 +74,10 @@ void PlaybackEngine::setComposition(const Composition& composition, double time)
     composition_ = composition;
     ++generation_;
     playing_ = false;
+    picture_->setPlaying(false);
     const double at = std::clamp(time, 0.0, std::max(composition.duration, 0.0));
     clock_->setLimit(composition.duration);
-    clock_->hold(at);
+    clock_->hold(at, generation_);
     lastSeek_ = at;
     AudioRenderer* sound = sound_;
     const auto track = composition.sound;
@@ -80,14 +94,15 @@ void PlaybackEngine::clear() { setComposition(Composition{}, 0); }
 
 double PlaybackEngine::position() const { return clock_->now(); }
 
-void PlaybackEngine::startSound()
+void PlaybackEngine::startSound(bool fromClock)
 {
     AudioRenderer* sound = sound_;
     const double from = clock_->now();
     const double rate = rate_;
     const int generation = generation_;
-    QMetaObject::invokeMethod(sound, [sound, from, rate, generation] { sound->start(from, rate, generation); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        sound, [sound, from, rate, generation, fromClock] { sound->start(from, rate, generation, fromClock); },
+        Qt::QueuedConnection);
 }
 
 void PlaybackEngine::play(double rate)
@@ -102,19 +117,21 @@ void PlaybackEngine::play(double rate)
     if (clock_->now() >= composition_.duration)
         return;  // at the end it stays there, as a finished item does
     ++generation_;
+    clock_->hold(clock_->now(), generation_);  // what an earlier start still reports is dropped
     startSound();
     playing_ = true;
+    picture_->setPlaying(true);
     emit playingChanged(true);
 }
 
 void PlaybackEngine::pause()
 {
     ++generation_;
-    const double at = clock_->now();
-    clock_->hold(at);
+    clock_->hold(clock_->now(), generation_);
     AudioRenderer* sound = sound_;
     QMetaObject::invokeMethod(sound, [sound] { sound->stop(); }, Qt::QueuedConnection);
     if (playing_) {
+        picture_->setPlaying(false);
         playing_ = false;
         emit playingChanged(false);
     }
@@ -124,7 +141,7 @@ void PlaybackEngine::seek(double time)
 {
     ++generation_;
     const double at = std::clamp(time, 0.0, std::max(composition_.duration, 0.0));
-    clock_->hold(at);
+    clock_->hold(at, generation_);
     lastSeek_ = at;
     picture_->seek(at, ++pictureGeneration_);
     if (playing_)
@@ -138,9 +155,10 @@ void PlaybackEngine::setRate(double rate)
     rate_ = rate;
     if (!playing_)
         return;
+    // The clock goes on at the old speed until the new one is heard, and the new one starts there.
     ++generation_;
-    clock_->hold(clock_->now());
-    startSound();
+    clock_->carry(generation_);
+    startSound(true);
 }
 
 void PlaybackEngine::onFrame(const QVideoFrame& frame, int generation, bool settled)

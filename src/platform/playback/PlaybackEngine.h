@@ -48,10 +48,13 @@ signals:
     void frameChanged(const QVideoFrame& frame);
     void soundStarted();                // the first samples of a play reached the sound server
     void seekSettled(double time);      // the picture of the last seek is on screen
+    // The sound stream died while playing (its device or the sound server went away): playback
+    // paused where the sound had got to; the next play takes the sound device there is then.
+    void soundLost(const QString& reason);
     void trouble(const QString& reason);
 
 private:
-    void startSound();
+    void startSound(bool fromClock = false);
     void onFrame(const QVideoFrame& frame, int generation, bool settled);
 
     Composition composition_;

@@ -60,6 +60,22 @@ void VideoRenderer::seek(double time, int generation)
     changed_.notify_all();
 }
 
+void VideoRenderer::setPlaying(bool playing)
+{
+    {
+        std::lock_guard lock(mutex_);
+        playing_ = playing;
+        woken_ = true;
+    }
+    changed_.notify_all();
+}
+
+bool VideoRenderer::playing()
+{
+    std::lock_guard lock(mutex_);
+    return playing_;
+}
+
 void VideoRenderer::wake()
 {
     {
@@ -88,6 +104,8 @@ bool VideoRenderer::interrupted()
 void VideoRenderer::show(const QVideoFrame& frame, bool settled)
 {
     showingNothing_ = !frame.isValid();
+    if (showingNothing_)
+        shownTime_ = -1;
     deliver_(frame, generation_, settled);
 }
 
@@ -97,6 +115,8 @@ void VideoRenderer::open(const Command& command)
     rotation_ = command.rotation;
     reader_.reset();
     pending_.reset();
+    spent_ = false;
+    shownTime_ = -1;
     if (!track_)
         return;
     try {
@@ -111,6 +131,7 @@ void VideoRenderer::seekTo(double time, bool settled)
     pending_.reset();
     waitingForStart_ = false;
     trackDone_ = false;
+    spent_ = false;
     if (!track_ || !reader_ || time >= track_->end()) {
         trackDone_ = true;
         show({}, settled);
@@ -122,31 +143,33 @@ void VideoRenderer::seekTo(double time, bool settled)
         return;
     }
     const double source = track_->sourceTime(time);
-    std::optional<VideoTrackReader::Decoded> best;
+    VideoTrackReader::Landing landed;
     try {
         reader_->seek(source);
-        while (auto decoded = reader_->next()) {
-            if (decoded->time > source + sameTime && best) {
-                pending_ = std::make_unique<Pending>(Pending{std::move(*decoded)});
-                break;
-            }
-            best = std::move(decoded);  // also the first frame when the track starts after `source`
-            if (interrupted())
-                return;  // a newer seek came in: this picture is no longer wanted
-        }
+        // Paused, nothing past the picture is decoded: on a busy machine the frames a decoder works
+        // on ahead (one a thread) took a tenth to a third of the seek.
+        landed = reader_->land(
+            source + sameTime, [&] { return !settled || playing(); }, [&] { return interrupted(); });
     } catch (const MediaError&) {
-        best.reset();
+        landed = {};
     }
-    if (!best) {
+    if (landed.stopped)
+        return;  // a newer seek came in: this picture is no longer wanted
+    spent_ = landed.spent;
+    if (!landed.frame) {
         trackDone_ = true;
         show({}, settled);
         return;
     }
-    if (!pending_)
+    if (landed.after && landed.after->time < track_->to)
+        pending_ = std::make_unique<Pending>(Pending{std::move(*landed.after)});
+    else if (!spent_)
         trackDone_ = true;
-    show(reader_->picture(*best, rotation_), settled);
-    if (pending_ && pending_->decoded.time >= track_->to)
-        pending_.reset(), trackDone_ = true;
+    // Going on after a paused seek: the picture is already on screen.
+    if (settled || landed.frame->time != shownTime_) {
+        shownTime_ = landed.frame->time;
+        show(reader_->picture(*landed.frame, rotation_), settled);
+    }
 }
 
 void VideoRenderer::follow(std::unique_lock<std::mutex>& lock)
@@ -176,6 +199,16 @@ void VideoRenderer::follow(std::unique_lock<std::mutex>& lock)
         } else {
             nap(track_->at - now);
         }
+        return;
+    }
+    if (spent_) {
+        if (!running && !playing_) {
+            nap(1);
+            return;
+        }
+        lock.unlock();
+        seekTo(now, false);  // the frames after the picture, from its key frame again
+        lock.lock();
         return;
     }
     if (!pending_) {
@@ -217,6 +250,7 @@ void VideoRenderer::follow(std::unique_lock<std::mutex>& lock)
     } catch (const MediaError&) {
         next.reset();
     }
+    shownTime_ = pending_->decoded.time;
     show(reader_->picture(pending_->decoded, rotation_), false);
     if (next && next->time < track_->to)
         pending_->decoded = std::move(*next);

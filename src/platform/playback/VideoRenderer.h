@@ -18,6 +18,8 @@ class VideoTrackReader;
 // the frame that is on screen at that time (the last one that starts at or
 // before it), then each next frame when the master clock reaches it, dropping
 // frames it is too late for. Outside the picture track it shows no picture.
+// A seek while paused decodes nothing past its picture; the frames after it
+// are made when playing starts.
 class VideoRenderer {
 public:
     // Called on the renderer's thread with each picture to show (an invalid
@@ -33,6 +35,8 @@ public:
     void setComposition(const std::optional<CompositionTrack>& picture, int rotation, double time, int generation);
     void seek(double time, int generation);
     void wake();  // the clock started, stopped or jumped
+    // Whether playback goes on: a seek then needs the frames after its picture too.
+    void setPlaying(bool playing);
 
 private:
     struct Command {
@@ -49,6 +53,7 @@ private:
     void follow(std::unique_lock<std::mutex>& lock);
     void show(const QVideoFrame& frame, bool settled);
     bool interrupted();
+    bool playing();
 
     std::shared_ptr<MasterClock> clock_;
     Deliver deliver_;
@@ -59,6 +64,7 @@ private:
     bool hasCommand_ = false;
     bool woken_ = false;
     bool quit_ = false;
+    bool playing_ = false;
 
     // Renderer thread only.
     std::optional<CompositionTrack> track_;
@@ -70,6 +76,8 @@ private:
     bool waitingForStart_ = false;      // before the track's place on the time line
     bool showingNothing_ = false;
     bool trackDone_ = false;
+    bool spent_ = false;                // the reader stopped at the picture shown: it seeks again to go on
+    double shownTime_ = -1;             // the track time of the picture shown, or -1
 
     std::thread thread_;
 };

@@ -15,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +30,20 @@ struct VideoTrackReader::State {
     double timeBase = 0;
     bool inputDone = false;
     bool decoderDone = false;
+
+    double packetTime(const AVPacket* p) const
+    {
+        const qint64 t = p->dts != AV_NOPTS_VALUE ? p->dts : p->pts;
+        return t == AV_NOPTS_VALUE ? -1e300 : double(t) * timeBase;
+    }
+    // The frame's presentation time, or none for a frame without one.
+    std::optional<double> frameTime(const AVFrame* f) const
+    {
+        const qint64 pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+        if (pts == AV_NOPTS_VALUE)
+            return std::nullopt;
+        return double(pts) * timeBase;
+    }
 
     ~State()
     {
@@ -58,7 +73,8 @@ VideoTrackReader::VideoTrackReader(const QString& path) : d(std::make_unique<Sta
     if (const int code = avcodec_parameters_to_context(d->codec, stream->codecpar); code < 0)
         throw MediaError(u"open the picture"_s, code);
     d->codec->pkt_timebase = stream->time_base;
-    // Slices and frames on a few cores: a seek decodes up to a key frame interval at once.
+    // Frames on a few cores: a seek decodes up to a key frame interval at once. Beside programs
+    // that take every core, four threads took up to 1.8 times as long as eight, fifteen no less.
     d->codec->thread_count = std::clamp(QThread::idealThreadCount(), 1, 8);
     d->codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (const int code = avcodec_open2(d->codec, decoder, nullptr); code < 0)
@@ -85,12 +101,12 @@ std::optional<VideoTrackReader::Decoded> VideoTrackReader::next()
     while (!d->decoderDone) {
         const int got = avcodec_receive_frame(d->codec, frame.get());
         if (got == 0) {
-            const qint64 pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
-            if (pts == AV_NOPTS_VALUE) {
+            const std::optional<double> time = d->frameTime(frame.get());
+            if (!time) {
                 av_frame_unref(frame.get());
                 continue;
             }
-            return Decoded{double(pts) * d->timeBase, std::move(frame)};
+            return Decoded{*time, std::move(frame)};
         }
         if (got == AVERROR_EOF) {
             d->decoderDone = true;
@@ -117,6 +133,84 @@ std::optional<VideoTrackReader::Decoded> VideoTrackReader::next()
         }
     }
     return std::nullopt;
+}
+
+VideoTrackReader::Landing VideoTrackReader::land(double time, const std::function<bool()>& wantAfter,
+                                                 const std::function<bool()>& stop)
+{
+    Landing out;
+    bool sentBefore = false;  // a packet at or before the time went to the decoder
+    bool past = false;        // and then one after it
+    bool draining = false;
+    FramePtr frame(av_frame_alloc());
+    for (;;) {
+        // Every frame the decoder has ready.
+        int got = 0;
+        for (;;) {
+            got = avcodec_receive_frame(d->codec, frame.get());
+            if (got == AVERROR_EOF) {
+                d->decoderDone = true;
+                out.spent = draining;
+                return out;
+            }
+            if (got != 0)
+                break;
+            const std::optional<double> t = d->frameTime(frame.get());
+            if (!t) {
+                av_frame_unref(frame.get());
+            } else if (*t <= time || !out.frame) {
+                out.frame = Decoded{*t, std::move(frame)};
+                frame.reset(av_frame_alloc());
+                if (*t > time && !draining) {
+                    // The track starts after the time: its first frame, and the one after when wanted.
+                    if (!wantAfter()) {
+                        draining = true;
+                        avcodec_send_packet(d->codec, nullptr);
+                    }
+                }
+            } else if (!draining) {
+                out.after = Decoded{*t, std::move(frame)};
+                return out;
+            } else {
+                av_frame_unref(frame.get());  // decoded from a packet before the time, shown after it
+            }
+        }
+        if ((draining || d->inputDone) && got == AVERROR(EAGAIN)) {
+            // Told the input ended, a decoder owes frames or the end; one that has neither is done.
+            d->decoderDone = true;
+            out.spent = draining;
+            return out;
+        }
+        if (draining || d->inputDone)
+            continue;  // until the decoder has given up all it holds (a damaged frame says so, then the next)
+        if (stop()) {
+            out.stopped = true;
+            return out;
+        }
+        const int read = av_read_frame(d->input.get(), d->packet);
+        if (read < 0) {
+            d->inputDone = true;
+            avcodec_send_packet(d->codec, nullptr);  // the end of the track: what is left comes out
+            continue;
+        }
+        if (d->packet->stream_index != d->stream) {
+            av_packet_unref(d->packet);
+            continue;
+        }
+        // Decoding order: once one packet lies past the time, all later ones do too.
+        if (sentBefore && !past && d->packetTime(d->packet) > time) {
+            past = true;
+            if (!wantAfter()) {
+                av_packet_unref(d->packet);
+                draining = true;
+                avcodec_send_packet(d->codec, nullptr);
+                continue;
+            }
+        }
+        sentBefore = sentBefore || d->packetTime(d->packet) <= time;
+        avcodec_send_packet(d->codec, d->packet);  // a broken packet: the next may still decode
+        av_packet_unref(d->packet);
+    }
 }
 
 namespace {

@@ -4,9 +4,9 @@ import QtQuick.Layouts
 import Orlatch.Kit
 import Orlatch.Player
 
-// The page of one recording: the top bar, the keep and language cards, and the
-// content area (the web report, or the scrolling page of the head and the selected
-// tab), with the floating pieces over it and the bottom bar.
+// The page of one recording: the top bar, the keep, language and lost-sound cards,
+// and the content area (the web report, or the scrolling page of the head and the
+// selected tab), with the floating pieces over it and the bottom bar.
 //
 // The pieces that later work puts in are the Component properties below; each one
 // left empty takes no room.
@@ -150,6 +150,25 @@ Item {
                 text: pane.page.notices.hintButton
                 QuickTip.text: qsTr("在本机把整段录音按这种语言重新转写一遍；原来的转写稿另存一份，可以在 ⋯ 菜单里恢复")
                 onClicked: pane.page.notices.retranscribeInHint()
+            }
+        }
+
+        // The sound device went away while playing: the player paused there.
+        NoticeCard {
+            objectName: "session.soundLostCard"
+            pageCard: true
+            visible: pane.page.player.soundLost
+            symbol: "speaker.wave.2"
+            message: qsTr("声音设备不见了，播放停在了这里。再按播放，会用现在能用的声音设备接着放。")
+            Layout.preferredWidth: pane.cardWidth()
+            Layout.leftMargin: pane.cardInset()
+            Layout.bottomMargin: Theme.space.s
+            PageButton {
+                objectName: "session.soundLostCard.play"
+                kind: "primary"
+                size: "small"
+                text: qsTr("接着播放")
+                onClicked: pane.page.player.togglePlay()
             }
         }
 

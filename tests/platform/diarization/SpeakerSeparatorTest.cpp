@@ -1,5 +1,6 @@
 #include "Conversations.h"
 
+#include "platform/diarization/VoiceFeatures.h"
 #include "support/Need.h"
 
 #include <QTemporaryDir>
@@ -7,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <set>
 
@@ -131,13 +134,83 @@ TEST(SpeakerSeparatorTest, AClosePairIsTwoAndDitherChangesNoCount)
 {
     ORLATCH_NEED(fliteAvailable(), "flite");
     QTemporaryDir folder;
-    const Conversation talk =
-        fliteConversation(std::vector<FliteVoice>{{u"awb"_s, 120, 120}, {u"kal16"_s, 133, 133}}, 120, {true, -55}, 31,
-                          folder.path());
+    const Conversation talk = fliteConversation(std::vector<FliteVoice>{{u"awb"_s, 120, 120}, {u"kal16"_s, 133, 133}},
+                                                120, {true, -55}, 31, folder.path());
     const SpeakerSeparator::Result result = SpeakerSeparator().separate(talk.samples);
     EXPECT_EQ(speakersIn(result), 2);
     EXPECT_LT(errorRates(talk, result.segments).total(), 0.15);
     for (unsigned copy = 1; copy <= 2; ++copy)
         EXPECT_EQ(speakersIn(SpeakerSeparator().separate(dithered(talk.samples, copy))), speakersIn(result))
             << "dithered copy " << copy;
+}
+
+namespace {
+
+// Two seconds of one throat at one pitch: a pulse train through three formant
+// resonators (700, 1220 and 2600 Hz), with silence either side and a little noise.
+std::vector<float> vowel(double fundamental)
+{
+    constexpr double rate = 16000;
+    std::vector<double> x(std::size_t(2.6 * rate), 0.0);
+    for (double t = 0.3 * rate; t < 2.3 * rate; t += rate / fundamental)
+        x[std::size_t(t)] = 1;
+    for (const auto& [centre, width] :
+         std::array<std::pair<double, double>, 3>{{{700, 90}, {1220, 110}, {2600, 160}}}) {
+        const double r = std::exp(-std::numbers::pi * width / rate),
+                     a1 = 2 * r * std::cos(2 * std::numbers::pi * centre / rate), a2 = -r * r;
+        double y1 = 0, y2 = 0;
+        for (double& v : x) {
+            const double y = (1 - r) * v + a1 * y1 + a2 * y2;
+            y2 = y1;
+            y1 = y;
+            v = y;
+        }
+    }
+    double peak = 0;
+    for (double v : x)
+        peak = std::max(peak, std::abs(v));
+    std::mt19937 random(7);
+    std::normal_distribution<double> hiss(0, 1e-4);
+    std::vector<float> out(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        out[i] = float(0.3 * x[i] / peak + hiss(random));
+    return out;
+}
+
+// The mean of the voiced frames' cepstra, plain or clean.
+std::vector<double> meanCepstrum(const VoiceFeatures::Frames& f, bool clean)
+{
+    std::vector<double> mean(VoiceFeatures::dimensions, 0.0);
+    double n = 0;
+    for (std::size_t i = 0; i < f.count(); ++i)
+        if (f.pitch[i] > 0) {
+            const float* c = clean ? f.cleanAt(i) : f.at(i);
+            for (int k = 0; k < VoiceFeatures::dimensions; ++k)
+                mean[std::size_t(k)] += c[k];
+            n += 1;
+        }
+    for (double& m : mean)
+        m /= std::max(n, 1.0);
+    return mean;
+}
+
+double distance(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double q = 0;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        q += (a[k] - b[k]) * (a[k] - b[k]);
+    return std::sqrt(q);
+}
+
+} // namespace
+
+// The separation's own cepstrum reads the throat, not where the harmonics fall:
+// one vowel at 220 and at 350 Hz (an acted voice's range) lies much nearer to
+// itself there than in the plain cepstrum, which keeps the harmonics.
+TEST(SpeakerSeparatorTest, TheCleanCepstrumMovesLittleWithThePitch)
+{
+    const VoiceFeatures::Frames low = VoiceFeatures::compute(vowel(220)), high = VoiceFeatures::compute(vowel(350));
+    const double plain = distance(meanCepstrum(low, false), meanCepstrum(high, false));
+    const double clean = distance(meanCepstrum(low, true), meanCepstrum(high, true));
+    EXPECT_LT(clean, 0.7 * plain) << "plain " << plain << ", clean " << clean;
 }

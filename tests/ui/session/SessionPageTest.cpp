@@ -9,6 +9,7 @@
 #include "core/L10n.h"
 #include "platform/hotkeys/XServer.h"
 #include "library/SessionLink.h"
+#include "platform/playback/PlaybackEngine.h"
 #include "player/MediaPlayer.h"
 #include "services/RecordingPrefs.h"
 #include "support/CanaryLibrary.h"
@@ -584,6 +585,15 @@ TEST_F(SessionPageTest, EachNoticeAndCardShowsInItsCase)
     EXPECT_TRUE(gone(u"session.languageCard"_s));
     EXPECT_TRUE(library().meta(english.id)->languageHintDismissed.value_or(false));
 
+    // The sound device went away while playing: the card, until the player lets go or plays.
+    EXPECT_FALSE(item(u"session.soundLostCard"_s));
+    emit current().player()->engine().soundLost(u"the sound device went away"_s);
+    ASSERT_TRUE(await(u"session.soundLostCard"_s));
+    EXPECT_EQ(textOf(u"session.soundLostCard.message"_s), u"声音设备不见了，播放停在了这里。再按播放，会用现在能用的声音设备接着放。"_s);
+    EXPECT_TRUE(item(u"session.soundLostCard.play"_s));
+    current().player()->unload();
+    EXPECT_TRUE(gone(u"session.soundLostCard"_s));
+
     // Corrections: untick one by Space or by Return, add the other.
     const struct {
         SessionMeta recording;
@@ -894,6 +904,9 @@ TEST_F(SessionPageTest, Shots)
     ASSERT_TRUE(open(spoken));
     ASSERT_TRUE(await(u"session.languageCard"_s));
     shoot(u"language"_s);
+    emit current().player()->engine().soundLost(u"the sound device went away"_s);
+    ASSERT_TRUE(await(u"session.soundLostCard"_s));
+    shoot(u"sound-lost"_s);
 
     // Corrections offered over the report; a failed report.
     SessionMeta corrected = full();
