@@ -287,7 +287,7 @@ void RecordingController::resume()
     releaseScreen();
     silence_ = SilenceMonitor{};
     setSilent(false);
-    lastDrain_ = Clock::now();  // the pause is no silence
+    lastDrain_ = clock();  // the pause is no silence
 }
 
 void RecordingController::notePause(bool closing)

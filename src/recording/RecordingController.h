@@ -88,6 +88,8 @@ public:
     bool resumeHint() const { return resumeHint_; }
     bool pickingScreen() const { return pickingScreen_; }
     std::optional<int> meetingEndsIn() const { return meetingEndsIn_; }
+    // The meeting-end watch has seen its app take audio input: from now on the meeting's end stops the recording.
+    bool watchesMeetingEnd() const { return meetingEnd_.armed() && !meetingEnd_.isOff() && !meetingEnd_.stopped(); }
 
     bool capturesSystemAudio() const { return sources_.systemAudio; }
     std::optional<QString> recordedAppName() const;
@@ -101,6 +103,12 @@ public:
 
     // Stops the sound check before a start opens the capture; set by the sound checker.
     std::function<void()> stopSoundCheck;
+
+    // The clock the watches go by: the silence stop, the disk watch and the looks at the recorded
+    // window and meeting are decided by the time that passed, however seldom a busy machine ticks
+    // (tests hand in a clock of their own).
+    using Clock = std::chrono::steady_clock;
+    std::function<Clock::time_point()> clock = [] { return Clock::now(); };
 
     // The screen steps of a start: the app's own picker, still frame and range
     // picker unless another answer is put here (tests answer for the user).
@@ -182,8 +190,6 @@ protected:
     void liveTextCutShort(const QString& error);
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     // Start
     // A new recording folder, locked by this process (RecordingLock). Throws as SessionStore::create, or FileError.
     SessionMeta createOwned(RecordingKind kind, const QString& locale, const QDateTime& now);

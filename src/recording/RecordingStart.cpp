@@ -152,7 +152,7 @@ QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, s
         fail(*captureFailure);
         co_return;
     }
-    lastDrain_ = Clock::now();
+    lastDrain_ = clock();
     startPump();
 
     setPhase(Phase::preparing, tr("准备语音识别模型…"));
@@ -331,7 +331,7 @@ QCoro::Task<> RecordingController::beginCapture(SessionMeta meta, QString locale
     if (!capture_.isRunning()) {
         auto capturing = restartCapture();
         co_await std::move(capturing);
-        lastDrain_ = Clock::now();
+        lastDrain_ = clock();
     }
     const QPointer<RecordingController> self(this);
     capture_.watchDevices([self] {

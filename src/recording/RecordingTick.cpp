@@ -51,7 +51,7 @@ void RecordingController::tick()
         return;
     }
 
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = clock();
     const double dt = std::chrono::duration<double>(now - lastDrain_).count();
     silence_.update(level_, std::min(dt, longestSilenceStep));
     lastDrain_ = now;
@@ -185,7 +185,7 @@ void RecordingController::meetingLooked(const MeetingLook& look)
 
 void RecordingController::watchWhilePaused(const std::vector<float>& samples)
 {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = clock();
     const double since = std::chrono::duration<double>(now - lastDrain_).count();
     lastDrain_ = now;
     const double rate = resampler_ ? resampler_->inputRate() : capture_.sampleRate();

@@ -149,9 +149,9 @@ QCoro::Task<> ScreenRecorder::start(ContentFilter filter, std::optional<QRect> r
 
 void ScreenRecorder::sample(const ScreenFrame& frame)
 {
-    if (stopping_ || !frame.picture || !writer_)
-        return;
     const double p = frame.time;
+    if (stopping_ || !frame.picture || !writer_ || p > stopAskedAt_.load())
+        return;
     latestSeen_ = frame.picture;
     preview(frame.picture, p);
     // What waited long enough goes to the encoder, also while the screen stands still.
@@ -262,6 +262,8 @@ ScreenRecorder::Counts ScreenRecorder::counts() const
 
 QCoro::Task<bool> ScreenRecorder::stop(std::optional<double> soundEnd)
 {
+    double unset = std::numeric_limits<double>::infinity();
+    stopAskedAt_.compare_exchange_strong(unset, hostClockSeconds());
     auto stopping = inBackground([this, soundEnd] {
         capture_.stop();
         bool answer = false;
@@ -279,7 +281,8 @@ bool ScreenRecorder::finish(std::optional<double> soundEnd)
     stopping_ = true;
     if (writer_ && started_) {
         // Writer time is the sound's time line plus audioStart: the sound's end is the video's.
-        const double end = soundEnd ? audioStart_ + *soundEnd : (pausedAt_ ? *pausedAt_ : hostClockSeconds()) - shift_;
+        const double asked = stopAskedAt_.load();
+        const double end = soundEnd ? audioStart_ + *soundEnd : std::min(pausedAt_.value_or(asked), asked) - shift_;
         writeHeld(end);  // what came after the end is left out
         held_.clear();
         // The last picture lasts to the end, also when the screen did not change for a while.

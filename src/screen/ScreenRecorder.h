@@ -14,6 +14,7 @@
 #include <deque>
 #include <utility>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -111,6 +112,9 @@ private:
     double lastHandOff_ = -1e300;
     std::optional<bool> answer_;          // what the first stop said
 
+    // Host time at which the first stop was asked for: the video ends there, however long a busy
+    // machine takes to get to the stop, and later looks are left out.
+    std::atomic<double> stopAskedAt_{std::numeric_limits<double>::infinity()};
     std::atomic<int> waiting_{0};         // frames queued for the writer
     std::atomic<qint64> written_{0};
     SerialQueue previewQueue_{QStringLiteral("kest.screen.preview")};

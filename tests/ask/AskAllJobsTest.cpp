@@ -565,7 +565,7 @@ TEST_F(AskAllJobsTest, TheBuiltInModelFailsAtOnceWhileRecording)
     AppModel& m = make();
     recorder->setPhase(Recorder::Phase::recording);
     AskAllJobs::askAll(m, u"种子轮估值多少？"_s);
-    ASSERT_TRUE(waitFor([&] { return !m.askAllState()->job(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !m.askAllState()->job(); }, 30'000));
     EXPECT_EQ(m.askAllState()->error(), AskJobs::heldBackText());
     EXPECT_EQ(m.askAllState()->errorOwner(), (AskAllState::ErrorOwner{u"种子轮估值多少？"_s, std::nullopt}));
     EXPECT_TRUE(m.askAllState()->entries().empty());

@@ -29,6 +29,7 @@
 #include "support/Testing.h"
 
 #include <csignal>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -151,10 +152,12 @@ struct Writer {
     QString summary;
     ModelPeer* peer = nullptr;
     int summaryPieceDelay = 0;  // the summary's pieces this far apart
+    std::shared_ptr<bool> summaryMayEnd = nullptr;  // if set, the summary's last piece waits until it holds
     int pieceDelay = 0;         // every other answer's
     ModelAnswer operator()(const ModelExchange& e) const
     {
         peer->setPieceDelay(pieceDelay);
+        peer->holdLastPieceUntil({});
         const QString& u = e.user;
         if (u.contains(u"what day is the next meeting"_s))
             return ModelAnswer::of(askAnswer);
@@ -180,6 +183,8 @@ struct Writer {
         if (u.startsWith(u"下面是"_s))
             return ModelAnswer::of(u"{}"_s);
         peer->setPieceDelay(summaryPieceDelay);
+        if (summaryMayEnd)
+            peer->holdLastPieceUntil([may = summaryMayEnd] { return *may; });
         return ModelAnswer::of(summary);
     }
 };
@@ -357,8 +362,11 @@ void RoadTest::walk(const Look& look)
     EXPECT_TRUE(hands.ok({u"read"_s, reply, 60, u"Orlatch"_s}));
     picture(hands, u"09-live-question"_s);
 
-    // The summary written after the stop streams in slowly enough to be seen doing so.
+    // The summary written after the stop streams in slowly, and its end waits until its head
+    // was seen: reading the screen takes its time on a busy machine.
     writer.summaryPieceDelay = 2'000;
+    if (look.whole)
+        writer.summaryMayEnd = std::make_shared<bool>(false);
 
     // 3. The stop: from the tray's panel, or by the hot key where the keyboard alone is used
     // (a tray icon is not reached with the keyboard).
@@ -397,8 +405,10 @@ void RoadTest::walk(const Look& look)
     }
     EXPECT_TRUE(hands.ok({u"read"_s, summaryHead, 180, u"Orlatch"_s}));
     EXPECT_GT(model.inFlight(), 0) << "the summary showed only once it was all written";
+    *writer.summaryMayEnd = true;
     EXPECT_TRUE(hands.ok({u"read"_s, summaryTail, 120, u"Orlatch"_s}));
     writer.summaryPieceDelay = 0;
+    writer.summaryMayEnd = nullptr;
     picture(hands, u"12-summary"_s);
 
     // The transcript: two speakers, the playing paragraph followed, find, an edit, a rename.

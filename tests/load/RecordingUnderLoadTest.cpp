@@ -314,6 +314,7 @@ TEST_F(RecordingUnderLoadTest, AMeetingThatEndsIsStillSeenToEndAndItsRecordingKe
     ASSERT_TRUE(elapsedReaches(10));
     present(slideTwo);
     ASSERT_TRUE(elapsedReaches(15));
+    ASSERT_TRUE(waitFor([&] { return recorder->watchesMeetingEnd(); }, 30'000)) << "the meeting was not seen";
 
     // The meeting ends: its app quits, and after a 15 s countdown the recording stops by itself.
     meeting.terminate();

@@ -172,9 +172,9 @@ TEST(MeetingCardTest, CloseTimes)
     card.askCloseMs = 50;
     card.recordingCloseMs = 50;
     card.showAsk(u"Zoom"_s, std::nullopt, [] {}, [] {});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !card.panel(); }, 5'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !card.panel(); }, 30'000));
     card.showRecording(u"Zoom"_s, false, std::nullopt, [] {});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !card.panel(); }, 5'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !card.panel(); }, 30'000));
 
     card.capturable = true;
     card.showAsk(u"Zoom"_s, std::nullopt, [] {}, [] {});
@@ -233,7 +233,7 @@ TEST(MeetingCardTest, TheDemoPictureIsWrittenOnlyInsideTheAppsFolder)
     card.capturable = true;
     Settings::standard().set(u"KestMeetingDemoPNG"_s, u"demo/card.png"_s);
     card.showAsk(u"Zoom"_s, std::nullopt, [] {}, [] {});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(root + u"/demo/card.png"_s); }, 5'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(root + u"/demo/card.png"_s); }, 30'000));
     QImage written(root + u"/demo/card.png"_s);
     EXPECT_EQ(written.width(), int(420 * card.panel()->devicePixelRatio()));
 

@@ -154,8 +154,9 @@ TEST_F(MeetingFlowTest, AnOfferedMeetingIsRecordedAndStopsByItselfWhenItEnds)
     EXPECT_EQ(controller->recordedAppName(), u"Zoom Workplace"_s) << "a recording of that app";
     EXPECT_TRUE(controller->current()->title.startsWith(u"Zoom 会议"_s)) << controller->current()->title.toStdString();
 
-    // The recorder has seen the meeting going on before it ends.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 2; }, 30'000));
+    // The recorder has seen the meeting going on before it ends (its sound alone tells nothing of
+    // that: on a busy machine what was held during the start comes in at once).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->watchesMeetingEnd(); }, 30'000)) << "the meeting was not seen";
 
     // The meeting ends: the app quits, the card counts down, the recording stops by itself.
     helper.terminate();
@@ -173,7 +174,7 @@ TEST_F(MeetingFlowTest, AnOfferedMeetingIsRecordedAndStopsByItselfWhenItEnds)
     EXPECT_EQ(shown.first(), 15);
     EXPECT_LE(shown.last(), 2);
     EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !card->panel(); }, 5'000)) << "the countdown card goes with the stop";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !card->panel(); }, 30'000)) << "the countdown card goes with the stop";
     EXPECT_EQ(controller->meetingEndsIn(), std::nullopt);
 
     // It went through the chain: saved, and held for the keep question as a short recording.
@@ -271,7 +272,7 @@ TEST_F(MeetingFlowTest, TheDemonstrationSwitchShowsItsCardASecondAfterTheStart)
         since.start();
         demo.start(*model);
         EXPECT_TRUE(demoCard.capturable);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return demoCard.panel() != nullptr; }, 5'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return demoCard.panel() != nullptr; }, 30'000));
         EXPECT_GE(since.elapsed(), 1000);
         EXPECT_EQ(demoCard.model().content().kind, c.kind);
         EXPECT_EQ(demoCard.model().subtitle(), c.subtitle);
@@ -291,7 +292,7 @@ TEST_F(MeetingFlowTest, ARecordingOfTheWholeComputerWatchesTheFirstMeetingAppItF
         return readFile(AppPaths::defaultRoot() + u"/Logs/orlatch.log"_s).contains(line);
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return logged("watching us.zoom.Zoom.desktop for the meeting's end"); }, 30'000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 2; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->watchesMeetingEnd(); }, 30'000)) << "the meeting was not seen";
 
     helper.terminate();
     ASSERT_TRUE(helper.waitForFinished(10'000));
@@ -310,11 +311,14 @@ TEST_F(MeetingFlowTest, KeepRecordingOrTheSettingOffLeavesNoCountdown)
         ASSERT_TRUE(startMeeting());
         QCoro::waitFor(controller->start(RecordingKind::online, true, entry, ScreenMode::off, u"en-US"_s, std::nullopt));
         ASSERT_EQ(controller->phase(), Recorder::Phase::recording);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 2; }, 30'000));
+        // With the setting off nothing watches: the meeting ends two seconds into the recording.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keep ? controller->watchesMeetingEnd() : controller->elapsed() >= 2; },
+                                    30'000))
+            << "the meeting was not seen";
         helper.terminate();
         ASSERT_TRUE(helper.waitForFinished(10'000));
         if (keep) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return card->isShowingEnding(); }, 30'000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return card->isShowingEnding(); }, 30'000)) << "no countdown";
             click("meetingCard.keep");
             EXPECT_FALSE(card->panel());
         }
@@ -339,7 +343,7 @@ TEST_F(MeetingFlowTest, ARefusalPressedAfterTheRecordingWasSavedStillSendsItToTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->phase() == Recorder::Phase::recording; }, 30'000));
     const QString id = controller->current()->id;
     // Long enough not to be taken for a mistaken click, which the chain throws away itself.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 10.5; }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->elapsed() >= 10.5; }, 60'000));
     // The user stops it; the after-recording chain keeps it for the keep question.
     QCoro::waitFor(controller->stop());
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->meta(id) && store->meta(id)->awaitingKeep == true; }, 30'000));

@@ -73,7 +73,7 @@ protected:
         w->map();
         EXPECT_TRUE(onScreen(w->id(), true));
         // Framed: its frame extents are known, so every later read gives the same frame.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return frame(w->id()).height() > geometry.height(); }, 5'000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame(w->id()).height() > geometry.height(); }, 30'000));
         return w;
     }
     static bool onScreen(quint32 id, bool on)

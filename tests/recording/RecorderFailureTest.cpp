@@ -4,6 +4,7 @@
 #include "recording/AudioFiles.h"
 #include "recording/CaptureError.h"
 #include "recording/DiskGuard.h"
+#include "services/RecordingPrefs.h"
 #include "support/FileSizeLimit.h"
 #include "support/Need.h"
 
@@ -51,6 +52,13 @@ std::vector<float> tone(double rate, double seconds)
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = 0.2f * float(std::sin(2 * M_PI * 440 * double(i) / rate));
     return samples;
+}
+
+// Runs what the recorder queued for its next turns.
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
 }
 
 QStringList trashed(const QString& home)
@@ -186,6 +194,70 @@ TEST_F(RecorderTest, ARawAudioWriteThatFailsStopsAndSavesWhatWasWritten)
     const auto probed = probe(store->audioURL(meta->id));
     ASSERT_TRUE(probed);
     EXPECT_NEAR(probed->duration, meta->duration, AudioFiles::tolerance(meta->duration));
+}
+
+// The silence stop goes by the time that passed, not by the steps taken: a machine too busy to
+// step ten times a second stops as soon, and a step after a stall counts two seconds at most.
+TEST_F(RecorderTest, SilenceStopsTheRecordingByTheClock)
+{
+    RecordingPrefs::setAutoStopMinutes(1);
+    RecordingController::Clock::time_point now = RecordingController::Clock::now();
+    recorder->clock = [&now] { return now; };
+    const struct {
+        double step;  // seconds of the clock between two steps
+        int steps;    // the step that reaches a minute of silence
+    } cases[] = {{1.5, 40}, {3.0, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        ASSERT_TRUE(begin(RecordingKind::inPerson, false, u"zh-CN"_s));  // nothing plays: silence
+        const size_t notices = server->calls().size();
+        for (int i = 1; i < c.steps; ++i) {
+            now += std::chrono::duration_cast<RecordingController::Clock::duration>(std::chrono::duration<double>(c.step));
+            recorder->tick();
+        }
+        EXPECT_FALSE(recorder->isSilent());
+        settle();
+        ASSERT_EQ(recorder->phase(), Recorder::Phase::recording) << "stopped before a minute of silence";
+        now += std::chrono::duration_cast<RecordingController::Clock::duration>(std::chrono::duration<double>(c.step));
+        recorder->tick();
+        EXPECT_TRUE(recorder->isSilent());
+        ASSERT_TRUE(waitForAutomaticStop()) << "a minute of silence did not stop the recording";
+        ASSERT_TRUE(waitFor([&] { return server->calls().size() > notices; }));
+        EXPECT_EQ(server->calls().back().summary, u"已自动停止录制"_s);
+        EXPECT_EQ(server->calls().back().body, u"已经 1 分钟没有声音，分享应该结束了。录音和文字都已保存。"_s);
+    }
+}
+
+// The disk is looked at with the first step and then every 30 s of the clock, however many steps
+// came meanwhile.
+TEST_F(RecorderTest, TheDiskIsWatchedEveryThirtySecondsOfTheClock)
+{
+    const SmallDisk disk(home.path(u"small"_s), "300m");  // 314.6 MB
+    ORLATCH_NEED(disk.isMounted(), "a tmpfs it can mount; the full disk test covers the stop itself");
+    useLibrary(home.path(u"small/Sessions"_s));
+    RecordingController::Clock::time_point now = RecordingController::Clock::now();
+    recorder->clock = [&now] { return now; };
+    ASSERT_TRUE(begin(RecordingKind::inPerson, false, u"zh-CN"_s));
+    ASSERT_TRUE(waitFor([&] { return recorder->diskFree().has_value(); })) << "no look at the disk at the first step";
+    const qint64 first = *recorder->diskFree();
+    ASSERT_GE(first, DiskGuard::stopBelow);
+    ASSERT_TRUE(recorder->diskNotice().has_value()) << "little room is warned about";
+
+    // The disk fills: 15 MB more takes it below the stop.
+    writeFile(home.path(u"small/filler"_s), QByteArray(15'000'000, 'x'));
+    ASSERT_LT(DiskGuard::freeBytes(store->root()), DiskGuard::stopBelow);
+    for (int i = 0; i < 290; ++i) {  // 29 s in 0.1 s steps: not looked at
+        now += std::chrono::milliseconds(100);
+        recorder->tick();
+    }
+    settle();
+    EXPECT_EQ(recorder->diskFree(), first);
+    ASSERT_EQ(recorder->phase(), Recorder::Phase::recording);
+    now += std::chrono::seconds(1);
+    recorder->tick();
+    EXPECT_LT(*recorder->diskFree(), DiskGuard::stopBelow);
+    ASSERT_TRUE(waitForAutomaticStop()) << "the full disk did not stop the recording";
+    EXPECT_EQ(recorder->diskNotice(), u"磁盘快满了，已自动停止并保存。"_s);
 }
 
 // The disk stops when the recording cannot be finished either: what they say

@@ -169,17 +169,20 @@ TEST_F(RecorderScreenTest, TheChoiceComesBeforeTheRecordingAndAMarkMeanwhileIsKe
     const Speech talk = speech(u"choosing"_s, u"which window shall we record today"_s);
     std::optional<bool> capturing;
     std::optional<size_t> markWhileChoosing = 7;
+    QElapsedTimer sinceChosen;
     recorder->pickScreen = [&](bool) -> QCoro::Task<std::optional<ContentFilter>> {
         capturing = recorder->capture().isRunning();
         markWhileChoosing = recorder->addMark(QString());
         recorder->addMark(QString());  // a second press: one mark, one notice
         QProcess* player = play(talk, u"rec_sink"_s);
         co_await qCoro(player, &QProcess::finished);  // the user takes a while to choose
+        sinceChosen.start();
         co_return ContentFilter{ContentFilter::Style::display, {}, {}, {}};
     };
     ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
     EXPECT_EQ(capturing, std::optional(false)) << "no sound is taken while the user chooses";
-    EXPECT_LT(recorder->elapsed(), talk.seconds() - 1) << "the choosing is not in the recording";
+    // What was recorded came after the choice (the rest of the start takes long on a busy machine).
+    EXPECT_LT(recorder->elapsed(), double(sinceChosen.elapsed()) / 1000 + 1) << "the choosing is not in the recording";
     EXPECT_EQ(markWhileChoosing, std::nullopt);
     ASSERT_EQ(recorder->marks().size(), 1u);
     EXPECT_EQ(recorder->marks().front().time, 0.0);
@@ -264,13 +267,15 @@ TEST_F(RecorderScreenTest, TheLiveSlideCollectorGetsAFrameASecondAndIsDrainedBef
                 }};
         };
         ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
-        ASSERT_TRUE(elapsedReaches(4.5));
+        // Three frames handed on by the clock (the sound's length says nothing of that: a busy start
+        // hands over what it held at once); without the collector, as long a recording gets none.
+        ASSERT_TRUE(waitFor([&] { return capture ? frames.load() >= 3 : recorder->elapsed() >= 4.5; }, 60'000))
+            << "three frames for the slide collector";
         EXPECT_EQ(recorder->slideCount(), capture ? 2 : 0);
         const auto meta = end();
         ASSERT_TRUE(meta);
         EXPECT_EQ(made, capture ? 1 : 0);
         if (capture) {
-            EXPECT_GE(frames.load(), 3);
             std::lock_guard hold(timesLock);
             for (size_t i = 1; i < times.size(); ++i)
                 EXPECT_NEAR(times[i] - times[i - 1], 1.0, 0.35);

@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -63,6 +66,33 @@ void runFor(double seconds)
     waitUntil([end] { return hostClockSeconds() >= end; }, std::chrono::milliseconds(int(seconds * 1000) + 5000));
 }
 
+// A picture of a video and its time.
+struct Picture {
+    double time;
+    QImage image;
+};
+
+// Every picture of a video with its own time, decoded in one run.
+std::vector<Picture> picturesOf(const QString& file)
+{
+    std::vector<double> times = frameTimes(file);
+    std::sort(times.begin(), times.end());
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-i"_s, file, u"-fps_mode"_s, u"passthrough"_s, u"-y"_s,
+                          dir.filePath(u"%05d.png"_s)});
+    std::vector<Picture> out;
+    if (!p.waitForFinished(120'000) || p.exitCode() != 0)
+        return out;
+    for (size_t i = 0; i < times.size(); ++i) {
+        QImage image(dir.filePath(QString::asprintf("%05zu.png", i + 1)));
+        if (image.isNull())
+            break;
+        out.push_back({times[i], std::move(image)});
+    }
+    return out;
+}
+
 class ScreenRecorderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -80,16 +110,70 @@ protected:
         phases.push_back({hostClockSeconds(), colour});
     }
 
-    // Changes the window's colour every `every` seconds for `seconds`.
-    void cycle(double seconds, double every = 0.6)
+    // Changes the window's colour every `every` seconds for `seconds`. Each colour stays until the
+    // capture has taken it: a busy machine skips looks while the encoder is behind, and a colour
+    // that never reached the video would show nothing of where its pictures lie.
+    [[nodiscard]] bool cycle(const ScreenRecorder& r, double seconds, double every = 0.6)
     {
         const double end = hostClockSeconds() + seconds;
         size_t next = 1;
         while (hostClockSeconds() < end) {
             runFor(std::min(every, end - hostClockSeconds()));
-            if (hostClockSeconds() < end)
-                paint(colours[next++ % colours.size()]);
+            if (hostClockSeconds() >= end)
+                break;
+            const qint64 taken = r.counts().taken;
+            const QColor colour = colours[next++ % colours.size()];
+            paint(colour);
+            if (!waitUntil([&] { return r.counts().taken > taken; }, std::chrono::seconds(60))) {
+                ADD_FAILURE() << "the capture did not take the window painted " << colour.name().toStdString();
+                return false;
+            }
         }
+        return true;
+    }
+
+    // Whether a picture taken at host time `at` may show `got`: the colour shown then, one painted
+    // within a look's length after (a look reads the screen after its time stamp, later on a busy
+    // machine), or for a moment the one before (the server tells of a change just after making it).
+    bool shownAround(const QColor& got, double at) const
+    {
+        constexpr double lookLength = 0.3;
+        constexpr double noticeLag = 0.1;
+        for (size_t i = 0; i < phases.size(); ++i) {
+            const double until = i + 1 < phases.size() ? phases[i + 1].from : 1e300;
+            if (phases[i].from <= at + lookLength && until >= at - noticeLag && near(got, phases[i].colour))
+                return true;
+        }
+        return false;
+    }
+
+    // The pictures at `where` (from `from` to `until` seconds of the video, `firstFrame` its 0 in
+    // host time) show what the window showed at their own times, and every colour it showed, in order.
+    void expectTheWindowsColours(const std::vector<Picture>& pictures, double firstFrame,
+                                 const std::function<QPoint(const QImage&)>& where, double from = 0,
+                                 double until = std::numeric_limits<double>::infinity())
+    {
+        QStringList seen;
+        for (const Picture& picture : pictures) {
+            if (picture.time < from)
+                continue;
+            if (picture.time > until)
+                break;
+            const QColor got = picture.image.pixelColor(where(picture.image));
+            EXPECT_TRUE(shownAround(got, firstFrame + picture.time))
+                << "at " << picture.time << " s: " << got.name().toStdString() << " for "
+                << shownAt(firstFrame + picture.time).name().toStdString();
+            QString name = got.name();
+            for (const QColor& c : colours)
+                if (near(got, c))
+                    name = c.name();
+            if (seen.isEmpty() || seen.last() != name)
+                seen.append(name);
+        }
+        QStringList shown;
+        for (const Phase& p : phases)
+            shown.append(p.colour.name());
+        EXPECT_EQ(seen, shown) << "each colour in the video once, in the order shown";
     }
 
     std::unique_ptr<ScreenRecorder> recorder(double audioStart)
@@ -107,15 +191,6 @@ protected:
             if (p.from <= at)
                 c = p.colour;
         return c;
-    }
-
-    // Host time `at` lies well inside one phase (away from the changes).
-    bool settledAt(double at) const
-    {
-        for (const Phase& p : phases)
-            if (std::abs(p.from - at) < 0.2)
-                return false;
-        return true;
     }
 
     VirtualDisplay x;
@@ -147,10 +222,10 @@ TEST_F(ScreenRecorderTest, WholeScreenAndOneWindowAreRecordedOnTheAudioTimeLine)
         const double audioStart = hostClockSeconds();
         auto r = recorder(audioStart);
         await(r->start(filter, std::nullopt));
-        cycle(3.6);
+        ASSERT_TRUE(waitUntil([&] { return started.load() > -1000; })) << "no first picture";
+        ASSERT_TRUE(cycle(*r, 3.6));
         const double stoppedAt = hostClockSeconds();
         ASSERT_TRUE(await(r->stop()));
-        ASSERT_GT(started.load(), -1000.0) << "no frame was written";
         ASSERT_GE(started.load(), 0.0);
         const double firstFrame = audioStart + started.load();
 
@@ -163,21 +238,12 @@ TEST_F(ScreenRecorderTest, WholeScreenAndOneWindowAreRecordedOnTheAudioTimeLine)
         // Where the window is in the picture: all of it for one window, its place on the screen otherwise.
         const QRect client = *window->clientRect();
         const QPoint centre = c.oneWindow ? QPoint(client.width() / 2, client.height() / 2) : client.center();
-        int checked = 0;
-        for (double t = 0.3; t < duration - 0.2; t += 0.25) {
-            if (!settledAt(firstFrame + t))
-                continue;
-            const QImage frame = frameAt(url, t);
-            ASSERT_FALSE(frame.isNull()) << "no frame at " << t;
-            if (c.oneWindow) {
-                EXPECT_EQ(frame.size(), client.size());
-            }
-            const QColor got = frame.pixelColor(centre);
-            EXPECT_TRUE(near(got, shownAt(firstFrame + t))) << "at " << t << " s: " << got.name().toStdString()
-                                                           << " for " << shownAt(firstFrame + t).name().toStdString();
-            ++checked;
+        const std::vector<Picture> pictures = picturesOf(url);
+        ASSERT_FALSE(pictures.empty());
+        if (c.oneWindow) {
+            EXPECT_EQ(pictures.front().image.size(), client.size());
         }
-        EXPECT_GE(checked, 4);
+        expectTheWindowsColours(pictures, firstFrame, [&](const QImage&) { return centre; });
     }
 }
 
@@ -194,21 +260,13 @@ TEST_F(ScreenRecorderTest, ACoveredWindowIsStillRecorded)
     cover.geometry = client.adjusted(-30, -30, 30, 30);
     TestWindow on(x.display(), cover);
     on.map();
+    ASSERT_TRUE(waitUntil([&] { return started.load() > -1000; })) << "no first picture";
     runFor(0.5);
-    cycle(2.4);
+    ASSERT_TRUE(cycle(*r, 2.4));
     ASSERT_TRUE(await(r->stop()));
     const double firstFrame = audioStart + started.load();
-    int checked = 0;
-    for (const Phase& p : phases) {
-        const double t = p.from + 0.3 - firstFrame;
-        if (t < 0.9 || !settledAt(p.from + 0.3))
-            continue;
-        const QImage frame = frameAt(url, t);
-        ASSERT_FALSE(frame.isNull());
-        EXPECT_TRUE(near(frame.pixelColor(frame.width() / 2, frame.height() / 2), p.colour)) << "at " << t;
-        ++checked;
-    }
-    EXPECT_GE(checked, 2);
+    expectTheWindowsColours(picturesOf(url), firstFrame,
+                            [](const QImage& picture) { return QPoint(picture.width() / 2, picture.height() / 2); });
 }
 
 TEST_F(ScreenRecorderTest, OurPanelsAreLeftOutOfTheWholeScreen)
@@ -232,33 +290,31 @@ TEST_F(ScreenRecorderTest, OurPanelsAreLeftOutOfTheWholeScreen)
     const double audioStart = hostClockSeconds();
     auto r = recorder(audioStart);
     await(r->start(filter, std::nullopt));
-    ASSERT_TRUE(waitUntil([&] { return started.load() > -1000; }));  // the first picture is in
-    cycle(3.0);  // the window changes under the panel
+    ASSERT_TRUE(waitUntil([&] { return started.load() > -1000; })) << "no first picture";
+    ASSERT_TRUE(cycle(*r, 3.0));  // the window changes under the panel
     // Put back, the panel is recorded like any other window.
     const double backAt = hostClockSeconds();
+    const qint64 taken = r->counts().taken;
     WindowSharing::setLeftOut(panel.id(), false);
-    runFor(1.5);
+    ASSERT_TRUE(waitUntil([&] { return r->counts().taken > taken; }, std::chrono::seconds(60)))
+        << "the capture did not take the panel put back";
+    runFor(0.5);
     ASSERT_TRUE(await(r->stop()));
     const double firstFrame = audioStart + started.load();
 
     const QPoint underPanel = client.center() - QPoint(10, 0);
     const QPoint besideWindow(client.left() - 20, client.center().y());  // the panel over the bare desktop
     const QColor white(255, 255, 255);
-    int checked = 0;
-    for (double t = 0.4; t < backAt - firstFrame - 0.2; t += 0.3) {
-        if (!settledAt(firstFrame + t))
-            continue;
-        const QImage frame = frameAt(url, t);
-        ASSERT_FALSE(frame.isNull()) << t;
-        const QColor got = frame.pixelColor(underPanel);
-        EXPECT_TRUE(near(got, shownAt(firstFrame + t))) << "at " << t << " s: " << got.name().toStdString()
-                                                       << " for " << shownAt(firstFrame + t).name().toStdString();
-        EXPECT_FALSE(near(frame.pixelColor(besideWindow), white)) << "at " << t;
-        ++checked;
-    }
-    EXPECT_GE(checked, 4);
-    const QImage after = frameAt(url, backAt - firstFrame + 1.0);
-    ASSERT_FALSE(after.isNull());
+    const std::vector<Picture> pictures = picturesOf(url);
+    ASSERT_FALSE(pictures.empty());
+    const double leftOutUntil = backAt - firstFrame;
+    // From 0.4 s: the first moments under a panel left out are the capture's to fill.
+    expectTheWindowsColours(pictures, firstFrame, [&](const QImage&) { return underPanel; }, 0.4, leftOutUntil);
+    for (const Picture& picture : pictures)
+        if (picture.time >= 0.4 && picture.time <= leftOutUntil) {
+            EXPECT_FALSE(near(picture.image.pixelColor(besideWindow), white)) << "at " << picture.time;
+        }
+    const QImage& after = pictures.back().image;
     EXPECT_TRUE(near(after.pixelColor(underPanel), white));
     EXPECT_TRUE(near(after.pixelColor(besideWindow), white));
 }

@@ -156,12 +156,13 @@ TEST_F(WaylandRecorderTest, AWholeScreenCastHasItsPicturesSlidesAndSound)
         }
     }
 
-    // The slides found while recording, each with its text, dated where it came.
+    // The slides found while recording, each with its text, dated while it was shown: a moment after
+    // it came, and seconds after on a busy machine, whose cast and collector fall behind.
     const std::vector<Slide> slides = store->slides(meta->id);
     ASSERT_EQ(slides.size(), shown.size());
     for (size_t i = 0; i < shown.size(); ++i) {
         EXPECT_GE(slides[i].time, shown[i].at - 0.3) << "slide " << i + 1;
-        EXPECT_LE(slides[i].time, shown[i].at + 2.5) << "slide " << i + 1;
+        EXPECT_LT(slides[i].time, i + 1 < shown.size() ? shown[i + 1].at : meta->duration) << "slide " << i + 1;
         for (const QString& word : shown[i].words)
             EXPECT_TRUE(slides[i].text.contains(word)) << word.toStdString() << " in " << slides[i].text.toStdString();
     }

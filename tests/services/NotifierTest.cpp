@@ -128,7 +128,7 @@ TEST_F(NotifierTest, TheHandlerRunsAfterTheClickWasAnswered)
 {
     notifier->respond({{u"session"_s, u"r1"_s}});
     EXPECT_TRUE(opened.empty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 30'000));
     EXPECT_EQ(opened.front(), u"r1"_s);
 }
 
@@ -143,7 +143,7 @@ TEST_F(NotifierTest, AClickWithoutARecordingDoesNothing)
         notifier->respond(info);
     // A report flag that is not a boolean counts as false.
     notifier->respond({{u"session"_s, u"r9"_s}, {u"report"_s, u"yes"_s}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 30'000));
     EXPECT_EQ(opened, std::vector<QString>{u"r9"_s});
     EXPECT_TRUE(reports.empty());
 }

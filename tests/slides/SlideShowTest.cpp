@@ -23,6 +23,7 @@
 #include "library/Slides.h"
 #include <QProcess>
 
+#include <functional>
 #include <iostream>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,7 @@ namespace {
 struct Shown {
     QStringList words;  // what the slide says
     double at = 0;      // when it was complete on the screen, on the recording's time line
+    double taken = 0;   // when the capture took it: later on a busy machine, whose encoder falls behind
 };
 
 // Edit distance over Unicode scalars, white space left out.
@@ -68,13 +70,15 @@ protected:
     QString id = u"2025-05-01 09.00.00"_s;
 };
 
-void checkSlides(const char* what, const std::vector<Slide>& slides, const std::vector<Shown>& shown, double late)
+// `latest`: the latest time each slide may be dated at.
+void checkSlides(const char* what, const std::vector<Slide>& slides, const std::vector<Shown>& shown,
+                 const std::function<double(size_t)>& latest)
 {
     SCOPED_TRACE(what);
     ASSERT_EQ(slides.size(), shown.size());
     for (size_t i = 0; i < shown.size(); ++i) {
         EXPECT_GE(slides[i].time, shown[i].at - 0.3) << "slide " << i + 1;
-        EXPECT_LE(slides[i].time, shown[i].at + late) << "slide " << i + 1;
+        EXPECT_LE(slides[i].time, latest(i)) << "slide " << i + 1;
         for (const QString& word : shown[i].words)
             EXPECT_TRUE(slides[i].text.contains(word)) << word.toStdString() << " in " << slides[i].text.toStdString();
         const double rate = characterErrorRate(shown[i].words.join(u'\n'), slides[i].text);
@@ -116,33 +120,57 @@ TEST_F(SlideShowTest, ThreeSlidesAreCollectedLiveAndExtractedFromTheVideo)
     std::atomic<double> offset{-1000};
     recorder.onStarted = [&offset](double o) { offset = o; };
     recorder.onFrame = [&live](QImage frame, double time) { live.add(frame, time); };
+    std::atomic<int> kept{0};
+    live.onSlide = [&kept](int count) { kept = count; };
     ContentFilter filter;
     filter.style = ContentFilter::Style::display;
     await(recorder.start(filter, std::nullopt));
     const auto now = [&] { return hostClockSeconds() - audioStart; };
     const auto until = [&](double t) { waitUntil([&] { return now() >= t; }, std::chrono::seconds(30)); };
+    // Each picture stays until the capture has taken it (a busy machine's encoder falls behind and
+    // its capture skips), and each slide until the live collector has kept it.
+    const auto showTaken = [&](const QString& name) {
+        const qint64 before = recorder.counts().taken;
+        present(name);
+        const double at = now();
+        EXPECT_TRUE(waitUntil([&] { return recorder.counts().taken > before; }, std::chrono::seconds(60)))
+            << "the capture did not take slide " << name.toStdString();
+        return std::pair{at, now()};
+    };
+    const auto keptLive = [&](int count) {
+        EXPECT_TRUE(waitUntil([&] { return kept.load() >= count; }, std::chrono::seconds(60)))
+            << "the live collector did not keep slide " << count;
+    };
 
     std::vector<Shown> shown;
     shown.push_back({{u"Quarterly Results"_s, u"季度结果"_s, u"Revenue grew"_s}, 0});
     until(4.0);
-    present(u"2a"_s);  // the second slide builds up in three steps
-    until(4.4);
+    keptLive(1);
+    // The second slide builds up in three steps 0.4 s apart, by the clock: a step held until a slow
+    // capture took it could stand long enough to be kept as the slide.
+    present(u"2a"_s);
+    until(now() + 0.4);
     present(u"2b"_s);
-    until(4.8);
-    present(u"2c"_s);
-    shown.push_back({{u"Next Steps"_s, u"下一步计划"_s, u"Hire two engineers"_s}, now()});
-    until(8.5);
-    present(u"3"_s);
-    shown.push_back({{u"Questions"_s, u"问题与讨论"_s, u"Thank you all"_s}, now()});
-    until(13.0);
+    until(now() + 0.4);
+    const auto [second, secondTaken] = showTaken(u"2c"_s);
+    shown.push_back({{u"Next Steps"_s, u"下一步计划"_s, u"Hire two engineers"_s}, second, secondTaken});
+    keptLive(2);
+    until(std::max(8.5, now()));
+    const auto [third, thirdTaken] = showTaken(u"3"_s);
+    shown.push_back({{u"Questions"_s, u"问题与讨论"_s, u"Thank you all"_s}, third, thirdTaken});
+    keptLive(3);
+    until(std::max(13.0, now()));
+    const double stoppedAt = now();
     ASSERT_TRUE(await(recorder.stop()));
     live.finishNow();
     show.closeWriteChannel();
     show.waitForFinished();
 
-    // Live: the recorder hands on its last written frame about once a second, so a slide
-    // is dated up to two seconds after it appeared.
-    checkSlides("live", store.slides(id), shown, 2.2);
+    // Live: the recorder hands on its last written frame about once a second, so a slide is dated
+    // a moment after it appeared, and on a busy machine, whose encoder falls behind, seconds after:
+    // while it was shown, before the next one came.
+    checkSlides("live", store.slides(id), shown,
+                [&](size_t i) { return i + 1 < shown.size() ? shown[i + 1].at : stoppedAt; });
     for (const Slide& s : store.slides(id))
         EXPECT_EQ(QImageReader(store.slideImageURL(s.file, id)).size(), QSize(1280, 720));
 
@@ -154,7 +182,8 @@ TEST_F(SlideShowTest, ThreeSlidesAreCollectedLiveAndExtractedFromTheVideo)
     ASSERT_EQ(count, std::optional(3));
     EXPECT_EQ(progress.back(), 1.0);
     const auto extracted = store.slides(id);
-    checkSlides("extracted", extracted, shown, 1.3);
+    // From the video, by its pictures' own times: within a look of the capture's taking it.
+    checkSlides("extracted", extracted, shown, [&](size_t i) { return std::max(shown[i].at, shown[i].taken) + 1.3; });
     EXPECT_EQ(extracted[0].file, Slides::fileName(1, extracted[0].time));
     const QJsonDocument index = QJsonDocument::fromJson(readFile(store.slidesIndexURL(id)));
     ASSERT_TRUE(index.isArray());

@@ -117,11 +117,11 @@ TEST_F(MainWindow, AsksInsideTheWindowAndAnswersThroughTheCallback)
     for (const QString& button : {u"alert.button1"_s, u"alert.button0"_s}) {
         alert.ask(u"还有事情没做完"_s, u"总结或校对正在生成"_s, {u"继续等待"_s, u"仍然退出"_s},
                   [&](int a) { answers.push_back(a); });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("visible").toBool(); }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return findIn(window, button) != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("visible").toBool(); }, 30'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findIn(window, button) != nullptr; }, 30'000));
         EXPECT_EQ(findIn(window, u"alert.message"_s)->property("text").toString(), u"还有事情没做完"_s);
         QMetaObject::invokeMethod(findIn(window, button), "clicked");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 30'000));
     }
     EXPECT_EQ(answers, (std::vector<int>{1, 0}));
 }
@@ -220,12 +220,12 @@ TEST_F(MainWindow, TheMenuBarPanelClosesWhenItLosesTheFocus)
     ASSERT_TRUE(window);
     window->show();
     window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActive(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActive(); }, 30'000));
     QQuickWindow other;
     other.resize(200, 100);
     other.show();
     other.requestActivate();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 30'000));
 }
 
 // Without a pointer: Tab goes round the panel's sources, recordings and links,
@@ -246,7 +246,7 @@ TEST_F(MainWindow, TheMenuBarPanelIsWorkedByTheKeyboard)
     ASSERT_TRUE(window);
     window->show();
     window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActive(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActive(); }, 30'000));
 
     const std::vector<TabStop> stops = walkTabChain(*window);
     EXPECT_EQ(faultyStops(stops), QStringList());
@@ -273,7 +273,7 @@ TEST_F(MainWindow, TheMenuBarPanelIsWorkedByTheKeyboard)
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_EQ(quits, 1);
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 30'000));
 }
 
 // The status item's pictures: the recording dot in its red, the paused bars in
@@ -333,10 +333,10 @@ TEST_F(MainWindow, WritesThePageAreasSizeForThePages)
     ASSERT_TRUE(area);
     ContentSize* size = ContentSize::of(area);
     ASSERT_TRUE(size);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return size->width() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return size->width() > 0; }, 30'000));
     EXPECT_EQ(size->width(), area->width());
     EXPECT_EQ(size->height(), area->height());
     window->setWidth(1400);
     // The sidebar and its hairline keep their 257 points at every width.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return size->width() == area->width() && area->width() == 1400 - 257; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return size->width() == area->width() && area->width() == 1400 - 257; }, 30'000));
 }

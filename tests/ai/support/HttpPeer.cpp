@@ -87,6 +87,14 @@ private:
                 });
                 return;
             }
+            if (next_ + 1 == reply_.chunks.size() && reply_.lastWaitsFor && !reply_.lastWaitsFor()) {
+                waiting_ = true;
+                QTimer::singleShot(20, this, [this] {
+                    waiting_ = false;
+                    pump();
+                });
+                return;
+            }
             delayServed_ = false;
             socket_->write(chunk.bytes);
             ++next_;

@@ -37,6 +37,7 @@ struct HttpReply {
     // After the chunks: more bytes on demand, until it gives nothing (long replies).
     std::function<std::optional<QByteArray>()> more;
     bool hang = false;  // after the last chunk, send nothing more and keep the connection open
+    std::function<bool()> lastWaitsFor;  // if set, the last chunk waits (after its delay) until this holds
     // Sent after the chunks when the reply ends (not when it hangs): an event stream's end marker.
     QByteArray ending;
 

@@ -6,6 +6,7 @@
 #include "support/Need.h"
 #include "support/TempHome.h"
 
+#include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -137,7 +138,7 @@ TEST_F(AudioInputTest, AMicrophoneThatGoesAwayIsReported)
         if (line.contains(u"module-remap-source"_s))
             daemon->pactl({u"unload-module"_s, line.section(u'\t', 0, 0)});
     }
-    for (int i = 0; i < 500 && !input.isLost(); ++i)
+    for (const QDeadlineTimer deadline(30'000); !input.isLost() && !deadline.hasExpired();)
         QThread::msleep(10);
     EXPECT_TRUE(input.isLost());
     EXPECT_EQ(reports.load(), 1);

@@ -2,6 +2,7 @@
 #include "platform/audio/SoundDaemon.h"
 #include "platform/audio/SpeechSamples.h"
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -104,7 +105,7 @@ TEST_F(SoundServerTest, ListsWhoPlaysWithTheirProcesses)
     QProcess* player = daemon->play(speech.wav, u"rec_sink"_s, u"appA"_s);
 
     std::vector<SoundStream> playing;
-    for (int i = 0; i < 200 && playing.empty(); ++i) {
+    for (const QDeadlineTimer deadline(30'000); playing.empty() && !deadline.hasExpired();) {
         playing = server.sinkInputs();
         std::erase_if(playing, [&](const SoundStream& s) { return s.pid != player->processId(); });
         if (playing.empty())

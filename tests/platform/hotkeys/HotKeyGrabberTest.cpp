@@ -52,9 +52,9 @@ TEST_F(HotKeyGrabberTest, APressAnywhereReachesItsOwnGrabOnly)
     const auto m = grabber.grab(chord(u"M"_s, true, true), [&] { ++mark; });
 
     ASSERT_TRUE(server->xdotool({u"key"_s, u"ctrl+alt+r"_s}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return record == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return record == 1; }, 30'000));
     ASSERT_TRUE(server->xdotool({u"key"_s, u"ctrl+alt+m"_s}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return mark == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mark == 1; }, 30'000));
     EXPECT_EQ(record, 1);
 }
 
@@ -72,7 +72,7 @@ TEST_F(HotKeyGrabberTest, LockKeysDoNotSwallowTheCombination)
     ASSERT_TRUE(server->xdotool({u"key"_s, u"Caps_Lock"_s}));
     ASSERT_TRUE(server->xdotool({u"key"_s, u"ctrl+alt+p"_s}));
     ASSERT_TRUE(server->xdotool({u"key"_s, u"Num_Lock"_s}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return presses == 3; })) << presses;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presses == 3; }, 30'000)) << presses;
 }
 
 TEST_F(HotKeyGrabberTest, SuperShiftAndFunctionKeys)
@@ -84,7 +84,7 @@ TEST_F(HotKeyGrabberTest, SuperShiftAndFunctionKeys)
 
     ASSERT_TRUE(server->xdotool({u"key"_s, u"ctrl+shift+super+space"_s}));
     ASSERT_TRUE(server->xdotool({u"key"_s, u"alt+F5"_s}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return super == 1 && function == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return super == 1 && function == 1; }, 30'000));
 }
 
 TEST_F(HotKeyGrabberTest, ACombinationHeldElsewhereIsRefusedAtOnce)
@@ -100,7 +100,7 @@ TEST_F(HotKeyGrabberTest, ACombinationHeldElsewhereIsRefusedAtOnce)
     held.reset();
     const auto mine = grabber.grab(chord(u"K"_s, true, true), [&] { ++presses; });
     ASSERT_TRUE(server->xdotool({u"key"_s, u"ctrl+alt+k"_s}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return presses == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presses == 1; }, 30'000));
 }
 
 TEST_F(HotKeyGrabberTest, TheSameCombinationTwiceInOneAppIsRefused)

@@ -110,7 +110,7 @@ TEST_F(WindowListTest, ListsManagedWindowsFrontToBackWithTheirProperties)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const auto w = find(back.id());
         return w && w->frame.height() > w->client.height();
-    }, 5'000)) << "openbox adds a title bar";
+    }, 30'000)) << "openbox adds a title bar";
 
     const auto list = WindowList(server->display()).windows();
     ASSERT_TRUE(list.has_value());
@@ -132,7 +132,7 @@ TEST_F(WindowListTest, ListsManagedWindowsFrontToBackWithTheirProperties)
     EXPECT_TRUE(WindowList(server->display()).isWindowOnScreen(back.id()));
 
     back.setTitle(u"Renamed"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return find(back.id()) && find(back.id())->title == u"Renamed"_s; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find(back.id()) && find(back.id())->title == u"Renamed"_s; }, 30'000));
 }
 
 TEST_F(WindowListTest, MinimisedOrOnAnotherDesktopIsListedButNotOnScreen)
@@ -177,7 +177,7 @@ TEST_F(WindowListTest, DocksAndWindowsKeptAboveAreNotOnTheNormalLayer)
         w.map();
         ASSERT_TRUE(waitOnScreen(w.id(), true));
         // The manager writes the window's state after it maps it: waited for, not read once.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return find(w.id())->layer == c.layer; }, 5'000)) << find(w.id())->layer;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return find(w.id())->layer == c.layer; }, 30'000)) << find(w.id())->layer;
     }
 }
 

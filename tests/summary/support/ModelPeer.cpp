@@ -119,6 +119,7 @@ HttpReply ModelPeer::answer(const HttpRequest& request)
         } else {
             reply.chunks = {{delay, events.join()}};
         }
+        reply.lastWaitsFor = lastPieceWhen_;
     }
     ++*inFlight_;
     *maxInFlight_ = std::max(*maxInFlight_, *inFlight_);

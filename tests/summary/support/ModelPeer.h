@@ -52,6 +52,9 @@ public:
     // From now on the pieces of an answer come this far apart (0: all at once), as a
     // slow service writes them.
     void setPieceDelay(int ms) { pieceDelayMs_ = ms; }
+    // From now on the last piece of an answer waits until this holds (none: it does not wait), so
+    // a test sees the answer still being written for as long as it needs to.
+    void holdLastPieceUntil(std::function<bool()> until) { lastPieceWhen_ = std::move(until); }
     // From now on a request must carry this key (a bearer token; "x-api-key" for messages),
     // else it gets the service's 401 with a message that repeats the key it got.
     void requireKey(const QString& key) { requiredKey_ = key; }
@@ -64,6 +67,7 @@ private:
     Script script_;
     int delayMs_;
     int pieceDelayMs_ = 0;
+    std::function<bool()> lastPieceWhen_;
     std::vector<ModelExchange> exchanges_;
     std::optional<QString> requiredKey_;
     QStringList keysSeen_;

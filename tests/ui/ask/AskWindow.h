@@ -90,7 +90,7 @@ protected:
                 centre = now;
                 return still >= 3;
             },
-            5000));
+            30'000));
         QTest::mouseClick(window, button, Qt::NoModifier, centre.toPoint());
     }
     void click(const QString& name, Qt::MouseButton button = Qt::LeftButton) { click(shown(name), button); }

@@ -193,7 +193,7 @@ Window {
     // A page's key acts only while the page is shown.
     findItem(*window, u"plain"_s)->forceActiveFocus();
     const auto pageFree = [&] { return window->property("pageFree").toBool(); };
-    ASSERT_TRUE(QTest::qWaitFor(pageFree));
+    ASSERT_TRUE(QTest::qWaitFor(pageFree, 30'000));
     findItem(*window, u"page"_s)->setVisible(false);
     EXPECT_FALSE(pageFree()) << "a hidden page's key";
     EXPECT_TRUE(free());

@@ -128,18 +128,18 @@ TEST_F(MarkdownViewWindow, GrowingTextKeepsTheBlocksAlreadyShown)
     QObject* view = window->findChild<QObject*>(u"view"_s);
     ASSERT_TRUE(view);
     view->setProperty("text", u"第一段\n- 第一点"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return block(1) && shown(block(1)) == u"第一点"_s; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block(1) && shown(block(1)) == u"第一点"_s; }, 30'000));
     const QPointer<QQuickItem> first = block(0), second = block(1);
     const QPointer<QQuickItem> firstText = textIn(block(0));
     view->setProperty("text", u"第一段\n- 第一点，接着说"_s);
     QCoreApplication::processEvents();
     EXPECT_EQ(shown(block(1)), u"第一点，接着说"_s);
     view->setProperty("text", u"第一段\n- 第一点，接着说\n\n第二段"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return block(2) && shown(block(2)) == u"第二段"_s; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block(2) && shown(block(2)) == u"第二段"_s; }, 30'000));
     EXPECT_TRUE(first && block(0) == first && textIn(block(0)) == firstText) << "the first block is the same item";
     EXPECT_TRUE(second && block(1) == second) << "the changed block is the same item";
     view->setProperty("text", u"第一段"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !block(1); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !block(1); }, 30'000));
     EXPECT_EQ(block(0), first);
 }
 
@@ -152,15 +152,15 @@ TEST_F(MarkdownViewWindow, ATimeLinkGoesToTheHostAndTheJumpButtonHandsOverTheLin
     QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, at), Q_ARG(int, 5));
     const QPoint click = text->mapToScene(at.center()).toPoint();
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, click);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("handled").toList().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("handled").toList().size() == 1; }, 30'000));
     EXPECT_EQ(window->property("handled").toList().at(0).toString(), u"kest-seek:65"_s);
 
     QQuickItem* jump = findItem(block(1), u"sourceLine.jump"_s);
     ASSERT_TRUE(jump);
     QTest::mouseMove(window.get(), jump->mapToScene(QPointF(8, 8)).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return jump->opacity() == 1; }, 5000)) << "seen while the pointer is on the row";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jump->opacity() == 1; }, 30'000)) << "seen while the pointer is on the row";
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, jump->mapToScene(QPointF(8, 8)).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("sources").toList().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("sources").toList().size() == 1; }, 30'000));
     EXPECT_EQ(window->property("sources").toList().at(0).toString(), u"第一点 [00:01:05]"_s) << "as written";
 }
 
@@ -173,14 +173,14 @@ TEST_F(MarkdownViewWindow, AGrowingTextKeepsTheBlocksThatDidNotChange)
     ASSERT_TRUE(view);
     const QString start = u"开头\n- 一\n- 二"_s;
     view->setProperty("text", start);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return block(2) && shown(block(2)) == u"二"_s && !block(3); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block(2) && shown(block(2)) == u"二"_s && !block(3); }, 30'000));
     QPointer<QQuickItem> title = block(0), first = block(1), growing = block(2);
     QString text = start;
     for (const QString& token : {u"点"_s, u"五"_s, u"\n- 三"_s, u"点"_s}) {
         text += token;
         view->setProperty("text", text);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return block(3) && shown(block(3)) == u"三点"_s; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block(3) && shown(block(3)) == u"三点"_s; }, 30'000));
     EXPECT_TRUE(title && first && growing) << "kept blocks were made again";
     EXPECT_EQ(block(2), growing.data());
     EXPECT_EQ(shown(block(2)), u"二点五"_s);
@@ -188,7 +188,7 @@ TEST_F(MarkdownViewWindow, AGrowingTextKeepsTheBlocksThatDidNotChange)
 
     // A block whose kind changes shows as its new kind; blocks past the end go.
     view->setProperty("text", u"开头\n> 一"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !block(2); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !block(2); }, 30'000));
     EXPECT_EQ(block(0), title.data());
     EXPECT_EQ(shown(block(1)), u"一"_s);
     EXPECT_EQ(block(1)->property("kind").toString(), u"quote"_s);
@@ -220,7 +220,7 @@ Window {
     };
     clickAt(2);  // "坏"
     clickAt(0);  // "去"
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.opened.isEmpty(); }, 30'000));
     EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl(u"https://example.com/x"_s)});
 }
 

@@ -61,7 +61,7 @@ Window {
     QQuickItem* first = findItem(*window, u"first"_s);
     QQuickItem* second = findItem(*window, u"second"_s);
     window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->width() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->width() > 0; }, 30'000));
     EXPECT_DOUBLE_EQ(column->available(), 1400);
     EXPECT_DOUBLE_EQ(first->width(), 736);
     EXPECT_DOUBLE_EQ(first->x(), (1400 - 736) / 2.0);
@@ -70,13 +70,13 @@ Window {
 
     // Where no one writes the page area's size, the column is its base.
     QQuickItem* orphanChild = findItem(*window, u"orphanChild"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return orphanChild->width() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return orphanChild->width() > 0; }, 30'000));
     EXPECT_DOUBLE_EQ(orphanChild->width(), 640);
 
     // A wider area widens the column; a page narrower than its column keeps the page's width.
     window->setWidth(1800);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(first->width() - 832) < 1e-9; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(first->width() - 832) < 1e-9; }, 30'000));
     column->setWidth(500);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->width() == 500; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->width() == 500; }, 30'000));
     EXPECT_DOUBLE_EQ(first->x(), 0);
 }

@@ -85,7 +85,7 @@ TEST_F(Tips, ShowAfterTheDelayAboveTheControlAndGoWhenThePointerLeaves)
     point(u"a"_s);
     QCoreApplication::processEvents();
     EXPECT_FALSE(tipShown()) << "the first tip waits";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tipShown(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tipShown(); }, 30'000));
     EXPECT_GE(waited.elapsed(), TipCenter::showDelayMs - 20);
     EXPECT_EQ(tipText(), u"第一个 first"_s);
     EXPECT_TRUE(tipWindow()->flags().testFlag(Qt::WindowTransparentForInput));
@@ -97,16 +97,16 @@ TEST_F(Tips, ShowAfterTheDelayAboveTheControlAndGoWhenThePointerLeaves)
 
     // The next control within 0.6 s of the last tip: at once.
     point(u"b"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tipText() == u"second 第二个"_s && tipShown(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tipText() == u"second 第二个"_s && tipShown(); }, 30'000));
     point(u"none"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tipShown(); }, 5000)) << "leaving closes it; an empty text has none";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tipShown(); }, 30'000)) << "leaving closes it; an empty text has none";
 }
 
 TEST_F(Tips, AClickClosesTheTipAndReachesTheControl)
 {
     QQuickItem* button = findItem(*window, u"button"_s);
     point(u"button"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tipShown(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tipShown(); }, 30'000));
     EXPECT_EQ(tipText(), u"keyboard tip"_s);
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, button->mapToScene(QPointF(10, 10)).toPoint());
     EXPECT_FALSE(tipShown());
@@ -116,37 +116,37 @@ TEST_F(Tips, AClickClosesTheTipAndReachesTheControl)
 TEST_F(Tips, TheKeyboardFocusShowsTheTipToo)
 {
     QTest::keyClick(window.get(), Qt::Key_Tab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tipShown(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tipShown(); }, 30'000));
     EXPECT_EQ(tipText(), u"keyboard tip"_s);
     // The key closes this tip; the next control's follows at once.
     QTest::keyClick(window.get(), Qt::Key_Tab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tipShown() && tipText() == u"second button"_s; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tipShown() && tipText() == u"second button"_s; }, 30'000));
 }
 
 TEST_F(Tips, TheTipFollowsItsTextAndGoesWithItsControlOrWindow)
 {
     QQuickItem* a = findItem(*window, u"a"_s);
     point(u"a"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tipShown(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tipShown(); }, 30'000));
     const int oldWidth = tipWindow()->width();
     auto* tip = qobject_cast<QuickTip*>(qmlAttachedPropertiesObject<QuickTip>(a, false));
     ASSERT_TRUE(tip);
     tip->setText(u"一段更长的提示文字，长得多 a much longer tip text"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tipText().startsWith(u"一段更长"_s); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tipText().startsWith(u"一段更长"_s); }, 30'000));
     EXPECT_GT(tipWindow()->width(), oldWidth);
     EXPECT_LE(tipWindow()->width(), 300 + 18) << "wraps at 300";
     EXPECT_NEAR(tipWindow()->geometry().center().x() + 0.5, onScreen(u"a"_s).center().x(), 1.0) << "centred again";
 
     a->setVisible(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tipShown(); }, 5000)) << "the control left the screen";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tipShown(); }, 30'000)) << "the control left the screen";
     a->setVisible(true);
     point(u"b"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tipShown(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tipShown(); }, 30'000));
     QQuickWindow other;
     other.resize(100, 100);
     other.show();
     other.requestActivate();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tipShown(); }, 5000)) << "only the window in use shows tips";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tipShown(); }, 30'000)) << "only the window in use shows tips";
 }
 
 TEST(QuickTipText, AnEmptyTextAttachesNoTip)

@@ -144,15 +144,15 @@ TEST_F(DesktopPortal, TheAppearanceIsReadAtStartAndFollowed)
     startPortal(1);
     DesktopAppearance appearance(*app);
     EXPECT_FALSE(appearance.isDark()) << "light until the portal answers; the read does not block";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.isDark(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.isDark(); }, 30'000));
     EXPECT_EQ(portal->reads(), 1);
 
     portal->change(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !appearance.isDark(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !appearance.isDark(); }, 30'000));
     portal->change(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.isDark(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.isDark(); }, 30'000));
     portal->change(0);  // no preference
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !appearance.isDark(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !appearance.isDark(); }, 30'000));
 }
 
 TEST_F(DesktopPortal, TheThemeRepaintsWithTheDesktop)
@@ -162,11 +162,11 @@ TEST_F(DesktopPortal, TheThemeRepaintsWithTheDesktop)
     Theme& theme = *Theme::instance();
     theme.setDark(false);
     QObject::connect(&appearance, &DesktopAppearance::darkChanged, &theme, &Theme::setDark);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return theme.isDark(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theme.isDark(); }, 30'000));
     EXPECT_EQ(theme.background(), QColor(0x1E, 0x1D, 0x1B));
     EXPECT_EQ(theme.ink(), QColor(0xEC, 0xE8, 0xE1));
     portal->change(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !theme.isDark(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !theme.isDark(); }, 30'000));
     EXPECT_EQ(theme.background(), QColor(0xFB, 0xFA, 0xF8));
     theme.setDark(false);
 }
@@ -175,7 +175,7 @@ TEST_F(DesktopPortal, OnlyThePortalChangesTheAppearance)
 {
     startPortal(2);
     DesktopAppearance appearance(*app);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return portal->reads() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal->reads() == 1; }, 30'000));
     std::vector<bool> seen;
     QObject::connect(&appearance, &DesktopAppearance::darkChanged, [&](bool dark) { seen.push_back(dark); });
     SignalCount delivered;
@@ -184,10 +184,10 @@ TEST_F(DesktopPortal, OnlyThePortalChangesTheAppearance)
     // Another client sends the portal's signal under its own name, then the portal says light again.
     QDBusConnection other = bus->connect(u"other"_s);
     ASSERT_TRUE(other.send(forgedDark()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.count == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.count == 1; }, 30'000));
     portal->change(0);
     portal->change(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.count == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.count == 3; }, 30'000));
     QDBusConnection::disconnectFromBus(u"other"_s);
     EXPECT_EQ(seen, std::vector<bool>{true}) << "only the portal's own change counted";
     EXPECT_TRUE(appearance.isDark());
@@ -200,7 +200,7 @@ TEST_F(DesktopPortal, WithoutAPortalTheAppearanceIsLight)
     ASSERT_TRUE(watchSettings(delivered));
     QDBusConnection other = bus->connect(u"other"_s);
     ASSERT_TRUE(other.send(forgedDark()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.count == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.count == 1; }, 30'000));
     QDBusConnection::disconnectFromBus(u"other"_s);
     EXPECT_FALSE(appearance.isDark());
     EXPECT_FALSE(DesktopAppearance(QDBusConnection(u"none"_s)).isDark()) << "no bus at all";
@@ -299,19 +299,19 @@ TEST_F(DesktopPortal, AnimationsFollowTheDesktopsSetting)
     DesktopAppearance appearance(*app, nullptr, QByteArray());
     Theme& theme = *Theme::instance();
     QObject::connect(&appearance, &DesktopAppearance::reduceMotionChanged, &theme, &Theme::setReduceMotion);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return portal->reads() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal->reads() == 1; }, 30'000));
     portal->changeAnimations(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.reducesMotion(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.reducesMotion(); }, 30'000));
     EXPECT_TRUE(theme.reduceMotion());
     portal->changeAnimations(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !appearance.reducesMotion(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !appearance.reducesMotion(); }, 30'000));
     EXPECT_FALSE(theme.reduceMotion());
 
     // Read at start, as the colour scheme is.
     portal.reset();
     portal = std::make_unique<PortalStandIn>(*bus, 0, false);
     DesktopAppearance later(*app, nullptr, QByteArray());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return later.reducesMotion(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return later.reducesMotion(); }, 30'000));
 }
 
 // On X11 without the portal's word, GTK's own setting through the desktop's settings manager.

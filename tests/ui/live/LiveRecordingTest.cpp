@@ -262,13 +262,13 @@ TEST_F(LiveTest, ReturnSubmitsTheNoteInItsFieldAndStopsElsewhere)
         QQuickItem* root = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
         quote = findItem(root, u"liveRecording.kind.1"_s);
         return quote && quote->isVisible() && quote->width() > 0;
-    }));
+    }, 30'000));
     QTest::mouseClick(window, Qt::LeftButton, {}, quote->mapToScene(QPointF(quote->width() / 2, quote->height() / 2)).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return live.noteKind() == MarkKind::quote; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.noteKind() == MarkKind::quote; }, 30'000));
     QQuickItem* field = findItem(*window, u"liveRecording.note"_s);
     ASSERT_TRUE(field);
     field->forceActiveFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return live.noteFocused(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.noteFocused(); }, 30'000));
     for (const char c : QByteArray("keep"))
         QTest::keyClick(window, c);
     EXPECT_EQ(live.note(), u"keep"_s);
@@ -283,13 +283,13 @@ TEST_F(LiveTest, ReturnSubmitsTheNoteInItsFieldAndStopsElsewhere)
     QQuickItem* askButton = findItem(*window, u"liveRecording.ask"_s);
     ASSERT_TRUE(askButton);
     QTest::mouseClick(window, Qt::LeftButton, {}, askButton->mapToScene(QPointF(askButton->width() / 2, askButton->height() / 2)).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return live.askOpen() && live.ask(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.askOpen() && live.ask(); }, 30'000));
     QQuickItem* overlay = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
     QQuickItem* question = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         question = findItem(overlay, u"liveAsk.field"_s);
         return question && question->hasActiveFocus();
-    })) << "the ask field has no keyboard";
+    }, 30'000)) << "the ask field has no keyboard";
     for (const char c : QByteArray("why"))
         QTest::keyClick(window, c);
     EXPECT_EQ(live.ask()->question(), u"why"_s);
@@ -299,14 +299,14 @@ TEST_F(LiveTest, ReturnSubmitsTheNoteInItsFieldAndStopsElsewhere)
     ASSERT_TRUE(elapsedReaches(recorder->elapsed() + 2.2));
     EXPECT_TRUE(quick) << "the question buttons were made again";
     QTest::keyClick(window, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !live.askOpen(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !live.askOpen(); }, 30'000));
     EXPECT_EQ(recorder->phase(), Recorder::Phase::recording);
 
     // A click beside the clock takes the keyboard away from the field; Return then stops the recording.
     QQuickItem* clock = findItem(*window, u"liveRecording.clock"_s);
     ASSERT_TRUE(clock);
     QTest::mouseClick(window, Qt::LeftButton, {}, clock->mapToScene(QPointF(clock->width() + 20, clock->height() / 2)).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !live.noteFocused(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !live.noteFocused(); }, 30'000));
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return finished.size() == 1; }));
 }
@@ -357,7 +357,7 @@ TEST_F(LiveTest, TheKeyboardAloneReachesAndWorksEveryControl)
     ASSERT_TRUE(tabTo(u"这条标记的类型：重点、金句、待查、疑问"_s));
     QTest::keyClick(window, Qt::Key_Space);
     QQuickItem* first = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (first = findItem(overlay, u"liveRecording.kind.0"_s)) && first->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (first = findItem(overlay, u"liveRecording.kind.0"_s)) && first->isVisible(); }, 30'000));
     // The open menu has the keys and stands on the kind in use.
     const auto menuHasKeys = [&] {
         for (QQuickItem* at = first; at; at = at->parentItem())
@@ -365,21 +365,21 @@ TEST_F(LiveTest, TheKeyboardAloneReachesAndWorksEveryControl)
                 return true;
         return false;
     };
-    ASSERT_TRUE(QTest::qWaitFor(menuHasKeys)) << "the open menu has no keyboard";
+    ASSERT_TRUE(QTest::qWaitFor(menuHasKeys, 30'000)) << "the open menu has no keyboard";
     QTest::keyClick(window, Qt::Key_Down);
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return live.noteKind() == MarkKind::quote; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.noteKind() == MarkKind::quote; }, 30'000));
     const auto focusName = [&] {
         QQuickItem* at = window->activeFocusItem();
         QAccessibleInterface* a = at ? QAccessible::queryAccessibleInterface(at) : nullptr;
         return a ? a->text(QAccessible::Name) : QString();
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return focusName() == u"这条标记的类型：重点、金句、待查、疑问"_s; }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusName() == u"这条标记的类型：重点、金句、待查、疑问"_s; }, 30'000))
         << "the closed menu did not hand the keyboard back";
     // The mark: Return marks the moment.
     ASSERT_TRUE(tabTo(u"标记重点"_s));
     QTest::keyClick(window, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder->marks().size() == 1u; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder->marks().size() == 1u; }, 30'000));
     // The pause: Space pauses and Space again carries on.
     ASSERT_TRUE(tabTo(live.pauseTitle()));
     QTest::keyClick(window, Qt::Key_Space);
@@ -390,10 +390,10 @@ TEST_F(LiveTest, TheKeyboardAloneReachesAndWorksEveryControl)
     // The question: Return opens the popover with its field holding the keys, Escape closes it.
     ASSERT_TRUE(tabTo(u"问一句"_s));
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return live.askOpen(); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { QQuickItem* f = findItem(overlay, u"liveAsk.field"_s); return f && f->hasActiveFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.askOpen(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { QQuickItem* f = findItem(overlay, u"liveAsk.field"_s); return f && f->hasActiveFocus(); }, 30'000));
     QTest::keyClick(window, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !live.askOpen(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !live.askOpen(); }, 30'000));
     // The stop: Space stops.
     ASSERT_TRUE(tabTo(u"停止录制"_s));
     QTest::keyClick(window, Qt::Key_Space);

@@ -103,7 +103,7 @@ Window {
     for (int i = 0; i < 3; ++i)
         all.push_back(seg(i * 10, i * 10 + 2, u"Paragraph %1 says something worth keeping."_s.arg(i)));
     model.setSegments(all);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(list, u"paragraphRow.0"_s); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(list, u"paragraphRow.0"_s); }, 30'000));
     QPointer<QQuickItem> first = findItem(list, u"paragraphRow.0"_s);
     QPointer<QQuickItem> text = findItem(first, u"paragraphRow.text"_s);
     ASSERT_TRUE(text);
@@ -117,7 +117,7 @@ Window {
         model.setSegments(all);
     }
     model.setVolatileText(u"still speaking"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("atYEnd").toBool() && findItem(list, u"paragraphRow.11"_s); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("atYEnd").toBool() && findItem(list, u"paragraphRow.11"_s); }, 30'000));
     EXPECT_GT(list->property("contentY").toDouble(), 0);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->property("selectedText").toString(), u"Paragraph"_s);
@@ -127,7 +127,7 @@ Window {
         all.push_back(seg(i * 10, i * 10 + 2, u"Paragraph %1 says something worth keeping."_s.arg(i)));
         model.setSegments(all);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("atYEnd").toBool() && findItem(list, u"paragraphRow.39"_s); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("atYEnd").toBool() && findItem(list, u"paragraphRow.39"_s); }, 30'000));
 
     // The user scrolls up: new text no longer pulls the view down.
     QTest::mouseMove(window.get(), QPoint(250, 150));
@@ -137,7 +137,7 @@ Window {
         QCoreApplication::sendEvent(window.get(), &wheel);
         QTest::qWait(0);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.following(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.following(); }, 30'000));
     const double scrolledTo = list->property("contentY").toDouble();
     all.push_back(seg(500, 502, u"After scrolling away."_s));
     model.setSegments(all);
@@ -151,7 +151,7 @@ Window {
     EXPECT_TRUE(model.following());
     all.push_back(seg(600, 602, u"Followed again."_s));
     model.setSegments(all);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("atYEnd").toBool() && findItem(list, u"paragraphRow.41"_s); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("atYEnd").toBool() && findItem(list, u"paragraphRow.41"_s); }, 30'000));
 }
 
 // What the recogniser writes is shown as written: canaries in the paragraphs and in

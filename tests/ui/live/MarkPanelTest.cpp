@@ -40,7 +40,7 @@ protected:
         panel.show(time, [this](const QString& note, MarkKind kind) { saved.push_back({note, kind}); });
         ASSERT_TRUE(panel.isOpen());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.window()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return field() && field()->hasActiveFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field() && field()->hasActiveFocus(); }, 30'000));
     }
     QQuickItem* field() { return panel.window() ? findItem(*panel.window(), u"markPanel.note"_s) : nullptr; }
     void type(const QString& text)
@@ -86,7 +86,7 @@ TEST_F(MarkPanelTest, EachWayOfClosingHandsOverWhatItShould)
         case Close::escape: key(Qt::Key_Escape); break;
         case Close::timer: break;
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isOpen(); })) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isOpen(); }, 30'000)) << c.name;
         EXPECT_EQ(saved, c.expected) << c.name;
     }
 }
@@ -100,7 +100,7 @@ TEST_F(MarkPanelTest, ANewMarkSavesTheOpenNoteAndTypingKeepsThePanelOpen)
     EXPECT_EQ(panel.box().kind(), MarkKind::quote);
 
     // Every keystroke starts the 20 s (here 400 ms) again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.closesInMs() >= 0 && panel.closesInMs() < 250; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.closesInMs() >= 0 && panel.closesInMs() < 250; }, 30'000));
     type(u"a"_s);
     EXPECT_GT(panel.closesInMs(), 300);
     EXPECT_TRUE(panel.isOpen());
@@ -175,7 +175,7 @@ TEST_F(MarkPanelTest, TheKeyboardAloneReachesAndWorksEveryControl)
     ASSERT_TRUE(tabTo(u"写一句备注，或者不管它"_s));
     type(u"x"_s);
     key(Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isOpen(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isOpen(); }, 30'000));
     EXPECT_EQ(saved, (std::vector<Saved>{{u"x"_s, MarkKind::quote}}));
 }
 

@@ -88,6 +88,8 @@ protected:
         services.keys = keys.get();
         services.ask = std::make_shared<AskJobs>();
         settings().set(u"welcomed"_s, true);
+        // The record page's one-time hint, seen before: it would join the Tab walk whenever it came.
+        settings().set(u"spotlight.recordTips"_s, true);
     }
     void TearDown() override
     {
@@ -149,7 +151,7 @@ protected:
                 centre = now;
                 return still >= 5;
             },
-            5000));
+            30'000));
         QTest::mouseClick(window, button, Qt::NoModifier, centre.toPoint());
     }
     void type(const QString& name, const QString& text)
@@ -170,7 +172,7 @@ protected:
         ASSERT_TRUE(field);
         field->setProperty("text", text);
         click(u"alert.button0"_s);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !alert.showing(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !alert.showing(); }, 30'000));
     }
     QString textOf(const QString& name) { return shown(name)->property("text").toString(); }
 
@@ -232,10 +234,10 @@ TEST_F(ShellWindowTest, OpensARecordingFromTheSidebarAndSearches)
     type(u"sidebar.search"_s, u"冷启动"_s);
     EXPECT_EQ(view_->sidebar().query(), u"冷启动"_s);
     EXPECT_TRUE(shown(u"sidebar.askRow"_s));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !findNamed(window->contentItem(), u"sidebar.session."_s + other.id); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !findNamed(window->contentItem(), u"sidebar.session."_s + other.id); }, 30'000));
     click(u"sidebar.session."_s + talk.id);
     // The open page takes the request: its find bar holds the query.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->pendingFind(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->pendingFind(); }, 30'000));
     ASSERT_TRUE(view_->sessionPane());
     EXPECT_EQ(view_->sessionPane()->find(), std::optional(u"冷启动"_s));
     EXPECT_EQ(view_->sessionPane()->tab(), SessionPane::Tab::transcript);
@@ -271,7 +273,7 @@ TEST_F(ShellWindowTest, PutsARecordingIntoASeriesRenamesItAndTakesItOut)
     EXPECT_EQ(object(u"sidebar.seriesMenu"_s)->property("title").toString(), u"系列：\u2068高数\u2069"_s);
     trigger(u"seriesMenu.remove"_s);
     EXPECT_EQ(library().meta(meta.id)->series, std::nullopt);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !findNamed(window->contentItem(), u"sidebar.series.高数"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !findNamed(window->contentItem(), u"sidebar.series.高数"_s); }, 30'000));
 }
 
 TEST_F(ShellWindowTest, AsksTheSeriesAndShowsTheAnswerWithItsCitation)
@@ -300,7 +302,7 @@ TEST_F(ShellWindowTest, AsksTheSeriesAndShowsTheAnswerWithItsCitation)
     ASSERT_FALSE(field->property("inputMethodComposing").toBool());
     EXPECT_TRUE(peer->exchanges().empty());
     QTest::keyClick(window, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->seriesAskJob(u"课程"_s).has_value(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->seriesAskJob(u"课程"_s).has_value(); }, 30'000));
     EXPECT_EQ(shown(u"seriesPane.question"_s)->property("text").toString(), QString()) << "emptied once asking started";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !SeriesStore::askHistory(u"课程"_s).empty(); }, 10000));
     ASSERT_EQ(peer->exchanges().size(), 1u);
@@ -314,7 +316,7 @@ TEST_F(ShellWindowTest, AsksTheSeriesAndShowsTheAnswerWithItsCitation)
     EXPECT_TRUE(view_->seriesPane()->openLink(u"kest-open:"_s + second.id + u"@754"_s));
     EXPECT_EQ(model->route(), Route::session(second.id));
     // The recording's page takes the moment: its source card opens there.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(u"sessionPane"_s) && !model->pendingSeek(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(u"sessionPane"_s) && !model->pendingSeek(); }, 30'000));
     ASSERT_TRUE(view_->sessionPane());
     EXPECT_EQ(view_->sessionPane()->source(), std::optional(754.0));
     (void)first;
@@ -335,7 +337,7 @@ TEST_F(ShellWindowTest, MenusAndQuestionsShowNamesWithMarkupAsWritten)
     ASSERT_TRUE(submenu);
     QMetaObject::invokeMethod(submenu, "open");
     for (const QString& text : {u"系列："_s + ShownNames::inLine(canary), u"✓ "_s + ShownNames::inLine(canary), other})
-        EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), text); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), text); }, 30'000))
             << text.toStdString();
     QMetaObject::invokeMethod(object(u"sidebar.rowMenu"_s), "close");
 
@@ -343,13 +345,13 @@ TEST_F(ShellWindowTest, MenusAndQuestionsShowNamesWithMarkupAsWritten)
     click(u"sidebar.series."_s + canary);
     EXPECT_TRUE(showsLiterally(window->contentItem(), canary));
     click(u"seriesPane.lesson.1"_s, Qt::RightButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), u"移出系列"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), u"移出系列"_s); }, 30'000));
     QTest::keyClick(window, Qt::Key_Escape);
     click(u"seriesPane.rename"_s);
     shown(u"alert.field"_s)->setProperty("text", other);
     click(u"alert.button0"_s);
     const QString question = u"已经有叫「%1」的系列了，要合并吗？"_s.arg(ShownNames::inLine(other));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), question); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(window->contentItem(), question); }, 30'000));
     answer(1);
 }
 
@@ -368,7 +370,7 @@ TEST_F(ShellWindowTest, TheSidebarAndASeriesPageDrawEveryCanaryAsWritten)
     ASSERT_TRUE(opened(u"sidebar.rowMenu"_s));
     QObject* seriesMenu = object(u"sidebar.seriesMenu"_s);
     QMetaObject::invokeMethod(seriesMenu, "open");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return canaries::shows(*window, u"✓ "_s + series); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canaries::shows(*window, u"✓ "_s + series); }, 30'000));
     EXPECT_TRUE(canaries::markupRead(*window).isEmpty()) << canaries::markupRead(*window).join(u'\n').toStdString();
     QMetaObject::invokeMethod(object(u"sidebar.rowMenu"_s), "close");
     ASSERT_TRUE(closed(u"sidebar.rowMenu"_s));
@@ -405,7 +407,7 @@ TEST_F(ShellWindowTest, ReturnStartsOnlyWhileNoTextFieldHasTheKeys)
                       background->mapToScene(QPointF(12, 12)).toPoint());
     ASSERT_FALSE(search->hasActiveFocus());
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counting->starts > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counting->starts > 0; }, 30'000));
     settle();
     EXPECT_EQ(counting->starts, 1) << "Return in the search field started a recording";
 }
@@ -417,10 +419,10 @@ TEST_F(ShellWindowTest, TheSidebarSaysPausedWhilePaused)
     counting->setPhase(Recorder::Phase::recording);
     counting->setPaused(true);
     model->setRoute(Route::vocabulary());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.newRecording"_s), u"已暂停"_s); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.recordingCard"_s), u"已暂停"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.newRecording"_s), u"已暂停"_s); }, 30'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.recordingCard"_s), u"已暂停"_s); }, 30'000));
     counting->setPaused(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.recordingCard"_s), u"录制中"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsLiterally(shown(u"sidebar.recordingCard"_s), u"录制中"_s); }, 30'000));
     counting->setPhase(Recorder::Phase::idle);
 }
 
@@ -441,10 +443,12 @@ TEST_F(ShellWindowTest, TabReachesEveryControlOfEachPageNamedAndShowingItsFocus)
         QString page;  // shown once the page has built its rows
         QStringList controls;  // in Tab's order, after the sidebar's
     } pages[] = {
+        // The test's desktop has no sound server and a sound settings program: no microphone, and a
+        // way to mend that.
         {Route::record(), u"sourceCard.mic"_s,
          {u"听线上分享"_s, u"线上开会"_s, u"线下现场"_s, u"语言：英语（美国）"_s, u"声音：整台电脑"_s,
           u"麦克风：跟随系统"_s, u"画面：不录"_s, u"提纲：没有"_s, u"开始录制"_s, u"选择文件"_s, u"粘贴链接"_s,
-          u"录制前要知道的几件事"_s}},
+          u"打开声音设置"_s, u"录制前要知道的几件事"_s}},
         {Route::series(u"课程"_s), u"seriesPane.lesson.1"_s, {u"重命名…"_s, u"录音"_s, u"系列总结"_s, u"跨场次问答"_s, u"1 讲座"_s}},
         // The word rows are the vocabulary page's own test's (VocabularyPageTest).
         {Route::vocabulary(), u"vocab.sort"_s,
@@ -501,7 +505,7 @@ TEST_F(ShellWindowTest, TheKeyboardAloneWorksTheSidebarAndEachPage)
     // The series page: its tabs, a recording and its menu.
     ASSERT_TRUE(tabTo(u"系列总结"_s));
     press(Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view_->seriesPane() && view_->seriesPane()->tab() == u"summary"_s; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view_->seriesPane() && view_->seriesPane()->tab() == u"summary"_s; }, 30'000));
     press(Qt::Key_Left);  // nothing: the chips move with Tab
     ASSERT_TRUE(tabTo(u"录音"_s));
     press(Qt::Key_Space);
@@ -510,7 +514,7 @@ TEST_F(ShellWindowTest, TheKeyboardAloneWorksTheSidebarAndEachPage)
     press(Qt::Key_F10, Qt::ShiftModifier);
     QObject* lessonMenu = object(u"seriesPane.removeFromSeries"_s);
     ASSERT_TRUE(lessonMenu);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lessonMenu->property("visible").toBool(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lessonMenu->property("visible").toBool(); }, 30'000));
     press(Qt::Key_Escape);
     press(Qt::Key_Return);
     EXPECT_EQ(model->route(), Route::session(talk.id));
@@ -547,8 +551,8 @@ TEST_F(ShellWindowTest, TheKeyboardAloneWorksTheSidebarAndEachPage)
     model->setRoute(Route::vocabulary());
     ASSERT_TRUE(tabTo(u"加词"_s));
     press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return object(u"vocab.editorSheet"_s)->property("visible").toBool(); }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return focusName() == u"正确写法"_s; })) << focusName().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return object(u"vocab.editorSheet"_s)->property("visible").toBool(); }, 30'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusName() == u"正确写法"_s; }, 30'000)) << focusName().toStdString();
     press(Qt::Key_Escape);
     ASSERT_TRUE(closed(u"vocab.editorSheet"_s));
 }

@@ -18,6 +18,7 @@
 
 #include "support/Testing.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -99,7 +100,7 @@ public:
         };
         return find(window_->contentItem());
     }
-    QQuickItem* await(const QString& name, int ms = 5000)
+    QQuickItem* await(const QString& name, int ms = 30'000)
     {
         QQuickItem* found = nullptr;
         waitFor([&] { return (found = item(name)) != nullptr; }, ms);
@@ -115,11 +116,20 @@ public:
     void click(const QString& name) { click(await(name)); }
     void clickAt(QPoint point) { QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier, point); }
     void key(Qt::Key key) { QTest::keyClick(window_.get(), key); }
-    // A few frames: what follows the frames has followed.
+    // Two frames drawn, however long a busy machine takes: what follows the frames has followed.
     void frames()
     {
-        window_->update();
-        QTest::qWait(50);
+        std::atomic<int> swapped = 0;  // counted on the render thread
+        const auto counting = QObject::connect(window_.get(), &QQuickWindow::frameSwapped, window_.get(),
+                                               [&swapped] { ++swapped; }, Qt::DirectConnection);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                window_->update();
+                return swapped >= 2;
+            },
+            30'000))
+            << "no frames drawn";
+        QObject::disconnect(counting);
     }
     QImage grab() { return window_->grabWindow(); }
 

@@ -106,7 +106,7 @@ Window {
     EXPECT_TRUE(message->property("readOnly").toBool());
     QQuickItem* longMessage = findItem(longCard, u"errorCard.message"_s);
     window->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return longCard->height() > plain->height() * 3; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return longCard->height() > plain->height() * 3; }, 30'000));
     EXPECT_GE(longCard->height(), longMessage->height()) << "never cut";
 }
 
@@ -130,14 +130,14 @@ TEST_F(RecordPaneTest, TheOutlineSheetSavesWithCtrlSAndCancelsWithEscape)
     std::vector<QString> saved;
     sheet.present(u"  一、开场\n"_s, [&](const QString& text) { saved.push_back(text); });
     QQuickItem* count = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (count = findItem(*window, u"outlineSheet.count"_s)) && count->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (count = findItem(*window, u"outlineSheet.count"_s)) && count->isVisible(); }, 30'000));
     EXPECT_EQ(count->property("text").toString(), u"7 字"_s);
     QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(saved, std::vector<QString>{u"一、开场"_s});
     EXPECT_FALSE(sheet.isOpen());
 
     sheet.present(u"别存"_s, [&](const QString& text) { saved.push_back(text); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(*window, u"outlineSheet.count"_s)->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(*window, u"outlineSheet.count"_s)->isVisible(); }, 30'000));
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(sheet.isOpen());
     EXPECT_EQ(saved.size(), 1u);

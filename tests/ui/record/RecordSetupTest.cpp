@@ -221,7 +221,7 @@ TEST_F(RecordSetupTest, TheSoundMenuRecordsOneAppAndRemembersRecentOnes)
     installed = {editor};
     RecordSetup& s = setup();
     s.refreshAppChoices();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowLabels(s.soundRows()).size() >= 4; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowLabels(s.soundRows()).size() >= 4; }, 30'000));
     const QStringList labels = rowLabels(s.soundRows());
     EXPECT_EQ(labels[0], u"整台电脑播放的声音"_s);
     EXPECT_TRUE(labels.contains(u"只录 影音 · 正在播放"_s)) << labels.join(u", "_s).toStdString();
@@ -278,13 +278,13 @@ TEST_F(RecordSetupTest, TheAppListIsReadOffTheWindowsThreadAndNothingWaitsForIt)
     ASSERT_EQ(asked.size(), 1u);
     std::thread([answer = asked[0], playing = QSet<QString>{player.path}] { answer(playing); }).join();  // from the server's own thread
     slowWalk.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowLabels(s.soundRows()).contains(u"只录 影音 · 正在播放"_s); }))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowLabels(s.soundRows()).contains(u"只录 影音 · 正在播放"_s); }, 30'000))
         << rowLabels(s.soundRows()).join(u", "_s).toStdString();
     // The hovers meanwhile ask once more; its answer (the player went quiet) replaces the list.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }, 30'000));
     std::thread([answer = asked[1]] { answer(QSet<QString>{}); }).join();
     slowWalk.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowLabels(s.soundRows()) == QStringList{u"整台电脑播放的声音"_s}; }))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowLabels(s.soundRows()) == QStringList{u"整台电脑播放的声音"_s}; }, 30'000))
         << rowLabels(s.soundRows()).join(u", "_s).toStdString();
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(onWindowThread, 0);

@@ -162,14 +162,14 @@ TEST_F(RecordSetupViewTest, TheChoicesPersistTheCheckHearsTheMicrophoneAndStartS
     ASSERT_TRUE(setup());
     // The three cards share the row evenly, whole points wide; the options take three equal columns.
     QQuickItem* row = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = item(u"recordSetup.cards"_s)) && row->width() > 300; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = item(u"recordSetup.cards"_s)) && row->width() > 300; }, 30'000));
     const double cell = std::floor((row->width() - 20) / 3);
     for (const QString& name : {u"sourceCard.web"_s, u"sourceCard.meeting"_s, u"sourceCard.mic"_s})
-        EXPECT_TRUE(QTest::qWaitFor([&] { return item(name)->width() == cell; }, 3000)) << name.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return item(name)->width() == cell; }, 30'000)) << name.toStdString();
     EXPECT_EQ(item(u"sourceCard.mic"_s)->x(), std::round(2 * (cell + 10)));
     QQuickItem* options = item(u"recordSetup.options"_s);
     const double column = std::floor((options->width() - 20) / 3);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return item(u"option.language"_s)->width() == column; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item(u"option.language"_s)->width() == column; }, 30'000));
     EXPECT_EQ(options->height(), 28 * 2 + 6) << "five options in two rows";
     // Each card, clicked, is the source in the settings and in the page.
     const struct {
@@ -185,7 +185,7 @@ TEST_F(RecordSetupViewTest, TheChoicesPersistTheCheckHearsTheMicrophoneAndStartS
         ASSERT_TRUE(click(u"sourceCard."_s + c.card));
         EXPECT_EQ(RecordingPrefs::standard().string(u"kind"_s), c.kind);
         EXPECT_EQ(RecordingPrefs::onlineIncludesMic(), c.includesMic);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (item(u"option.sound"_s) != nullptr) == c.soundPill; }, 3000)) << c.card.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (item(u"option.sound"_s) != nullptr) == c.soundPill; }, 30'000)) << c.card.toStdString();
         EXPECT_EQ(item(u"recordSetup.zoomNote"_s)->isVisible(), c.kind == u"online"_s);
     }
     // The screen turned on for the meeting shows the slides toggle; clicking it stores the choice.
@@ -225,7 +225,7 @@ TEST_F(RecordSetupViewTest, AFailedStartShowsItsErrorCard)
     ASSERT_TRUE(click(u"recordSetup.start"_s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->errorMessage().has_value() && !recorder->isBusy(); }, 30000));
     QQuickItem* card = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (card = item(u"recordSetup.error"_s)) && card->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (card = item(u"recordSetup.error"_s)) && card->isVisible(); }, 30'000));
     EXPECT_EQ(findItem(card, u"errorCard.message"_s)->property("text").toString(), *recorder->errorMessage());
     EXPECT_FALSE(findItem(card, u"errorCard.settings"_s)->isVisible());
     EXPECT_TRUE(item(u"recordSetup.start"_s)->property("enabled_").toBool()) << "the recorder is idle again";
@@ -251,14 +251,14 @@ TEST_F(RecordSetupViewTest, AMissingMicrophoneLeadsToTheSoundSettings)
     mics->refresh();
     ASSERT_TRUE(setup());
     ASSERT_TRUE(click(u"sourceCard.mic"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item(u"permissionLine.open"_s)->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(u"permissionLine.open"_s)->isVisible(); }, 30'000));
     EXPECT_EQ(item(u"permissionLine.text"_s)->property("text").toString(), u"这台电脑上用不了麦克风：没找到麦克风"_s);
     ASSERT_TRUE(click(u"recordSetup.start"_s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->errorMessage().has_value() && !recorder->isBusy(); }, 30000));
     QQuickItem* card = item(u"recordSetup.error"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 30'000));
     QQuickItem* button = findItem(card, u"errorCard.settings"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 5000)) << recorder->errorMessage()->toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 30'000)) << recorder->errorMessage()->toStdString();
     EXPECT_EQ(button->property("text").toString(), u"打开声音设置"_s);
     ASSERT_TRUE(click(u"errorCard.settings"_s));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 10000));
@@ -280,12 +280,12 @@ TEST_F(RecordSetupViewTest, ABluetoothMicrophoneInUseIsWarnedAbout)
     } cases[] = {{u"mic"_s, true}, {u"web"_s, false}, {u"meeting"_s, true}};
     for (const auto& c : cases) {
         ASSERT_TRUE(click(u"sourceCard."_s + c.card));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return item(u"recordSetup.bluetooth"_s)->isVisible() == c.warned; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return item(u"recordSetup.bluetooth"_s)->isVisible() == c.warned; }, 30'000))
             << c.card.toStdString();
     }
     // A microphone of its own chosen: the headset is no longer the one in use.
     setup()->chooseMic(u"virt_mic"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !item(u"recordSetup.bluetooth"_s)->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !item(u"recordSetup.bluetooth"_s)->isVisible(); }, 30'000));
 }
 
 // A stand-in for the downloader, installed as the app's own checked copy: it
@@ -371,7 +371,7 @@ TEST_F(RecordSetupViewTest, ImportsNamedWithCanariesShowTheirNamesAsWritten)
     queue.append(ImportItem(QUuid::createUuid(),
                             {ImportItem::Origin::Kind::link, QUrl(u"https://www.example.com/v/"_s + canaries::markup)}));
     model->setImports(queue);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item(u"recordSetup.processing"_s) && item(u"recordSetup.processing"_s)->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(u"recordSetup.processing"_s) && item(u"recordSetup.processing"_s)->isVisible(); }, 30'000));
     canaries::expectCanariesPlain(*window, window->contentItem(), requests,
                                   {u"<img src=x onerror=alert(1)>"_s, canaries::templateSyntax, canaries::emoji});
 }
@@ -385,7 +385,7 @@ TEST_F(RecordSetupViewTest, ProcessingCardsFollowTheirStagesAndCancel)
     queue.append(file);
     model->setImports(queue);
     QQuickItem* section = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (section = item(u"recordSetup.processing"_s)) && section->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (section = item(u"recordSetup.processing"_s)) && section->isVisible(); }, 30'000));
     auto statuses = [&] {
         QStringList out;
         std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
@@ -409,7 +409,7 @@ TEST_F(RecordSetupViewTest, ProcessingCardsFollowTheirStagesAndCancel)
     for (const auto& s : stages) {
         queue.setStage(link.id, s.stage);
         model->setImports(queue);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return statuses().value(0) == s.status; }, 3000)) << s.status.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return statuses().value(0) == s.status; }, 30'000)) << s.status.toStdString();
     }
     // The waiting file's card is cancelled with its button, leaving the link.
     QQuickItem* second = nullptr;
@@ -424,6 +424,6 @@ TEST_F(RecordSetupViewTest, ProcessingCardsFollowTheirStagesAndCancel)
     QQuickItem* button = findItem(second, u"processingCard.button"_s);
     const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->imports().items.size() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->imports().items.size() == 1; }, 30'000));
     EXPECT_EQ(model->imports().items[0].id, link.id);
 }

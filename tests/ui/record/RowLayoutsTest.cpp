@@ -149,7 +149,7 @@ Window {
         QQuickItem* pill = findItem(*window, c.name);
         ASSERT_TRUE(pill);
         QQuickItem* value = findItem(pill, u"pill.value"_s);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return value->property("text").toString() == c.shown; }, 3000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return value->property("text").toString() == c.shown; }, 30'000))
             << c.name.toStdString() << ": " << value->property("text").toString().toStdString();
         EXPECT_EQ(pill->property("tip").toString(), c.tip) << c.name.toStdString();
     }

@@ -208,7 +208,7 @@ TEST_F(SessionCommandsTest, TheShareMenuFollowsTheReportAndTheShareRecord)
     menu.trigger(u"copy"_s);
     EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(u"\n\n在线报告："_s + sharePeer.urlOf(u"p1"_s)));
     EXPECT_EQ(textOf(*menu.rows(), u"copy"_s), u"已复制"_s);
-    ASSERT_TRUE(waitFor([&] { return textOf(*menu.rows(), u"copy"_s) != u"已复制"_s; }, 4000));
+    ASSERT_TRUE(waitFor([&] { return textOf(*menu.rows(), u"copy"_s) != u"已复制"_s; }, 30'000));
 
     // The service fails the removal: the record and its token stay.
     sharePeer.fault = [](const HttpRequest& r) -> std::optional<HttpReply> {
@@ -564,7 +564,7 @@ TEST_F(SessionCommandsTest, SlidesOpenInTheGalleryStepPlayCopyAndGo)
     gallery.copyImage();
     ASSERT_TRUE(waitFor([&] { return gallery.copied(); }));
     EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
-    ASSERT_TRUE(waitFor([&] { return !gallery.copied(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !gallery.copied(); }, 30'000));
     tab.copyText(slides[0].file);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), slides[0].text);
 

@@ -52,7 +52,7 @@ void writeSlide(const QString& path, const QColor& colour)
 }
 
 const QStringList shots = {u"share-menu"_s, u"more-menu"_s, u"language-menu"_s, u"language-menu-860"_s,
-                           u"slides"_s,
+                           u"language-menu-860-end"_s, u"slides"_s,
                            u"gallery"_s,    u"answer"_s,    u"video"_s};
 
 }  // namespace
@@ -230,6 +230,23 @@ TEST_F(SessionCommandsViewTest, MenusAndOverlaysWorkFromTheKeyboard)
     key(Qt::Key_Return);
     ASSERT_TRUE(menuOpen(u"session.languageMenu"_s));
     shoot(u"language-menu-860"_s, 860 - 257);
+    {
+        // Taller than the window: the keys scroll the line they reach into view.
+        QObject* languages = view_->findChild<QObject*>(u"session.languageMenu"_s);
+        ASSERT_TRUE(languages);
+        const int last = languages->property("count").toInt() - 1;
+        for (int i = 0; i < 80 && languages->property("currentIndex").toInt() < last; ++i)
+            key(Qt::Key_Down);
+        ASSERT_EQ(languages->property("currentIndex").toInt(), last);
+        QQuickItem* line = nullptr;
+        QMetaObject::invokeMethod(languages, "itemAt", Q_RETURN_ARG(QQuickItem*, line), Q_ARG(int, last));
+        ASSERT_TRUE(line);
+        frames();
+        const QRectF shown = line->mapRectToScene(QRectF(0, 0, line->width(), line->height()));
+        EXPECT_GE(shown.top(), 0);
+        EXPECT_LE(shown.bottom(), window_->height()) << "the last language is below the window";
+        shoot(u"language-menu-860-end"_s, 860 - 257);
+    }
     key(Qt::Key_Escape);
     key(Qt::Key_Escape);
     ASSERT_TRUE(menuClosed(u"session.moreMenu.menu"_s));

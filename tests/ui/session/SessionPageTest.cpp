@@ -619,7 +619,7 @@ TEST_F(SessionPageTest, EachNoticeAndCardShowsInItsCase)
     ASSERT_TRUE(open(failed));
     current().summary()->traceSource(u"完全无关的一句"_s);
     EXPECT_TRUE(await(u"session.noSource"_s));
-    EXPECT_TRUE(waitFor([&] { return !item(u"session.noSource"_s); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !item(u"session.noSource"_s); }, 30'000));
 }
 
 TEST_F(SessionPageTest, CanariesShowAsTextAndOpenNothing)

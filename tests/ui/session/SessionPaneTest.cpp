@@ -390,7 +390,7 @@ TEST_F(SessionPaneTest, ALineTracesBackToItsPassageOrSaysThereIsNone)
     tab.traceSource(u"完全无关"_s);
     EXPECT_FALSE(p.source());
     EXPECT_TRUE(p.noSource());
-    ASSERT_TRUE(waitFor([&] { return !p.noSource(); }, 5000)) << "it goes by itself";
+    ASSERT_TRUE(waitFor([&] { return !p.noSource(); }, 30'000)) << "it goes by itself";
 }
 
 TEST_F(SessionPaneTest, TheSourceCardListsThePassageWithItsNeighboursAndOpensItInTheTranscript)

@@ -190,7 +190,7 @@ protected:
         QQuickItem* entry = await(picker + u".entry."_s + value);
         ASSERT_TRUE(entry);
         click(entry);
-        EXPECT_TRUE(waitFor([&] { return !item(picker + u".menu"_s); }, 5000));
+        EXPECT_TRUE(waitFor([&] { return !item(picker + u".menu"_s); }, 30'000));
     }
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -205,7 +205,7 @@ protected:
     {
         ASSERT_TRUE(awaitPopup(dialog));
         click(u"confirm.button"_s + QString::number(button));
-        EXPECT_TRUE(waitFor([&] { return !popup(dialog); }, 5000));
+        EXPECT_TRUE(waitFor([&] { return !popup(dialog); }, 30'000));
     }
 
     static inline XServer* server = nullptr;
@@ -603,7 +603,7 @@ TEST_F(SettingsPagesTest, TheNotesFolderIsChosenAndFilledWithEarlierRecordingsOn
     ASSERT_TRUE(dialog);
     const auto choose = [&](const QString& path) {
         click(notes.hasFolder() ? u"notes.change"_s : u"notes.choose"_s);
-        EXPECT_TRUE(waitFor([&] { return dialog->property("visible").toBool(); }, 5000));
+        EXPECT_TRUE(waitFor([&] { return dialog->property("visible").toBool(); }, 30'000));
         dialog->setProperty("selectedFolder", QUrl::fromLocalFile(path));
         QMetaObject::invokeMethod(dialog, "accept");
         EXPECT_TRUE(waitFor([&] { return !notes.checking(); }));
@@ -892,7 +892,7 @@ TEST_F(SettingsPagesTest, TheAboutPageWritesToSupportExportsTheLogAndShowsTheNot
     EXPECT_EQ(saveTo, home.path(u"Documents/Orlatch log "_s + AboutPage::logFileDate() + u".txt"_s));
     const auto exportTo = [&](const QString& path) {
         click(u"about.exportLog"_s);
-        EXPECT_TRUE(waitFor([&] { return dialog->property("visible").toBool(); }, 5000));
+        EXPECT_TRUE(waitFor([&] { return dialog->property("visible").toBool(); }, 30'000));
         EXPECT_EQ(dialog->property("selectedFile").toUrl(), QUrl::fromLocalFile(path));
         QMetaObject::invokeMethod(dialog, "accept");
         auto* about = pageModel<AboutPage>();
@@ -934,7 +934,7 @@ TEST_F(SettingsPagesTest, TheAboutPageWritesToSupportExportsTheLogAndShowsTheNot
     ASSERT_TRUE(waitFor([&] {
         QMetaObject::invokeMethod(blocks, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));
         return first != nullptr;
-    }, 5000));
+    }, 30'000));
     EXPECT_TRUE(notices.startsWith(first->property("text").toString()));
     ASSERT_TRUE(first->property("textFormat").isValid());
     EXPECT_EQ(first->property("textFormat").toInt(), 0) << "plain text, nothing in it a link";

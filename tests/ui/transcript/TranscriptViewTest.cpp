@@ -102,7 +102,7 @@ TEST_F(TranscriptViewTest, TheFindBarCountsStepsAndMarksTheMatches)
     show();
     key(Qt::Key_F, Qt::ControlModifier);
     QQuickItem* field = shown(u"transcript.findField"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 30'000));
     type(u"gradient"_s);
     QQuickItem* count = shown(u"transcript.findCount"_s);
     EXPECT_EQ(count->property("text").toString(), u"1 / %1"_s.arg(counts.gradient));
@@ -154,7 +154,7 @@ TEST_F(TranscriptViewTest, TheFindBarCountsStepsAndMarksTheMatches)
     tab->editParagraph(1);
     QQuickItem* editor = shown(u"transcript.editor.field"_s);
     editor->forceActiveFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasActiveFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasActiveFocus(); }, 30'000));
     key(Qt::Key_Escape);
     EXPECT_FALSE(tab->editing()->isOpen());
     EXPECT_TRUE(tab->findBar()->isOpen());
@@ -176,7 +176,7 @@ TEST_F(TranscriptViewTest, TheEditorSavesOnReturnAndCancelsOnEscape)
     click(findNamed(bar, u"transcript.actions.edit"_s) ? qobject_cast<QQuickItem*>(findNamed(bar, u"transcript.actions.edit"_s))
                                                     : nullptr);
     QQuickItem* field = shown(u"transcript.editor.field"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 30'000));
     EXPECT_EQ(field->property("text").toString(), p.text);
     field->setProperty("text", QString());
     type(u"Edited by hand."_s);
@@ -290,7 +290,7 @@ TEST_F(TranscriptViewTest, ReturnWhileAnInputMethodComposesSubmitsNothing)
         f.open();
         QQuickItem* field = shown(f.name);
         field->forceActiveFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 2000)) << f.name.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 30'000)) << f.name.toStdString();
         compose(u"zhong"_s);
         ASSERT_TRUE(field->property("inputMethodComposing").toBool()) << f.name.toStdString();
         key(Qt::Key_Return);

@@ -94,7 +94,7 @@ protected:
     QQuickItem* await(const QString& name)
     {
         QQuickItem* found = nullptr;
-        waitFor([&] { return (found = item(name)) != nullptr; }, 5000);
+        waitFor([&] { return (found = item(name)) != nullptr; }, 30'000);
         EXPECT_TRUE(found) << name.toStdString();
         return found;
     }
@@ -168,7 +168,7 @@ TEST_F(VocabularyPageTest, AddingAWordThroughItsSheet)
     type(u"editor.term"_s, u" ChatGPT "_s);
     EXPECT_TRUE(await(u"editor.save"_s)->isEnabled());
     QTest::keyClick(window_.get(), Qt::Key_Return);  // the default button
-    ASSERT_TRUE(waitFor([&] { return item(u"editor.title"_s) == nullptr; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return item(u"editor.title"_s) == nullptr; }, 30'000));
     EXPECT_EQ(storedTerms(), QStringList{u"ChatGPT"_s});
     EXPECT_EQ(storedRules(), (std::vector<ReplacementRule>{{{u"chat gpt"_s, u"cha gpt"_s}, u"ChatGPT"_s}}));
     EXPECT_EQ(text(u"row.wrongs"_s), u"chat gpt、cha gpt"_s);
@@ -180,7 +180,7 @@ TEST_F(VocabularyPageTest, AddingAWordThroughItsSheet)
     QTest::keyClick(window_.get(), Qt::Key_Return);
     EXPECT_TRUE(item(u"editor.title"_s));
     click(u"editor.cancel"_s);
-    ASSERT_TRUE(waitFor([&] { return item(u"editor.title"_s) == nullptr; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return item(u"editor.title"_s) == nullptr; }, 30'000));
     EXPECT_EQ(storedTerms(), QStringList{u"ChatGPT"_s});
 }
 
@@ -200,7 +200,7 @@ TEST_F(VocabularyPageTest, EditingByDoubleClickAndDeletingFromTheMenu)
     EXPECT_EQ(await(u"editor.wrongs"_s)->property("text").toString(), u"cloud"_s);
     type(u"editor.wrongs"_s, u"、clod"_s);
     click(u"editor.save"_s);
-    ASSERT_TRUE(waitFor([&] { return item(u"editor.title"_s) == nullptr; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return item(u"editor.title"_s) == nullptr; }, 30'000));
     EXPECT_EQ(storedRules(), (std::vector<ReplacementRule>{{{u"cloud"_s, u"clod"_s}, u"Claude"_s}}));
 
     // Select Kafka by its check box, then delete Claude from its own menu: only Claude goes.
@@ -211,7 +211,7 @@ TEST_F(VocabularyPageTest, EditingByDoubleClickAndDeletingFromTheMenu)
     EXPECT_EQ(text(u"alert.title"_s), u"删除选中的 1 个词？"_s);
     EXPECT_TRUE(text(u"alert.message"_s).startsWith(u"其中 1 个词"_s));
     click(u"alert.delete"_s);
-    ASSERT_TRUE(waitFor([&] { return storedTerms() == QStringList{u"Kafka"_s}; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return storedTerms() == QStringList{u"Kafka"_s}; }, 30'000));
     EXPECT_TRUE(storedRules().empty());
     EXPECT_EQ(pane_->selectedCount(), 0);
 }
@@ -227,16 +227,16 @@ TEST_F(VocabularyPageTest, PastingSearchingAndSelecting)
     keys(u"\nRedis、Flink"_s);  // Return breaks the line: no default button here
     EXPECT_EQ(text(u"paste.count"_s), u"3 个词"_s);
     click(u"paste.add"_s);
-    ASSERT_TRUE(waitFor([&] { return item(u"paste.count"_s) == nullptr; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return item(u"paste.count"_s) == nullptr; }, 30'000));
     EXPECT_EQ(storedTerms(), (QStringList{u"Kafka"_s, u"Redis"_s, u"Flink"_s}));
     EXPECT_EQ(text(u"vocab.notice"_s), u"新加了 2 个词"_s);
 
     type(u"vocab.search"_s, u"  RED"_s);
-    ASSERT_TRUE(waitFor([&] { return pane_->rows()->count() == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return pane_->rows()->count() == 1; }, 30'000));
     EXPECT_TRUE(await(u"row.redis"_s));
     click(findItem(await(u"row.redis"_s), u"row.check"_s));
     click(u"vocab.search.clear"_s);
-    ASSERT_TRUE(waitFor([&] { return pane_->rows()->count() == 3; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return pane_->rows()->count() == 3; }, 30'000));
     EXPECT_EQ(pane_->selectedCount(), 1);  // the selection outlives the search
     click(u"vocab.deleteSelected"_s);
     click(u"alert.cancel"_s);
@@ -270,11 +270,11 @@ TEST_F(VocabularyPageTest, SuggestionChipsAndIssueButtons)
     EXPECT_EQ(text(u"suggestions.add"_s), u"加入所选（1）"_s);
     EXPECT_EQ(text(u"suggestions.all"_s), u"全选"_s);
     click(u"suggestions.add"_s);
-    ASSERT_TRUE(waitFor([&] { return storedTerms().contains(u"Kafka"_s); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return storedTerms().contains(u"Kafka"_s); }, 30'000));
     EXPECT_EQ(model->vocabularyMeta().value(u"kafka"_s).source, VocabularySource::suggestion);
 
     click(u"issue.0.action.0"_s);  // keep Redis
-    ASSERT_TRUE(waitFor([&] { return !storedTerms().contains(u"Re-dis"_s); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !storedTerms().contains(u"Re-dis"_s); }, 30'000));
     EXPECT_TRUE(storedTerms().contains(u"Redis"_s));
 }
 
@@ -289,7 +289,7 @@ TEST_F(VocabularyPageTest, RowsDimTheirBoxUntilHoveredAndCopyTheTermAlone)
     ASSERT_TRUE(box);
     EXPECT_DOUBLE_EQ(box->opacity(), 0.6);
     QTest::mouseMove(window_.get(), row->mapToScene(QPointF(400, 18)).toPoint());
-    EXPECT_TRUE(waitFor([&] { return box->opacity() == 1; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return box->opacity() == 1; }, 30'000));
 
     QGuiApplication::clipboard()->setText(u"before"_s);
     click(findItem(row, u"row.line"_s), Qt::RightButton);
@@ -358,7 +358,7 @@ TEST_F(VocabularyPageTest, TheKeyboardAloneReachesAndWorksEveryControl)
     QQuickItem* copy = await(u"row.menu.copy"_s);
     ASSERT_TRUE(copy);
     QTest::keyClick(window_.get(), Qt::Key_Escape);
-    EXPECT_TRUE(waitFor([&] { return !item(u"row.menu.copy"_s); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !item(u"row.menu.copy"_s); }, 30'000));
     // The suggestions: Return opens them, Space picks a chip.
     ASSERT_TRUE(tabTo(text(u"suggestions.header"_s)));
     QTest::keyClick(window_.get(), Qt::Key_Return);
@@ -366,15 +366,15 @@ TEST_F(VocabularyPageTest, TheKeyboardAloneReachesAndWorksEveryControl)
     ASSERT_TRUE(tabTo(u"Kafka"_s));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(window_->activeFocusItem())->role(), QAccessible::CheckBox);
     QTest::keyClick(window_.get(), Qt::Key_Space);
-    EXPECT_TRUE(waitFor([&] { return text(u"suggestions.add"_s) == u"加入所选（1）"_s; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return text(u"suggestions.add"_s) == u"加入所选（1）"_s; }, 30'000));
     // Adding a word: Return opens the sheet with its field holding the keys; Escape closes it.
     ASSERT_TRUE(tabTo(u"加词"_s));
     QTest::keyClick(window_.get(), Qt::Key_Return);
     QQuickItem* wrongs = await(u"editor.wrongs"_s);
     ASSERT_TRUE(wrongs);
-    EXPECT_TRUE(waitFor([&] { return window_->activeFocusItem() && window_->activeFocusItem()->objectName().startsWith(u"editor."_s); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return window_->activeFocusItem() && window_->activeFocusItem()->objectName().startsWith(u"editor."_s); }, 30'000));
     QTest::keyClick(window_.get(), Qt::Key_Escape);
-    EXPECT_TRUE(waitFor([&] { return !item(u"editor.title"_s); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !item(u"editor.title"_s); }, 30'000));
 }
 
 TEST_F(VocabularyPageTest, ChipsWrapOverTheirWidth)
@@ -396,7 +396,7 @@ TEST_F(VocabularyPageTest, ChipsWrapOverTheirWidth)
     QQuickItem* gamma = findItem(chips.get(), u"chip.Gamma"_s);
     QQuickItem* longOne = findItem(chips.get(), u"chip.A very long suggested term"_s);
     ASSERT_TRUE(alpha && beta && gamma && longOne);
-    ASSERT_TRUE(waitFor([&] { return chips->implicitHeight() > 0; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return chips->implicitHeight() > 0; }, 30'000));
     // Placed as the wrap arithmetic says, at the chips' own sizes.
     WrapLayout layout{6};
     const std::vector<QSizeF> sizes = {alpha->size(), beta->size(), gamma->size(), longOne->size()};
