@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Case {
+struct Placement {
     const char* name;
     bool audio;            // the 12 s audio file
     bool video;            // an 8 s video
@@ -37,7 +37,7 @@ TEST(MediaComposition, PlacesTheScreenVideoByItsOffset)
     ASSERT_FALSE(silent.isEmpty());
     ASSERT_FALSE(sounding.isEmpty());
 
-    const Case cases[] = {
+    const Placement cases[] = {
         {"audio only", true, false, false, 0, false, 12, 0, 0, 0, 0, false},
         {"video 2.5 s after the audio", true, true, false, 2.5, true, 12, 2.5, 0, 0, 0, false},
         {"video ending after the audio", true, true, false, 6, true, 14, 6, 0, 0, 0, false},
@@ -49,7 +49,7 @@ TEST(MediaComposition, PlacesTheScreenVideoByItsOffset)
         {"video only, silent", false, true, false, 0, true, 8, 0, 0, 0, 0, false},
         {"neither", false, false, false, 0, false, 0, 0, 0, 0, 0, false},
     };
-    for (const Case& c : cases) {
+    for (const Placement& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<QString> a = c.audio ? std::optional(audio) : std::nullopt;
         const std::optional<QString> v = c.video ? std::optional(c.videoSound ? sounding : silent) : std::nullopt;

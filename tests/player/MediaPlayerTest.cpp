@@ -362,8 +362,9 @@ void expectPauseWhereTheSoundWas(MediaPlayer& player, const std::function<void()
 
     // Qt's device list must have dropped the device before a stream is opened on it again:
     // Qt 6.4 waits for ever for a stream on a device the server no longer has.
-    if (listGoesEmpty)
+    if (listGoesEmpty) {
         ASSERT_TRUE(waitUntil([&] { return QMediaDevices::defaultAudioOutput().isNull(); }, std::chrono::seconds(10)));
+    }
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         player.seek(1 + i);
