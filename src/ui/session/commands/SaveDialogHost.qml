@@ -1,14 +1,15 @@
 import QtQuick
 import Orlatch.Kit
 
-// The page's own save dialog, for a desktop without the file-chooser portal.
+// The page's own save dialog, for a desktop without the file-chooser portal. The page's
+// dialogs may go before the view as the page is taken down.
 SaveFileDialog {
     required property var dialogs
     objectName: "page.saveDialog"
-    title: dialogs.saveTitle
-    nameFilters: dialogs.nameFilters
-    suggested: dialogs.suggestedFile
-    visible: dialogs.saving
-    onAccepted: dialogs.finishSave(selectedFile)
-    onRejected: dialogs.cancelSave()
+    title: dialogs ? dialogs.saveTitle : ""
+    nameFilters: dialogs ? dialogs.nameFilters : []
+    suggested: dialogs ? dialogs.suggestedFile : ""
+    visible: dialogs ? dialogs.saving : false
+    onAccepted: if (dialogs) dialogs.finishSave(selectedFile)
+    onRejected: if (dialogs) dialogs.cancelSave()
 }
