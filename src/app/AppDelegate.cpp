@@ -16,6 +16,7 @@
 #include "library/SessionStore.h"
 #include "library/TranscriptTime.h"
 #include "platform/power/ShutdownWatch.h"
+#include "platform/system/FreedMemory.h"
 #include "recording/SoundChecker.h"
 #include "services/AppMover.h"
 #include "services/AppRelaunch.h"
@@ -346,6 +347,16 @@ void AppDelegate::showMainWindow()
         auto* window = qobject_cast<QQuickWindow*>(e.rootObjects().constFirst());
         MainWindowRouter::shared().setWindow(window);
         SoundChecker::shared().setMainWindow(window);
+        // Once the first frame is on screen the rest of the start begins; once the library is
+        // in too, what the start freed goes back.
+        connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [] {
+                AppModel::shared().firstFrameShown();
+                AppModel::shared().whenLibraryLoaded(
+                    [] { QTimer::singleShot(0, qApp, [] { FreedMemory::giveBack(); }); });
+            },
+            Qt::SingleShotConnection);
     }
     if (QQuickWindow* window = MainWindowRouter::shared().window()) {
         window->show();

@@ -72,12 +72,14 @@ TEST(Programs, AppStartsLogsAndQuitsOnSigterm)
     const QString log = dataRoot + u"/Logs/orlatch.log"_s;
     EXPECT_TRUE(eventually([&] { return readFile(log).contains("launched: Orlatch 0.1.0"); }));
     EXPECT_TRUE(QFileInfo(dataRoot).isDir());
-    // FFmpeg and the libraries it brings wait for the first job that needs them, Qt WebEngine
-    // for the first report shown.
+    // FFmpeg and the libraries it brings, text recognition, speech recognition, language
+    // recognition, the voice features' FFTW and the word check wait for the first job that
+    // needs them, Qt WebEngine for the first report shown.
     const QByteArray maps = readFile(u"/proc/%1/maps"_s.arg(app.processId()));
     EXPECT_TRUE(maps.contains("libQt6Core")) << "the maps were read";
     for (const char* library : {"libavdevice", "libavformat", "libavcodec", "libavfilter", "libswscale", "libx264",
-                                "libQt6WebEngineCore"})
+                                "libQt6WebEngineCore", "libtesseract", "liblept", "libpocketsphinx", "libsphinxbase",
+                                "libfasttext", "libcld2", "libfftw3f", "libhunspell"})
         EXPECT_FALSE(maps.contains(library)) << library;
 
     ::kill(pid_t(app.processId()), SIGTERM);

@@ -109,15 +109,15 @@ TEST_F(MainWindow, AsksInsideTheWindowAndAnswersThroughTheCallback)
     QQmlApplicationEngine engine;
     QQuickWindow* window = loadMain(engine, commands, view());
     ASSERT_TRUE(window);
-    QObject* popup = findIn(window, u"alert"_s);
-    ASSERT_TRUE(popup);
-    EXPECT_FALSE(popup->property("visible").toBool());
+    EXPECT_FALSE(findIn(window, u"alert"_s)) << "made with the first question, not with the window";
 
     std::vector<int> answers;
+    QObject* popup = nullptr;
     for (const QString& button : {u"alert.button1"_s, u"alert.button0"_s}) {
         alert.ask(u"还有事情没做完"_s, u"总结或校对正在生成"_s, {u"继续等待"_s, u"仍然退出"_s},
                   [&](int a) { answers.push_back(a); });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("visible").toBool(); }, 30'000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (popup = findIn(window, u"alert"_s)) && popup->property("visible").toBool(); }, 30'000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return findIn(window, button) != nullptr; }, 30'000));
         EXPECT_EQ(findIn(window, u"alert.message"_s)->property("text").toString(), u"还有事情没做完"_s);
         QMetaObject::invokeMethod(findIn(window, button), "clicked");

@@ -206,8 +206,6 @@ void AppModel::subscribe()
     if (Settings::standard().boolValue(Switch::captionDemo, false))
         QTimer::singleShot(1000, this, [this] { services_.live->showCaptionDemo(*this); });
 
-    if (services_.updates)
-        services_.updates->checkIfDue();
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         bag_.append(connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
@@ -306,6 +304,12 @@ void AppModel::libraryDone()
     emit libraryLoadedChanged();
     for (const auto& then : std::exchange(afterLibrary_, {}))
         then();
+}
+
+void AppModel::firstFrameShown()
+{
+    if (services_.updates)
+        services_.updates->checkIfDue();
 }
 
 void AppModel::whenLibraryLoaded(std::function<void()> then)

@@ -161,6 +161,9 @@ public:
     bool libraryLoaded() const { return libraryLoaded_; }
     // Runs `then` once the whole library is read: at once when it is.
     void whenLibraryLoaded(std::function<void()> then);
+    // The window's first frame is on screen: the start's work that it need not wait for
+    // begins (the update check, whose secure connection reads the system's certificates).
+    void firstFrameShown();
 
     const Route& route() const { return route_; }
     void setRoute(const Route& route);

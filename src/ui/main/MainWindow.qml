@@ -112,8 +112,14 @@ ApplicationWindow {
         Component.onCompleted: setSource("WindowGuide.qml", { view: window.view })
     }
 
-    OutlineSheetView { outline: window.view.outline }
-    AlertPopup { alert: window.view.alert }
+    OnFirstUse {
+        wanted: window.view.outline.open
+        sourceComponent: Component { OutlineSheetView { outline: window.view.outline } }
+    }
+    OnFirstUse {
+        wanted: window.view.alert.showing
+        sourceComponent: Component { AlertPopup { alert: window.view.alert } }
+    }
 
     Component.onCompleted: {
         KeyReach.follow(window)  // what Tab reaches scrolls into view

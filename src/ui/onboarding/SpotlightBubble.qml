@@ -19,13 +19,14 @@ Item {
     Accessible.role: Accessible.AlertMessage
     Accessible.name: bubble.text
 
-    // The tail stands 8 outside the card: the layer takes it in.
+    // The tail stands 8 outside the card: the layer takes it in. The shadow is made when the
+    // bubble first shows (its effect compiles a shader as it is made), not with the window.
     Item {
         id: shape
         y: -8
         width: bubble.width
         height: card.height + 16
-        layer.enabled: true
+        layer.enabled: shape.visible
         layer.effect: DropShadow {
             color: Qt.rgba(0, 0, 0, 0.25)
             radius: 14

@@ -43,17 +43,26 @@ Item {
             border.width: 2
             border.color: Theme.brand
         }
-        SpotlightBubble {
+        // The bubble's file is read when a hint first shows: its shadow's effects are not a
+        // start's to load.
+        Loader {
             id: bubble
             objectName: "spotlight.bubble"
             readonly property var placement: tracker.place(tracker.hole, Qt.size(width, height),
                                                            Qt.rect(0, 0, spotlightLayer.width, spotlightLayer.height), tracker.anchorX)
             x: placement.x
             y: placement.y
-            below: placement.below
-            tailX: placement.tailX
-            text: tracker.text
-            onClose: tracker.close()
+            active: layer.visible || item !== null
+            Component.onCompleted: setSource("SpotlightBubble.qml")
+            onLoaded: {
+                item.below = Qt.binding(() => bubble.placement.below)
+                item.tailX = Qt.binding(() => bubble.placement.tailX)
+                item.text = Qt.binding(() => tracker.text)
+            }
+            Connections {
+                target: bubble.item
+                function onClose() { tracker.close() }
+            }
         }
     }
 }

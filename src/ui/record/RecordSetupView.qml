@@ -408,9 +408,19 @@ Item {
         }
     }
 
-    OutlineSheetView { outline: page.setup.outlineSheet }
-    LinkSheetView { links: page.setup.linkSheet }
-    AppChooser { setup: page.setup }
+    // The sheets are made when they first open.
+    OnFirstUse {
+        wanted: page.setup.outlineSheet.open
+        sourceComponent: Component { OutlineSheetView { outline: page.setup.outlineSheet } }
+    }
+    OnFirstUse {
+        wanted: page.setup.linkSheet.open
+        sourceComponent: Component { LinkSheetView { links: page.setup.linkSheet } }
+    }
+    OnFirstUse {
+        wanted: page.setup.choosingApp
+        sourceComponent: Component { AppChooser { setup: page.setup } }
+    }
     FileDialog {
         id: files
         objectName: "recordSetup.files"

@@ -785,6 +785,21 @@ TEST_F(SessionPageTest, EveryControlIsReachedByTabAndActsOnSpaceAndReturn)
     EXPECT_TRUE(await(u"session.editor"_s));
 }
 
+namespace {
+
+// Whether a picture is all one colour.
+bool plain(const QImage& image)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            if (pixels.pixel(x, y) != pixels.pixel(0, 0))
+                return false;
+    return true;
+}
+
+}  // namespace
+
 // Not run by itself: the look test below runs it under its X server (pictures in the
 // temporary folder's orlatch-session-shots-<process id>).
 TEST_F(SessionPageTest, Shots)
@@ -806,10 +821,38 @@ TEST_F(SessionPageTest, Shots)
             window()->resize(size);
             ASSERT_TRUE(waitFor([&] { return view_->width() == size.width(); }));
             frames();
-            if (QQuickItem* web = item(u"session.reportWeb.view"_s))
-                waitFor([&] { return !web->property("loading").toBool(); }, 30'000);
-            frames();
-            const QImage image = window()->grabWindow();
+            QImage image;
+            if (QQuickItem* web = item(u"session.reportWeb.view"_s)) {
+                // The page's own frames come after its load, its colours and its layout at this
+                // width: wait for its colours, then until two of its animation frames have passed
+                // at the view's width, then until the view's place shows more than one colour.
+                ASSERT_TRUE(waitFor([&] { return !web->property("loading").toBool(); }, 30'000));
+                ASSERT_TRUE(waitFor([&] { return web->parentItem()->property("themed").toBool(); }, 30'000));
+                const QString width = QString::number(qRound(web->width()));
+                QString drawnAt;
+                for (int attempt = 0; attempt < 50 && drawnAt != width; ++attempt) {
+                    const QString marker = u"drawn-"_s + QString::number(++scripts_) + u':';
+                    QMetaObject::invokeMethod(
+                        web, "runJavaScript",
+                        Q_ARG(QString, u"requestAnimationFrame(() => requestAnimationFrame(() => { document.title = '"_s +
+                                           marker + u"' + window.innerWidth; }))"_s));
+                    ASSERT_TRUE(waitFor([&] { return web->property("title").toString().startsWith(marker); }, 30'000));
+                    drawnAt = web->property("title").toString().mid(marker.size());
+                }
+                ASSERT_EQ(drawnAt, width) << "the report's page never took the view's width";
+                const QRect place = web->mapRectToScene(QRectF(0, 0, web->width(), web->height())).toRect();
+                ASSERT_TRUE(waitFor(
+                    [&] {
+                        frames();
+                        image = window()->grabWindow();
+                        return !image.isNull() && !plain(image.copy(place.intersected(image.rect())));
+                    },
+                    30'000))
+                    << name.toStdString() << " at " << size.width() << ": the report's view drew nothing";
+            } else {
+                frames();
+                image = window()->grabWindow();
+            }
             ASSERT_FALSE(image.isNull());
             ASSERT_TRUE(image.save(folder + u"/"_s + name + u"-"_s + QString::number(main.width()) + suffix));
         }
