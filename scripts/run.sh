@@ -13,6 +13,7 @@ bash scripts/install-deps.sh
 user=${SUDO_USER:-}
 if [ "$(id -u)" -ne 0 ] || [ -z "$user" ] || [ "$user" = root ]; then
     bash scripts/build.sh orlatch orlatch-mcp
+    bash scripts/install-icon.sh "${ORLATCH_BUILD_DIR:-build}"
     exec "${ORLATCH_BUILD_DIR:-build}/bin/orlatch" "$@"
 fi
 
@@ -34,4 +35,5 @@ for v in WAYLAND_DISPLAY XAUTHORITY XDG_SESSION_TYPE XDG_CURRENT_DESKTOP LANG LA
     fi
 done
 sudo -u "$user" env "${session[@]}" bash scripts/build.sh orlatch orlatch-mcp
+sudo -u "$user" env "${session[@]}" bash scripts/install-icon.sh "$build"
 exec sudo -u "$user" env "${session[@]}" "$build/bin/orlatch" "$@"

@@ -153,6 +153,14 @@
 <context>
     <name>AboutPage</name>
     <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
         <source>Orlatch</source>
         <translation>Orlatch</translation>
     </message>
@@ -693,6 +701,10 @@ turns them into text on this computer, then into summaries and reports.</transla
 <context>
     <name>AskAllJobs</name>
     <message>
+        <source>正在读录音…</source>
+        <translation>Reading the recordings…</translation>
+    </message>
+    <message>
         <source>正在整理录音…</source>
         <translation>Gathering recordings…</translation>
     </message>
@@ -715,6 +727,14 @@ turns them into text on this computer, then into summaries and reports.</transla
 </context>
 <context>
     <name>AskAllPage</name>
+    <message>
+        <source>结束日期</source>
+        <translation>End Date</translation>
+    </message>
+    <message>
+        <source>开始日期</source>
+        <translation>Start Date</translation>
+    </message>
     <message>
         <source>清空问答记录</source>
         <translation>Clear History</translation>
@@ -1145,6 +1165,14 @@ turns them into text on this computer, then into summaries and reports.</transla
 <context>
     <name>DateField</name>
     <message>
+        <source>%1：后一天</source>
+        <translation>%1: Day After</translation>
+    </message>
+    <message>
+        <source>%1：前一天</source>
+        <translation>%1: Day Before</translation>
+    </message>
+    <message>
         <source>前一天</source>
         <translation>Day before</translation>
     </message>
@@ -1292,6 +1320,14 @@ turns them into text on this computer, then into summaries and reports.</transla
 <context>
     <name>GeneralPage</name>
     <message>
+        <source>首次打开时跳过了也没关系，在这里随时打开。切回 Orlatch 时状态会自动刷新。</source>
+        <translation>Skipped them the first time? Turn them on here at any time. The states refresh when you come back to Orlatch.</translation>
+    </message>
+    <message>
+        <source>权限</source>
+        <translation>Permissions</translation>
+    </message>
+    <message>
         <source>通用</source>
         <translation>General</translation>
     </message>
@@ -1391,6 +1427,30 @@ turns them into text on this computer, then into summaries and reports.</transla
 </context>
 <context>
     <name>HelpPane</name>
+    <message>
+        <source>录音和转文字都在这台电脑上完成，不需要任何服务。总结、报告和问答有两种接法。
+
+效果最好：用你自己的 AI 账号，四步：
+1. 点「添加接口」，选你用的服务商（地址和模型名称会自己填好）；
+2. 点「获取 Key」，在服务商网站新建一个 Key，复制回来粘贴；
+3. 按服务商的文档核对模型名称，比如 deepseek-chat；
+4. 点「测试连接」：连接成功就保存好了；不是使用中的接口，再点「设为使用中」。
+
+列表里没有的服务商，或者自己搭的中转服务，选「自定义…」，填它给的地址（通常以 /v1 结尾）。
+
+不用账号：在设置 › AI 接口里下载「本机 AI」（约 2.7 GB），不用 API Key，录音也不出这台电脑，只是慢一些、没那么准。它要先装好 llama.cpp 的 llama-server（Debian 12 没有它的软件包）。</source>
+        <translation>Recording and transcription happen on this computer and need no service. Summaries, reports and questions can be connected in two ways.
+
+The best results: use your own AI account, in four steps:
+1. Click “Add Provider” and pick your provider (the address and the model name fill themselves in);
+2. Click “Get a Key”, create a key on the provider’s site, copy it and paste it here;
+3. Check the model name against the provider’s documentation, such as deepseek-chat;
+4. Click “Test Connection”: once it connects, it is saved; if it is not the provider in use, click “Make Active” too.
+
+For a provider not in the list, or a relay you run yourself, choose “Custom…” and enter the address it gives you (usually ending in /v1).
+
+Without an account: download “Local AI” in Settings › AI Providers (about 2.7 GB). No API key, and your recordings never leave this computer; it is just slower and less accurate. It needs llama.cpp’s llama-server installed first (Debian 12 has no package of it).</translation>
+    </message>
     <message>
         <source>第一次用：怎么接 AI 接口？</source>
         <translation>First time: how do I connect an AI provider?</translation>
@@ -2255,6 +2315,10 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 <context>
     <name>LocalAIModel</name>
     <message>
+        <source>下载断了，连不上模型的下载服务器：检查网络后再下载，已经下载的部分不会丢。</source>
+        <translation>The download stopped: the model’s download server can’t be reached. Check the network and download again; what was downloaded is kept.</translation>
+    </message>
+    <message>
         <source>磁盘空间不够：需要约 %1，现在只剩 %2。</source>
         <translation>Not enough disk space: about %1 is needed, but only %2 is left.</translation>
     </message>
@@ -2820,6 +2884,10 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 <context>
     <name>ModelSectionView</name>
     <message>
+        <source>删除%1的模型</source>
+        <translation>Delete the %1 Model</translation>
+    </message>
+    <message>
         <source>模型</source>
         <translation>Model</translation>
     </message>
@@ -3216,6 +3284,10 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
 </context>
 <context>
     <name>PageNotices</name>
+    <message>
+        <source>这台电脑上没有「%1」的语音模型，所以这条录音还没转成文字。声音已经保存好了：用有模型的语言重新转写，或者在设置 › 录制里装上模型后再点「转成文字」。</source>
+        <translation>This computer has no speech model for “%1”, so this recording has no text yet. Its sound is saved: transcribe it in a language that has a model, or install the model in Settings › Recording and then click “Transcribe”.</translation>
+    </message>
     <message>
         <source>这条录音看起来是「%1」，但转写时用的识别语言是「%2」，可能选错了。</source>
         <translation>This recording sounds like “%1”, but it was transcribed as “%2”. The wrong language may have been chosen.</translation>
@@ -3679,6 +3751,50 @@ Click to hide it or open the small window; shortcut V</translation>
 <context>
     <name>ProfileEditor</name>
     <message>
+        <source>这是正在使用的接口。%1删掉后就没有能写总结的接口了。</source>
+        <translation>This is the provider in use. %1Once it is deleted, no provider is left to write summaries.</translation>
+    </message>
+    <message>
+        <source>这是正在使用的接口。%1删掉后用「%2」写总结。</source>
+        <translation>This is the provider in use. %1Once it is deleted, “%2” writes the summaries.</translation>
+    </message>
+    <message>
+        <source>它的 API Key 也会一起删掉。</source>
+        <translation>Its API key is deleted with it.</translation>
+    </message>
+    <message>
+        <source>删除「%1」？</source>
+        <translation>Delete “%1”?</translation>
+    </message>
+    <message>
+        <source>%1 秒内没有等到回应，测试停下了：检查上面的接口地址和网络，再点「测试连接」。</source>
+        <translation>No answer came within %1 seconds, so the test stopped: check the address above and the network, then click “Test Connection”.</translation>
+    </message>
+    <message>
+        <source>连不上这个接口：检查网络，以及上面的接口地址对不对，再点「测试连接」。</source>
+        <translation>This provider can’t be reached: check the network and the address above, then click “Test Connection”.</translation>
+    </message>
+    <message>
+        <source>连不上这台电脑上的服务（%1）：先把它打开（Ollama 是在终端里运行 ollama serve），再点「测试连接」。</source>
+        <translation>The service on this computer (%1) can’t be reached: start it first (for Ollama, run ollama serve in a terminal), then click “Test Connection”.</translation>
+    </message>
+    <message>
+        <source>「%1」是 Orlatch 预设的模型名，服务商可能已经换了更新的：对照它的文档确认一下，「测试连接」也能试出来。</source>
+        <translation>“%1” is the model name Orlatch presets; the provider may have a newer one by now. Check it against its documentation; “Test Connection” tries it too.</translation>
+    </message>
+    <message>
+        <source>「%1」只是个例子：填这台电脑上已经下载的模型（在终端里运行 ollama list 可以看到）。</source>
+        <translation>“%1” is only an example: enter a model already downloaded on this computer (run ollama list in a terminal to see them).</translation>
+    </message>
+    <message>
+        <source>没有能用的密钥环：Key 保存在本机的密钥文件里（资料库里的 keys.json，只有你的账户能读）。</source>
+        <translation>No keyring can be used: the key is kept in this computer’s key file (keys.json in the library, readable by your account only).</translation>
+    </message>
+    <message>
+        <source>Key 保存在桌面的密钥环里。</source>
+        <translation>The key is kept in the desktop’s keyring.</translation>
+    </message>
+    <message>
         <source>编辑「%1」</source>
         <translation>Edit “%1”</translation>
     </message>
@@ -3733,6 +3849,38 @@ Click to hide it or open the small window; shortcut V</translation>
 </context>
 <context>
     <name>ProfileEditorView</name>
+    <message>
+        <source>删除接口「%1」</source>
+        <translation>Delete the Provider “%1”</translation>
+    </message>
+    <message>
+        <source>保存「%1」</source>
+        <translation>Save “%1”</translation>
+    </message>
+    <message>
+        <source>放弃对「%1」的修改</source>
+        <translation>Discard the Changes to “%1”</translation>
+    </message>
+    <message>
+        <source>上次没保存的改动还在这里</source>
+        <translation>The changes not saved last time are still here</translation>
+    </message>
+    <message>
+        <source>取消测试</source>
+        <translation>Cancel the Test</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>获取 API Key（打开服务商的网页）</source>
+        <translation>Get an API Key (Opens the Provider’s Web Page)</translation>
+    </message>
+    <message>
+        <source>清除已存的 API Key</source>
+        <translation>Clear the Saved API Key</translation>
+    </message>
     <message>
         <source>名称</source>
         <translation>Name</translation>
@@ -3885,6 +4033,26 @@ Click to hide it or open the small window; shortcut V</translation>
 </context>
 <context>
     <name>ProviderStep</name>
+    <message>
+        <source>不用账号：装好 llama-server（Debian 12 没有它的软件包）后，在设置 › AI 接口里下载本机 AI。</source>
+        <translation>Without an account: install llama-server (Debian 12 has no package of it), then download Local AI in Settings › AI Providers.</translation>
+    </message>
+    <message>
+        <source>3. 点「测试连接」：连接成功就保存好了；不是使用中的接口，再点「设为使用中」</source>
+        <translation>3. Click “Test Connection”: once it connects, it is saved; if it is not the provider in use, click “Make Active” too</translation>
+    </message>
+    <message>
+        <source>1. 选你用的服务商（OpenAI、Anthropic、DeepSeek 等），地址和模型名称会填好</source>
+        <translation>1. Pick your provider (OpenAI, Anthropic, DeepSeek and others); the address and the model name fill themselves in</translation>
+    </message>
+    <message>
+        <source>用自己的账号，在下面或设置 › AI 接口里：</source>
+        <translation>With your own account, below or in Settings › AI Providers:</translation>
+    </message>
+    <message>
+        <source>录音和转文字不需要 AI。总结、报告和问答要接一个 AI：用你自己的 AI 账号，在服务商网站拿一个 API Key 粘贴进来；或者装好 llama-server 后在设置里下载本机 AI，不用账号、不花钱，只是慢一些。</source>
+        <translation>Recording and transcription need no AI. Summaries, reports and questions need one: use your own AI account, getting an API key from the provider’s site and pasting it here; or, once llama-server is installed, download Local AI in Settings, with no account and no cost, just slower.</translation>
+    </message>
     <message>
         <source>接上 AI，自动写总结</source>
         <translation>Connect an AI for Summaries</translation>
@@ -4086,6 +4254,10 @@ Click to hide it or open the small window; shortcut V</translation>
 </context>
 <context>
     <name>RecordSetup</name>
+    <message>
+        <source>这台电脑上没有「%1」的语音模型：这次录音只保存声音，不会转成文字。换一种有模型的语言，或者在设置 › 录制里装上模型。</source>
+        <translation>This computer has no speech model for “%1”: this recording keeps its sound without text. Choose a language that has a model, or install the model in Settings › Recording.</translation>
+    </message>
     <message>
         <source>关</source>
         <translation>Off</translation>
@@ -4892,6 +5064,10 @@ Click to hide it or open the small window; shortcut V</translation>
 <context>
     <name>SearchModelCardView</name>
     <message>
+        <source>%1查找模型（约 640 MB）</source>
+        <translation>%1 the Search Model (about 640 MB)</translation>
+    </message>
+    <message>
         <source>暂停</source>
         <translation>Pause</translation>
     </message>
@@ -5161,6 +5337,10 @@ Click to hide it or open the small window; shortcut V</translation>
 </context>
 <context>
     <name>SessionPane</name>
+    <message>
+        <source>在本机把整段录音按这种语言转写一遍：录音说的若是别的语言，文字会不准</source>
+        <translation>Transcribe the whole recording on this computer in this language; if it speaks another language, the text will be poor</translation>
+    </message>
     <message>
         <source>总结重新生成过，这份报告还是按旧总结整理的</source>
         <translation>The summary was written again; this report still follows the old one</translation>
@@ -5675,12 +5855,28 @@ Click to hide it or open the small window; shortcut V</translation>
 <context>
     <name>ShortcutRecorderView</name>
     <message>
+        <source>%1：恢复默认</source>
+        <translation>%1: Reset</translation>
+    </message>
+    <message>
         <source>恢复默认</source>
         <translation>Reset</translation>
     </message>
 </context>
 <context>
     <name>Sidebar</name>
+    <message>
+        <source>左右方向键收起、展开</source>
+        <translation>Left and Right collapse and expand it</translation>
+    </message>
+    <message>
+        <source>录音和系列</source>
+        <translation>Recordings and Series</translation>
+    </message>
+    <message>
+        <source>搜索结果</source>
+        <translation>Search Results</translation>
+    </message>
     <message>
         <source>搜索录音和内容</source>
         <translation>Search recordings and content</translation>
@@ -6337,6 +6533,22 @@ Finished ones appear here.</translation>
 <context>
     <name>TemplateEditorView</name>
     <message>
+        <source>放弃修改</source>
+        <translation>Discard Changes</translation>
+    </message>
+    <message>
+        <source>继续编辑</source>
+        <translation>Keep Editing</translation>
+    </message>
+    <message>
+        <source>关掉之后，刚写的内容不会保存。</source>
+        <translation>What you just wrote isn’t saved once it closes.</translation>
+    </message>
+    <message>
+        <source>放弃对这个模板的修改？</source>
+        <translation>Discard the changes to this template?</translation>
+    </message>
+    <message>
         <source>模板名称，如「投资笔记」</source>
         <translation>Template name, such as “Investment Notes”</translation>
     </message>
@@ -6363,6 +6575,18 @@ Finished ones appear here.</translation>
 </context>
 <context>
     <name>TemplatesPage</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>删除模板「%1」</source>
+        <translation>Delete the Template “%1”</translation>
+    </message>
+    <message>
+        <source>编辑模板「%1」</source>
+        <translation>Edit the Template “%1”</translation>
+    </message>
     <message>
         <source>总结模板</source>
         <translation>Summary Templates</translation>
@@ -6394,6 +6618,14 @@ Finished ones appear here.</translation>
 </context>
 <context>
     <name>TemplatesSection</name>
+    <message>
+        <source>总结页的模板菜单里就没有它了；用它写好的总结不会变。</source>
+        <translation>It leaves the summary page’s template menu; summaries already written with it stay as they are.</translation>
+    </message>
+    <message>
+        <source>删除模板「%1」？</source>
+        <translation>Delete the template “%1”?</translation>
+    </message>
     <message>
         <source>复制「%1」来改</source>
         <translation>Copy “%1” to Edit</translation>
@@ -7279,6 +7511,29 @@ Finished ones appear here.</translation>
     <message>
         <source>删除…</source>
         <translation>Delete…</translation>
+    </message>
+</context>
+<context>
+    <name>UnsavedQuestion</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>不保存</source>
+        <translation>Don’t Save</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存之后，新填的模型、地址和 API Key 才会用上；不保存就回到上次保存的样子。</source>
+        <translation>The new model, address and API key are used once saved; without saving, it goes back to how it was saved last.</translation>
+    </message>
+    <message>
+        <source>「%1」有改动还没保存</source>
+        <translation>“%1” has changes not saved</translation>
     </message>
 </context>
 </TS>

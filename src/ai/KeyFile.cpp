@@ -108,19 +108,39 @@ QString KeyFile::apiKey(const QUuid& id) const
 
 bool KeyFile::setKey(const QString& key, const QUuid& id) { return setKeyAsync(key, id).result(); }
 
-QString KeyFile::readKey(const QString& account) const
+QCoro::Task<KeyFile::Place> KeyFile::placeAsync(QUuid id) const
 {
+    const QString account = ProviderProfile::idText(id);
+    const auto place = [this, account] {
+        Place from = Place::none;
+        readKey(account, &from);
+        return from;
+    };
+    if (!secrets_)
+        co_return place();
+    auto reading = inBackground(place, &worker_);
+    co_return co_await std::move(reading);
+}
+
+QString KeyFile::readKey(const QString& account, Place* from) const
+{
+    if (from)
+        *from = Place::none;
     // A key in the file is never older than the keyring's: every write the keyring
     // takes removes the file's copy, so one stays only from before a keyring ran or
     // from a write the keyring refused.
     if (const QString key = fileKey(account); !key.isEmpty()) {
         AppLog::addSecret(key);
+        if (from)
+            *from = Place::file;
         return key;
     }
     if (secrets_ && secrets_->isAvailable()) {
         try {
-            if (const auto key = secrets_->read(account)) {
+            if (const auto key = secrets_->read(account); key && !key->isEmpty()) {
                 AppLog::addSecret(*key);
+                if (from)
+                    *from = Place::keyring;
                 return *key;
             }
         } catch (const SecretError& e) {

@@ -23,6 +23,9 @@
 // main thread only uses the asynchronous calls. Without one, they complete at once.
 class KeyFile {
 public:
+    // Where a profile's key is kept: nowhere, in the desktop's keyring, or in keys.json.
+    enum class Place { none, keyring, file };
+
     explicit KeyFile(QString url, std::unique_ptr<SecretStore> secrets = nullptr);
     ~KeyFile();
 
@@ -36,6 +39,8 @@ public:
     // Trimmed; an empty key deletes the entry. Later reads see it. The future says whether
     // the keyring or the file took it (a failure is also logged).
     QFuture<bool> setKeyAsync(const QString& key, const QUuid& id);
+    // Where the stored key is, in the order reads look (the file's copy first).
+    QCoro::Task<Place> placeAsync(QUuid id) const;
 
     // The same, waiting for the keyring: never on the main thread.
     QString apiKey(const QUuid& id) const;
@@ -45,7 +50,7 @@ public:
     quint64 revision() const { return revision_; }
 
 private:
-    QString readKey(const QString& account) const;
+    QString readKey(const QString& account, Place* from = nullptr) const;
     bool writeKey(const QString& account, const QString& value);
     QString fileKey(const QString& account) const;
     bool writeFileEntry(const QString& account, const QString& key);

@@ -242,8 +242,14 @@ QCoro::Task<> LocalAIModel::run(int generation)
         transfer_.reset();
         const auto error = std::current_exception();
         QString description;
+        QString shown = aiErrorText(error);
         try {
             std::rethrow_exception(error);
+        } catch (const NetworkError& e) {
+            description = QString::fromUtf8(e.what());
+            // A download has no API address and no "重试": it is offered again below the text.
+            if (e.isConnectionFailure())
+                shown = tr("下载断了，连不上模型的下载服务器：检查网络后再下载，已经下载的部分不会丢。");
         } catch (const LocalAIError& e) {
             description = QString::fromUtf8(e.what());
             if (e.kind() == LocalAIError::Kind::noSource || e.kind() == LocalAIError::Kind::noDigest)
@@ -253,7 +259,7 @@ QCoro::Task<> LocalAIModel::run(int generation)
         }
         if (generation == generation_) {
             AppLog::error(spec_.label + u" download failed: "_s + description);
-            setState({State::Kind::failed, 0, 0, aiErrorText(error)});
+            setState({State::Kind::failed, 0, 0, shown});
         }
     }
 }

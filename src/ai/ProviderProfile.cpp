@@ -78,24 +78,61 @@ ProviderProfile ProviderProfile::custom()
     return {QUuid::createUuid(), tr("自定义"), Kind::openAICompatible, {}, {}, 100000, true};
 }
 
-const QList<ProviderProfile>& ProviderProfile::presets()
+namespace {
+
+// A preset and whether its model name is one Orlatch could only guess: a dated
+// name the service may have moved on from, where a rolling alias is not to be had.
+struct Preset {
+    ProviderProfile profile;
+    bool modelGuessed = true;
+};
+
+const QList<Preset>& presetList()
 {
-    static const QList<ProviderProfile> list = [] {
+    using Kind = ProviderProfile::Kind;
+    static const QList<Preset> list = [] {
         const auto& s = services();
         const auto at = [&](int row, const QString& path) { return u"https://"_s + s[row].host + path; };
-        return QList<ProviderProfile>{
-            preset(u"OpenAI"_s, Kind::openAICompatible, at(0, u"/v1"_s)),
-            preset(u"Anthropic"_s, Kind::anthropic, at(1, {}), u"claude-sonnet-5-5"_s),
-            preset(u"Gemini"_s, Kind::openAICompatible, at(2, u"/v1beta/openai"_s)),
-            preset(u"OpenRouter"_s, Kind::openAICompatible, at(3, u"/api/v1"_s)),
-            preset(u"DeepSeek"_s, Kind::openAICompatible, at(4, u"/v1"_s)),
-            preset(tr("智谱"), Kind::openAICompatible, at(5, u"/api/paas/v4"_s)),
-            preset(tr("通义千问"), Kind::openAICompatible, at(6, u"/compatible-mode/v1"_s)),
-            preset(u"Kimi"_s, Kind::openAICompatible, at(7, u"/v1"_s)),
-            preset(tr("Ollama（本机）"), Kind::openAICompatible, u"http://localhost:11434/v1"_s, {}, 32000),
+        return QList<Preset>{
+            {preset(u"OpenAI"_s, Kind::openAICompatible, at(0, u"/v1"_s), u"gpt-5"_s, 400000)},
+            {preset(u"Anthropic"_s, Kind::anthropic, at(1, {}), u"claude-sonnet-4-5"_s, 200000)},
+            {preset(u"Gemini"_s, Kind::openAICompatible, at(2, u"/v1beta/openai"_s), u"gemini-2.5-flash"_s, 1000000)},
+            // The router picks a model itself: the name is the service's own and stays.
+            {preset(u"OpenRouter"_s, Kind::openAICompatible, at(3, u"/api/v1"_s), u"openrouter/auto"_s), false},
+            // Aliases the services keep pointing at their current model.
+            {preset(u"DeepSeek"_s, Kind::openAICompatible, at(4, u"/v1"_s), u"deepseek-chat"_s, 128000), false},
+            {preset(ProviderProfile::tr("智谱"), Kind::openAICompatible, at(5, u"/api/paas/v4"_s), u"glm-4.6"_s, 128000)},
+            {preset(ProviderProfile::tr("通义千问"), Kind::openAICompatible, at(6, u"/compatible-mode/v1"_s), u"qwen-plus"_s,
+                    128000),
+             false},
+            {preset(u"Kimi"_s, Kind::openAICompatible, at(7, u"/v1"_s), u"kimi-latest"_s, 128000)},
+            // Whatever the user has pulled: an example to replace.
+            {preset(ProviderProfile::tr("Ollama（本机）"), Kind::openAICompatible, u"http://localhost:11434/v1"_s,
+                    u"qwen3"_s, 32000)},
         };
     }();
     return list;
+}
+
+}  // namespace
+
+const QList<ProviderProfile>& ProviderProfile::presets()
+{
+    static const QList<ProviderProfile> list = [] {
+        QList<ProviderProfile> out;
+        for (const Preset& p : presetList())
+            out.append(p.profile);
+        return out;
+    }();
+    return list;
+}
+
+bool ProviderProfile::isGuessedPresetModel(const QString& baseURL, const QString& model)
+{
+    for (const Preset& p : presetList())
+        if (p.modelGuessed && p.profile.model == model.trimmed() && p.profile.baseURL == baseURL.trimmed())
+            return true;
+    return false;
 }
 
 std::optional<QUrl> ProviderProfile::keyPageURL(const QString& baseURL)

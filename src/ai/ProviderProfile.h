@@ -41,6 +41,9 @@ public:
     static ProviderProfile custom();
     // The ready-made services, in the settings' order; callers give a copy a fresh id.
     static const QList<ProviderProfile>& presets();
+    // Whether the model is a preset's own name at that preset's address, one the service
+    // may have moved on from since (the user checks it against the service's documents).
+    static bool isGuessedPresetModel(const QString& baseURL, const QString& model);
     // Where the service at that base address issues API keys.
     static std::optional<QUrl> keyPageURL(const QString& baseURL);
     // Why requests must not go to that base address, or nothing; a blank address is not judged.

@@ -22,6 +22,7 @@
 #include "ui/session/ReportWebView.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QQmlExtensionPlugin>
 #include <QTimer>
 
@@ -49,6 +50,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Orlatch"));
     QApplication::setApplicationVersion(AppRelease::version());
     QApplication::setDesktopFileName(QStringLiteral("orlatch"));
+    // The icon the hicolor theme has as "orlatch", built in (no theme lookup at start).
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/qt-project.org/imports/Orlatch/Kit/appicon/orlatch.svg")));
 
     // One app per user: a later start hands its links (or "come to the front") to the first.
     // A first one that is slow to answer is still alive, and a second app beside it would

@@ -555,7 +555,7 @@ void AskAllJobs::saveAskAllEntry(AppModel& model, const AskAllEntry& entry)
     std::vector<AskAllEntry> entries = state->entries();
     entries.push_back(entry);
     state->setEntries(entries);
-    AskAllStore::save(entries, state->historyPath());
+    AskAllStore::saveInBackground(entries, state->historyPath());
 }
 
 // --- History ----------------------------------------------------------------------------
@@ -567,7 +567,7 @@ void AskAllJobs::clearAskAll(AppModel& model)
         return;
     state->setEntries({});
     state->setError(std::nullopt);
-    AskAllStore::save({}, state->historyPath());
+    AskAllStore::saveInBackground({}, state->historyPath());
 }
 
 void AskAllJobs::deleteAskAllEntry(AppModel& model, const AskAllEntry& entry)
@@ -578,5 +578,5 @@ void AskAllJobs::deleteAskAllEntry(AppModel& model, const AskAllEntry& entry)
     std::vector<AskAllEntry> entries = state->entries();
     std::erase_if(entries, [&](const AskAllEntry& e) { return e.askedAt == entry.askedAt; });
     state->setEntries(entries);
-    AskAllStore::save(entries, state->historyPath());
+    AskAllStore::saveInBackground(entries, state->historyPath());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ask/AskAllState.h"
+#include "library/TranscriptParagraph.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -53,13 +54,19 @@ public:
     struct DeepReadPlan {
         std::vector<AskSource> sources;
         int calls = 0;
+        // Each source's readable paragraphs, in the sources' order.
+        std::vector<std::vector<TranscriptParagraph>> paragraphs;
     };
     static constexpr int deepReadLimit = 10;
     static int deepReadCount(const AppModel& model, const AskAllEntry& entry);
-    static DeepReadPlan deepReadPlan(AppModel& model, const AskAllEntry& entry);
-    // Returns at once; the new answer replaces the entry's, or the error is shown.
+    // The transcripts are read off the main thread; the calls are counted for the
+    // active profile's context, whose key is not needed (and not read) for that.
+    static QCoro::Task<DeepReadPlan> deepReadPlan(QPointer<AppModel> model, AskAllEntry entry);
+    // Returns at once, the deep read shown as running; the new answer replaces the
+    // entry's, or the error is shown. The key and the transcripts are read off the main thread.
     static void deepRead(AppModel& model, const AskAllEntry& entry);
     static QString deepReadStatus(int done, int count);  // "逐条细读（done/count）…"
+    static QString deepReadingText();                     // "正在读录音…"
 
     // --- Batch check ------------------------------------------------------------------
     // Reads the file (a JSON array of strings) and answers each question in turn into

@@ -1,5 +1,8 @@
 #include "ask/AskAllRecords.h"
 
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include "base/AtomicFile.h"
 #include "base/JsonReader.h"
 
@@ -217,6 +220,15 @@ void save(const std::vector<AskAllEntry>& entries, const QString& path)
     } catch (...) {
         // A failed write leaves the earlier file; the history stays in memory.
     }
+}
+
+QFuture<void> saveInBackground(std::vector<AskAllEntry> entries, QString path)
+{
+    // One thread: the saves cannot overtake one another; the pool's end, with the
+    // program's, waits for the last.
+    static QThreadPool writer;
+    writer.setMaxThreadCount(1);
+    return QtConcurrent::run(&writer, [entries = std::move(entries), path = std::move(path)] { save(entries, path); });
 }
 
 }  // namespace AskAllStore

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -80,6 +81,10 @@ QDateTime fromReferenceSeconds(double seconds);
 std::vector<AskAllEntry> load(const QString& path);
 // Atomic; creates the folder; every failure is dropped.
 void save(const std::vector<AskAllEntry>& entries, const QString& path);
+// The same on a thread of its own, the saves in the order asked (so the last one
+// stays): a history of a thousand answers takes a tenth of a second to encode and
+// write. The future ends when this one is on disk.
+QFuture<void> saveInBackground(std::vector<AskAllEntry> entries, QString path);
 QByteArray encoded(const std::vector<AskAllEntry>& entries);  // throws Json::EncodingError
 
 }  // namespace AskAllStore

@@ -8,6 +8,7 @@
 #include "ask/AskAllCitations.h"
 #include "ask/AskAllPrompts.h"
 #include "ask/AskPrompts.h"
+#include "base/Background.h"
 #include "core/L10n.h"
 #include "library/TranscriptTime.h"
 #include "summary/SummaryPlan.h"
@@ -99,7 +100,7 @@ QCoro::Task<> runDeepRead(QPointer<AppModel> model, std::shared_ptr<AskAllState>
             it->sources = AskAll::citedSources(linked, r.sources);
             it->deepRead = true;
             state->setEntries(entries);
-            AskAllStore::save(entries, state->historyPath());
+            AskAllStore::saveInBackground(entries, state->historyPath());
         }
     } catch (...) {
         state->setError(AppModel::aiErrorText(std::current_exception()),
@@ -127,8 +128,12 @@ int AskAllJobs::deepReadCount(const AppModel& model, const AskAllEntry& entry)
     return std::min(int(named.size()), deepReadLimit);
 }
 
-AskAllJobs::DeepReadPlan AskAllJobs::deepReadPlan(AppModel& model, const AskAllEntry& entry)
+QString AskAllJobs::deepReadingText() { return tr("正在读录音…"); }
+
+QCoro::Task<AskAllJobs::DeepReadPlan> AskAllJobs::deepReadPlan(QPointer<AppModel> model, AskAllEntry entry)
 {
+    if (!model)
+        co_return DeepReadPlan{};
     std::map<QString, int> counts;
     for (const AskAllHit& h : entry.hits)
         ++counts[h.id];
@@ -138,46 +143,69 @@ AskAllJobs::DeepReadPlan AskAllJobs::deepReadPlan(AppModel& model, const AskAllE
         ordered.resize(size_t(deepReadLimit));
     std::vector<SessionMeta> chosen;
     for (const auto& [id, n] : ordered) {
-        const auto m = std::find_if(model.sessions().begin(), model.sessions().end(),
+        const auto m = std::find_if(model->sessions().begin(), model->sessions().end(),
                                     [&](const SessionMeta& s) { return s.id == id; });
-        if (m != model.sessions().end())
+        if (m != model->sessions().end())
             chosen.push_back(*m);
     }
     std::stable_sort(chosen.begin(), chosen.end(),
                      [](const SessionMeta& a, const SessionMeta& b) { return a.createdAt < b.createdAt; });
     DeepReadPlan plan;
-    const AppModel::ClientChoice choice = model.makeClient();
-    const qint64 budget = choice.client ? SummaryPlan::budget(choice.client->profile().contextTokens) : 12000;
+    QStringList ids;
     for (const SessionMeta& m : chosen) {
         plan.sources.push_back({m.id, m.title, m.createdAt});
-        plan.calls += std::max<int>(1, int(SummaryPlan::split(model.readableParagraphs(m.id), budget).size()));
+        ids.append(m.id);
     }
-    plan.calls += 1;
-    return plan;
+    // The budget is the profile's; its key stays where it is.
+    const std::optional<ProviderProfile> profile = model->chosenProfile(std::nullopt);
+    const qint64 budget = profile ? SummaryPlan::budget(profile->contextTokens) : 12000;
+    auto reading = inBackground([ids, library = model->store(), rules = model->replacementRules(), budget] {
+        std::pair<std::vector<std::vector<TranscriptParagraph>>, int> out{{}, 1};
+        for (const QString& id : ids) {
+            out.first.push_back(AppModel::readTranscript(library, id, rules)->readable);
+            out.second += std::max<int>(1, int(SummaryPlan::split(out.first.back(), budget).size()));
+        }
+        return out;
+    });
+    auto [paragraphs, calls] = co_await std::move(reading);
+    plan.paragraphs = std::move(paragraphs);
+    plan.calls = calls;
+    co_return plan;
 }
 
-void AskAllJobs::deepRead(AppModel& model, const AskAllEntry& entry)
+namespace {
+
+QCoro::Task<> startDeepRead(QPointer<AppModel> model, std::shared_ptr<AskAllState> state, AskAllEntry entry)
 {
-    const std::shared_ptr<AskAllState> state = model.askAllState();
-    if (!state || state->job() || state->deepJob())
-        return;
-    const AppModel::ClientChoice choice = model.makeClient();
-    if (!choice.client) {
-        state->setError(choice.error, AskAllState::ErrorOwner{entry.question, entry.askedAt});
-        return;
+    const auto failed = [&](const QString& error) {
+        state->setDeepJob(std::nullopt);
+        state->setError(error, AskAllState::ErrorOwner{entry.question, entry.askedAt});
+    };
+    auto choosing = model->makeClientAsync(std::nullopt);
+    const AppModel::ClientChoice choice = co_await std::move(choosing);
+    if (!model) {
+        state->setDeepJob(std::nullopt);
+        co_return;
     }
-    const DeepReadPlan plan = deepReadPlan(model, entry);
-    if (plan.sources.empty())
-        return;
+    if (!choice.client) {
+        failed(choice.error);
+        co_return;
+    }
+    auto planning = AskAllJobs::deepReadPlan(model, entry);
+    const AskAllJobs::DeepReadPlan plan = co_await std::move(planning);
+    if (!model || plan.sources.empty()) {
+        state->setDeepJob(std::nullopt);
+        co_return;
+    }
     Reading r{*choice.client, entry, {}, {}, plan.sources, {}, WriteLanguage::zh};
-    const LanguageDetector detector = model.services().speech->detector();
+    const LanguageDetector detector = model->services().speech->detector();
     const LanguageDetection found = detector ? detector(entry.question) : WriteLanguages::detect(entry.question);
     r.language = found.language ? *found.language : (L10n::isEnglish() ? WriteLanguage::en : WriteLanguage::zh);
     const bool english = WriteLanguages::isNonChinese(r.language);
     const qint64 budget = SummaryPlan::budget(choice.client->profile().contextTokens);
     for (size_t k = 0; k < plan.sources.size(); ++k) {
         const AskSource& source = plan.sources[k];
-        const std::vector<TranscriptParagraph> paragraphs = model.readableParagraphs(source.id);
+        const std::vector<TranscriptParagraph>& paragraphs = plan.paragraphs[k];
         auto& anchors = r.anchors[source.id];
         for (const TranscriptParagraph& p : paragraphs)
             anchors.push_back({p.start, QString()});
@@ -194,7 +222,19 @@ void AskAllJobs::deepRead(AppModel& model, const AskAllEntry& entry)
     for (const AskAllEntry& e : state->entries())
         if (e.askedAt < entry.askedAt)
             r.earlier.push_back(e.asAskEntry());
+    state->setDeepJob(AskAllState::DeepJob{entry.askedAt, AskAllJobs::deepReadStatus(0, int(r.pieces.size()))});
+    co_await runDeepRead(model, state, std::move(r));
+}
+
+}  // namespace
+
+void AskAllJobs::deepRead(AppModel& model, const AskAllEntry& entry)
+{
+    const std::shared_ptr<AskAllState> state = model.askAllState();
+    if (!state || state->job() || state->deepJob())
+        return;
+    // Shown as running at once: no second deep read starts while the key and transcripts are read.
     state->setError(std::nullopt);
-    state->setDeepJob(AskAllState::DeepJob{entry.askedAt, deepReadStatus(0, int(r.pieces.size()))});
-    runDeepRead(&model, state, std::move(r));
+    state->setDeepJob(AskAllState::DeepJob{entry.askedAt, deepReadingText()});
+    startDeepRead(&model, state, entry);
 }

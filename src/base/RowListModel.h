@@ -30,6 +30,8 @@ public:
     QVariantList rows() const;
     const std::vector<QVariantMap>& list() const { return rows_; }
     const QVariantMap& at(int row) const { return rows_[size_t(row)]; }
+    // The row as a view's script reads it; empty outside the list.
+    Q_INVOKABLE QVariantMap get(int row) const { return row >= 0 && size_t(row) < rows_.size() ? rows_[size_t(row)] : QVariantMap(); }
     int count() const { return int(rows_.size()); }
     // The value of a key in one row; invalid outside the list.
     Q_INVOKABLE QVariant value(int row, const QString& key) const;

@@ -4,6 +4,8 @@
 #include "base/AtomicFile.h"
 #include "base/FileNames.h"
 #include "captions/Bilingual.h"
+#include "exchange/NotesFolder.h"
+#include "library/RecordingKind.h"
 #include "core/L10n.h"
 #include "library/SessionLink.h"
 #include "library/SessionStore.h"
@@ -112,17 +114,34 @@ QString dragFolder()
     return folder.path();
 }
 
-std::optional<QString> dragFile(AppModel& model, const QString& id, const QString& folder)
+std::optional<QString> noteText(AppModel& model, const QString& id)
 {
     const auto meta = model.meta(id);
     const auto text = meta ? markdown(model, id) : std::nullopt;
-    if (!text || folder.isEmpty())
+    if (!text)
+        return std::nullopt;
+    const qint64 minutes = qint64(std::round(meta->duration / 60.0));
+    return NotesFolder::frontMatter(meta->title, meta->createdAt, minutes, RecordingKinds::label(meta->kind)) + *text;
+}
+
+std::optional<QString> dragFile(AppModel& model, const QString& id, const QString& folder)
+{
+    const auto meta = model.meta(id);
+    const auto text = meta ? noteText(model, id) : std::nullopt;
+    if (!text)
+        return std::nullopt;
+    return writeDragFile(*text, meta->title, folder);
+}
+
+std::optional<QString> writeDragFile(const QString& text, const QString& title, const QString& folder)
+{
+    if (folder.isEmpty())
         return std::nullopt;
     const QString own = folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper();
     QDir().mkpath(own);
-    const QString path = own + u'/' + dragFileName(meta->title);
+    const QString path = own + u'/' + dragFileName(title);
     try {
-        AtomicFile::write(path, text->toUtf8(), 0600);
+        AtomicFile::write(path, text.toUtf8(), 0600);
     } catch (const std::exception&) {
         return std::nullopt;
     }

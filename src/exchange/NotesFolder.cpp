@@ -137,17 +137,15 @@ void copyToNotes(AppModel& model, const SessionMeta& meta)
     const auto folder = RecordingPrefs::notesFolder();
     if (!folder || !isDue(meta.createdAt, RecordingPrefs::notesSince()))
         return;
-    const auto markdown = Exports::markdown(model, meta.id);
-    if (!markdown)
+    const auto note = Exports::noteText(model, meta.id);
+    if (!note)
         return;
     if (!QFileInfo(*folder).isDir()) {
         model.setNotesError(QCoreApplication::translate("NotesFolder", "找不到笔记文件夹「") + QFileInfo(*folder).fileName() +
                             QCoreApplication::translate("NotesFolder", "」：可能被移走了，或者所在的硬盘没接上。"));
         return;
     }
-    const qint64 minutes = qint64(std::round(meta.duration / 60.0));
-    const QString text =
-        frontMatter(meta.title, meta.createdAt, minutes, RecordingKinds::label(meta.kind)) + *markdown;
+    const QString& text = *note;
 
     const QString record = model.store().file(u"notes-copy.json"_s, meta.id);
     std::optional<NotesCopy> previous;

@@ -49,6 +49,22 @@ qsizetype characterOffset(const QString& text, qsizetype from, int n, bool forwa
     return at;
 }
 
+// A cut inside a word moves inwards to the word's edge (never into the hit), so the
+// excerpt shows whole words; a word longer than the excerpt keeps the plain cut.
+qsizetype wordEdge(const QString& text, qsizetype cut, qsizetype hitStart, qsizetype hitEnd, bool forward)
+{
+    if (cut <= 0 || cut >= text.size())
+        return cut;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    finder.setPosition(cut);
+    if (finder.isAtBoundary())
+        return cut;
+    const qsizetype edge = forward ? finder.toPreviousBoundary() : finder.toNextBoundary();
+    if (edge < 0 || (forward ? edge < hitEnd : edge > hitStart))
+        return cut;
+    return edge;
+}
+
 }  // namespace
 
 std::vector<FindHit> hits(const QString& query, const QStringList& paragraphs)
@@ -103,8 +119,9 @@ std::optional<QString> snippet(const QString& query, const QString& text, int ra
     const auto m = FoldedText(text, ignored).find(FoldedText::fold(all.front(), ignored));
     if (!m)
         return std::nullopt;
-    const qsizetype from = characterOffset(text, m->original.offset, radius, false);
-    const qsizetype to = characterOffset(text, m->original.end(), radius, true);
+    const qsizetype start = m->original.offset, end = m->original.end();
+    const qsizetype from = wordEdge(text, characterOffset(text, start, radius, false), start, end, false);
+    const qsizetype to = wordEdge(text, characterOffset(text, end, radius, true), start, end, true);
     QString excerpt = text.mid(from, to - from);
     excerpt.replace(u'\n', u' ');
     if (from > 0)

@@ -33,8 +33,8 @@ std::vector<FindHit> hits(const QString& query, const std::vector<FoldedText>& p
 std::optional<size_t> firstHit(qsizetype paragraph, const std::vector<FindHit>& hits);
 // Every word of the query occurs somewhere in the text; a query without words matches anything.
 bool matches(const QString& query, const QString& text);
-// `radius` characters on each side of the query's first word where it first occurs, line breaks
-// made spaces, "…" where the text goes on.
+// `radius` characters on each side of the query's first word where it first occurs, a cut inside
+// a word moved to its edge, line breaks made spaces, "…" where the text goes on.
 std::optional<QString> snippet(const QString& query, const QString& text, int radius = snippetRadius);
 
 inline constexpr int minQuotedPairs = 4;

@@ -167,7 +167,7 @@ TEST_F(LocalAIModelTest, AnInterruptedDownloadResumesWhereItStopped)
     m->download();
     ASSERT_TRUE(waitUntil([&] { return settled(*m); }));
     EXPECT_EQ(m->state().kind, State::Kind::failed);
-    EXPECT_EQ(m->state().text, u"连不上 AI 接口。检查网络，以及设置 › AI 接口里的接口地址对不对，然后点「重试」。"_s);
+    EXPECT_EQ(m->state().text, u"下载断了，连不上模型的下载服务器：检查网络后再下载，已经下载的部分不会丢。"_s);
     EXPECT_EQ(m->partialBytes(), 100'000);
     EXPECT_TRUE(logText().contains(u"ERROR local AI download failed: "_s));
 

@@ -82,24 +82,40 @@ TEST(ProviderProfile, CustomIsBlankWithAFreshId)
     EXPECT_TRUE(a.deepThinking);
 }
 
-TEST(ProviderProfile, Presets)
+TEST(ProviderProfile, PresetsAreCompleteAndSayWhichModelNamesAreGuessed)
 {
     const auto& presets = ProviderProfile::presets();
-    ASSERT_EQ(presets.size(), 9);
-    const QString names[] = {u"OpenAI"_s, u"Anthropic"_s, u"Gemini"_s, u"OpenRouter"_s, u"DeepSeek"_s,
-                             u"智谱"_s,   u"通义千问"_s,  u"Kimi"_s,   u"Ollama（本机）"_s};
-    const QString paths[] = {u"/v1"_s, u""_s, u"/v1beta/openai"_s, u"/api/v1"_s, u"/v1"_s,
-                             u"/api/paas/v4"_s, u"/compatible-mode/v1"_s, u"/v1"_s, u"/v1"_s};
-    for (int i = 0; i < 9; ++i) {
-        const ProviderProfile& p = presets[i];
-        EXPECT_EQ(p.name, names[i]);
-        EXPECT_EQ(QUrl(p.baseURL).path(), paths[i]) << i;
+    const struct {
+        QString name, path, model;
+        qint64 context;
+        bool guessed;  // a dated name the user checks against the service's documents
+    } expected[] = {
+        {u"OpenAI"_s, u"/v1"_s, u"gpt-5"_s, 400000, true},
+        {u"Anthropic"_s, u""_s, u"claude-sonnet-4-5"_s, 200000, true},
+        {u"Gemini"_s, u"/v1beta/openai"_s, u"gemini-2.5-flash"_s, 1000000, true},
+        {u"OpenRouter"_s, u"/api/v1"_s, u"openrouter/auto"_s, 100000, false},
+        {u"DeepSeek"_s, u"/v1"_s, u"deepseek-chat"_s, 128000, false},
+        {u"智谱"_s, u"/api/paas/v4"_s, u"glm-4.6"_s, 128000, true},
+        {u"通义千问"_s, u"/compatible-mode/v1"_s, u"qwen-plus"_s, 128000, false},
+        {u"Kimi"_s, u"/v1"_s, u"kimi-latest"_s, 128000, true},
+        {u"Ollama（本机）"_s, u"/v1"_s, u"qwen3"_s, 32000, true},
+    };
+    ASSERT_EQ(presets.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const ProviderProfile& p = presets[qsizetype(i)];
+        EXPECT_EQ(p.name, expected[i].name);
+        EXPECT_EQ(QUrl(p.baseURL).path(), expected[i].path) << i;
         EXPECT_EQ(p.kind, i == 1 ? ProviderProfile::Kind::anthropic : ProviderProfile::Kind::openAICompatible);
-        EXPECT_EQ(p.model, i == 1 ? u"claude-sonnet-5-5"_s : QString());
-        EXPECT_EQ(p.contextTokens, i == 8 ? 32000 : 100000);
+        EXPECT_EQ(p.model, expected[i].model) << i;
+        EXPECT_EQ(p.contextTokens, expected[i].context) << i;
         EXPECT_TRUE(p.deepThinking);
+        EXPECT_EQ(ProviderProfile::isGuessedPresetModel(p.baseURL, p.model), expected[i].guessed) << i;
+        EXPECT_EQ(ProviderProfile::isGuessedPresetModel(p.baseURL + u" "_s, u" "_s + p.model), expected[i].guessed) << i;
+        EXPECT_FALSE(ProviderProfile::isGuessedPresetModel(p.baseURL, p.model + u"-mine"_s)) << "the user's own name";
     }
     EXPECT_EQ(presets[8].baseURL, u"http://localhost:11434/v1"_s);
+    // The same name at another address is the user's, not the preset's.
+    EXPECT_FALSE(ProviderProfile::isGuessedPresetModel(u"https://relay.example.test/v1"_s, u"gpt-5"_s));
 }
 
 TEST(ProviderProfile, KeyPages)

@@ -18,6 +18,7 @@
 #include "core/AppLog.h"
 #include "core/AppPaths.h"
 #include "library/SeriesText.h"
+#include "platform/secrets/SecretStore.h"
 #include "summary/SummaryPlan.h"
 #include "support/Await.h"
 #include "support/EmbeddingPeer.h"
@@ -30,9 +31,12 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
 #include <iostream>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -292,10 +296,12 @@ TEST_F(AskAllJobsTest, AQuestionIsUnderstoodSearchedAnsweredLinkedStoredAndDeepR
     const auto target = SeriesText::parseCitationLink(link.match(entry.answer).captured(1));
     ASSERT_TRUE(target);
     EXPECT_EQ(*target, (SeriesText::CitationTarget{ids[2], 200}));
-    EXPECT_EQ(AskAllStore::load(AskAllStore::url(m.dataRoot())), state->entries());
+    // The history goes to its file off the main thread, in the order asked.
+    EXPECT_TRUE(waitFor([&] { return AskAllStore::load(AskAllStore::url(m.dataRoot())) == state->entries(); }));
 
     // Deep read: the plan's recordings, read part by part, and the entry rewritten.
-    const AskAllJobs::DeepReadPlan plan = AskAllJobs::deepReadPlan(m, entry);
+    const AskAllJobs::DeepReadPlan plan = await(AskAllJobs::deepReadPlan(&m, entry));
+    ASSERT_EQ(plan.paragraphs.size(), plan.sources.size());
     EXPECT_EQ(AskAllJobs::deepReadCount(m, entry), int(plan.sources.size()));
     EXPECT_EQ(plan.calls, int(plan.sources.size()) + 1);
     const size_t before = p.exchanges().size();
@@ -311,7 +317,9 @@ TEST_F(AskAllJobsTest, AQuestionIsUnderstoodSearchedAnsweredLinkedStoredAndDeepR
     EXPECT_FALSE(state->error());
     EXPECT_EQ(p.exchanges().size() - before, size_t(plan.calls));
     const int pieces = plan.calls - 1;
-    EXPECT_EQ(deepStatuses.first(), u"逐条细读（0/%1）…"_s.arg(pieces));
+    // Running at once, while the key and the transcripts are read; then part by part.
+    EXPECT_EQ(deepStatuses.first(), u"正在读录音…"_s);
+    EXPECT_EQ(deepStatuses.value(1), u"逐条细读（0/%1）…"_s.arg(pieces));
     EXPECT_TRUE(deepStatuses.contains(u"逐条细读（%1/%1）…"_s.arg(pieces)));
     EXPECT_EQ(deepStatuses.mid(deepStatuses.size() - 2), (QStringList{u"正在回答…"_s, u"(none)"_s}));
     const AskAllEntry& deep = state->entries().back();
@@ -319,7 +327,7 @@ TEST_F(AskAllJobsTest, AQuestionIsUnderstoodSearchedAnsweredLinkedStoredAndDeepR
     EXPECT_EQ(deep.askedAt, copy.askedAt);
     EXPECT_EQ(deep.hits, copy.hits);
     EXPECT_EQ(deep.answer, u"细读后：专业版每月九十九元 [%1 · 03:20](kest-open:%2@200)。"_s.arg(plan.sources[0].title, plan.sources[0].id));
-    EXPECT_EQ(AskAllStore::load(AskAllStore::url(m.dataRoot())).back().deepRead, true);
+    EXPECT_TRUE(waitFor([&] { return AskAllStore::load(AskAllStore::url(m.dataRoot())).back().deepRead == true; }));
 }
 
 TEST_F(AskAllJobsTest, TheIndexIsBuiltOnceAndRebuiltOnlyForAChangedRecording)
@@ -524,7 +532,7 @@ TEST_F(AskAllJobsTest, WithoutAModelTheFoundPassagesAreStored)
     m.deleteAskAllEntry(entries[0]);
     EXPECT_GT(state->entriesRevision(), twins);
     EXPECT_TRUE(state->entries().empty());
-    EXPECT_EQ(readFile(AskAllStore::url(m.dataRoot())), "[]");
+    EXPECT_TRUE(waitFor([&] { return readFile(AskAllStore::url(m.dataRoot())) == "[]"; }));
     state->setError(u"旧错误"_s, AskAllState::ErrorOwner{u"旧问题"_s, std::nullopt});
     m.clearAskAll();
     EXPECT_FALSE(state->error());
@@ -737,6 +745,65 @@ TEST_F(AskAllJobsTest, AnEnglishQuestionIsAnsweredInEnglish)
     EXPECT_EQ(e.answer, u"Friday the twelfth."_s);
 }
 
+// A keyring that answers only once it is let go (a keyring starting, or asking for its
+// password); at the latest after 30 s.
+class HeldKeyring : public SecretStore {
+public:
+    void letGo()
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+        released_.notify_all();
+    }
+    bool isAvailable() override
+    {
+        std::unique_lock lock(mutex_);
+        released_.wait_for(lock, std::chrono::seconds(30), [this] { return !held_; });
+        return true;
+    }
+    std::optional<QString> read(const QString&) override { return std::nullopt; }
+    void write(const QString&, const QString&) override {}
+    void remove(const QString&) override {}
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool held_ = true;
+};
+
+// The deep read needs the key, which the keyring may be slow to give: it is read off
+// the main thread, which goes on meanwhile, the deep read shown as reading.
+TEST_F(AskAllJobsTest, TheDeepReadWaitsForTheKeyringOffTheMainThread)
+{
+    seedLibrary();
+    auto* ring = new HeldKeyring;
+    keys = std::make_unique<KeyFile>(home.path(u"held-keys.json"_s), std::unique_ptr<SecretStore>(ring));
+    providers = std::make_unique<ProviderStore>(Settings::standard(), *keys);
+    services.providers = providers.get();
+    services.keys = keys.get();
+    connect([&](const ModelExchange&) { return ModelAnswer::of(u"新答案 [R1 00:03:20]。"_s); });
+    AppModel& m = make();
+    const auto state = m.askAllState();
+    const AskAllEntry entry{u"专业版多少钱？"_s, u"旧答案"_s, QDateTime::currentDateTimeUtc(),
+                            {}, {{ids[2], 200, u"原话"_s}}, u"全部录音"_s, std::nullopt};
+    state->setEntries({entry});
+
+    m.deepRead(entry);
+    ASSERT_TRUE(state->deepJob());
+    EXPECT_EQ(state->deepJob()->status, u"正在读录音…"_s);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    EXPECT_TRUE(waitFor([&] { return ticks >= 5; })) << "the main thread waits for the keyring";
+    EXPECT_EQ(state->deepJob()->status, u"正在读录音…"_s);
+    m.deepRead(entry);  // one at a time, also while it reads
+    ring->letGo();
+    ASSERT_TRUE(waitFor([&] { return !state->deepJob(); }));
+    EXPECT_FALSE(state->error()) << state->error().value_or(QString()).toStdString();
+    EXPECT_EQ(state->entries()[0].deepRead, true);
+}
+
 TEST_F(AskAllJobsTest, TheDeepReadReadsTheMostNamedRecordingsInBatches)
 {
     seedLibrary();
@@ -761,7 +828,7 @@ TEST_F(AskAllJobsTest, TheDeepReadReadsTheMostNamedRecordingsInBatches)
     entry.hits.push_back({u"2020-01-01_000000"_s, 0, u"已删除"_s});
     state->setEntries({entry});
     EXPECT_EQ(AskAllJobs::deepReadCount(m, entry), 10);
-    const AskAllJobs::DeepReadPlan plan = AskAllJobs::deepReadPlan(m, entry);
+    const AskAllJobs::DeepReadPlan plan = await(AskAllJobs::deepReadPlan(&m, entry));
     ASSERT_EQ(plan.sources.size(), 9u);
     EXPECT_EQ(plan.sources[0].id, ids[0]);  // oldest first
     EXPECT_EQ(plan.calls, 10);

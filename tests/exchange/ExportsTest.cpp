@@ -180,7 +180,11 @@ TEST_F(ExportsTest, DragFileNamesAreSafeAndFitTheFileSystem)
     ASSERT_TRUE(first && second);
     EXPECT_NE(QFileInfo(*first).path(), QFileInfo(*second).path());
     EXPECT_EQ(QFileInfo(*first).fileName(), u"周会- 预算-招聘.md"_s);
-    EXPECT_EQ(QString::fromUtf8(readFile(*first)), Exports::markdown(*model, meta.id));
+    // The notes folder's text: its front matter, then the note.
+    const QString dragged0 = QString::fromUtf8(readFile(*first));
+    EXPECT_EQ(dragged0, Exports::noteText(*model, meta.id));
+    EXPECT_TRUE(dragged0.startsWith(u"---\n"_s)) << dragged0.left(80).toStdString();
+    EXPECT_TRUE(dragged0.endsWith(*Exports::markdown(*model, meta.id)));
 
     // A title too long for a file name is dragged under as much of it as fits.
     SessionMeta longer = meta;

@@ -78,25 +78,25 @@ TEST(AppAccessibility, EachPagesControlsComeInTabsOrderNamedAndWithTheirRoles)
     const QList<QByteArray> lines = out.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 3) << out.toStdString();
 
-    // The sidebar, with the page that is open checked, then the page's own controls.
-    const auto sidebar = [](const QString& open) {
-        QStringList rows{u"push button: 新录制"_s, u"text: 搜索录音和内容"_s, u"push button: 问所有录音"_s,
-                        u"list item: 讲座"_s,     u"list item: 周会"_s,     u"push button: 系列 ✓"_s,
-                        u"list item: 课程 1"_s,   u"push button: 词库"_s,   u"push button: 设置"_s,
-                        u"push button: 帮助"_s};
+    // The sidebar, its list of recordings and series one stop (where the keyboard stands in
+    // it: the open page's row, else the one stood on last, else the first, the series
+    // section's header), then the page's own controls.
+    const auto sidebar = [](const QString& row, const QString& open = {}) {
+        QStringList rows{u"push button: 新录制"_s, u"text: 搜索录音和内容"_s, u"push button: 问所有录音"_s, row,
+                         u"push button: 词库"_s,   u"push button: 设置"_s,       u"push button: 帮助"_s};
         for (QString& s : rows)
             if (s.endsWith(u": "_s + open))
                 s += u" ✓"_s;
         return rows;
     };
     const QStringList pages[] = {
-        sidebar({}) + QStringList{u"radio button: 听线上分享"_s, u"radio button: 线上开会 ✓"_s, u"radio button: 线下现场"_s,
+        sidebar(u"push button: 系列 ✓"_s) + QStringList{u"radio button: 听线上分享"_s, u"radio button: 线上开会 ✓"_s, u"radio button: 线下现场"_s,
                                   u"combo box: 语言：…"_s, u"combo box: 声音：整台电脑"_s, u"combo box: 麦克风：跟随系统"_s,
                                   u"combo box: 画面：不录"_s, u"push button: 提纲：没有"_s, u"push button: 开始录制"_s,
                                   u"link: 选择文件"_s, u"link: 粘贴链接"_s, u"push button: 录制前要知道的几件事"_s},
-        sidebar(u"课程 1"_s) + QStringList{u"push button: 重命名…"_s, u"radio button: 录音 ✓"_s, u"radio button: 系列总结"_s,
+        sidebar(u"list item: 课程 1 ✓"_s) + QStringList{u"push button: 重命名…"_s, u"radio button: 录音 ✓"_s, u"radio button: 系列总结"_s,
                                           u"radio button: 跨场次问答"_s, u"list item: 1 讲座"_s},
-        sidebar(u"词库"_s) + QStringList{u"push button: 加词"_s, u"push button: 批量添加"_s, u"push button: 导入…"_s,
+        sidebar(u"list item: 课程 1"_s, u"词库"_s) + QStringList{u"push button: 加词"_s, u"push button: 批量添加"_s, u"push button: 导入…"_s,
                                         u"push button: 导出"_s, u"text: 搜索词或认错的写法"_s, u"radio button: 全部 ✓"_s,
                                         u"radio button: 带替换规则"_s, u"radio button: 只是词"_s, u"radio button: 可能不需要"_s,
                                         u"combo box: 最近加入"_s},

@@ -63,14 +63,17 @@ TEST(SessionSearch, Matches)
 
 TEST(SessionSearch, Snippet)
 {
-    // 100 characters, the word at character 50, a line break inside the excerpt.
+    // 100 characters, the word at character 50, a line break inside the excerpt: the cut
+    // inside the first run of a's moves to the run's end, the one inside the word holding
+    // the hit stays where it is.
     QString text = QString(50, u'a') + u"word"_s + QString(46, u'b');
     text[40] = u'\n';
-    EXPECT_EQ(SessionSearch::snippet(u"WORD other"_s, text),
-              u"…"_s + u"aaaa aaaaaaaaa"_s + u"word"_s + QString(14, u'b') + u"…"_s);
+    EXPECT_EQ(SessionSearch::snippet(u"WORD other"_s, text), u"… aaaaaaaaa"_s + u"word"_s + QString(14, u'b') + u"…"_s);
 
     const QString early = u"abcword and then quite a long tail"_s;
-    EXPECT_EQ(SessionSearch::snippet(u"word"_s, early), u"abcword and then quit…"_s);
+    EXPECT_EQ(SessionSearch::snippet(u"word"_s, early), u"abcword and then …"_s) << "no word cut";
+    EXPECT_EQ(SessionSearch::snippet(u"budget"_s, u"Last week the whole group talked about our budget because the numbers came late"_s),
+              u"… about our budget because the …"_s);
     EXPECT_EQ(SessionSearch::snippet(u"word"_s, u"a word"_s, 2), u"a word"_s);
     EXPECT_EQ(SessionSearch::snippet(u"wörd"_s, u"xx word yy"_s, 1), u"… word …"_s);
     // The radius counts characters, not UTF-16 units.

@@ -379,6 +379,7 @@ Item {
                 objectName: "ask.dates.from"
                 Layout.fillWidth: true
                 label: qsTr("从")
+                dateName: qsTr("开始日期")
                 value: page.pane.dateText(page.pane.customFrom)
                 onTyped: (text) => page.pane.setCustomDate(true, text)
                 onStep: (days) => page.pane.stepCustomDate(true, days)
@@ -387,6 +388,7 @@ Item {
                 objectName: "ask.dates.to"
                 Layout.fillWidth: true
                 label: qsTr("到")
+                dateName: qsTr("结束日期")
                 value: page.pane.dateText(page.pane.customTo)
                 onTyped: (text) => page.pane.setCustomDate(false, text)
                 onStep: (days) => page.pane.stepCustomDate(false, days)

@@ -436,7 +436,10 @@ AskAllPane::RowText AskAllPane::rowText(const AskAllEntry& entry) const
     RowText t;
     t.entry = entry;
     t.recordings = recordingsRevision_;
-    QStringList meta{entry.scope, askedText(entry.askedAt)};
+    // The history keeps the label in the language it was asked in; the whole library's is
+    // shown in the language of now.
+    const bool wholeLibrary = entry.scope == u"全部录音"_s || entry.scope == u"All recordings"_s;
+    QStringList meta{wholeLibrary ? askAllScopeLabel(AskScope::all()) : entry.scope, askedText(entry.askedAt)};
     if (entry.deepRead.value_or(false))
         meta.append(tr("已逐条细读"));
     t.meta = meta.join(u" · "_s);
@@ -551,13 +554,23 @@ AskAllPane::DeepReadQuestion AskAllPane::deepReadQuestion(int recordings, int ca
 
 void AskAllPane::deepRead(int row)
 {
-    const auto entry = entryAt(row);
-    if (!entry)
-        return;
-    const AskAllJobs::DeepReadPlan plan = AskAllJobs::deepReadPlan(model_, *entry);
-    const DeepReadQuestion q = deepReadQuestion(int(plan.sources.size()), plan.calls);
+    if (const auto entry = entryAt(row); entry && !planning_)
+        askDeepRead(*entry);
+}
+
+QCoro::Task<> AskAllPane::askDeepRead(AskAllEntry entry)
+{
+    // The question counts the calls from the transcripts, which are read off this thread.
+    const QPointer<AskAllPane> self(this);
     QPointer<AppModel> model(&model_);
-    confirm_(q.message, q.informative, {tr("开始细读"), tr("取消")}, [model, entry = *entry](int answer) {
+    planning_ = true;
+    auto planning = AskAllJobs::deepReadPlan(model, entry);
+    const AskAllJobs::DeepReadPlan plan = co_await std::move(planning);
+    if (!self)
+        co_return;
+    planning_ = false;
+    const DeepReadQuestion q = deepReadQuestion(int(plan.sources.size()), plan.calls);
+    confirm_(q.message, q.informative, {tr("开始细读"), tr("取消")}, [model, entry](int answer) {
         if (answer == 0 && model)
             model->deepRead(entry);
     });

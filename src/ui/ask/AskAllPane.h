@@ -136,6 +136,7 @@ public:
     // Both ask first; the answer acts on the entries as they were asked about.
     Q_INVOKABLE void deleteEntry(int row);
     Q_INVOKABLE void clearHistory();
+    // Asks first (the transcripts are read for the count off the main thread), then reads.
     Q_INVOKABLE void deepRead(int row);
     // A link clicked in the page: true when the page took it (citations open their
     // recording at the moment, time links do nothing); false leaves it to the kit,
@@ -201,6 +202,7 @@ private:
     void refreshScopeCount();
     void refreshAI();
     QCoro::Task<> askAI(quint64 generation);
+    QCoro::Task<> askDeepRead(AskAllEntry entry);
     void prepareIndex();
     Snapshot snapshot() const;
     std::optional<AskAllEntry> entryAt(int row) const;
@@ -216,6 +218,7 @@ private:
     Confirm confirm_;
     RecordingLookup lookup_;
     SearchModelCard card_;
+    bool planning_ = false;  // a deep read's question is being counted
     ScopeChips chips_;
     HitRows jobHits_;
     AskHistoryRows history_;

@@ -61,6 +61,8 @@ Item {
             selectionColor: Theme.alpha(Theme.brand, 0.25)
             selectedTextColor: Theme.ink
             activeFocusOnPress: false
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Text {
             objectName: "ask.entry.meta"

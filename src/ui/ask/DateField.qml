@@ -8,6 +8,7 @@ import Orlatch.Kit
 RowLayout {
     id: field
     property string label
+    property string dateName: label  // what a screen reader calls it: "开始日期"
     property string value  // the date as the page has it
     signal typed(string text)
     signal step(int days)
@@ -33,7 +34,7 @@ RowLayout {
         font: Theme.monoDigits(13)
         color: Theme.ink
         inputMethodHints: Qt.ImhDate
-        Accessible.name: field.label
+        Accessible.name: field.dateName
         background: Rectangle {
             radius: Theme.radius.small
             color: Theme.surface
@@ -49,18 +50,22 @@ RowLayout {
         Keys.onDownPressed: field.step(-1)
     }
     ToolbarIcon {
+        objectName: field.objectName + ".earlier"
         symbol: "chevron.right"
         implicitWidth: 24
         implicitHeight: 24
         rotation: 180
         QuickTip.text: qsTr("前一天")
+        Accessible.name: qsTr("%1：前一天").arg(field.dateName)
         onClicked: field.step(-1)
     }
     ToolbarIcon {
+        objectName: field.objectName + ".later"
         symbol: "chevron.right"
         implicitWidth: 24
         implicitHeight: 24
         QuickTip.text: qsTr("后一天")
+        Accessible.name: qsTr("%1：后一天").arg(field.dateName)
         onClicked: field.step(1)
     }
 }

@@ -14,7 +14,9 @@ T.AbstractButton {
     hoverEnabled: true
     leftPadding: 10
     rightPadding: 10
-    implicitWidth: label.implicitWidth + leftPadding + rightPadding
+    // A long series name is cut at the end inside its row, never past the page's edge.
+    property real maximumWidth: parent ? parent.width : Infinity
+    implicitWidth: Math.min(label.implicitWidth + leftPadding + rightPadding, maximumWidth)
     implicitHeight: 26
     Accessible.role: suggestion ? Accessible.Button : Accessible.RadioButton
     Accessible.checkable: !suggestion
@@ -28,6 +30,7 @@ T.AbstractButton {
         font: Theme.system(12.5, chip.checked ? Theme.Medium : Theme.Regular)
         color: chip.checked ? Theme.background : Theme.textSecondary
         maximumLineCount: 1
+        elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
     }
     background: Rectangle {

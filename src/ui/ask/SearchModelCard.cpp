@@ -1,13 +1,16 @@
 #include "ui/ask/SearchModelCard.h"
 
+#include "ai/LocalAIError.h"
 #include "ai/LocalAIModel.h"
+#include "ai/LocalAIServer.h"
 #include "base/DiskSpace.h"
 
 using namespace Qt::StringLiterals;
 
 using Kind = LocalAIModel::State::Kind;
 
-SearchModelCard::SearchModelCard(LocalAIModel& model, QObject* parent) : QObject(parent), model_(&model)
+SearchModelCard::SearchModelCard(LocalAIModel& model, QObject* parent)
+    : QObject(parent), model_(&model), serverFound_(LocalAIServer::executable().has_value())
 {
     connect(&model, &LocalAIModel::stateChanged, this, &SearchModelCard::follow);
     follow();
@@ -18,6 +21,14 @@ void SearchModelCard::follow()
     // The partial file is only ever written while downloading, when the prompt is not shown.
     if (model_ && model_->state().kind != Kind::downloading)
         partial_ = model_->partialBytes();
+    emit changed();
+}
+
+void SearchModelCard::setServerFound(bool found)
+{
+    if (found == serverFound_)
+        return;
+    serverFound_ = found;
     emit changed();
 }
 
@@ -47,6 +58,10 @@ QString SearchModelCard::failure() const
 {
     if (!model_)
         return {};
+    const bool offered = model_->state().kind == Kind::failed || model_->state().kind == Kind::absent;
+    // Nothing could run the model once it is here: said before 640 MB are fetched for nothing.
+    if (offered && !serverFound_)
+        return LocalAIError::of(LocalAIError::Kind::serverMissing).userText();
     if (model_->state().kind == Kind::failed)
         return model_->state().text;
     // Known before any try (no source, no digest to check against): said at once.
@@ -69,7 +84,7 @@ QString SearchModelCard::progressText() const
 
 void SearchModelCard::download()
 {
-    if (model_)
+    if (model_ && serverFound_)
         model_->download();
 }
 

@@ -19,11 +19,17 @@ class SearchModelCard : public QObject {
     // The failure, or why no download can work now; empty for none.
     Q_PROPERTY(QString failure READ failure NOTIFY changed)
     Q_PROPERTY(QString buttonText READ buttonText NOTIFY changed)
+    // False while no download could be used: llama-server, which runs the model, is missing.
+    Q_PROPERTY(bool canDownload READ canDownload NOTIFY changed)
     Q_PROPERTY(double fraction READ fraction NOTIFY changed)
     Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
 
 public:
     explicit SearchModelCard(LocalAIModel& model, QObject* parent = nullptr);
+
+    // Whether llama-server is there to run the model; looked up on the system unless set.
+    void setServerFound(bool found);
+    bool canDownload() const { return serverFound_; }
 
     QString face() const;
     QString title() const;
@@ -44,4 +50,5 @@ private:
 
     QPointer<LocalAIModel> model_;
     qint64 partial_ = 0;  // read once per state change, not on each redraw
+    bool serverFound_;
 };

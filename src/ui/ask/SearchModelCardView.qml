@@ -68,7 +68,8 @@ Rectangle {
                 text: box.card.buttonText
                 kind: "secondary"
                 size: "small"
-                Accessible.name: text
+                enabled: box.card.canDownload
+                Accessible.name: qsTr("%1查找模型（约 640 MB）").arg(text)
                 onClicked: box.card.download()
             }
         }

@@ -8,6 +8,8 @@ Column {
     property string label
     property bool divider: true
     default property alias trailing: trailingHolder.data
+    // The width the trailing control may take beside the label, for one whose parts can give way.
+    readonly property real trailingRoom: Math.max(0, width - 24 - labelText.implicitWidth - 2 * line.spacing - 12)
 
     width: parent ? parent.width : implicitWidth
 
@@ -30,6 +32,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
             Text {
+                id: labelText
                 text: formRow.label
                 textFormat: Text.PlainText
                 font: Theme.body

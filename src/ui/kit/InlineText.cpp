@@ -2,10 +2,13 @@
 
 #include "ui/kit/MarkdownParser.h"
 
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
+#include <QVariantMap>
 
 using namespace Qt::StringLiterals;
 
@@ -47,8 +50,30 @@ void InlineText::setLineSpacing(double spacing)
 
 void InlineText::update()
 {
-    if (document_ && document_->textDocument())
-        write(*document_->textDocument(), text_, linkColor_, lineSpacing_);
+    links_.clear();
+    QTextDocument* document = document_ ? document_->textDocument() : nullptr;
+    if (!document)
+        return;
+    write(*document, text_, linkColor_, lineSpacing_);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isAnchor())
+                continue;
+            const QString target = fragment.charFormat().anchorHref();
+            QVariantMap last = links_.isEmpty() ? QVariantMap() : links_.last().toMap();
+            if (!links_.isEmpty() && last[u"target"_s] == target && last[u"end"_s].toInt() == fragment.position()) {
+                // One link written in several formats (bold inside it): one control.
+                last[u"end"_s] = fragment.position() + fragment.length();
+                last[u"text"_s] = last[u"text"_s].toString() + fragment.text();
+                links_.last() = last;
+                continue;
+            }
+            links_.append(QVariantMap{{u"start"_s, fragment.position()},
+                                      {u"end"_s, fragment.position() + fragment.length()},
+                                      {u"target"_s, target},
+                                      {u"text"_s, fragment.text()}});
+        }
 }
 
 void InlineText::write(QTextDocument& document, const QString& text, const QColor& linkColor, double lineSpacing)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QVariantList>
 #include <QQuickTextDocument>
 #include <QtQml/qqmlregistration.h>
 
@@ -19,6 +20,9 @@ class InlineText : public QObject {
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed)
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY changed)
     Q_PROPERTY(double lineSpacing READ lineSpacing WRITE setLineSpacing NOTIFY changed)
+    // The links as written, in order: {start, end (document positions), target, text}; the
+    // view puts a control over each, which Tab reaches and a screen reader reads as a link.
+    Q_PROPERTY(QVariantList links READ links NOTIFY changed)
 
 public:
     using QObject::QObject;
@@ -30,6 +34,7 @@ public:
     QColor linkColor() const { return linkColor_; }
     void setLinkColor(const QColor& color);
     double lineSpacing() const { return lineSpacing_; }
+    QVariantList links() const { return links_; }
     void setLineSpacing(double spacing);
 
     // Fills `document` with the runs of `text`.
@@ -45,4 +50,5 @@ private:
     QString text_;
     QColor linkColor_;
     double lineSpacing_ = 0;
+    QVariantList links_;
 };

@@ -21,14 +21,21 @@ Popup {
     padding: Theme.space.xl
     background: Rectangle { color: Theme.surface; radius: Theme.radius.large; border.color: Theme.line }
     onAboutToShow: popup.fresh()
-    onOpened: if (alert.hasField) field.forceActiveFocus()
+    // The field takes the keyboard, else the first (default) button: Return and Space answer with it.
+    onOpened: popup.focusFirst()
+    function focusFirst() {
+        if (alert.hasField)
+            field.forceActiveFocus()
+        else if (buttons.count > 0)
+            buttons.itemAt(0).forceActiveFocus(Qt.TabFocusReason)
+    }
 
     // The next question in the queue starts with its own text in the field, selected.
     function fresh() {
         field.text = alert.fieldText
         field.selectAll()
-        if (alert.hasField)
-            field.forceActiveFocus()
+        if (popup.opened)
+            Qt.callLater(popup.focusFirst)  // once the buttons of the next question are made
     }
     Connections {
         target: popup.alert
@@ -40,6 +47,9 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: Theme.space.m
+        Accessible.role: Accessible.Dialog
+        Accessible.name: popup.alert.message
+        Accessible.description: popup.alert.informative
         Text {
             objectName: "alert.message"
             Layout.fillWidth: true
@@ -78,6 +88,7 @@ Popup {
             Layout.topMargin: Theme.space.xs
             spacing: Theme.space.s
             Repeater {
+                id: buttons
                 model: popup.alert.buttons
                 KestButton {
                     required property int index

@@ -9,6 +9,8 @@ Rectangle {
     property int count: 0
     property bool isOn: false
     property color dot: Theme.seriesColor(name)
+    // In the sidebar's list, which is the Tab stop and moves the keyboard among its rows.
+    property bool inList: false
     signal clicked()
 
     implicitHeight: 28
@@ -43,6 +45,8 @@ Rectangle {
         anchors.fill: parent
         name: row.name + " " + row.count
         role: Accessible.ListItem
+        focus: row.inList
+        activeFocusOnTab: !row.inList && enabled && visible
         checkable: true
         checked: row.isOn
         ringRadius: row.radius

@@ -3,13 +3,37 @@ import QtQuick.Layouts
 import Orlatch.Kit
 
 // One recording: title, meta line with its state, then its job's progress,
-// the search excerpt or the one-line summary. Tab reaches it, Space and Return
-// open it, the Menu key opens its menu.
+// the search excerpt or the one-line summary. Tab (or, in the sidebar's list,
+// the list's arrows) reaches it, Space and Return open it, the Menu key opens
+// its menu. Dragged out, it is its note as a Markdown file: as the pointer
+// starts to move, `dragWanted` asks for the file, which `dragFile` brings.
 Rectangle {
     id: row
     required property var entry
+    property bool inList: false
+    // The file of the drag, once written; empty before, and when none could be made.
+    property url dragFile
+    readonly property bool dragging: row.Drag.active
     signal clicked()
     signal menuRequested()
+    signal dragWanted()
+
+    // The drag is started from the pointer's own move, never from a queued call: a
+    // system drag runs a loop of its own, and one begun inside the delivery of posted
+    // events would hold back every queued call (the sound's levels, the live text)
+    // until the drop.
+    function startDrag() {
+        if (!dragger.active || row.Drag.active || row.dragFile.toString() === "")
+            return
+        row.Drag.mimeData = { "text/uri-list": row.dragFile.toString() + "\r\n" }
+        row.Drag.active = true  // returns at the drop; its loop keeps the timers and queued calls going
+        row.Drag.active = false
+        row.dragFile = ""
+    }
+
+    Drag.dragType: Drag.Automatic
+    Drag.supportedActions: Qt.CopyAction
+    Drag.proposedAction: Qt.CopyAction
 
     objectName: "sidebar.session." + entry.id
     implicitHeight: column.implicitHeight + 14
@@ -100,9 +124,40 @@ Rectangle {
         name: row.entry.title
         description: row.entry.metaLine + (row.entry.stateMark.length > 0 ? " " + row.entry.stateMark : "")
         role: Accessible.ListItem
+        focus: row.inList
+        activeFocusOnTab: !row.inList && enabled && visible
         hasMenu: true
         ringRadius: row.radius
         onActivated: row.clicked()
         onMenuRequested: row.menuRequested()
+        // Past the drag distance the press is a drag, not a click (it takes the pointer from the area).
+        DragHandler {
+            id: dragger
+            objectName: "sessionItem.drag"
+            target: null
+            acceptedButtons: Qt.LeftButton
+            property bool asked: false
+            onActiveChanged: {
+                if (active)
+                    row.startDrag()
+                else
+                    asked = false
+            }
+            // The file is asked for as the pointer starts to move, before the drag distance is passed.
+            onCentroidChanged: {
+                if (!centroid.pressedButtons) {
+                    asked = false
+                    return
+                }
+                const dx = centroid.position.x - centroid.pressPosition.x
+                const dy = centroid.position.y - centroid.pressPosition.y
+                if (!asked && dx * dx + dy * dy >= 4) {
+                    asked = true
+                    row.dragFile = ""
+                    row.dragWanted()
+                }
+                row.startDrag()
+            }
+        }
     }
 }

@@ -89,6 +89,11 @@ Rectangle {
             onClicked: sidebar.model.openPage("askAll")
         }
 
+        // The recordings and the series as one list and one Tab stop: Up and Down move
+        // among its rows (past the day captions), Home and End (also with Ctrl) to the
+        // first and the last, Page Up and Page Down by a screen; Return and Space open the
+        // row, Left and Right close and open the series section, the Menu key opens a
+        // recording's menu.
         ListView {
             id: list
             objectName: "sidebar.list"
@@ -100,6 +105,96 @@ Rectangle {
             bottomMargin: 6
             boundsBehavior: Flickable.StopAtBounds
             model: sidebar.model.rows
+            activeFocusOnTab: hasStops
+            keyNavigationEnabled: false
+            currentIndex: -1
+            Accessible.role: Accessible.List
+            Accessible.name: sidebar.model.isSearching ? qsTr("搜索结果") : qsTr("录音和系列")
+
+            property bool hasStops: false
+            function kindAt(i) { return list.model.get(i).kind || "" }
+            function isStop(i) { const k = kindAt(i); return k === "session" || k === "series" || k === "seriesHeader" }
+            // The next row the keyboard can stand on from `from`, going `step`; -1 for none.
+            function stopFrom(from, step) {
+                for (let i = from + step; i >= 0 && i < list.count; i += step)
+                    if (list.isStop(i))
+                        return i
+                return -1
+            }
+            function refreshStops() { list.hasStops = list.stopFrom(-1, 1) >= 0 }
+            function go(i) {
+                if (i < 0)
+                    return
+                list.currentIndex = i
+                list.positionViewAtIndex(i, ListView.Contain)
+            }
+            // A screen's worth of rows on, or the last stop on the way.
+            function pageFrom(from, step) {
+                const start = list.itemAtIndex(from)
+                let target = start ? list.indexAt(8, start.y + step * list.height) : -1
+                if (target < 0)
+                    return step > 0 ? list.stopFrom(list.count, -1) : list.stopFrom(-1, 1)
+                return list.isStop(target) ? target : (list.stopFrom(target, step) >= 0 ? list.stopFrom(target, step)
+                                                                                      : list.stopFrom(target, -step))
+            }
+            // Coming in with Tab: the row of the open page, else the one last stood on, else the first.
+            onActiveFocusChanged: {
+                if (!activeFocus)
+                    return
+                for (let i = 0; i < list.count; ++i)
+                    if (list.isStop(i) && list.model.get(i).selected === true)
+                        return list.go(i)
+                if (currentIndex < 0 || !list.isStop(currentIndex))
+                    list.go(list.stopFrom(-1, 1))
+            }
+            onCountChanged: refreshStops()
+            Component.onCompleted: { refreshStops(); shownQuery = sidebar.model.query }
+            // Another search (or its end) is another list: it opens at its top.
+            property string shownQuery
+            Connections {
+                target: sidebar.model
+                function onRowsChanged() {
+                    list.refreshStops()
+                    if (list.shownQuery !== sidebar.model.query) {
+                        list.shownQuery = sidebar.model.query
+                        list.currentIndex = list.activeFocus ? list.stopFrom(-1, 1) : -1
+                        list.positionViewAtBeginning()
+                        return
+                    }
+                    if (list.currentIndex >= list.count || (list.currentIndex >= 0 && !list.isStop(list.currentIndex)))
+                        list.currentIndex = list.stopFrom(Math.min(list.currentIndex, list.count), -1)
+                }
+            }
+            Keys.onPressed: (event) => {
+                const at = list.currentIndex
+                const kind = list.kindAt(at)
+                switch (event.key) {
+                case Qt.Key_Down: list.go(list.stopFrom(at, 1)); break
+                case Qt.Key_Up: list.go(list.stopFrom(at, -1)); break
+                case Qt.Key_Home: list.go(list.stopFrom(-1, 1)); break
+                case Qt.Key_End: list.go(list.stopFrom(list.count, -1)); break
+                case Qt.Key_PageDown: list.go(list.pageFrom(at, 1)); break
+                case Qt.Key_PageUp: list.go(list.pageFrom(at, -1)); break
+                case Qt.Key_Left:
+                    if (kind === "seriesHeader" && sidebar.model.seriesOpen)
+                        sidebar.model.toggleSeries()
+                    else if (kind === "series")
+                        list.go(list.stopFrom(-1, 1))  // the section's header
+                    else
+                        return
+                    break
+                case Qt.Key_Right:
+                    if (kind === "seriesHeader" && !sidebar.model.seriesOpen)
+                        sidebar.model.toggleSeries()
+                    else
+                        return
+                    break
+                default:
+                    return
+                }
+                event.accepted = true
+            }
+
             header: Column {
                 width: list.width
                 AskAIRow {
@@ -111,12 +206,18 @@ Rectangle {
                 }
                 Item { width: 1; height: sidebar.model.askQuestion.length > 0 ? 4 : 0 }
             }
+            // Each row a focus scope: the current one holds the keyboard while the list has it.
             delegate: Loader {
+                id: rowSlot
                 required property var row
                 required property string kind
+                required property int index
                 width: list.width
+                focus: ListView.isCurrentItem
                 sourceComponent: ({label: labelRow, session: sessionRow, seriesHeader: seriesHeaderRow,
                                    series: seriesRow, empty: emptyRow})[kind] ?? null
+                // A row given the keyboard by other means (a screen reader's focus) becomes the current one.
+                onActiveFocusChanged: if (activeFocus && list.currentIndex !== index) list.currentIndex = index
             }
         }
 
@@ -229,7 +330,10 @@ Rectangle {
                 objectName: "sidebar.seriesHeader"
                 anchors.fill: parent
                 anchors.topMargin: 12
+                focus: true
+                activeFocusOnTab: false  // the list is the Tab stop
                 name: qsTr("系列")
+                description: qsTr("左右方向键收起、展开")
                 checkable: true
                 checked: sidebar.model.seriesOpen
                 onActivated: sidebar.model.toggleSeries()
@@ -239,6 +343,7 @@ Rectangle {
     Component {
         id: seriesRow
         SeriesItem {
+            inList: true
             objectName: "sidebar.series." + parent.row.name
             name: parent.row.name
             count: parent.row.count
@@ -267,10 +372,24 @@ Rectangle {
     Component {
         id: sessionRow
         SessionItem {
+            id: sessionItem
+            inList: true
             entry: parent.row
+            onDragWanted: sidebar.model.prepareDrag(entry.id)
+            Connections {
+                target: sidebar
+                function onDragFile(id, file) { if (id === sessionItem.entry.id) sessionItem.dragFile = file }
+            }
             onClicked: sidebar.model.isSearching ? sidebar.model.openResult(entry.id) : sidebar.model.openSession(entry.id)
             onMenuRequested: if (!sidebar.model.isSearching) sidebar.openMenu(entry.id, hovered ? null : menuAnchor)
         }
+    }
+
+    // A dragged row's file, once written: its drag starts with the pointer's next move.
+    signal dragFile(string id, url file)
+    Connections {
+        target: sidebar.model
+        function onDragReady(id, file) { sidebar.dragFile(id, file) }
     }
 
     // The recording's context menu, with the series menu as its submenu.

@@ -2,10 +2,12 @@
 
 #include "app/model/AppModel.h"
 #include "ask/AskAllState.h"
+#include "base/Background.h"
 #include "base/Graphemes.h"
 #include "base/KeyText.h"
 #include "base/Settings.h"
 #include "core/L10n.h"
+#include "exchange/Exports.h"
 #include "library/RecordingKind.h"
 #include "library/SeriesGroups.h"
 #include "library/SessionGroups.h"
@@ -17,6 +19,7 @@
 #include "ui/main/SeriesMenuModel.h"
 
 #include <QLocale>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -88,11 +91,11 @@ SidebarModel::SidebarModel(AppModel& model, Settings& settings, Alert& alert, QO
 
 void SidebarModel::refresh()
 {
-    QVariantList rows = buildRows();
+    QVariantList rows;
     QVariantList series = buildSeries();
-    // The series section and the empty library's line follow the recordings in the one list,
-    // so Tab goes through them in the order they are seen.
-    if (hasSeries()) {
+    // The series section comes before the recordings, where it is found without going
+    // past the whole library; a search lists its results alone.
+    if (hasSeries() && !isSearching()) {
         rows.append(QVariantMap{{u"kind"_s, u"seriesHeader"_s}, {u"open"_s, seriesOpen()}});
         if (seriesOpen())
             for (const QVariant& s : series) {
@@ -101,6 +104,7 @@ void SidebarModel::refresh()
                 rows.append(row);
             }
     }
+    rows.append(buildRows());
     if (isEmpty())
         rows.append(QVariantMap{{u"kind"_s, u"empty"_s}});
     if (rows != rows_.rows() || series != series_) {
@@ -314,6 +318,24 @@ void SidebarModel::chooseSeries(const QString& id, const QString& name) { model_
 void SidebarModel::newSeries(const QString& id) { SeriesMenuModel::newSeries(model_, alert_, id); }
 
 void SidebarModel::removeFromSeries(const QString& id) { model_.setSeries(std::nullopt, id); }
+
+void SidebarModel::prepareDrag(const QString& id) { writeDrag(id); }
+
+QCoro::Task<> SidebarModel::writeDrag(QString id)
+{
+    const QPointer<SidebarModel> self(this);
+    const auto meta = listed(id);
+    const auto text = meta ? Exports::noteText(model_, id) : std::nullopt;
+    std::optional<QString> file;
+    if (text) {
+        auto writing = inBackground([text = *text, title = meta->title] {
+            return Exports::writeDragFile(text, title, Exports::dragFolder());
+        });
+        file = co_await std::move(writing);
+    }
+    if (self)
+        emit dragReady(id, file ? QUrl::fromLocalFile(*file) : QUrl());
+}
 
 void SidebarModel::dismissUpdate()
 {

@@ -5,8 +5,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
@@ -51,12 +54,12 @@ public:
     // The search term when it has two or more characters as the reader counts them, else empty.
     QString askQuestion() const;
 
-    // The list's rows, top to bottom. In list mode: {kind "label", text} and {kind "session",
-    // …} per day group; in search mode: the count label, then the results. A session row
-    // holds id, title, metaLine, inPerson, stateMark, failed, status, snippet, summary,
-    // selected, series. Then, when there are series, {kind "seriesHeader", open} and, while
-    // open, {kind "series", name, count, selected, color} each; {kind "empty"} for an empty
-    // library.
+    // The list's rows, top to bottom. In list mode, when there are series, first
+    // {kind "seriesHeader", open} and, while open, {kind "series", name, count, selected,
+    // color} each; then {kind "label", text} and {kind "session", …} per day group. In
+    // search mode: the count label, then the results. A session row holds id, title,
+    // metaLine, inPerson, stateMark, failed, status, snippet, summary, selected, series.
+    // Last, {kind "empty"} for an empty library.
     QVariantList rows() const { return rows_.rows(); }
     QAbstractListModel* rowModel() { return &rows_; }
     bool isEmpty() const;
@@ -95,6 +98,10 @@ public:
     Q_INVOKABLE void chooseSeries(const QString& id, const QString& name);
     Q_INVOKABLE void newSeries(const QString& id);
     Q_INVOKABLE void removeFromSeries(const QString& id);
+    // A row dragged out: its note (the notes folder's text) as a Markdown file, written off
+    // the main thread; `dragReady` brings the file's address, or an empty one when it
+    // could not be made (nothing is dropped then).
+    Q_INVOKABLE void prepareDrag(const QString& id);
     Q_INVOKABLE void dismissUpdate();
     Q_INVOKABLE void openDownloadPage();
     Q_INVOKABLE void openChangelog();
@@ -103,6 +110,7 @@ signals:
     void changed();
     // Only when the rows or the series really differ: the recorder's clock ticks without rebuilding the list.
     void rowsChanged();
+    void dragReady(const QString& id, const QUrl& file);
 
 private:
     void refresh();
@@ -110,6 +118,7 @@ private:
     QVariantList buildSeries() const;
     QVariantMap sessionRow(const SessionMeta& meta, const std::optional<QString>& snippet, bool withSummary) const;
     std::optional<SessionMeta> listed(const QString& id) const;
+    QCoro::Task<> writeDrag(QString id);
 
     AppModel& model_;
     Settings& settings_;

@@ -9,6 +9,7 @@
 #include "base/ShownNames.h"
 #include "ui/settings/ProfileEditor.h"
 #include "ui/settings/SettingsPane.h"
+#include "ui/settings/UnsavedQuestion.h"
 
 #include <algorithm>
 
@@ -22,7 +23,11 @@ const QString stepKey = u"onboardStep"_s;
 }  // namespace
 
 Onboarding::Onboarding(AppModel& model, SettingsServices services, PermissionServices permissions, QObject* parent)
-    : QObject(parent), model_(model), services_(std::move(services)), permissionServices_(std::move(permissions))
+    : QObject(parent),
+      model_(model),
+      services_(std::move(services)),
+      permissionServices_(std::move(permissions)),
+      unsaved_(new UnsavedQuestion(this))
 {
     if (!permissionServices_.settings)
         permissionServices_.settings = services_.settings;
@@ -78,6 +83,7 @@ QStringList Onboarding::presets() const
 }
 
 QObject* Onboarding::editorObject() const { return editor_.data(); }
+QObject* Onboarding::unsavedObject() const { return unsaved_; }
 
 void Onboarding::setStep(int step)
 {
@@ -109,6 +115,12 @@ void Onboarding::back()
 
 void Onboarding::finish()
 {
+    if (!finished_)
+        unsaved_->ask(editor_, [this] { end(); });
+}
+
+void Onboarding::end()
+{
     if (finished_)
         return;
     finished_ = true;
@@ -117,9 +129,13 @@ void Onboarding::finish()
 
 void Onboarding::openAISettings()
 {
-    services_.settings->set(SettingsPane::pageKey, u"ai"_s);
-    finish();
-    model_.setRoute(Route::settings());
+    if (finished_)
+        return;
+    unsaved_->ask(editor_, [this] {
+        services_.settings->set(SettingsPane::pageKey, u"ai"_s);
+        end();
+        model_.setRoute(Route::settings());
+    });
 }
 
 void Onboarding::addProfile(int preset)
@@ -129,14 +145,17 @@ void Onboarding::addProfile(int preset)
         return;
     ProviderProfile copy = preset < all.size() ? all[preset] : ProviderProfile::custom();
     copy.id = QUuid::createUuid();
-    services_.providers->setProfiles(services_.providers->profiles() + QList{copy});
-    if (editor_)
-        editor_->deleteLater();
-    editor_ = new ProfileEditor(*services_.providers, copy.id, this);
-    editor_->setTestLimits(services_.testLimits);
-    editor_->setOpenUrl(services_.openUrl);
-    connect(editor_, &ProfileEditor::saved, this, &Onboarding::evaluate);
-    emit editorChanged();
+    unsaved_->ask(editor_, [this, copy] {
+        services_.providers->setProfiles(services_.providers->profiles() + QList{copy});
+        if (editor_)
+            editor_->deleteLater();
+        editor_ = new ProfileEditor(*services_.providers, copy.id, this);
+        editor_->setTestLimits(services_.testLimits);
+        editor_->setTestTimeLimit(services_.testTimeLimit);
+        editor_->setOpenUrl(services_.openUrl);
+        connect(editor_, &ProfileEditor::saved, this, &Onboarding::evaluate);
+        emit editorChanged();
+    });
 }
 
 void Onboarding::evaluate() { readConnection(); }

@@ -15,6 +15,7 @@
 
 class AppModel;
 class Settings;
+class UnsavedQuestion;
 struct ProviderProfile;
 
 // The first-run guide: three steps (welcome, the permission list with the
@@ -33,6 +34,8 @@ class Onboarding : public QObject {
     Q_PROPERTY(QStringList presets READ presets CONSTANT)
     // The profile being connected in the AI step; none until one is added there.
     Q_PROPERTY(QObject* editor READ editorObject NOTIFY editorChanged)
+    // The question before the guide ends, or another service is added, with the form unsaved.
+    Q_PROPERTY(QObject* unsaved READ unsavedObject CONSTANT)
 
 public:
     Onboarding(AppModel& model, SettingsServices services, PermissionServices permissions, QObject* parent = nullptr);
@@ -53,10 +56,11 @@ public:
     QString connectedText() const;
     QStringList presets() const;
     ProfileEditor* editor() const { return editor_; }
+    UnsavedQuestion& unsaved() { return *unsaved_; }
 
     Q_INVOKABLE void next();
     Q_INVOKABLE void back();
-    // The end action: closing, skipping, "开始使用".
+    // The end action: closing, skipping, "开始使用"; asks first when the form has changes not saved.
     Q_INVOKABLE void finish();
     // "去设置 AI 接口": the settings at their AI page, the guide ended.
     Q_INVOKABLE void openAISettings();
@@ -73,6 +77,8 @@ signals:
 private:
     QObject* permissionsObject() const { return permissions_; }
     QObject* editorObject() const;
+    QObject* unsavedObject() const;
+    void end();
     void setStep(int step);
     void evaluate();
     QCoro::Task<> readConnection();
@@ -84,6 +90,7 @@ private:
     bool finished_ = false;
     QPointer<PermissionList> permissions_;
     QPointer<ProfileEditor> editor_;
+    UnsavedQuestion* unsaved_;
     struct Connected {
         QString name;
         QString model;

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import Orlatch.Kit
 import Orlatch.Onboarding
+import Orlatch.Settings
 
 // The first-run guide over the whole window: a dimming layer that keeps clicks
 // from the window below, and the card with its header, the step and the footer.
@@ -166,6 +167,17 @@ FocusScope {
             else if (top + item.height > stepArea.contentY + room)
                 stepArea.contentY = Math.min(Math.max(0, stepArea.contentHeight - room), top + item.height - room + 12)
         }
+    }
+
+    // Ending the guide with the service's form not saved: 保存, 不保存 or 取消.
+    ConfirmDialog {
+        objectName: "guide.unsaved"
+        visible: view.guide ? view.guide.unsaved.asking : false
+        title: view.guide ? view.guide.unsaved.title : ""
+        message: view.guide ? view.guide.unsaved.message : ""
+        buttons: view.guide ? view.guide.unsaved.buttons : []
+        kinds: ["primary", "secondary", "secondary"]
+        onAnswered: (index) => view.guide.unsaved.answer(index)
     }
 
     Component { id: welcomeStep; WelcomeStep { guide: view.guide } }

@@ -13,7 +13,7 @@ Column {
     PageTitle {
         width: providerStep.width
         title: qsTr("接上 AI，自动写总结")
-        lede: qsTr("录音和转文字不需要 AI。总结、报告和问答要接一个 AI：可以在设置里下载本机 AI，不用账号、不花钱；也可以用你自己的 AI 账号，在服务商网站拿一个 API Key 粘贴进来，写得更好更快。")
+        lede: qsTr("录音和转文字不需要 AI。总结、报告和问答要接一个 AI：用你自己的 AI 账号，在服务商网站拿一个 API Key 粘贴进来；或者装好 llama-server 后在设置里下载本机 AI，不用账号、不花钱，只是慢一些。")
     }
 
     RowLayout {
@@ -47,10 +47,11 @@ Column {
         topPadding: 20
         spacing: 8
         Repeater {
-            model: [qsTr("最省事：在设置 › AI 接口里点下载本机 AI，下载完就能用。用自己的账号："),
-                    qsTr("1. 在设置里点「添加接口」，选你用的服务商（OpenAI、Anthropic、DeepSeek 等）"),
+            model: [qsTr("用自己的账号，在下面或设置 › AI 接口里："),
+                    qsTr("1. 选你用的服务商（OpenAI、Anthropic、DeepSeek 等），地址和模型名称会填好"),
                     qsTr("2. 点「获取 Key」，在服务商网站新建一个 Key，复制回来粘贴"),
-                    qsTr("3. 填模型名称，点「测试连接」，再点「设为使用中」")]
+                    qsTr("3. 点「测试连接」：连接成功就保存好了；不是使用中的接口，再点「设为使用中」"),
+                    qsTr("不用账号：装好 llama-server（Debian 12 没有它的软件包）后，在设置 › AI 接口里下载本机 AI。")]
             delegate: Text {
                 required property string modelData
                 width: providerStep.width

@@ -53,6 +53,8 @@ Rectangle {
                 color: Theme.ink
                 selectionColor: Theme.selection
                 selectedTextColor: Theme.ink
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
             }
             KestButton {
                 objectName: "errorCard.settings"

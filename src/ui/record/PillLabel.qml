@@ -57,8 +57,10 @@ Rectangle {
             id: valueArea
             objectName: "pill.valueArea"
             Layout.fillWidth: pill.measure < 160
-            Layout.preferredWidth: pill.measure >= 160 ? 160 : pill.measure
-            Layout.maximumWidth: pill.measure >= 160 ? 160 : pill.measure
+            // The text as drawn may be a fraction wider than measured: never cut it for that.
+            readonly property double natural: Math.ceil(Math.max(pill.measure, valueText.implicitWidth))
+            Layout.preferredWidth: pill.measure >= 160 ? 160 : natural
+            Layout.maximumWidth: pill.measure >= 160 ? 160 : natural
             Layout.minimumWidth: 0
             implicitHeight: valueText.implicitHeight
             Text {

@@ -11,7 +11,9 @@
 #include "recording/RecordingController.h"
 #include "recording/SoundChecker.h"
 #include "services/RecordingPrefs.h"
+#include "speech/LiveTranscriber.h"
 #include "speech/SpeechLanguages.h"
+#include "speech/SpeechModels.h"
 #include "ui/record/LinkSheet.h"
 #include "ui/record/OutlineSheet.h"
 #include "ui/record/PermissionLine.h"
@@ -21,6 +23,7 @@
 #include "ui/onboarding/SpotlightCenter.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QVariantMap>
@@ -87,6 +90,17 @@ RecordSetup::RecordSetup(AppModel& model, RecordingController* recorder, InputDe
                   [](const auto& a, const auto& b) { return a.name.localeAwareCompare(b.name) < 0; });
         return apps;
     };
+
+    hasSpeechModel = [](const QString& locale) {
+        return SpeechModels::model(LiveTranscriber::engine(), locale).availability == SpeechModels::Availability::installed;
+    };
+    // Asked once the caller had its say about the check (a test's stand-in).
+    QMetaObject::invokeMethod(this, &RecordSetup::checkSpeechModel, Qt::QueuedConnection);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                checkSpeechModel();
+        });
 
     if (checker) {
         soundCheck_ = new SoundCheckPanel(*checker, model.dataRoot(), this);
@@ -392,6 +406,36 @@ void RecordSetup::chooseLocale(const QString& locale)
     locale_ = locale;
     RecordingPrefs::setLocale(locale);
     emit changed();
+    checkSpeechModel();
+}
+
+void RecordSetup::checkSpeechModel()
+{
+    const int check = ++modelChecks_;
+    const QPointer<RecordSetup> self(this);
+    QThreadPool::globalInstance()->start([self, check, locale = locale_, has = hasSpeechModel] {
+        const bool found = has(locale);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, check, locale, found] {
+                if (!self || check != self->modelChecks_)
+                    return;
+                const std::optional<QString> without = found ? std::nullopt : std::optional(locale);
+                if (without != self->localeWithoutModel_) {
+                    self->localeWithoutModel_ = without;
+                    emit self->changed();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QString RecordSetup::speechNote() const
+{
+    if (!localeWithoutModel_ || *localeWithoutModel_ != locale_)
+        return {};
+    return tr("这台电脑上没有「%1」的语音模型：这次录音只保存声音，不会转成文字。换一种有模型的语言，或者在设置 › 录制里装上模型。")
+        .arg(SpeechLanguages::label(locale_));
 }
 
 void RecordSetup::chooseMic(const QString& value)

@@ -52,6 +52,8 @@ class RecordSetup : public QObject {
     Q_PROPERTY(QString appAlert READ appAlert NOTIFY appChooserChanged)
     Q_PROPERTY(bool bluetoothWarning READ bluetoothWarning NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+    // Said before the start when the chosen language has no speech model here; else empty.
+    Q_PROPERTY(QString speechNote READ speechNote NOTIFY changed)
     Q_PROPERTY(QString errorSettings READ errorSettings NOTIFY changed)
     Q_PROPERTY(QString errorButtonTitle READ errorButtonTitle NOTIFY changed)
     Q_PROPERTY(bool canStart READ canStart NOTIFY changed)
@@ -101,6 +103,7 @@ public:
     QVariantList screenRows() const;
     bool bluetoothWarning() const;
     QString errorMessage() const;
+    QString speechNote() const;
     QString errorSettings() const;  // what the error card's button opens; empty without one
     QString errorButtonTitle() const;
     bool canStart() const;
@@ -163,6 +166,11 @@ public:
     std::function<std::vector<AppAudio::App>(const QStringList&)> knownApps;
     std::function<void(std::function<void(QSet<QString>)>)> playingApps;
     std::function<std::vector<AppAudio::App>()> installedApps;  // what the chooser lists
+    // Whether the language has a speech model on this machine: it reads the model files, so it
+    // is asked off the GUI thread, when the page is made, the language changes or the app
+    // becomes active.
+    std::function<bool(const QString& locale)> hasSpeechModel;
+    void checkSpeechModel();
 
 signals:
     void changed();
@@ -188,6 +196,8 @@ private:
     RowListModel cardRows_{{"source"}};
     RowListModel optionRows_{{"id"}};
     bool listingApps_ = false;   // a listing runs; its answer comes back here
+    std::optional<QString> localeWithoutModel_;  // as last found
+    int modelChecks_ = 0;                         // the latest check's number: only its answer counts
     bool listAppsAgain_ = false; // asked for again meanwhile
     ScreenMode screenMode_;
     bool captureSlides_;

@@ -105,7 +105,19 @@ Item {
                 Layout.topMargin: 14
                 Layout.fillWidth: true
                 spacing: 6
-                columns: 3
+                // Three a row where each pill's title and value (its short form, if it has one) fit
+                // a third of the row, as Chinese does even at the smallest window; else two.
+                columns: {
+                    // The page's column width, worked out as the column's own (the row's follows it).
+                    const row = Math.min(page.setup.columnWidth(scroll.width), scroll.width) - 2 * Theme.space.xl
+                    const cell = (row - 2 * columnSpacing) / 3
+                    for (const o of page.setup.options) {
+                        const value = o.short && o.short.length > 0 ? o.short : (o.value || "")
+                        if (PillMetrics.textWidth(o.title) + PillMetrics.textWidth(value) + 52 > cell)
+                            return 2
+                    }
+                    return 3
+                }
                 columnSpacing: 10
                 Repeater {
                     model: page.setup.optionRows
@@ -186,6 +198,19 @@ Item {
                 wrapMode: Text.Wrap
                 font: Theme.system(12)
                 color: Theme.brandText
+            }
+            Text {
+                objectName: "recordSetup.speechNote"
+                visible: text.length > 0
+                Layout.topMargin: 10
+                Layout.fillWidth: true
+                text: page.setup.speechNote
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Theme.system(12)
+                color: Theme.brandText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Loader {
                 Layout.topMargin: 16

@@ -7,15 +7,81 @@
 #include "library/TranscriptTime.h"
 #include "player/MediaPlayer.h"
 #include "services/Recorder.h"
+#include "speech/LiveTranscriber.h"
 #include "speech/SpeechLanguages.h"
+#include "speech/SpeechModels.h"
 #include "ui/session/SessionPane.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QThreadPool>
 
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
-PageNotices::PageNotices(SessionPane& page) : QObject(&page), page_(page) {}
+PageNotices::PageNotices(SessionPane& page) : QObject(&page), page_(page)
+{
+    speechLanguagesWithModel = [] {
+        const QSet<QString> found = SpeechModels::installed(LiveTranscriber::engine(), SpeechLanguages::all());
+        QStringList out;
+        for (const QString& locale : SpeechLanguages::all())
+            if (found.contains(locale))
+                out.append(locale);
+        return out;
+    };
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive && notTranscribed_)
+                checkSpeechModels();
+        });
+}
+
+QString PageNotices::recordingLocale() const { return QString(page_.meta().locale).replace(u'_', u'-'); }
+
+void PageNotices::checkSpeechModels()
+{
+    const int check = ++modelChecks_;
+    const QPointer<PageNotices> self(this);
+    QThreadPool::globalInstance()->start([self, check, ask = speechLanguagesWithModel] {
+        const QStringList found = ask();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, check, found] {
+                if (!self || check != self->modelChecks_ || self->models_ == found)
+                    return;
+                self->models_ = found;
+                self->refresh();
+                emit self->changed();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QString PageNotices::otherLanguage() const
+{
+    if (!withoutModel())
+        return {};
+    // The first other language, in the menu's order, that has a model.
+    for (const QString& locale : *models_)
+        if (locale != recordingLocale())
+            return locale;
+    return {};
+}
+
+QString PageNotices::otherLanguageButton() const
+{
+    const QString other = otherLanguage();
+    return other.isEmpty() ? QString() : tr("用「%1」重新转写").arg(SpeechLanguages::languageName(other, L10n::isEnglish()));
+}
+
+void PageNotices::retranscribeInOther()
+{
+    if (const QString other = otherLanguage(); !other.isEmpty())
+        page_.model().retranscribe(page_.id(), other);
+}
 
 QString PageNotices::rangesText(const std::vector<std::pair<double, double>>& ranges)
 {
@@ -62,7 +128,12 @@ void PageNotices::refresh()
         : tr("用「%1」重新转写").arg(SpeechLanguages::languageName(hint, english));
 
     const bool notTranscribed = meta.needsTranscript == true && !beingRecorded && !jobRuns;
+    if (notTranscribed && !notTranscribed_ && !models_ && modelChecks_ == 0)
+        QMetaObject::invokeMethod(this, &PageNotices::checkSpeechModels, Qt::QueuedConnection);
+    const bool noModel = notTranscribed && models_ && !models_->contains(recordingLocale());
     const QString notTranscribedText = !notTranscribed ? QString()
+        : noModel ? tr("这台电脑上没有「%1」的语音模型，所以这条录音还没转成文字。声音已经保存好了：用有模型的语言重新转写，或者在设置 › 录制里装上模型后再点「转成文字」。")
+                        .arg(SpeechLanguages::label(meta.locale))
         : model.transcribeErrors().value(id, tr("这条录音还没转成文字（录的时候语音识别模型没准备好）。声音已经保存好了。"));
 
     QString gapText;

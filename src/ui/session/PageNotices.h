@@ -2,6 +2,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
 
 class SessionPane;
 
@@ -19,6 +23,11 @@ class PageNotices : public QObject {
     Q_PROPERTY(QString hintButton READ hintButton NOTIFY changed)
     Q_PROPERTY(bool notTranscribed READ notTranscribed NOTIFY changed)
     Q_PROPERTY(QString notTranscribedText READ notTranscribedText NOTIFY changed)
+    // The recording's language has no speech model here: "转成文字" would fail again, and the
+    // page offers a language that has one instead (empty when none does).
+    Q_PROPERTY(bool withoutModel READ withoutModel NOTIFY changed)
+    Q_PROPERTY(QString otherLanguage READ otherLanguage NOTIFY changed)
+    Q_PROPERTY(QString otherLanguageButton READ otherLanguageButton NOTIFY changed)
     // The stretches without text, as a message; empty when there are none.
     Q_PROPERTY(QString gapText READ gapText NOTIFY changed)
     Q_PROPERTY(bool canRetranscribe READ canRetranscribe NOTIFY changed)
@@ -39,6 +48,9 @@ public:
     QString hintButton() const { return hintButton_; }
     bool notTranscribed() const { return notTranscribed_; }
     QString notTranscribedText() const { return notTranscribedText_; }
+    bool withoutModel() const { return notTranscribed_ && models_ && !models_->contains(recordingLocale()); }
+    QString otherLanguage() const;
+    QString otherLanguageButton() const;
     QString gapText() const { return gapText_; }
     bool canRetranscribe() const { return canRetranscribe_; }
     QString unproofreadText() const { return unproofreadText_; }
@@ -51,6 +63,12 @@ public:
     Q_INVOKABLE void transcribe();
     Q_INVOKABLE void retranscribe();
     Q_INVOKABLE void proofreadAgain();
+    Q_INVOKABLE void retranscribeInOther();
+
+    // The speech languages with a model on this machine: it reads the model files, so it is
+    // asked off the GUI thread, once a recording waits for its text and when the app comes back.
+    std::function<QStringList()> speechLanguagesWithModel;
+    void checkSpeechModels();
 
     // "00:00–20:00、40:00–1:05:00": each stretch's clock texts joined by an en dash.
     static QString rangesText(const std::vector<std::pair<double, double>>& ranges);
@@ -72,5 +90,8 @@ private:
     QString gapText_;
     bool canRetranscribe_ = false;
     QString unproofreadText_;
+    std::optional<QStringList> models_;  // as last found; none before the first answer
+    int modelChecks_ = 0;
+    QString recordingLocale() const;
     QString soundText_;
 };

@@ -434,7 +434,17 @@ Item {
                 symbol: "waveform"
                 message: pane.page.notices.notTranscribedText
                 PageButton {
+                    objectName: "session.notTranscribed.otherLanguage"
+                    visible: pane.page.notices.otherLanguageButton.length > 0
+                    kind: "primary"
+                    size: "small"
+                    text: pane.page.notices.otherLanguageButton
+                    QuickTip.text: qsTr("在本机把整段录音按这种语言转写一遍：录音说的若是别的语言，文字会不准")
+                    onClicked: pane.page.notices.retranscribeInOther()
+                }
+                PageButton {
                     objectName: "session.notTranscribed.transcribe"
+                    visible: !pane.page.notices.withoutModel
                     kind: "primary"
                     size: "small"
                     text: qsTr("转成文字")

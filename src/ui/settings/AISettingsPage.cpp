@@ -7,6 +7,7 @@
 #include "ui/settings/ProviderList.h"
 #include "ui/settings/SearchModelSection.h"
 #include "ui/settings/SettingsPane.h"
+#include "ui/settings/UnsavedQuestion.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,7 +18,8 @@ AISettingsPage::AISettingsPage(SettingsPane& pane)
       tools_(new AIToolsSection(pane.services(), this)),
       localAI_(new LocalAISection(pane.services(), this)),
       searchModel_(new SearchModelSection(pane.services(), this)),
-      profiles_(new ProviderList(this))
+      profiles_(new ProviderList(this)),
+      unsaved_(new UnsavedQuestion(this))
 {
     connect(&store_, &ProviderStore::changed, this, &AISettingsPage::follow);
     follow();
@@ -31,6 +33,9 @@ QObject* AISettingsPage::searchModelObject() { return searchModel_; }
 QObject* AISettingsPage::profilesObject() { return profiles_; }
 QObject* AISettingsPage::editorObject() const { return editor_; }
 ProfileEditor* AISettingsPage::editor() const { return editor_; }
+QObject* AISettingsPage::unsavedObject() const { return unsaved_; }
+
+void AISettingsPage::leave(std::function<void()> leave) { unsaved_->ask(editor_, std::move(leave)); }
 
 bool AISettingsPage::hasProfiles() const { return !store_.profiles().isEmpty(); }
 
@@ -54,10 +59,12 @@ std::optional<QUuid> AISettingsPage::openProfileID() const
 void AISettingsPage::openProfile(const QString& id)
 {
     const QUuid uuid = QUuid::fromString(id);
-    if (uuid.isNull())
+    if (uuid.isNull() || (editor_ && editor_->id() == uuid))
         return;
-    pane_.setEditing(uuid);
-    follow();
+    leave([this, uuid] {
+        pane_.setEditing(uuid);
+        follow();
+    });
 }
 
 void AISettingsPage::addProfile(int preset)
@@ -67,9 +74,11 @@ void AISettingsPage::addProfile(int preset)
         return;
     ProviderProfile copy = preset < presets.size() ? presets[preset] : ProviderProfile::custom();
     copy.id = QUuid::createUuid();
-    notice_.clear();
-    pane_.setEditing(copy.id);
-    store_.setProfiles(store_.profiles() + QList{copy});  // follow() opens it
+    leave([this, copy] {
+        notice_.clear();
+        pane_.setEditing(copy.id);
+        store_.setProfiles(store_.profiles() + QList{copy});  // follow() opens it
+    });
 }
 
 void AISettingsPage::dismissNotice()
@@ -96,15 +105,20 @@ void AISettingsPage::follow()
         editor_ = nullptr;
         emit editorChanged();
     }
-    if (editable && !editor_) {
-        editor_ = new ProfileEditor(store_, *editable, this);
-        editor_->setTestLimits(pane_.services().testLimits);
-        editor_->setOpenUrl(pane_.services().openUrl);
-        connect(editor_, &ProfileEditor::removed, this, [this](const QString& notice) {
-            notice_ = notice;
-            emit changed();
-        });
-        emit editorChanged();
-    }
+    if (editable && !editor_)
+        makeEditor(*editable);
     emit changed();
+}
+
+void AISettingsPage::makeEditor(const QUuid& id)
+{
+    editor_ = new ProfileEditor(store_, id, this);
+    editor_->setTestLimits(pane_.services().testLimits);
+    editor_->setTestTimeLimit(pane_.services().testTimeLimit);
+    editor_->setOpenUrl(pane_.services().openUrl);
+    connect(editor_, &ProfileEditor::removed, this, [this](const QString& notice) {
+        notice_ = notice;
+        emit changed();
+    });
+    emit editorChanged();
 }

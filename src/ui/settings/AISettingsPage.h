@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 class AIToolsSection;
@@ -15,6 +16,7 @@ class ProviderList;
 class ProviderStore;
 class SearchModelSection;
 class SettingsPane;
+class UnsavedQuestion;
 
 // The AI page: the AI tools, the local AI, the search model, the "总结接口" list of
 // provider profiles with its presets, and the editor of the open profile (the one
@@ -29,6 +31,7 @@ class AISettingsPage : public QObject {
     Q_PROPERTY(QObject* editor READ editorObject NOTIFY editorChanged)
     Q_PROPERTY(QStringList presets READ presets CONSTANT)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
+    Q_PROPERTY(QObject* unsaved READ unsavedObject CONSTANT)
 
 public:
     explicit AISettingsPage(SettingsPane& pane);
@@ -42,6 +45,10 @@ public:
     bool hasProfiles() const;
     QStringList presets() const;  // the presets' names; adding index presets().size() adds "自定义…"
     const QString& notice() const { return notice_; }
+    UnsavedQuestion& unsaved() { return *unsaved_; }
+
+    // Runs `leave` once the open form has nothing unsaved: at once, or after asking.
+    void leave(std::function<void()> leave);
 
     std::optional<QUuid> openProfileID() const;
 
@@ -61,7 +68,9 @@ private:
     QObject* searchModelObject();
     QObject* profilesObject();
     QObject* editorObject() const;
+    QObject* unsavedObject() const;
     void follow();
+    void makeEditor(const QUuid& id);
 
     SettingsPane& pane_;
     ProviderStore& store_;
@@ -70,5 +79,6 @@ private:
     SearchModelSection* searchModel_;
     ProviderList* profiles_;
     QPointer<ProfileEditor> editor_;
+    UnsavedQuestion* unsaved_;
     QString notice_;
 };

@@ -27,4 +27,15 @@ Column {
         Component.onCompleted: active = current !== null && current !== undefined
         sourceComponent: ProfileEditorView { editor: editorSlot.current }
     }
+
+    // Leaving a form with changes not yet saved: 保存, 不保存 or 取消.
+    ConfirmDialog {
+        objectName: "settings.unsaved"
+        visible: aiPage.page.unsaved.asking
+        title: aiPage.page.unsaved.title
+        message: aiPage.page.unsaved.message
+        buttons: aiPage.page.unsaved.buttons
+        kinds: ["primary", "secondary", "secondary"]
+        onAnswered: (index) => aiPage.page.unsaved.answer(index)
+    }
 }

@@ -10,8 +10,14 @@ Column {
     objectName: "settings.about"
     required property var page
     spacing: Theme.space.m
-    topPadding: 72
+    topPadding: 48
 
+    OrlatchIcon {
+        objectName: "about.icon"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 64
+        height: 64
+    }
     Text {
         anchors.horizontalCenter: parent.horizontalCenter
         text: qsTr("Orlatch")
@@ -77,6 +83,8 @@ Column {
             size: "small"
             text: qsTr("导出日志")
             enabled: !aboutPage.page.savingLog
+            // What the file holds: said before the dialog, whose title is short.
+            QuickTip.text: aboutPage.page.logMessage
             Accessible.role: Accessible.Link
             onClicked: logDialog.open()
         }
@@ -103,7 +111,7 @@ Column {
     SaveFileDialog {
         id: logDialog
         objectName: "about.logDialog"
-        title: aboutPage.page.logMessage
+        title: qsTr("导出日志")
         nameFilters: [qsTr("文本文件") + " (*.txt)"]
         suggested: aboutPage.page.suggestedLogFile
         onAccepted: aboutPage.page.saveLog(selectedFile)

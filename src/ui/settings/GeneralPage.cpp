@@ -1,5 +1,6 @@
 #include "ui/settings/GeneralPage.h"
 
+#include "ui/onboarding/PermissionList.h"
 #include "ui/settings/GnomeKeysSection.h"
 #include "ui/settings/LanguagePicker.h"
 #include "ui/settings/SettingsPane.h"
@@ -11,6 +12,10 @@ GeneralPage::GeneralPage(SettingsPane& pane)
     AppModel& model = *pane.services().model;
     for (const auto role : AppModel::hotKeyRoles)
         keys_[size_t(role)] = new ShortcutRecorder(model, role, this);
+    PermissionServices permissions = pane.services().permissions;
+    if (!permissions.settings)
+        permissions.settings = pane.services().settings;
+    permissions_ = new PermissionList(std::move(permissions), true, this);
     gnomeKeys_ = new GnomeKeysSection(model, GnomeKeysSection::offeredHere(model), this);
     connect(&pane_, &SettingsPane::launchAtLoginChanged, this, &GeneralPage::launchAtLoginChanged);
 }
@@ -27,4 +32,5 @@ QObject* GeneralPage::languageObject() { return language_; }
 QObject* GeneralPage::recordKeyObject() { return keys_[0]; }
 QObject* GeneralPage::markKeyObject() { return keys_[1]; }
 QObject* GeneralPage::pauseKeyObject() { return keys_[2]; }
+QObject* GeneralPage::permissionsObject() { return permissions_; }
 QObject* GeneralPage::gnomeKeysObject() { return gnomeKeys_; }

@@ -1,10 +1,12 @@
 import QtQuick
 import Orlatch.Kit
 import Orlatch.Settings
+import Orlatch.Onboarding
 
 // The general page over its view model `page`: open at login, the interface
-// language with the restart it needs, and the three global hot keys (on GNOME's
-// Wayland, offered as GNOME's own custom shortcuts).
+// language with the restart it needs, the three global hot keys (on GNOME's
+// Wayland, offered as GNOME's own custom shortcuts), and the permission list in
+// its card, live as in the guide.
 Column {
     id: generalPage
     objectName: "settings.general"
@@ -20,6 +22,7 @@ Column {
             label: qsTr("开机自启")
             divider: false
             BrandSwitch {
+                id: launchSwitch
                 objectName: "general.launchAtLogin"
                 text: qsTr("开机自启")
                 checked: generalPage.page.launchAtLogin
@@ -27,7 +30,7 @@ Column {
                 onToggled: generalPage.page.setLaunchAtLogin(checked)
                 Connections {
                     target: generalPage.page
-                    function onLaunchAtLoginChanged() { parent.checked = generalPage.page.launchAtLogin }
+                    function onLaunchAtLoginChanged() { launchSwitch.checked = generalPage.page.launchAtLogin }
                 }
             }
         }
@@ -56,16 +59,19 @@ Column {
             }
         }
         FormRow {
+            id: recordRow
             label: generalPage.page.recordKey.label
-            ShortcutRecorderView { objectName: "general.recordKey"; recorder: generalPage.page.recordKey }
+            ShortcutRecorderView { objectName: "general.recordKey"; recorder: generalPage.page.recordKey; room: recordRow.trailingRoom }
         }
         FormRow {
+            id: markRow
             label: generalPage.page.markKey.label
-            ShortcutRecorderView { objectName: "general.markKey"; recorder: generalPage.page.markKey }
+            ShortcutRecorderView { objectName: "general.markKey"; recorder: generalPage.page.markKey; room: markRow.trailingRoom }
         }
         FormRow {
+            id: pauseRow
             label: generalPage.page.pauseKey.label
-            ShortcutRecorderView { objectName: "general.pauseKey"; recorder: generalPage.page.pauseKey }
+            ShortcutRecorderView { objectName: "general.pauseKey"; recorder: generalPage.page.pauseKey; room: pauseRow.trailingRoom }
         }
         // GNOME on Wayland: the keys go into GNOME's own custom shortcuts, and what was done shows below.
         FormRow {
@@ -92,6 +98,17 @@ Column {
             font: Theme.caption
             color: Theme.textSecondary
             wrapMode: Text.Wrap
+        }
+    }
+
+    FormSection {
+        objectName: "general.permissions"
+        width: generalPage.width
+        title: qsTr("权限")
+        footer: qsTr("首次打开时跳过了也没关系，在这里随时打开。切回 Orlatch 时状态会自动刷新。")
+        PermissionListView {
+            width: parent ? parent.width : 0
+            list: generalPage.page.permissions
         }
     }
 }

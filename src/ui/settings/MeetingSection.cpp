@@ -1,5 +1,6 @@
 #include "ui/settings/MeetingSection.h"
 
+#include "base/Background.h"
 #include "meetings/MeetingScan.h"
 #include "platform/windows/WindowList.h"
 #include "services/RecordingPrefs.h"
@@ -8,15 +9,17 @@
 MeetingSection::MeetingSection(SettingsPane& pane, QObject* parent)
     : QObject(parent),
       action_(MeetingActions::rawValue(RecordingPrefs::meetingAction())),
-      stopAtEnd_(RecordingPrefs::stopWhenMeetingEnds()),
-      readsTitles_(MeetingScan::canReadWindowTitles())
+      stopAtEnd_(RecordingPrefs::stopWhenMeetingEnds())
 {
     actions_.assign({{tr("问我要不要录"), MeetingActions::rawValue(MeetingAction::ask)},
                      {tr("直接开始录"), MeetingActions::rawValue(MeetingAction::record)},
                      {tr("不管"), MeetingActions::rawValue(MeetingAction::off)}});
     actions_.select(action_);
     connect(&pane, &SettingsPane::activated, this, &MeetingSection::refresh);
+    refresh();
 }
+
+MeetingSection::~MeetingSection() { alive_.reset(); }
 
 QString MeetingSection::footer() const
 {
@@ -47,11 +50,13 @@ void MeetingSection::setStopAtEnd(bool on)
     emit changed();
 }
 
-void MeetingSection::refresh()
+QCoro::Task<> MeetingSection::refresh()
 {
-    const bool now = MeetingScan::canReadWindowTitles();
-    if (now == readsTitles_)
-        return;
+    const std::weak_ptr<bool> alive = alive_;
+    auto asking = inBackground([] { return MeetingScan::canReadWindowTitles(); });
+    const bool now = co_await std::move(asking);
+    if (!alive.lock() || now == readsTitles_)
+        co_return;
     readsTitles_ = now;
     emit changed();
 }

@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
 class SettingsPane;
 
 // "会议": what the app does when a meeting starts and whether such a recording
@@ -18,6 +22,7 @@ class MeetingSection : public QObject {
 
 public:
     MeetingSection(SettingsPane& pane, QObject* parent);
+    ~MeetingSection() override;
 
     bool stopAtEnd() const { return stopAtEnd_; }
     bool readsTitles() const { return readsTitles_; }
@@ -26,7 +31,9 @@ public:
 
     Q_INVOKABLE void chooseAction(const QString& raw);
     Q_INVOKABLE void setStopAtEnd(bool on);
-    void refresh();  // whether window titles can be read, again
+    // Whether window titles can be read, asked again off the main thread (it opens a
+    // connection to the display); `changed` once the answer differs.
+    QCoro::Task<> refresh();
 
 signals:
     void changed();
@@ -37,5 +44,6 @@ private:
     OptionList actions_;
     QString action_;
     bool stopAtEnd_;
-    bool readsTitles_;
+    bool readsTitles_ = true;  // until the display answered: no word of what may be missing
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -83,6 +83,18 @@ QString ModelSection::actionLabel() const
 
 QString ModelSection::actionKind() const { return action() == u"pause" ? u"secondary"_s : u"primary"_s; }
 
+bool ModelSection::actionEnabled() const
+{
+    const QString a = action();
+    return serverFound_ || !(a == u"download"_s || a == u"resume"_s || a == u"retry"_s);
+}
+
+QString ModelSection::actionName() const
+{
+    const QString label = actionLabel();
+    return label.isEmpty() ? QString() : tr("%1：%2").arg(title(), label);
+}
+
 bool ModelSection::deletable() const { return model_.state().kind == StateKind::ready; }
 
 QString ModelSection::note() const
@@ -95,6 +107,8 @@ QString ModelSection::note() const
 void ModelSection::act()
 {
     const QString a = action();
+    if (!actionEnabled())
+        return;
     if (a == u"download" || a == u"resume" || a == u"retry")
         model_.download();
     else if (a == u"pause")

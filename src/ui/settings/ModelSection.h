@@ -23,6 +23,9 @@ class ModelSection : public QObject {
     Q_PROPERTY(QString action READ action NOTIFY changed)  // "download", "resume", "pause", "retry", "activate" or ""
     Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY changed)
     Q_PROPERTY(QString actionKind READ actionKind NOTIFY changed)
+    // A download is offered but cannot be used while llama-server, which runs the model, is missing.
+    Q_PROPERTY(bool actionEnabled READ actionEnabled NOTIFY changed)
+    Q_PROPERTY(QString actionName READ actionName NOTIFY changed)  // what a screen reader says
     Q_PROPERTY(bool deletable READ deletable NOTIFY changed)
     Q_PROPERTY(bool confirmDelete READ confirmDelete NOTIFY changed)
     Q_PROPERTY(QString deleteTitle READ deleteTitle CONSTANT)
@@ -46,6 +49,8 @@ public:
     QString action() const;
     QString actionLabel() const;
     QString actionKind() const;
+    bool actionEnabled() const;
+    QString actionName() const;
     bool deletable() const;
     bool confirmDelete() const { return confirmDelete_; }
     virtual QString note() const;

@@ -64,6 +64,8 @@ FormSection {
                 kind: view.section.actionKind
                 size: "small"
                 text: view.section.actionLabel
+                enabled: view.section.actionEnabled
+                Accessible.name: view.section.actionName
                 onClicked: view.section.act()
             }
             KestButton {
@@ -72,6 +74,7 @@ FormSection {
                 kind: "text"
                 size: "small"
                 text: qsTr("删除")
+                Accessible.name: qsTr("删除%1的模型").arg(view.section.title)
                 onClicked: view.section.askDelete()
             }
         }

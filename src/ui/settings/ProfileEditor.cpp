@@ -2,12 +2,15 @@
 
 #include "ai/AIErrorText.h"
 #include "ai/KeyFile.h"
+#include "ai/NetworkError.h"
 #include "ai/ProviderStore.h"
 #include "base/ShownNames.h"
 #include "core/AppLog.h"
 #include "core/L10n.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QTimer>
 
 #include <qcoro/qcorofuture.h>
 
@@ -27,6 +30,27 @@ QString blanksTrimmed(const QString& s)
     return s.mid(from, to - from);
 }
 
+// What an editor left unsaved when it went without asking (its page left by the
+// sidebar, the window's keys): the next editor of that profile takes it up again.
+struct Unsaved {
+    ProviderProfile draft;
+    QString contextText;
+    QString key;
+    bool removeKey = false;
+};
+
+QHash<QUuid, Unsaved>& unsavedDrafts()
+{
+    static QHash<QUuid, Unsaved> drafts;
+    return drafts;
+}
+
+bool isThisComputer(const QString& baseURL)
+{
+    const QString host = QUrl(baseURL.trimmed()).host().toLower();
+    return host == u"localhost"_s || host == u"127.0.0.1"_s || host == u"::1"_s;
+}
+
 }  // namespace
 
 ProfileEditor::ProfileEditor(ProviderStore& store, const QUuid& id, QObject* parent)
@@ -35,12 +59,24 @@ ProfileEditor::ProfileEditor(ProviderStore& store, const QUuid& id, QObject* par
     if (const auto profile = stored()) {
         exists_ = true;
         load(*profile);
+        if (const auto left = unsavedDrafts().take(id_); left.draft.id == id_) {
+            draft_ = left.draft;
+            contextText_ = left.contextText;
+            key_ = left.key;
+            removeKey_ = left.removeKey;
+            restored_ = dirty();
+        }
     }
     connect(&store_, &ProviderStore::changed, this, &ProfileEditor::followStore);
     readKeyState();
 }
 
-ProfileEditor::~ProfileEditor() = default;
+ProfileEditor::~ProfileEditor()
+{
+    testCancel_.cancel();
+    if (exists_ && stored() && dirty())
+        unsavedDrafts().insert(id_, Unsaved{draft_, contextText_, key_, removeKey_});
+}
 
 std::optional<ProviderProfile> ProfileEditor::stored() const
 {
@@ -62,11 +98,13 @@ QString ProfileEditor::formatTokens(qint64 tokens) { return L10n::locale().toStr
 QCoro::Task<> ProfileEditor::readKeyState()
 {
     const QPointer<ProfileEditor> self(this);
-    auto reading = store_.keys().apiKeyAsync(id_);
-    const QString key = co_await std::move(reading);
-    if (!self || keyState_ != KeyState::checking)
+    auto reading = store_.keys().placeAsync(id_);
+    const KeyFile::Place place = co_await std::move(reading);
+    if (!self)
         co_return;
-    keyState_ = key.isEmpty() ? KeyState::none : KeyState::stored;
+    keyState_ = place == KeyFile::Place::keyring ? KeyState::keyring
+              : place == KeyFile::Place::file    ? KeyState::file
+                                                 : KeyState::none;
     emit changed();
 }
 
@@ -99,6 +137,7 @@ QString ProfileEditor::footer() const
 void ProfileEditor::edited()
 {
     justSaved_ = false;
+    confirmRemove_ = false;
     saveError_.clear();
     emit changed();
 }
@@ -187,9 +226,30 @@ QString ProfileEditor::keyPlaceholder() const
 {
     if (removeKey_)
         return tr("保存后会删掉已存的 Key");
-    if (keyState_ == KeyState::stored)
+    if (keyStored())
         return tr("已保存 · 输入新的 Key 会替换它");
     return tr("粘贴 API Key");
+}
+
+QString ProfileEditor::keyPlace() const
+{
+    switch (keyState_) {
+    case KeyState::keyring: return tr("Key 保存在桌面的密钥环里。");
+    case KeyState::file:
+        return tr("没有能用的密钥环：Key 保存在本机的密钥文件里（资料库里的 keys.json，只有你的账户能读）。");
+    default: return {};
+    }
+}
+
+QString ProfileEditor::modelNote() const
+{
+    if (!ProviderProfile::isGuessedPresetModel(draft_.baseURL, draft_.model))
+        return {};
+    if (isThisComputer(draft_.baseURL))
+        return tr("「%1」只是个例子：填这台电脑上已经下载的模型（在终端里运行 ollama list 可以看到）。")
+            .arg(ShownNames::inLine(draft_.model));
+    return tr("「%1」是 Orlatch 预设的模型名，服务商可能已经换了更新的：对照它的文档确认一下，「测试连接」也能试出来。")
+        .arg(ShownNames::inLine(draft_.model));
 }
 
 QString ProfileEditor::keyPage() const
@@ -211,10 +271,10 @@ bool ProfileEditor::isActive() const
 
 void ProfileEditor::clearKey()
 {
-    if (keyState_ != KeyState::stored && key_.isEmpty())
+    if (!keyStored() && key_.isEmpty())
         return;
     key_.clear();
-    removeKey_ = keyState_ == KeyState::stored;
+    removeKey_ = keyStored();
     edited();
 }
 
@@ -232,36 +292,34 @@ void ProfileEditor::save()
 {
     if (saving_ || !exists_)
         return;
-    if (const QString problem = addressProblem(); !problem.isEmpty()) {
-        saveError_ = problem;
-        emit changed();
-        emit saveFinished();
-        return;
-    }
     runSave();
 }
 
-QCoro::Task<> ProfileEditor::runSave()
+QCoro::Task<bool> ProfileEditor::runSave()
 {
     const QPointer<ProfileEditor> self(this);
-    saving_ = true;
-    saveError_.clear();
-    emit changed();
     const auto done = [&](const QString& error) {
         saving_ = false;
         saveError_ = error;
         justSaved_ = error.isEmpty();
+        if (error.isEmpty())
+            restored_ = false;
         emit changed();
         if (error.isEmpty())
             emit saved();
         emit saveFinished();
+        return error.isEmpty();
     };
+    if (const QString problem = addressProblem(); !problem.isEmpty())
+        co_return done(problem);
+    saving_ = true;
+    saveError_.clear();
+    emit changed();
 
     if (draft_ != saved_) {
         if (!store_.update(draft_)) {
-            done(stored() ? tr("没能保存：设置文件写不进去。你填的内容还在这里，可以再点一次「保存」。")
-                          : tr("没能保存：这个接口已经删掉了。"));
-            co_return;
+            co_return done(stored() ? tr("没能保存：设置文件写不进去。你填的内容还在这里，可以再点一次「保存」。")
+                                    : tr("没能保存：这个接口已经删掉了。"));
         }
         saved_ = draft_;
     }
@@ -272,16 +330,22 @@ QCoro::Task<> ProfileEditor::runSave()
         auto writing = store_.keys().setKeyAsync(key, id_);
         const bool ok = co_await std::move(writing);
         if (!self)
-            co_return;
-        if (!ok) {
-            done(tr("API Key 没能保存：密钥环和 Key 文件都写不进去。Key 还在输入框里，可以再点一次「保存」。"));
-            co_return;
-        }
-        keyState_ = blanksTrimmed(key).isEmpty() ? KeyState::none : KeyState::stored;
+            co_return false;
+        if (!ok)
+            co_return done(tr("API Key 没能保存：密钥环和 Key 文件都写不进去。Key 还在输入框里，可以再点一次「保存」。"));
         key_.clear();
         removeKey_ = false;
+        // Where it went: the keyring, or the owner-only file when there is none to take it.
+        keyState_ = KeyState::checking;
+        auto reading = store_.keys().placeAsync(id_);
+        const KeyFile::Place place = co_await std::move(reading);
+        if (!self)
+            co_return false;
+        keyState_ = place == KeyFile::Place::keyring ? KeyState::keyring
+                  : place == KeyFile::Place::file    ? KeyState::file
+                                                     : KeyState::none;
     }
-    done({});
+    co_return done({});
 }
 
 QString ProfileEditor::successText(const QString& reply)
@@ -289,14 +353,43 @@ QString ProfileEditor::successText(const QString& reply)
     return tr("连接成功，模型回复：%1").arg(blanksTrimmed(reply).left(40));
 }
 
+QString ProfileEditor::failureText(std::exception_ptr error, const QString& baseURL)
+{
+    // The test stands on this form: the way on is its own address field and button.
+    try {
+        std::rethrow_exception(error);
+    } catch (const NetworkError& e) {
+        if (e.isConnectionFailure()) {
+            if (isThisComputer(baseURL))
+                return tr("连不上这台电脑上的服务（%1）：先把它打开（Ollama 是在终端里运行 ollama serve），再点「测试连接」。")
+                    .arg(QUrl(baseURL.trimmed()).authority());
+            return tr("连不上这个接口：检查网络，以及上面的接口地址对不对，再点「测试连接」。");
+        }
+    } catch (...) {
+    }
+    return aiErrorText(error);
+}
+
+QString ProfileEditor::timeLimitText(std::chrono::milliseconds limit)
+{
+    return tr("%1 秒内没有等到回应，测试停下了：检查上面的接口地址和网络，再点「测试连接」。")
+        .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+}
+
 void ProfileEditor::test()
 {
-    if (testing_)
+    if (testing_ || saving_)
         return;
     testing_ = true;
     testResult_.reset();
     emit changed();
     runTest();
+}
+
+void ProfileEditor::cancelTest()
+{
+    if (testing_)
+        testCancel_.cancel();
 }
 
 QCoro::Task<> ProfileEditor::runTest()
@@ -313,26 +406,91 @@ QCoro::Task<> ProfileEditor::runTest()
     AppLog::addSecret(key);  // a service may repeat it in its error text
     LLMClient client(draft_, key);
     client.limits = limits_;
-    TestResult result;
+    const ProviderProfile tried = draft_;
+    const QString typedKey = key_;
+    testCancel_ = CancelToken();
+    const CancelToken cancel = testCancel_;
+    bool timedOut = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, this, [&timedOut, cancel] {
+        timedOut = true;
+        cancel.cancel();
+    });
+    limit.start(timeLimit_);
+    std::optional<TestResult> result;
     try {
-        auto asking = client.complete(u"You are a connection test."_s, tr("只回复两个字：可以"), false);
+        auto asking = client.complete(u"You are a connection test."_s, tr("只回复两个字：可以"), false, cancel);
         const QString reply = co_await std::move(asking);
-        result = {true, successText(reply)};
+        result = TestResult{true, successText(reply)};
+    } catch (const RequestCancelled&) {
+        if (timedOut)
+            result = TestResult{false, timeLimitText(timeLimit_)};
     } catch (...) {
-        result = {false, AppLog::mask(aiErrorText(std::current_exception()))};
+        result = TestResult{false, AppLog::mask(failureText(std::current_exception(), tried.baseURL))};
     }
     if (!self)
         co_return;
-    testing_ = false;
     testResult_ = result;
+    // What connected is what the user meant: the draft and its key are saved as tested.
+    if (result && result->ok && exists_ && dirty() && draft_ == tried && key_ == typedKey) {
+        const bool stored = co_await runSave();
+        if (!self)
+            co_return;
+        (void)stored;  // a failed save says so in its own line
+    }
+    testing_ = false;
     emit changed();
     emit testFinished();
 }
 
 void ProfileEditor::makeActive()
 {
+    if (exists_ && !isActive() && !saving_)
+        runMakeActive();
+}
+
+QCoro::Task<> ProfileEditor::runMakeActive()
+{
+    const QPointer<ProfileEditor> self(this);
+    if (dirty()) {
+        const bool stored = co_await runSave();
+        if (!self || !stored)
+            co_return;
+    }
     if (exists_ && !isActive())
         store_.select(id_);
+}
+
+QString ProfileEditor::removeTitle() const { return tr("删除「%1」？").arg(ShownNames::inLine(saved_.name)); }
+
+QString ProfileEditor::removeMessage() const
+{
+    const QString key = keyStored() ? tr("它的 API Key 也会一起删掉。") : QString();
+    if (!isActive())
+        return key;
+    for (const ProviderProfile& p : store_.profiles())
+        if (p.id != id_)
+            return tr("这是正在使用的接口。%1删掉后用「%2」写总结。").arg(key, ShownNames::inLine(p.name));
+    return tr("这是正在使用的接口。%1删掉后就没有能写总结的接口了。").arg(key);
+}
+
+void ProfileEditor::askRemove()
+{
+    if (!exists_ || confirmRemove_)
+        return;
+    confirmRemove_ = true;
+    emit changed();
+}
+
+void ProfileEditor::answerRemove(bool yes)
+{
+    if (!confirmRemove_)
+        return;
+    confirmRemove_ = false;
+    emit changed();
+    if (yes)
+        remove();
 }
 
 void ProfileEditor::remove()
@@ -340,6 +498,7 @@ void ProfileEditor::remove()
     const auto profile = stored();
     if (!profile)
         return;
+    testCancel_.cancel();
     const bool wasActive = isActive();
     store_.remove(*profile);
     QString notice = tr("已删除「%1」。").arg(ShownNames::inLine(profile->name));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ai/CancelToken.h"
+#include "ai/KeyFile.h"
 #include "ai/LLMClient.h"
 #include "ai/ProviderProfile.h"
 
@@ -17,8 +19,10 @@ class ProviderStore;
 
 // The form of one language-model service: its fields, its API key, a connection
 // test with one short request, making it the one in use, deleting it. What the
-// user types is a draft until "保存"; a save that fails says so and keeps the draft.
-// The key field never shows a stored key, only whether one is stored.
+// user types is a draft until "保存", a test that connects, or "设为使用中"; a save
+// that fails says so and keeps the draft. An editor that goes with a draft unsaved
+// (its page left without a question) keeps it for the next editor of that profile.
+// The key field never shows a stored key, only whether one is stored and where.
 //
 // Embedding it (any page that lets the user connect a service): make one over the
 // store with the profile's id (add the profile to the store first), hand it to
@@ -43,6 +47,9 @@ class ProfileEditor : public QObject {
     Q_PROPERTY(bool keyRemoval READ keyRemoval NOTIFY changed)
     Q_PROPERTY(QString keyPlaceholder READ keyPlaceholder NOTIFY changed)
     Q_PROPERTY(QString keyPage READ keyPage NOTIFY changed)
+    Q_PROPERTY(QString keyPlace READ keyPlace NOTIFY changed)
+    Q_PROPERTY(QString modelNote READ modelNote NOTIFY changed)
+    Q_PROPERTY(bool restored READ restored NOTIFY changed)
     Q_PROPERTY(bool dirty READ dirty NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(bool justSaved READ justSaved NOTIFY changed)
@@ -52,6 +59,9 @@ class ProfileEditor : public QObject {
     Q_PROPERTY(bool testOk READ testOk NOTIFY changed)
     Q_PROPERTY(QString testMessage READ testMessage NOTIFY changed)
     Q_PROPERTY(bool isActive READ isActive NOTIFY changed)
+    Q_PROPERTY(bool confirmRemove READ confirmRemove NOTIFY changed)
+    Q_PROPERTY(QString removeTitle READ removeTitle NOTIFY changed)
+    Q_PROPERTY(QString removeMessage READ removeMessage NOTIFY changed)
 
 public:
     ProfileEditor(ProviderStore& store, const QUuid& id, QObject* parent = nullptr);
@@ -59,6 +69,7 @@ public:
 
     // The connection test's wait for a reply; web pages ("获取 Key") go here.
     void setTestLimits(const StallLimits& limits) { limits_ = limits; }
+    void setTestTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
     void setOpenUrl(std::function<void(const QUrl&)> open) { openUrl_ = std::move(open); }
 
     const QUuid& id() const { return id_; }
@@ -86,10 +97,15 @@ public:
     QString key() const { return key_; }
     void setKey(const QString& key);
     bool keyChecked() const { return keyState_ != KeyState::checking; }  // the keyring may answer late
-    bool keyStored() const { return keyState_ == KeyState::stored; }
+    bool keyStored() const { return keyState_ == KeyState::keyring || keyState_ == KeyState::file; }
     bool keyRemoval() const { return removeKey_; }
     QString keyPlaceholder() const;
     QString keyPage() const;
+    // Where the stored key is kept, said as the user reads it; empty while none is stored.
+    QString keyPlace() const;
+    // Under the model field: a preset's model name Orlatch could not check.
+    QString modelNote() const;
+    bool restored() const { return restored_; }  // the draft an earlier editor left
 
     bool dirty() const;
     bool saving() const { return saving_; }
@@ -100,6 +116,9 @@ public:
     bool testOk() const { return testResult_ && testResult_->ok; }
     QString testMessage() const { return testResult_ ? testResult_->message : QString(); }
     bool isActive() const;
+    bool confirmRemove() const { return confirmRemove_; }
+    QString removeTitle() const;
+    QString removeMessage() const;
 
     // The draft into the store and the key into the keyring (or the owner-only key file).
     Q_INVOKABLE void save();
@@ -107,15 +126,23 @@ public:
     Q_INVOKABLE void discard();
     // The stored key goes with the next save.
     Q_INVOKABLE void clearKey();
-    // One short request with the draft and its key (the one typed, else the stored one).
+    // One short request with the draft and its key (the one typed, else the stored one);
+    // when it connects, the draft is saved. Ends at the time limit or on cancelTest().
     Q_INVOKABLE void test();
+    Q_INVOKABLE void cancelTest();
+    // Saves the draft first when there is one.
     Q_INVOKABLE void makeActive();
-    // At once, key and all; `removed` tells which profile is in use now.
-    Q_INVOKABLE void remove();
+    // Asks first; on yes the profile and its key go, and `removed` tells which profile is in use now.
+    Q_INVOKABLE void askRemove();
+    Q_INVOKABLE void answerRemove(bool remove);
+    void remove();
     Q_INVOKABLE void openKeyPage();
 
     // The text that says what the test found in a reply.
     static QString successText(const QString& reply);
+    // What a failed test says: names the controls of this form, not of other pages.
+    static QString failureText(std::exception_ptr error, const QString& baseURL);
+    static QString timeLimitText(std::chrono::milliseconds limit);
 
 signals:
     void changed();
@@ -125,15 +152,17 @@ signals:
     void testFinished();
 
 private:
-    enum class KeyState { checking, stored, none };
+    enum class KeyState { checking, keyring, file, none };
     struct TestResult {
         bool ok = false;
         QString message;
     };
 
     QCoro::Task<> readKeyState();
-    QCoro::Task<> runSave();
+    // True once the draft and the key are stored; an error text otherwise.
+    QCoro::Task<bool> runSave();
     QCoro::Task<> runTest();
+    QCoro::Task<> runMakeActive();
     void load(const ProviderProfile& profile);
     void edited();
     void followStore();
@@ -151,9 +180,13 @@ private:
     bool removeKey_ = false;
     bool saving_ = false;
     bool justSaved_ = false;
+    bool restored_ = false;
+    bool confirmRemove_ = false;
     QString saveError_;
     bool testing_ = false;
     std::optional<TestResult> testResult_;
+    CancelToken testCancel_;
     StallLimits limits_;
+    std::chrono::milliseconds timeLimit_{30'000};
     std::function<void(const QUrl&)> openUrl_;
 };

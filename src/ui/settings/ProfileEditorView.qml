@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orlatch.Kit
+import Orlatch.Settings
 
 // The form of one provider profile over a ProfileEditor (`editor`); any page may
-// embed it. Nothing is stored until "保存".
+// embed it. Nothing is stored until "保存", a test that connects or "设为使用中".
 FormSection {
     id: form
     objectName: "profileEditor"
@@ -72,6 +73,20 @@ FormSection {
             onTextEdited: form.editor.model = text
         }
     }
+    Text {
+        objectName: "editor.modelNote"
+        visible: text.length > 0
+        width: parent ? parent.width : 0
+        leftPadding: 12
+        rightPadding: 12
+        bottomPadding: 8
+        text: form.editor.modelNote
+        textFormat: Text.PlainText
+        font: Theme.caption
+        color: Theme.brandText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignRight
+    }
     FormRow {
         label: "API Key"
         Row {
@@ -82,6 +97,8 @@ FormSection {
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: 320 - (keyPage.visible ? keyPage.width + 8 : 0) - (clearKey.visible ? clearKey.width + 8 : 0)
                 label: "API Key"
+                Accessible.name: "API Key"
+                Accessible.description: form.editor.keyPlace.length > 0 ? form.editor.keyPlace : form.editor.keyPlaceholder
                 echoMode: TextInput.Password
                 inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
                 placeholderText: form.editor.key.length > 0 ? "" : form.editor.keyPlaceholder
@@ -99,6 +116,7 @@ FormSection {
                 kind: "text"
                 size: "small"
                 text: qsTr("清除")
+                Accessible.name: qsTr("清除已存的 API Key")
                 QuickTip.text: qsTr("保存后删掉已存的 Key")
                 onClicked: form.editor.clearKey()
             }
@@ -110,10 +128,25 @@ FormSection {
                 kind: "text"
                 size: "small"
                 text: qsTr("获取 Key")
+                Accessible.name: qsTr("获取 API Key（打开服务商的网页）")
                 QuickTip.text: form.editor.keyPage
                 onClicked: form.editor.openKeyPage()
             }
         }
+    }
+    Text {
+        objectName: "editor.keyPlace"
+        visible: text.length > 0 && form.editor.key.length === 0
+        width: parent ? parent.width : 0
+        leftPadding: 12
+        rightPadding: 12
+        bottomPadding: 8
+        text: form.editor.keyPlace
+        textFormat: Text.PlainText
+        font: Theme.caption
+        color: Theme.secondaryLabel
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignRight
     }
     FormRow {
         label: qsTr("模型上下文（token）")
@@ -158,8 +191,17 @@ FormSection {
                 kind: "secondary"
                 size: "small"
                 text: form.editor.testing ? qsTr("测试中…") : qsTr("测试连接")
-                enabled: !form.editor.testing
+                enabled: !form.editor.testing && !form.editor.saving
                 onClicked: form.editor.test()
+            }
+            KestButton {
+                objectName: "editor.cancelTest"
+                visible: form.editor.testing
+                kind: "text"
+                size: "small"
+                text: qsTr("取消")
+                Accessible.name: qsTr("取消测试")
+                onClicked: form.editor.cancelTest()
             }
             KestButton {
                 objectName: "editor.makeActive"
@@ -179,6 +221,7 @@ FormSection {
                 maximumLineCount: 1
                 text: form.editor.saving ? qsTr("正在保存…")
                     : form.editor.justSaved ? qsTr("已保存")
+                    : form.editor.restored ? qsTr("上次没保存的改动还在这里")
                     : form.editor.dirty ? qsTr("有改动还没保存") : ""
                 textFormat: Text.PlainText
                 font: Theme.caption
@@ -190,6 +233,7 @@ FormSection {
                 kind: "text"
                 size: "small"
                 text: qsTr("放弃修改")
+                Accessible.name: qsTr("放弃对「%1」的修改").arg(form.editor.name)
                 onClicked: form.editor.discard()
             }
             KestButton {
@@ -197,6 +241,7 @@ FormSection {
                 kind: "primary"
                 size: "small"
                 text: qsTr("保存")
+                Accessible.name: qsTr("保存「%1」").arg(form.editor.name)
                 enabled: form.editor.dirty && !form.editor.saving
                 onClicked: form.editor.save()
             }
@@ -206,7 +251,8 @@ FormSection {
                 kind: "danger"
                 size: "small"
                 text: qsTr("删除")
-                onClicked: form.editor.remove()
+                Accessible.name: qsTr("删除接口「%1」").arg(form.editor.name)
+                onClicked: form.editor.askRemove()
             }
         }
     }
@@ -261,5 +307,15 @@ FormSection {
         wrapMode: Text.Wrap
         Accessible.role: Accessible.AlertMessage
         Accessible.name: text
+    }
+
+    ConfirmDialog {
+        objectName: "editor.confirmRemove"
+        visible: form.editor.confirmRemove
+        title: form.editor.removeTitle
+        message: form.editor.removeMessage
+        buttons: [qsTr("删除"), qsTr("取消")]
+        kinds: ["danger", "secondary"]
+        onAnswered: (index) => form.editor.answerRemove(index === 0)
     }
 }

@@ -128,8 +128,15 @@ void SettingsPane::showPage(const QString& raw)
 {
     if (!page(raw))
         return;
-    services_.settings->set(pageKey, raw);  // follow() shows it
-    follow();  // also when the store could not write it
+    const auto go = [this, raw] {
+        services_.settings->set(pageKey, raw);  // follow() shows it
+        follow();  // also when the store could not write it
+    };
+    // A profile's form with changes not yet saved asks before its page goes.
+    if (auto* ai = qobject_cast<AISettingsPage*>(pageModel_.data()); ai && page(raw) != page_)
+        ai->leave(go);
+    else
+        go();
 }
 
 void SettingsPane::follow()

@@ -36,6 +36,7 @@ SettingsServices SettingsServices::standard()
     s.copyText = [](const QString& text) { AIConnect::copyToPasteboard(text); };
     s.openMail = [](const QUrl& url) { return url.scheme() == u"mailto" && QDesktopServices::openUrl(url); };
     s.relaunch = [] { AppRelaunch::relaunch(); };
+    s.permissions = PermissionServices::standard();
     s.noticesFile = QDir::cleanPath(QCoreApplication::applicationDirPath() +
                                     QStringLiteral("/../share/orlatch/Acknowledgements.txt"));
     return s;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/LLMClient.h"
+#include "ui/onboarding/PermissionList.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,8 +33,10 @@ struct SettingsServices {
     std::function<bool()> packagesInstallable;
     std::function<void(const QStringList&)> installPackages;
     UpdateChecker* updates = nullptr;
-    // How long the connection test waits for a reply: the client's own rule.
+    // How long the connection test waits for a reply: the client's own rule, and at
+    // most this long in all (a person waits this long for a test, not minutes).
     StallLimits testLimits;
+    std::chrono::milliseconds testTimeLimit{30'000};
     std::function<qint64()> physicalMemory;  // bytes; 0 when unknown
     std::function<bool()> localServerFound;   // llama-server is there to run the local models
     // Where web pages (http and https only) and copied texts go.
@@ -43,6 +46,8 @@ struct SettingsServices {
     std::function<bool(const QUrl&)> openMail;
     // Starts the app again, this run quitting by its ordinary way.
     std::function<void()> relaunch;
+    // What the general page's permission list stands on (its settings: `settings` unless set).
+    PermissionServices permissions;
     // The licence notices of what the app ships and links, as the build collected them.
     QString noticesFile;
 

@@ -5,7 +5,25 @@
 ShortcutRecorder::ShortcutRecorder(AppModel& model, Role role, QObject* parent)
     : QObject(parent), model_(model), role_(role)
 {
-    connect(&model_, &AppModel::hotKeysChanged, this, &ShortcutRecorder::changed);
+    connect(&model_, &AppModel::hotKeysChanged, this, &ShortcutRecorder::followHotKeys);
+}
+
+std::optional<ShortcutRecorder::Role> ShortcutRecorder::holder(const HotKeyCombo& combo) const
+{
+    for (const Role other : AppModel::hotKeyRoles)
+        if (other != role_ && model_.hotKey(other) == combo)
+            return other;
+    return std::nullopt;
+}
+
+void ShortcutRecorder::followHotKeys()
+{
+    // A refusal that no longer holds (the other role moved to another key) is not kept on screen.
+    if (refused_ && !holder(*refused_)) {
+        refused_.reset();
+        message_.clear();
+    }
+    emit changed();
 }
 
 ShortcutRecorder::~ShortcutRecorder() { stop(); }
@@ -60,6 +78,7 @@ void ShortcutRecorder::start()
     if (isRecording_)
         return;
     message_.clear();
+    refused_.reset();
     isRecording_ = true;
     model_.unregisterHotKeys();
     emit changed();
@@ -101,6 +120,7 @@ bool ShortcutRecorder::handleKey(int key, int modifiers)
     const auto combo = HotKeyCombo::fromKeyPress(key, Qt::KeyboardModifiers(modifiers));
     if (!combo) {
         message_ = tr("需要同时按住 %1 或 %2").arg(controlName(), altName());
+        refused_.reset();
         emit changed();
         return true;
     }
@@ -113,9 +133,14 @@ void ShortcutRecorder::restoreDefault() { apply(defaultCombo(role_)); }
 void ShortcutRecorder::apply(const HotKeyCombo& combo)
 {
     isRecording_ = false;
-    if (model_.setHotKey(combo, role_))
+    const bool taken = holder(combo).has_value();
+    refused_.reset();
+    if (model_.setHotKey(combo, role_)) {
         message_.clear();
-    else
+    } else {
         message_ = tr("%1 无法使用（可能被系统、别的软件或另一个快捷键占用），换一个吧").arg(comboText(combo));
+        if (taken)
+            refused_ = combo;
+    }
     emit changed();
 }

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 // One of the three global hot keys and the control that sets it: a click starts
 // capturing (the hot keys let go meanwhile, so the current combination reaches
 // it), the next accepted key press becomes the role's combination through the
@@ -52,9 +54,14 @@ private:
     // The two modifiers one of which a hot key needs, as the keys read here.
     static QString controlName();
     static QString altName();
+    // The other role that holds the combination, if one does.
+    std::optional<Role> holder(const HotKeyCombo& combo) const;
+    void followHotKeys();
 
     AppModel& model_;
     Role role_;
     bool isRecording_ = false;
     QString message_;
+    // The combination refused because another role held it: the refusal goes once it is free.
+    std::optional<HotKeyCombo> refused_;
 };

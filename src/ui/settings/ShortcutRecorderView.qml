@@ -4,17 +4,18 @@ import Orlatch.Kit
 
 // One hot key over its ShortcutRecorder `recorder`: a refusal or hint, the key
 // button that captures the next combination while it has the keyboard, and
-// "恢复默认".
+// "恢复默认". `room` is the width the row may take; the message gives way first.
 Row {
     id: view
     required property var recorder
+    property real room: 10000
     spacing: Theme.space.s
 
     Text {
         objectName: view.objectName + ".message"
         visible: text.length > 0
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.min(implicitWidth, 220)
+        width: Math.max(0, Math.min(implicitWidth, 220, view.room - keyButton.width - restore.width - 2 * view.spacing))
         text: view.recorder.message
         textFormat: Text.PlainText
         font: Theme.caption
@@ -41,7 +42,9 @@ Row {
             forceActiveFocus(Qt.MouseFocusReason)
             view.recorder.toggle()
         }
-        // While capturing every key press is the recorder's, so none reaches another control.
+        // While capturing every key press is the recorder's, so none reaches another control
+        // and no shortcut of the window (Ctrl+N, Ctrl+K, Ctrl+,) takes it first.
+        Keys.onShortcutOverride: (event) => event.accepted = view.recorder.isRecording
         Keys.onPressed: (event) => {
             if (view.recorder.isRecording) {
                 event.accepted = view.recorder.handleKey(event.key, event.modifiers)
@@ -71,11 +74,13 @@ Row {
     }
 
     KestButton {
+        id: restore
         objectName: view.objectName + ".default"
         anchors.verticalCenter: parent.verticalCenter
         kind: "text"
         size: "small"
         text: qsTr("恢复默认")
+        Accessible.name: qsTr("%1：恢复默认").arg(view.recorder.label)
         enabled: view.recorder.canRestoreDefault
         onClicked: view.recorder.restoreDefault()
     }

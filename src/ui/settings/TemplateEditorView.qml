@@ -6,7 +6,8 @@ import Orlatch.Settings
 
 // The sheet in which one template is written, over its TemplateEditor `editor`.
 // Return saves from the name field, never while an input method composes; in the
-// instruction it starts a new line. Escape cancels while neither field has the keyboard.
+// instruction it starts a new line. Escape closes it, from the fields too, unless an
+// input method composes; with changes written it asks before they go.
 Popup {
     id: sheet
     objectName: "templateEditor"
@@ -22,12 +23,24 @@ Popup {
     padding: Theme.space.xl
     background: Rectangle { color: Theme.surface; radius: Theme.radius.large; border.color: Theme.line }
     onOpened: nameField.forceActiveFocus(Qt.TabFocusReason)
-    // The sheet's keys wait while a text field has the keyboard or an input method composes:
-    // Escape there never throws away what was typed.
+    // Escape is the input method's while it composes (it ends the composition there).
     readonly property var focused: contentItem ? contentItem.Window.activeFocusItem : null
-    readonly property bool keysFree: !focused || (!focused.inputMethodComposing &&
-                                                  !(focused.cursorPosition !== undefined && !focused.readOnly))
-    Shortcut { sequence: "Escape"; enabled: sheet.visible && sheet.keysFree; onActivated: sheet.editor.cancel() }
+    readonly property bool composing: !!focused && !!focused.inputMethodComposing
+    Shortcut {
+        sequence: "Escape"
+        enabled: sheet.visible && !sheet.composing && !sheet.editor.asking
+        onActivated: sheet.editor.requestClose()
+    }
+
+    ConfirmDialog {
+        objectName: "templateEditor.discard"
+        visible: sheet.editor.asking
+        title: qsTr("放弃对这个模板的修改？")
+        message: qsTr("关掉之后，刚写的内容不会保存。")
+        buttons: [qsTr("继续编辑"), qsTr("放弃修改")]
+        kinds: ["primary", "danger"]
+        onAnswered: (index) => sheet.editor.answerClose(index === 1)
+    }
 
     contentItem: ColumnLayout {
         spacing: Theme.space.m

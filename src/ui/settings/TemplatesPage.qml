@@ -34,7 +34,7 @@ Column {
                         kind: "text"
                         size: "small"
                         text: qsTr("编辑")
-                        Accessible.name: qsTr("编辑") + " " + templateRow.name
+                        Accessible.name: qsTr("编辑模板「%1」").arg(templateRow.name)
                         onClicked: templatesPage.page.edit(templateRow.templateId)
                     }
                     KestButton {
@@ -42,8 +42,8 @@ Column {
                         kind: "text"
                         size: "small"
                         text: qsTr("删除")
-                        Accessible.name: qsTr("删除") + " " + templateRow.name
-                        onClicked: templatesPage.page.remove(templateRow.templateId)
+                        Accessible.name: qsTr("删除模板「%1」").arg(templateRow.name)
+                        onClicked: templatesPage.page.askRemove(templateRow.templateId)
                     }
                 }
             }
@@ -116,6 +116,16 @@ Column {
             color: Theme.brandText
             wrapMode: Text.Wrap
         }
+    }
+
+    ConfirmDialog {
+        objectName: "templates.confirmRemove"
+        visible: templatesPage.page.confirmRemove
+        title: templatesPage.page.removeTitle
+        message: templatesPage.page.removeMessage
+        buttons: [qsTr("删除"), qsTr("取消")]
+        kinds: ["danger", "secondary"]
+        onAnswered: (index) => templatesPage.page.answerRemove(index === 0)
     }
 
     // Another template opened: a new sheet, with nothing of the last one's state.

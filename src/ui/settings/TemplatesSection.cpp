@@ -2,6 +2,7 @@
 
 #include "base/Background.h"
 #include "base/FileError.h"
+#include "base/ShownNames.h"
 #include "core/AppLog.h"
 #include "core/L10n.h"
 #include "summary/TemplateStore.h"
@@ -161,6 +162,36 @@ QCoro::Task<> TemplatesSection::saveEdited(SummaryTemplate edited)
         emit editor_->closed();
 }
 
+QString TemplatesSection::removeTitle() const
+{
+    return removing_ ? tr("删除模板「%1」？").arg(ShownNames::inLine(removing_->name)) : QString();
+}
+
+QString TemplatesSection::removeMessage() const { return tr("总结页的模板菜单里就没有它了；用它写好的总结不会变。"); }
+
+void TemplatesSection::askRemove(const QString& id)
+{
+    if (busy_ || removing_)
+        return;
+    for (const SummaryTemplate& t : templates_)
+        if (t.id == id) {
+            removing_ = t;
+            emit changed();
+            return;
+        }
+}
+
+void TemplatesSection::answerRemove(bool yes)
+{
+    if (!removing_)
+        return;
+    const QString id = removing_->id;
+    removing_.reset();
+    emit changed();
+    if (yes)
+        remove(id);
+}
+
 void TemplatesSection::remove(const QString& id)
 {
     if (busy_)
@@ -199,7 +230,7 @@ void TemplatesSection::dismissError()
 
 TemplateEditor::TemplateEditor(const SummaryTemplate& draft, std::function<void(const SummaryTemplate&)> onSave,
                                QObject* parent)
-    : QObject(parent), draft_(draft), onSave_(std::move(onSave))
+    : QObject(parent), draft_(draft), original_(draft), onSave_(std::move(onSave))
 {
 }
 
@@ -239,6 +270,28 @@ void TemplateEditor::save()
 void TemplateEditor::cancel()
 {
     if (!saving_)
+        emit closed();
+}
+
+void TemplateEditor::requestClose()
+{
+    if (saving_ || asking_)
+        return;
+    if (!dirty()) {
+        emit closed();
+        return;
+    }
+    asking_ = true;
+    emit changed();
+}
+
+void TemplateEditor::answerClose(bool discard)
+{
+    if (!asking_)
+        return;
+    asking_ = false;
+    emit changed();
+    if (discard)
         emit closed();
 }
 

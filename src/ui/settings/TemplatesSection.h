@@ -47,6 +47,10 @@ class TemplatesSection : public QObject {
     Q_PROPERTY(QStringList copyItems READ copyItems CONSTANT)
     Q_PROPERTY(QObject* editor READ editorObject NOTIFY editorChanged)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    // The question before a template goes.
+    Q_PROPERTY(bool confirmRemove READ confirmRemove NOTIFY changed)
+    Q_PROPERTY(QString removeTitle READ removeTitle NOTIFY changed)
+    Q_PROPERTY(QString removeMessage READ removeMessage CONSTANT)
 
 public:
     explicit TemplatesSection(SettingsPane& pane);
@@ -59,11 +63,17 @@ public:
     TemplateEditor* editor() const { return editor_; }
     const QString& error() const { return error_; }
     bool isBusy() const { return busy_; }
+    bool confirmRemove() const { return removing_.has_value(); }
+    QString removeTitle() const;
+    QString removeMessage() const;
 
     Q_INVOKABLE void newBlank();
     Q_INVOKABLE void copyBuiltIn(int index);
     Q_INVOKABLE void edit(const QString& id);
-    Q_INVOKABLE void remove(const QString& id);
+    // "删除": asks first; yes removes the template from the file.
+    Q_INVOKABLE void askRemove(const QString& id);
+    Q_INVOKABLE void answerRemove(bool remove);
+    void remove(const QString& id);
     Q_INVOKABLE void dismissError();
 
 signals:
@@ -86,6 +96,7 @@ private:
     TemplateList list_;
     QPointer<TemplateEditor> editor_;
     QString error_;
+    std::optional<SummaryTemplate> removing_;
     bool loaded_ = false;
     bool busy_ = false;
 };
@@ -99,6 +110,8 @@ class TemplateEditor : public QObject {
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    // Escape with changes asks before they go.
+    Q_PROPERTY(bool asking READ asking NOTIFY changed)
 
 public:
     TemplateEditor(const SummaryTemplate& draft, std::function<void(const SummaryTemplate&)> onSave,
@@ -111,11 +124,16 @@ public:
     bool canSave() const;
     bool saving() const { return saving_; }
     const QString& error() const { return error_; }
+    bool dirty() const { return draft_ != original_; }
+    bool asking() const { return asking_; }
 
     void setName(const QString& name);
     void setInstruction(const QString& instruction);
     Q_INVOKABLE void save();
     Q_INVOKABLE void cancel();
+    // Escape: closes at once when nothing changed, else asks first.
+    Q_INVOKABLE void requestClose();
+    Q_INVOKABLE void answerClose(bool discard);
     void saveFailed(const QString& error);  // the sheet stays, with the user's text
 
 signals:
@@ -124,7 +142,9 @@ signals:
 
 private:
     SummaryTemplate draft_;
+    SummaryTemplate original_;
     std::function<void(const SummaryTemplate&)> onSave_;
     bool saving_ = false;
+    bool asking_ = false;
     QString error_;
 };

@@ -330,6 +330,7 @@ TEST_F(AskDesktop, TheSearchModelIsDownloadedPausedResumedAndChecked)
     AppModel& m = makeModel();
     open(m, 1100, 720);
     SearchModelCard& card = *page().searchCard();
+    card.setServerFound(true);  // what runs the model is there: the download is offered
     ASSERT_TRUE(shown(u"ask.searchCard.prompt"_s));
     shoot(u"ask-card-prompt"_s);
 
@@ -403,7 +404,7 @@ TEST_F(AskDesktop, TheKeyboardReachesAndPressesEveryControl)
     // Tab from the box walks the controls in order, each named, with its role and its focus shown.
     box->forceActiveFocus();
     QStringList walked;
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 24; ++i) {  // the answers' citations are stops of their own
         QTest::keyClick(window, Qt::Key_Tab);
         QQuickItem* focused = window->activeFocusItem();
         ASSERT_TRUE(focused);

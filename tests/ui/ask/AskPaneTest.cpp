@@ -5,10 +5,13 @@
 #include "AskFixture.h"
 
 #include "ask/AskAllJobs.h"
+#include "core/L10n.h"
 #include "support/CanaryLibrary.h"
 #include "support/CanaryViews.h"
+#include "support/FindNamed.h"
 #include "ui/ask/AskAllPane.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QQmlComponent>
@@ -338,6 +341,13 @@ TEST_F(AskPaneTest, HistoryRowsAreNewestFirstAndChangeInPlace)
     EXPECT_EQ(at(rows, 0, "question").toString(), u"第二问"_s);
     EXPECT_EQ(at(rows, 1, "question").toString(), u"第一问"_s);
     EXPECT_TRUE(at(rows, 1, "meta").toString().startsWith(u"全部录音 · "_s));
+    {  // the label of the whole library, stored as asked, is said in the interface's language
+        L10n::useInterfaceLanguage(true);
+        AskAllPane english(m, *searchModel, [](auto&&...) {});
+        L10n::useInterfaceLanguage(false);
+        EXPECT_TRUE(at(*english.history(), 1, "meta").toString().startsWith(u"All recordings · "_s))
+            << at(*english.history(), 1, "meta").toString().toStdString();
+    }
     // A source chip names the recording's current title.
     EXPECT_EQ(at(rows, 1, "sources").toList().value(0).toMap().value(u"title"_s).toString(), made[0].title);
 
@@ -367,7 +377,7 @@ TEST_F(AskPaneTest, HistoryRowsAreNewestFirstAndChangeInPlace)
     answer(0);
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(at(rows, 0, "question").toString(), u"第二问"_s);
-    EXPECT_EQ(AskAllStore::load(state->historyPath()).size(), 2u);
+    EXPECT_TRUE(waitFor([&] { return AskAllStore::load(state->historyPath()).size() == 2u; }));
     EXPECT_EQ(reset.count(), 0);
 }
 
@@ -414,12 +424,12 @@ TEST_F(AskPaneTest, DeletingAnAnswerOrTheHistoryAsksFirst)
     state->setEntries({first, second, entry(u"第三问"_s, u"答三"_s, 1)});
     answer(0);
     EXPECT_EQ(questions(), (QStringList{u"第一问"_s, u"第三问"_s}));
-    EXPECT_EQ(AskAllStore::load(state->historyPath()).size(), 2u);
+    EXPECT_TRUE(waitFor([&] { return AskAllStore::load(state->historyPath()).size() == 2u; }));
 
     p.clearHistory();
     answer(0);
     EXPECT_TRUE(state->entries().empty());
-    EXPECT_TRUE(AskAllStore::load(state->historyPath()).empty());
+    EXPECT_TRUE(waitFor([&] { return AskAllStore::load(state->historyPath()).empty(); }));
 }
 
 TEST_F(AskPaneTest, FoundQuotesCountAllAndListTheFirstOnes)
@@ -536,8 +546,9 @@ TEST_F(AskPaneTest, TheDeepReadIsOfferedConfirmedAndRunsOnce)
     EXPECT_EQ(at(rows, 0, "deepButton").toString(), u"逐条细读 0 条录音"_s);
     EXPECT_FALSE(at(rows, 0, "deepEnabled").toBool()) << "none of its recordings exists";
 
-    // "取消" changes nothing.
+    // "取消" changes nothing. The question comes once the transcripts are read off the main thread.
     p.deepRead(1);
+    ASSERT_TRUE(waitFor([&] { return !asked.empty(); }));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].message, u"把 2 条录音从头读一遍？"_s);
     EXPECT_EQ(asked[0].informative, u"会把找到原话最多的几条录音整条读完，再重新回答，约 3 次 AI 调用，会多花一些 AI 费用。"_s);
@@ -546,11 +557,12 @@ TEST_F(AskPaneTest, TheDeepReadIsOfferedConfirmedAndRunsOnce)
     EXPECT_FALSE(state->deepJob());
 
     p.deepRead(1);
+    ASSERT_TRUE(waitFor([&] { return !asked.empty(); }));
     answer(0);
     ASSERT_TRUE(state->deepJob());
     EXPECT_TRUE(at(rows, 1, "deepRunning").toBool());
     EXPECT_FALSE(at(rows, 1, "deepOffered").toBool());
-    EXPECT_TRUE(at(rows, 1, "deepStatus").toString().startsWith(u"逐条细读（"_s));
+    ASSERT_TRUE(waitFor([&] { return !state->deepJob() || at(rows, 1, "deepStatus").toString().startsWith(u"逐条细读（"_s); }));
     EXPECT_FALSE(at(rows, 0, "deepEnabled").toBool()) << "one deep read at a time";
     ASSERT_TRUE(waitFor([&] { return !state->deepJob(); }));
     EXPECT_FALSE(state->error()) << state->error().value_or(QString()).toStdString();
@@ -601,6 +613,17 @@ TEST_F(AskPaneTest, TheSearchModelCardFollowsItsDownload)
     EXPECT_EQ(card.face(), u"prompt"_s);
     EXPECT_EQ(card.title(), u"让查找更准：下载查找模型（约 640 MB）"_s);
     EXPECT_EQ(card.buttonText(), u"下载"_s);
+
+    // Without llama-server nothing could run the model: said before the download, which is not started.
+    card.setServerFound(false);
+    EXPECT_FALSE(card.canDownload());
+    EXPECT_TRUE(card.failure().startsWith(u"本机 AI 组件 llama-server 没有安装。"_s)) << card.failure().toStdString();
+    card.download();
+    EXPECT_EQ(card.face(), u"prompt"_s);
+    EXPECT_FALSE(searchModel->isDownloading());
+
+    card.setServerFound(true);
+    EXPECT_TRUE(card.canDownload());
     EXPECT_EQ(card.failure(), QString());
 
     // Slowly, so that it can be paused on the way.
@@ -634,6 +657,70 @@ TEST_F(AskPaneTest, TheSearchModelCardFollowsItsDownload)
     ASSERT_TRUE(waitFor([&] { return searchModel->isReady(); }));
     EXPECT_EQ(faces, (QStringList{u"progress"_s, u"checking"_s, QString()}));
     EXPECT_TRUE(p.meaningSearchOn() || p.indexing());
+}
+
+// A screen reader reads each question and its answer as text, and the answer's citations
+// are links of their own that Tab reaches and Return follows, to the recording and moment.
+TEST_F(AskPaneTest, QuestionsAndAnswersAreReadAndCitationsAreLinksTabReaches)
+{
+    const auto made = seedLibrary(2);
+    AppModel& m = makeModel();
+    m.askAllState()->setEntries({entry(u"预算什么时候定？"_s,
+                                       u"下周一定，见[周会](kest-open:"_s + made[0].id + u"@200)和**[复盘](kest-open:"_s
+                                           + made[1].id + u"@30)**。"_s,
+                                       10)});
+    AskAllPane& p = pane(m);
+    QAccessible::setActive(true);  // as a screen reader is there before the page is made
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Orlatch.Ask\nAskAllPage {}", QUrl(u"qrc:/ask-read.qml"_s));
+    std::unique_ptr<QQuickItem> view(
+        qobject_cast<QQuickItem*>(component.createWithInitialProperties({{u"pane"_s, QVariant::fromValue<QObject*>(&p)}})));
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1000, 800);
+    view->setParentItem(window.contentItem());
+    view->setSize(window.size());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const auto said = [](QObject* o) {
+        QAccessibleInterface* a = o ? QAccessible::queryAccessibleInterface(o) : nullptr;
+        return a ? std::pair(a->role(), a->text(QAccessible::Name)) : std::pair(QAccessible::NoRole, QString());
+    };
+    QObject* question = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (question = findNamed(view.get(), u"ask.entry.question"_s)); }));
+    EXPECT_EQ(said(question), std::pair(QAccessible::StaticText, u"预算什么时候定？"_s));
+    QObject* answer = findNamed(view.get(), u"ask.entry.answer"_s);
+    ASSERT_TRUE(answer);
+    QObject* line = findNamed(answer, u"markdown.block0"_s);
+    ASSERT_TRUE(line);
+    bool read = false;
+    for (QObject* o : line->findChildren<QQuickItem*>())
+        read = read || said(o) == std::pair(QAccessible::StaticText, u"下周一定，见周会和复盘。"_s);
+    EXPECT_TRUE(read) << "the answer's words as one text";
+
+    // Tab goes from the question's box through the two citations, in order.
+    auto* box = qobject_cast<QQuickItem*>(findNamed(view.get(), u"ask.question"_s));
+    ASSERT_TRUE(box);
+    box->forceActiveFocus();
+    QStringList links, walked;
+    for (int i = 0; i < 40 && links.size() < 2; ++i) {
+        QTest::keyClick(&window, Qt::Key_Tab);
+        walked.append(window.activeFocusItem() ? window.activeFocusItem()->objectName() : u"-"_s);
+        if (const auto [role, name] = said(window.activeFocusItem()); role == QAccessible::Link)
+            links.append(name);
+    }
+    ASSERT_EQ(links, (QStringList{u"周会"_s, u"复盘"_s})) << walked.join(u' ').toStdString();
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(m.route(), Route::session(made[1].id));
+    // The custom dates' controls say which date they step.
+    p.chooseChip(int(p.chips()->chips().size()) - 1);
+    ASSERT_TRUE(waitFor([&] { return findNamed(view.get(), u"ask.dates.to.later"_s); }));
+    EXPECT_EQ(said(findNamed(view.get(), u"ask.dates.from.earlier"_s)).second, u"开始日期：前一天"_s);
+    EXPECT_EQ(said(findNamed(view.get(), u"ask.dates.to.later"_s)).second, u"结束日期：后一天"_s);
+    EXPECT_EQ(said(findNamed(view.get(), u"ask.dates.to.field"_s)).second, u"结束日期"_s);
+    view.reset();
 }
 
 // The ask page over canaries: recordings titled with them, questions and answers
@@ -670,5 +757,16 @@ TEST_F(AskPaneTest, EveryQuestionAnswerTitleAndQuoteIsDrawnAsWritten)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     canaries::expectCanariesPlain(window, view.get(), requests,
                                   {canaries::markup, canaries::remoteImage, canaries::templateSyntax});
+    // A series chip of a long name stays inside the page, cut at its end.
+    auto* chips = qobject_cast<QQuickItem*>(findNamed(view.get(), u"ask.chips"_s));
+    ASSERT_TRUE(chips);
+    int seen = 0;
+    for (QQuickItem* chip : chips->childItems())
+        if (chip->objectName().startsWith(u"ask.chip."_s) && chip->isVisible()) {
+            ++seen;
+            EXPECT_LE(chip->mapToItem(view.get(), QPointF(chip->width(), 0)).x(), view->width() + 0.5)
+                << chip->property("text").toString().left(20).toStdString();
+        }
+    EXPECT_GT(seen, 4) << "the series chips are there";
     view.reset();
 }

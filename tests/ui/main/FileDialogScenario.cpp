@@ -1,6 +1,8 @@
-// Every file dialog of the app on a real X display (FileDialogsTest runs this
-// program under Xvfb): each opens over the main window, lists a folder of the
-// test's own and takes a file picked with the keyboard alone.
+// The shell on a real X display with a window manager (FileDialogsTest runs this
+// program under Xvfb and openbox): every file dialog opens over the main window,
+// lists a folder of the test's own and takes a file picked with the keyboard
+// alone; and a recording dragged out of the sidebar by the pointer (XTest, through
+// xdotool) drops its note as a Markdown file on another window.
 
 #include "ShellFixture.h"
 
@@ -8,8 +10,19 @@
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainViewModel.h"
 
+#include "exchange/Exports.h"
+#include "ui/main/SidebarModel.h"
+
+#include <QCursor>
 #include <QDir>
+#include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -221,4 +234,114 @@ TEST_F(FileDialogScenario, EveryFileDialogTakesAFilePickedWithTheKeyboard)
     const QString written = documents + u"/Orlatch 词库.csv"_s;
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(written); }, 10'000)) << written.toStdString();
     EXPECT_TRUE(readFile(written).contains("焦耳定律"));
+}
+
+namespace {
+
+// xdotool's pointer, which moves and presses through XTest as a person's mouse does;
+// started without waiting (a drag's own loop runs meanwhile).
+void pointer(const QStringList& args)
+{
+    auto* run = new QProcess;
+    QObject::connect(run, &QProcess::finished, run, &QObject::deleteLater);
+    run->start(u"xdotool"_s, args);
+}
+
+QStringList at(QPointF global) { return {QString::number(qRound(global.x())), QString::number(qRound(global.y()))}; }
+
+}  // namespace
+
+// A recording dragged out of the sidebar onto another program's window: a system drag,
+// whose loop keeps the main thread's timers going (the recorder's 0.1 s tick is one),
+// carrying the recording's note, as the notes folder keeps it, as a Markdown file.
+TEST_F(FileDialogScenario, ARecordingDraggedOutDropsItsNoteAndTheTickGoesOn)
+{
+    const SessionMeta talk = recordingOn(0, QTime(9, 0), u"周会: 预算"_s);
+    library().saveTranscript({{0, 6, u"我们先看预算。"_s}, {6, 12, u"然后是招聘。"_s}}, talk.id);
+    open();
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = shownNamed(window->contentItem(), u"sidebar.session."_s + talk.id)); }, 10'000));
+    EXPECT_FALSE(row->property("dragging").toBool());
+
+    // The other program's window, beside the main one, taking files dropped on it.
+    QQmlComponent other(engine.get());
+    other.setData("import QtQuick\nWindow { id: w; width: 320; height: 240; visible: true; title: \"drop target\"\n"
+                  "property var dropped: []; property bool inside: false\n"
+                  "DropArea { anchors.fill: parent\n"
+                  "  onEntered: (drag) => { w.inside = true; drag.accept(Qt.CopyAction) }\n"
+                  "  onDropped: (drop) => { w.dropped = drop.urls; drop.accept(Qt.CopyAction) } } }",
+                  QUrl());
+    std::unique_ptr<QQuickWindow> target(qobject_cast<QQuickWindow*>(other.create()));
+    ASSERT_TRUE(target) << other.errorString().toStdString();
+    target->setPosition(window->geometry().right() + 40, window->geometry().top() + 40);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(target.get()));
+
+    // The recorder's tick, a timer of this thread, and a queued call (as the sound's levels
+    // come from their thread), counted while the drag is on; the drag moves on only as the
+    // ticks come, so a loop that held them back would never drop.
+    bool ready = false, nudged = false, moved = false, released = false;
+    int ticks = 0, calls = 0;
+    QObject::connect(&view->sidebar(), &SidebarModel::dragReady, window, [&] { ready = true; });
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!ready || released)
+            return;
+        if (!nudged) {  // the file is there: the next move starts the drag
+            nudged = true;
+            pointer(QStringList{u"mousemove"_s} + at(row->mapToGlobal(QPointF(row->width() / 2 + 50, row->height() / 2 + 6))));
+            return;
+        }
+        if (!row->property("dragging").toBool())
+            return;
+        ++ticks;
+        QMetaObject::invokeMethod(window, [&] { ++calls; }, Qt::QueuedConnection);
+        if (ticks == 5 && !moved) {
+            moved = true;
+            pointer(QStringList{u"mousemove"_s} + at(target->mapToGlobal(QPointF(150, 110))));
+        } else if (moved && target->property("inside").toBool() && ticks >= 8) {
+            released = true;
+            pointer(QStringList{u"mousemove"_s} + at(target->mapToGlobal(QPointF(160, 120))) + QStringList{u"mouseup"_s, u"1"_s});
+        }
+    });
+    tick.start();
+    // Should the drag never end, the pointer is let go after a minute, and the checks below fail.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool over = false;
+    std::thread watchdog([&] {
+        std::unique_lock held(lock);
+        if (!ended.wait_for(held, std::chrono::seconds(60), [&] { return over; }))
+            QProcess::execute(u"xdotool"_s, {u"mouseup"_s, u"1"_s});
+    });
+
+    const QPointF start = row->mapToGlobal(QPointF(row->width() / 2, row->height() / 2));
+    QProcess::execute(u"xdotool"_s, QStringList{u"mousemove"_s} + at(start) + QStringList{u"mousedown"_s, u"1"_s});
+    QProcess::execute(u"xdotool"_s, QStringList{u"mousemove"_s} + at(start + QPointF(12, 2)));
+    QProcess::execute(u"xdotool"_s, QStringList{u"mousemove"_s} + at(start + QPointF(40, 4)));
+    const bool dropped = QTest::qWaitFor([&] { return !target->property("dropped").toList().isEmpty(); }, 60'000);
+    {
+        std::lock_guard held(lock);
+        over = true;
+    }
+    ended.notify_all();
+    watchdog.join();
+
+    ASSERT_TRUE(dropped) << "file ready " << ready << ", ticks in the drag " << ticks << ", target at "
+                         << target->geometry().x() << "," << target->geometry().y() << " " << target->width() << "x"
+                         << target->height() << ", main " << window->geometry().right() << ", pointer "
+                         << QCursor::pos().x() << "," << QCursor::pos().y() << ", entered " << target->property("inside").toBool();
+    EXPECT_GE(ticks, 8) << "the tick went on while the drag ran";
+    EXPECT_GE(calls, 7) << "queued calls were delivered while the drag ran";
+    const QList<QVariant> urls = target->property("dropped").toList();
+    ASSERT_EQ(urls.size(), 1);
+    const QString file = urls[0].toUrl().toLocalFile();
+    EXPECT_EQ(QFileInfo(file).fileName(), u"周会- 预算.md"_s);
+    EXPECT_EQ(QString::fromUtf8(readFile(file)), Exports::noteText(*model, talk.id));
+    EXPECT_TRUE(readFile(file).contains("然后是招聘。"));
+
+    // The row takes the pointer again after the drag: a click opens the recording.
+    const QPointF centre = row->mapToGlobal(QPointF(row->width() / 2, row->height() / 2));
+    QProcess::execute(u"xdotool"_s, QStringList{u"mousemove"_s} + at(centre) + QStringList{u"click"_s, u"1"_s});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->route() == Route::session(talk.id); }, 10'000));
 }

@@ -1,6 +1,6 @@
 // Runs the file dialog scenario on an X server of its own with a window manager:
 // the dialogs are Qt's own (the desktop offers none), as on a machine set up by
-// scripts/install-deps.sh.
+// scripts/install-deps.sh; and a recording dragged out of the sidebar by the pointer.
 
 #include "platform/hotkeys/XServer.h"
 
@@ -13,10 +13,10 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(FileDialogsTest, EveryFileDialogOpensAndTakesAFilePickedWithTheKeyboard)
+TEST(FileDialogsTest, EveryFileDialogOpensAndTakesAFilePickedWithTheKeyboardAndARecordingDragsOut)
 {
     ORLATCH_NEED(!QStandardPaths::findExecutable(u"openbox"_s).isEmpty(), "openbox");
-    XServer display;
+    XServer display(QSize(1600, 900));  // room for the main window and, beside it, the drag's target
     ASSERT_TRUE(display.isRunning());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"DISPLAY"_s, QString::fromLatin1(display.display()));

@@ -24,6 +24,7 @@
 
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
+#include <QKeySequence>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QPointer>
@@ -248,6 +249,36 @@ TEST_F(ShellWindowTest, OpensARecordingFromTheSidebarAndSearches)
     EXPECT_TRUE(shown(u"sidebar.session."_s + other.id));
 }
 
+// A search is a list of its own: it opens at its first result, wherever the library's
+// list was scrolled to, and so does the library once the search ends.
+TEST_F(ShellWindowTest, ASearchOpensAtItsFirstResult)
+{
+    std::vector<SessionMeta> talks;
+    for (int day = 0; day < 30; ++day) {
+        talks.push_back(recordingOn(day, QTime(9, 0), u"周会 "_s + QString::number(day)));
+        library().saveTranscript({{0, 5, u"预算的事下周再说。"_s}}, talks.back().id);
+    }
+    open();
+    QQuickItem* list = shown(u"sidebar.list"_s);
+    ASSERT_TRUE(list);
+    const auto showsFirst = [&](const QString& id) {
+        QQuickItem* row = shownNamed(list, u"sidebar.session."_s + id);  // a row scrolled away may be gone
+        return row && row->mapToItem(list, QPointF(0, 0)).y() >= 0 && row->mapToItem(list, QPointF(0, row->height())).y() <= list->height();
+    };
+    const auto scrollToEnd = [&] {
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !showsFirst(talks.front().id); }));
+    };
+    scrollToEnd();
+    type(u"sidebar.search"_s, u"预算"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsFirst(talks.front().id); })) << "the results open at the top";
+    scrollToEnd();
+    shown(u"sidebar.search"_s)->forceActiveFocus();
+    press(Qt::Key_Escape);  // the search ends
+    ASSERT_TRUE(view_->sidebar().query().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsFirst(talks.front().id); })) << "the library opens at its top";
+}
+
 TEST_F(ShellWindowTest, PutsARecordingIntoASeriesRenamesItAndTakesItOut)
 {
     const SessionMeta meta = recordingOn(0, QTime(9, 0), u"第一讲"_s);
@@ -412,6 +443,30 @@ TEST_F(ShellWindowTest, ReturnStartsOnlyWhileNoTextFieldHasTheKeys)
     EXPECT_EQ(counting->starts, 1) << "Return in the search field started a recording";
 }
 
+// A question without a field (the update check's answer, a confirmation) gives its first
+// button the keyboard: Return answers with it, once; a screen reader hears a dialog with
+// the question as its name.
+TEST_F(ShellWindowTest, AQuestionTakesReturnWithItsFirstButton)
+{
+    QQuickWindow& w = open();
+    w.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QList<int> answers;
+    alert.ask(u"Orlatch 已是最新版本"_s, u"现在用的就是最新的 0.1.0。"_s, {u"好"_s}, [&](int i) { answers.append(i); });
+    ASSERT_TRUE(opened(u"alert"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusName() == u"好"_s; }, 5000)) << focusName().toStdString();
+    QAccessibleInterface* dialog = nullptr;
+    for (QQuickItem* at = window->activeFocusItem(); at && !dialog; at = at->parentItem())
+        if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(at); a && a->role() == QAccessible::Dialog)
+            dialog = a;
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), u"Orlatch 已是最新版本"_s);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alert.showing(); }, 5000));
+    settle();
+    EXPECT_EQ(answers, QList<int>{0});
+}
+
 // While the recording is paused the sidebar says so, on its button and its card.
 TEST_F(ShellWindowTest, TheSidebarSaysPausedWhilePaused)
 {
@@ -436,22 +491,28 @@ TEST_F(ShellWindowTest, TabReachesEveryControlOfEachPageNamedAndShowingItsFocus)
     QQuickWindow& w = open();
     w.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    const QStringList sidebar{u"新录制"_s, u"搜索录音和内容"_s, u"问所有录音"_s, u"讲座"_s, u"周会"_s,
-                              u"系列"_s,   u"课程 1"_s,         u"词库"_s,       u"设置"_s, u"帮助"_s};
+    // The recordings and the series are one list, one stop: the keyboard lands on the open
+    // page's row, else on the row it stood on last, else on the first (the series section,
+    // found before the recordings).
+    const auto sidebar = [](const QString& row) {
+        return QStringList{u"新录制"_s, u"搜索录音和内容"_s, u"问所有录音"_s, row, u"词库"_s, u"设置"_s, u"帮助"_s};
+    };
     const struct {
         Route route;
         QString page;  // shown once the page has built its rows
+        QString row;   // where Tab lands in the sidebar's list
         QStringList controls;  // in Tab's order, after the sidebar's
     } pages[] = {
         // The test's desktop has no sound server and a sound settings program: no microphone, and a
         // way to mend that.
-        {Route::record(), u"sourceCard.mic"_s,
+        {Route::record(), u"sourceCard.mic"_s, u"系列"_s,
          {u"听线上分享"_s, u"线上开会"_s, u"线下现场"_s, u"语言：英语（美国）"_s, u"声音：整台电脑"_s,
           u"麦克风：跟随系统"_s, u"画面：不录"_s, u"提纲：没有"_s, u"开始录制"_s, u"选择文件"_s, u"粘贴链接"_s,
           u"打开声音设置"_s, u"录制前要知道的几件事"_s}},
-        {Route::series(u"课程"_s), u"seriesPane.lesson.1"_s, {u"重命名…"_s, u"录音"_s, u"系列总结"_s, u"跨场次问答"_s, u"1 讲座"_s}},
+        {Route::series(u"课程"_s), u"seriesPane.lesson.1"_s, u"课程 1"_s,
+         {u"重命名…"_s, u"录音"_s, u"系列总结"_s, u"跨场次问答"_s, u"1 讲座"_s}},
         // The word rows are the vocabulary page's own test's (VocabularyPageTest).
-        {Route::vocabulary(), u"vocab.sort"_s,
+        {Route::vocabulary(), u"vocab.sort"_s, u"课程 1"_s,
          {u"加词"_s, u"批量添加"_s, u"导入…"_s, u"导出"_s, u"搜索词或认错的写法"_s, u"全部"_s, u"带替换规则"_s,
           u"只是词"_s, u"可能不需要"_s, u"最近加入"_s}},
     };
@@ -461,7 +522,7 @@ TEST_F(ShellWindowTest, TabReachesEveryControlOfEachPageNamedAndShowingItsFocus)
         w.contentItem()->forceActiveFocus();
         const std::vector<TabStop> stops = walkTabChain(w);
         EXPECT_EQ(faultyStops(stops), QStringList()) << p.page.toStdString();
-        EXPECT_EQ(roundFrom(stops, sidebar.first()), sidebar + p.controls) << p.page.toStdString();
+        EXPECT_EQ(roundFrom(stops, u"新录制"_s), sidebar(p.row) + p.controls) << p.page.toStdString();
     }
 }
 
@@ -475,11 +536,33 @@ TEST_F(ShellWindowTest, TheKeyboardAloneWorksTheSidebarAndEachPage)
     w.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 
-    // The sidebar: a page, a recording and its menu, the series section.
+    // The sidebar: a page; then its list, one stop, moved by the keys of a list.
     ASSERT_TRUE(tabTo(u"词库"_s));
     press(Qt::Key_Return);
     EXPECT_EQ(model->route(), Route::vocabulary());
-    ASSERT_TRUE(tabTo(u"讲座"_s));
+    ASSERT_TRUE(tabTo(u"系列"_s));  // the first row: the series section comes before the recordings
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString lands;  // where the keyboard is after it
+    } moves[] = {
+        {Qt::Key_Down, Qt::NoModifier, u"课程 1"_s},   {Qt::Key_Down, Qt::NoModifier, u"讲座"_s},  // past "今天"
+        {Qt::Key_Down, Qt::NoModifier, u"周会"_s},     {Qt::Key_Down, Qt::NoModifier, u"周会"_s},  // the last stays
+        {Qt::Key_Home, Qt::NoModifier, u"系列"_s},     {Qt::Key_End, Qt::NoModifier, u"周会"_s},
+        {Qt::Key_Up, Qt::NoModifier, u"讲座"_s},       {Qt::Key_Home, Qt::ControlModifier, u"系列"_s},
+        {Qt::Key_End, Qt::ControlModifier, u"周会"_s}, {Qt::Key_PageUp, Qt::NoModifier, u"系列"_s},
+        {Qt::Key_PageDown, Qt::NoModifier, u"周会"_s},
+    };
+    for (const auto& m : moves) {
+        press(m.key, m.modifiers);
+        EXPECT_EQ(focusName(), m.lands) << QKeySequence(m.key | m.modifiers).toString().toStdString();
+    }
+    QAccessibleInterface* listNode = QAccessible::queryAccessibleInterface(shown(u"sidebar.list"_s));
+    ASSERT_TRUE(listNode);
+    EXPECT_EQ(listNode->role(), QAccessible::List);
+    EXPECT_EQ(listNode->text(QAccessible::Name), u"录音和系列"_s);
+    press(Qt::Key_Up);
+    ASSERT_EQ(focusName(), u"讲座"_s);
     press(Qt::Key_Space);
     EXPECT_EQ(model->route(), Route::session(talk.id));
     press(Qt::Key_Menu);
@@ -493,12 +576,33 @@ TEST_F(ShellWindowTest, TheKeyboardAloneWorksTheSidebarAndEachPage)
     ASSERT_TRUE(shown(u"sidebar.session."_s + late.id));
     EXPECT_TRUE(held && held == window->activeFocusItem());
     EXPECT_EQ(focusName(), u"讲座"_s);
-    ASSERT_TRUE(tabTo(u"系列"_s));
+    // Tab leaves the list at once, for the footer; Shift+Tab comes back to the row it left.
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusName(), u"词库"_s);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focusName(), u"讲座"_s);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focusName(), u"问所有录音"_s);
+    // The series section: Left and Right close and open it, Space too; its rows open their page.
+    ASSERT_TRUE(tabTo(u"讲座"_s));
+    press(Qt::Key_Home);
+    ASSERT_EQ(focusName(), u"系列"_s);
+    press(Qt::Key_Left);
+    EXPECT_FALSE(view_->sidebar().seriesOpen());
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusName(), u"讲座"_s) << "a closed section has no rows to stand on";
+    press(Qt::Key_Home);
+    press(Qt::Key_Right);
+    EXPECT_TRUE(view_->sidebar().seriesOpen());
     press(Qt::Key_Space);
     EXPECT_FALSE(view_->sidebar().seriesOpen());
     press(Qt::Key_Return);
     EXPECT_TRUE(view_->sidebar().seriesOpen());
-    ASSERT_TRUE(tabTo(u"课程 1"_s));
+    press(Qt::Key_Down);
+    ASSERT_EQ(focusName(), u"课程 1"_s);
+    press(Qt::Key_Left);
+    EXPECT_EQ(focusName(), u"系列"_s) << "Left from a series goes to its section's header";
+    press(Qt::Key_Down);
     press(Qt::Key_Return);
     EXPECT_EQ(model->route(), Route::series(u"课程"_s));
 

@@ -10,6 +10,7 @@
 #include "ai/ProviderProfile.h"
 #include "app/model/AppModel.h"
 #include "app/model/AppServices.h"
+#include "core/AppPaths.h"
 #include "platform/audio/SoundDaemon.h"
 #include "platform/speech/SpeechEngine.h"
 #include "services/Recorder.h"
@@ -19,13 +20,16 @@
 #include "support/ModelPeer.h"
 #include "support/Need.h"
 #include "ui/help/HelpPane.h"
+#include "ui/help/HelpRows.h"
 #include "ui/main/Alert.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainViewModel.h"
 #include "ui/onboarding/Onboarding.h"
 #include "ui/onboarding/PermissionRows.h"
 #include "ui/onboarding/SpotlightCenter.h"
+#include "ui/settings/UnsavedQuestion.h"
 
+#include "platform/hotkeys/HotKeyGrabber.h"
 #include "platform/hotkeys/XServer.h"
 #include "support/ScopedEnv.h"
 #include "support/ShotFolder.h"
@@ -255,9 +259,10 @@ TEST_F(GuideTest, TheAIStepConnectsAProfileInTheSettingsForm)
     view.key(Qt::Key_Space);
     ASSERT_TRUE(onboardingtest::waitFor([&] { return guide.editor()->hasTestResult(); }));
     EXPECT_EQ(view.await(u"editor.testResult"_s)->property("text").toString(), u"连接成功，模型回复：可以"_s);
-    ASSERT_TRUE(tabTo(view, view.await(u"editor.save"_s)));
-    view.key(Qt::Key_Space);
+    // The test that connected saved what was typed, as the step's text says: no 保存 to find.
     ASSERT_TRUE(onboardingtest::waitFor([&] { return guide.connected(); }, 30'000));
+    EXPECT_FALSE(view.await(u"editor.save"_s)->isEnabled());
+    EXPECT_EQ(keys.apiKey(store.profiles().front().id), u"sk-guide-4711"_s);
     EXPECT_EQ(guide.connectedText(), u"已接好：\u2068DeepSeek\u2069 · \u2068deepseek-chat\u2069"_s);
     EXPECT_TRUE(view.await(u"guide.connected"_s));
     EXPECT_EQ(store.active()->model, u"deepseek-chat"_s);
@@ -267,6 +272,49 @@ TEST_F(GuideTest, TheAIStepConnectsAProfileInTheSettingsForm)
     EXPECT_EQ(start->property("text").toString(), u"开始使用"_s);
     view.key(Qt::Key_Return);
     EXPECT_EQ(ended, 1);
+}
+
+// Ending the guide (its button, ×, Esc) with the form's changes not saved asks first:
+// 保存 stores them and ends it, 不保存 ends it with nothing stored, 取消 stays.
+TEST_F(GuideTest, EndingTheGuideWithTheFormUnsavedAsksFirst)
+{
+    const struct {
+        const char* what;
+        int answer;  // the button, reached from the first with Tab
+        bool ends, stored;
+    } cases[] = {
+        {"保存", 0, true, true},
+        {"不保存", 1, true, false},
+        {"取消", 2, false, false},
+    };
+    for (const auto& c : cases) {
+        store.setProfiles({});
+        settings.set(u"onboardStep"_s, 2);
+        Onboarding guide(AppModel::shared(), services(), permissions());
+        int ended = 0;
+        QObject::connect(&guide, &Onboarding::done, [&] { ++ended; });
+        ViewWindow view(engine, QUrl(u"qrc:/qt-project.org/imports/Orlatch/Guide/OnboardingView.qml"_s),
+                        {{u"guide"_s, QVariant::fromValue<QObject*>(&guide)}}, {1000, 800});
+        view.root()->forceActiveFocus();
+        ASSERT_TRUE(tabTo(view, view.await(u"guide.preset.4"_s))) << c.what;
+        view.key(Qt::Key_Return);
+        ASSERT_TRUE(view.await(u"profileEditor"_s));
+        typeInto(view, u"editor.key"_s, u"sk-typed-1"_s);
+        ASSERT_TRUE(tabTo(view, view.await(u"guide.right"_s)));  // out of the text field, whose Escape it is
+        view.key(Qt::Key_Escape);
+        ASSERT_TRUE(onboardingtest::waitFor([&] { return guide.unsaved().asking(); })) << c.what;
+        EXPECT_EQ(ended, 0) << c.what << ": nothing ends before the answer";
+        EXPECT_EQ(guide.unsaved().title(), u"「\u2068DeepSeek\u2069」有改动还没保存"_s);
+        EXPECT_EQ(guide.unsaved().buttons(), (QStringList{u"保存"_s, u"不保存"_s, u"取消"_s}));
+        for (int i = 0; i < c.answer; ++i)
+            view.key(Qt::Key_Tab);
+        view.key(Qt::Key_Space);
+        ASSERT_TRUE(onboardingtest::waitFor([&] { return !guide.unsaved().asking() && (ended > 0) == c.ends; }))
+            << c.what;
+        EXPECT_EQ(keys.apiKey(store.profiles().front().id), c.stored ? u"sk-typed-1"_s : QString()) << c.what;
+        if (!c.ends)
+            EXPECT_TRUE(guide.editor() && guide.editor()->dirty()) << c.what << ": still there to finish";
+    }
 }
 
 // The whole guide by Tab and Return alone: each Return acts once, so each step is
@@ -384,6 +432,82 @@ TEST_F(GuideTest, TheHelpPageShowsTheGuideAgainOverTheMainWindow)
     EXPECT_TRUE(onboardingtest::waitFor([&] { return !find(u"guide"_s); }));
     EXPECT_FALSE(main.guideDue());
     EXPECT_TRUE(find(u"help"_s)) << "back on the help page";
+}
+
+// The help page's questions open one at a time (the first when it opens); each of
+// the four answers with an action does it; the step card and the shortcut rows
+// follow the hot keys as they change; and its texts say true things of the ways
+// to connect an AI service.
+TEST_F(GuideTest, TheHelpPagesAnswersActAndItsShortcutsFollowTheHotKeys)
+{
+    // The hot keys grabbed on an X server of the test's own.
+    XServer display;
+    ASSERT_TRUE(display.isRunning());
+    HotKeyGrabber grabber(display.display());
+    hotKeyGrabber = &grabber;
+    AppModel model(library, appServices());
+    hotKeyGrabber = nullptr;
+    model.registerHotKeys();
+    int soundSettings = 0, support = 0;
+    QStringList folders;
+    HelpServices services;
+    services.settings = &settings;
+    services.soundSettingsAvailable = [] { return true; };
+    services.openSoundSettings = [&] { ++soundSettings; };
+    services.openFolder = [&](const QString& folder) { folders.append(folder); };
+    services.contactSupport = [&] { ++support; };
+    HelpPane help(model, services);
+    const auto opened = [&] {
+        QStringList out;
+        for (int i = 0; i < help.questions().rowCount(); ++i)
+            if (help.questions().data(help.questions().index(i), HelpQuestions::openRole).toBool())
+                out.append(help.questions().questions()[i].id);
+        return out;
+    };
+    EXPECT_EQ(opened(), QStringList{u"setup"_s});
+    help.toggle(u"privacy"_s);
+    EXPECT_EQ(opened(), QStringList{u"privacy"_s}) << "opening one closes the other";
+    help.toggle(u"privacy"_s);
+    EXPECT_EQ(opened(), QStringList());
+    help.toggle(u"setup"_s);
+    EXPECT_EQ(opened(), QStringList{u"setup"_s});
+
+    // The four actions, each with its label.
+    QStringList withAction;
+    for (const HelpQuestions::Question& q : help.questions().questions())
+        if (!q.action.isEmpty())
+            withAction.append(q.id);
+    EXPECT_EQ(withAction, (QStringList{u"setup"_s, u"noSound"_s, u"privacy"_s, u"report"_s}));
+    model.setRoute(Route::record());
+    help.runAction(u"setup"_s);
+    EXPECT_EQ(settings.string(u"settingsPage"_s), u"ai"_s);
+    EXPECT_EQ(model.route(), Route::settings());
+    help.runAction(u"noSound"_s);
+    EXPECT_EQ(soundSettings, 1);
+    help.runAction(u"privacy"_s);
+    EXPECT_EQ(folders, QStringList{AppPaths::root()});
+    help.runAction(u"report"_s);
+    EXPECT_EQ(support, 1);
+    services.soundSettingsAvailable = [] { return false; };
+    HelpPane withoutSoundSettings(model, services);
+    EXPECT_TRUE(withoutSoundSettings.questions().questions()[1].action.isEmpty()) << "no button to nothing";
+
+    // The hot keys: step card 2 and the first two shortcut rows follow them.
+    const HotKeyCombo markKey = *HotKeyCombo::fromKeyPress(Qt::Key_F6, Qt::ControlModifier);
+    const HotKeyCombo recordKey = *HotKeyCombo::fromKeyPress(Qt::Key_F7, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(model.setHotKey(markKey, AppModel::HotKeyRole::mark));
+    ASSERT_TRUE(model.setHotKey(recordKey, AppModel::HotKeyRole::record));
+    EXPECT_EQ(help.steps().rows()[1][1], u"听到重点按 "_s + markKey.displayText());
+    EXPECT_EQ(help.shortcuts().rows()[0][1], recordKey.displayText());
+    EXPECT_EQ(help.shortcuts().rows()[1][1], markKey.displayText());
+    EXPECT_EQ(help.shortcuts().rows().size(), 10);
+    model.unregisterHotKeys();
+
+    // Connecting: what the form does (a test that connects saves), and the local model's need.
+    const QString setup = help.questions().questions()[0].answer;
+    EXPECT_TRUE(setup.contains(u"点「测试连接」：连接成功就保存好了"_s)) << setup.toStdString();
+    EXPECT_TRUE(setup.contains(u"llama-server"_s)) << setup.toStdString();
+    EXPECT_FALSE(setup.contains(u"最省事"_s));
 }
 
 // The main window for pictures: the guide over it, the hints, the help page.

@@ -24,6 +24,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -444,6 +445,39 @@ TEST_F(RecordSetupTest, ThePermissionLineNamesWhatThisComputerLacks)
         EXPECT_EQ(line.allGood(), c.good);
         EXPECT_EQ(line.text(), c.text);
     }
+}
+
+// A language without a speech model here (a Chinese desktop on Debian, which ships only US
+// English) is said before the start: the recording keeps its sound without text. The model
+// files are read off this thread; another language, or the model installed, and it goes.
+TEST_F(RecordSetupTest, ALanguageWithoutASpeechModelIsSaidBeforeTheStart)
+{
+    QSet<QString> models{u"en-US"_s};
+    std::mutex lock;
+    std::atomic<bool> offThread{true};
+    const QThread* gui = QThread::currentThread();
+    RecordSetup& page = setup();
+    page.hasSpeechModel = [&](const QString& locale) {
+        offThread = offThread && QThread::currentThread() != gui;
+        const std::lock_guard held(lock);
+        return models.contains(locale);
+    };
+    page.chooseLocale(u"zh-CN"_s);
+    ASSERT_TRUE(waitFor([&] { return !page.speechNote().isEmpty(); }));
+    EXPECT_EQ(page.speechNote(), u"这台电脑上没有「普通话（简体）」的语音模型：这次录音只保存声音，不会转成文字。"
+                                 u"换一种有模型的语言，或者在设置 › 录制里装上模型。"_s);
+    page.chooseLocale(u"en-US"_s);
+    EXPECT_TRUE(waitFor([&] { return page.speechNote().isEmpty(); }));
+    page.chooseLocale(u"zh-CN"_s);
+    ASSERT_TRUE(waitFor([&] { return !page.speechNote().isEmpty(); }));
+    {
+        const std::lock_guard held(lock);
+        models.insert(u"zh-CN"_s);
+    }
+    page.checkSpeechModel();  // as when the app comes back to the front
+    EXPECT_TRUE(waitFor([&] { return page.speechNote().isEmpty(); }));
+    QThreadPool::globalInstance()->waitForDone();  // a check still running reads this test's set
+    EXPECT_TRUE(offThread);
 }
 
 // The free room as the sound check tells it; a volume that does not tell shows nothing.

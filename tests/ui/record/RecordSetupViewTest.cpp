@@ -218,6 +218,36 @@ TEST_F(RecordSetupViewTest, TheChoicesPersistTheCheckHearsTheMicrophoneAndStartS
 }
 
 // A start that fails leaves the setup with its error card; a fault the sound settings cannot mend has no button.
+// At the smallest main window (860 less the sidebar's 256) the English options keep their
+// words whole: two a row where three would cut them ("Sound Whole...puter").
+TEST_F(RecordSetupViewTest, TheOptionsKeepTheirWordsAtTheSmallestWindowInEnglish)
+{
+    RecordSetup* page = pane->setup();
+    ASSERT_TRUE(page);
+    L10n::useInterfaceLanguage(true);
+    page->chooseLocale(u"en-GB"_s);  // the options are made again, in English
+    window->resize(860 - 256, 560);
+    QQuickItem* options = item(u"recordSetup.options"_s);
+    ASSERT_TRUE(options);
+    const auto cut = [&] {
+        QStringList out;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (i->objectName() == u"pill.value"_s && i->isVisible() && i->property("truncated").toBool())
+                out.append(i->property("text").toString() + u" "_s + QString::number(i->width()) + u"/"_s
+                           + QString::number(i->implicitWidth()));
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(window->contentItem());
+        return out;
+    };
+    EXPECT_TRUE(QQuickTest::qWaitForPolish(window, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cut().isEmpty(); }, 3000))
+        << cut().join(u", "_s).toStdString() << " in " << options->property("columns").toInt() << " columns of "
+        << options->width();
+    L10n::useInterfaceLanguage(false);
+}
+
 TEST_F(RecordSetupViewTest, AFailedStartShowsItsErrorCard)
 {
     ASSERT_TRUE(setup());

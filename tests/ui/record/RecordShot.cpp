@@ -2,7 +2,8 @@
 //   orlatch_record_shot <out folder> <zh|en> <light|dark>
 // One picture a scene and size: each source's setup (web, meeting, mic), the
 // sound check hearing speech on a private PulseAudio daemon, the link and
-// outline sheets, the processing cards, the open tips and the microphone menu, at 1280×800 and
+// outline sheets, the processing cards, the open tips, the microphone menu and a language
+// without a speech model, at 1280×800 and
 // 860×560. Run under an X server, where Qt Quick draws with its shaders.
 
 #include "app/model/AppModel.h"
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
 
     int failures = 0;
     for (const QString& scene : {u"web"_s, u"meeting"_s, u"mic"_s, u"soundcheck"_s, u"link"_s, u"outline"_s,
-                                 u"processing"_s, u"tips"_s, u"menu"_s}) {
+                                 u"processing"_s, u"tips"_s, u"menu"_s, u"nomodel"_s}) {
         TempHome home;
         std::unique_ptr<SoundDaemon> daemon;
         if (sound)
@@ -148,6 +149,10 @@ int main(int argc, char** argv)
             model.setImports(imports(home.path()));
         if (scene == u"tips"_s)
             setup->toggleTips();
+        if (scene == u"nomodel"_s) {  // Chinese chosen where only US English has a speech model
+            setup->hasSpeechModel = [](const QString& locale) { return locale == u"en-US"_s; };
+            setup->chooseLocale(u"zh-CN"_s);
+        }
 
         QQmlEngine engine;
         QQmlComponent component(&engine);

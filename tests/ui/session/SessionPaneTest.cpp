@@ -10,6 +10,7 @@
 #include "library/TranscriptTime.h"
 #include "player/MediaPlayer.h"
 #include "services/RecordingPrefs.h"
+#include "speech/SpeechLanguages.h"
 #include "summary/SummaryTemplate.h"
 #include "summary/TemplateStore.h"
 #include "support/FileSizeLimit.h"
@@ -638,8 +639,14 @@ TEST_F(SessionPaneTest, EachNoticeShowsInItsCase)
     {
         SessionPane& p = page(waiting);
         PageNotices& n = *p.notices();
+        n.speechLanguagesWithModel = [] { return SpeechLanguages::all(); };
+        n.checkSpeechModels();
         EXPECT_TRUE(n.notTranscribed());
-        EXPECT_EQ(n.notTranscribedText(), u"这条录音还没转成文字（录的时候语音识别模型没准备好）。声音已经保存好了。"_s);
+        EXPECT_TRUE(waitFor([&] {
+            return n.notTranscribedText() == u"这条录音还没转成文字（录的时候语音识别模型没准备好）。声音已经保存好了。"_s;
+        })) << n.notTranscribedText().toStdString();
+        EXPECT_FALSE(n.withoutModel());
+        EXPECT_EQ(n.otherLanguageButton(), QString());
         EXPECT_EQ(n.gapText(), QString());
         m.setError(AppModel::ErrorMap::transcribe, waiting.id, u"识别模型下载不了"_s);
         settle();
@@ -657,6 +664,26 @@ TEST_F(SessionPaneTest, EachNoticeShowsInItsCase)
     // Transcribing: no tab card while its job runs.
     const SessionMeta running = transcribing(m);
     EXPECT_FALSE(page(running).notices()->notTranscribed());
+
+    // Its language has no speech model here (Debian brings US English only): the card says
+    // why the text waits and offers a language that has one, instead of a "转成文字" that
+    // would fail again.
+    {
+        PageNotices& n = *page(waiting).notices();
+        m.setError(AppModel::ErrorMap::transcribe, waiting.id, std::nullopt);
+        n.speechLanguagesWithModel = [] { return QStringList{u"en-US"_s}; };
+        n.checkSpeechModels();
+        ASSERT_TRUE(waitFor([&] { return n.withoutModel(); }));
+        EXPECT_EQ(n.notTranscribedText(),
+                  u"这台电脑上没有「%1」的语音模型，所以这条录音还没转成文字。声音已经保存好了：用有模型的语言重新转写，"
+                  u"或者在设置 › 录制里装上模型后再点「转成文字」。"_s.arg(SpeechLanguages::label(waiting.locale)));
+        EXPECT_EQ(n.otherLanguage(), u"en-US"_s);
+        EXPECT_EQ(n.otherLanguageButton(), u"用「英语」重新转写"_s);
+        n.retranscribeInOther();
+        ASSERT_TRUE(m.jobs().contains(waiting.id));
+        EXPECT_TRUE(m.jobs().value(waiting.id).status.contains(SpeechLanguages::label(u"en-US"_s)))
+            << m.jobs().value(waiting.id).status.toStdString();
+    }
 }
 
 TEST_F(SessionPaneTest, TheGapListWritesEachStretchWithAnEnDash)

@@ -1,15 +1,19 @@
-// The provider profile editor over a real store and key file: drafts saved only
-// on "保存", failed saves, the key field, refused addresses, and the connection
-// test against a language-model service on 127.0.0.1 in both dialects.
+// The provider profile editor over a real store and key file: drafts saved on
+// "保存", on a test that connects and on "设为使用中", and kept when the form goes
+// unasked; failed saves, the key field and where the key is kept, refused
+// addresses, deleting behind a question, and the connection test (with its time
+// limit and its cancel) against a language-model service on 127.0.0.1 in both dialects.
 #include "SettingsFixture.h"
 
 #include "support/FileSizeLimit.h"
 #include "support/ModelPeer.h"
+#include "platform/secrets/SecretStore.h"
 #include "ui/settings/ProfileEditor.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTcpServer>
 
 using namespace Qt::StringLiterals;
 using namespace settingstest;
@@ -59,6 +63,20 @@ protected:
     }
 
     std::unique_ptr<ProfileEditor> editor_;
+};
+
+// A keyring on the desktop that takes every key.
+class TakingKeyring : public SecretStore {
+public:
+    bool isAvailable() override { return true; }
+    std::optional<QString> read(const QString& account) override
+    {
+        const auto it = secrets.find(account);
+        return it == secrets.end() ? std::nullopt : std::optional(it->second);
+    }
+    void write(const QString& account, const QString& secret) override { secrets[account] = secret; }
+    void remove(const QString& account) override { secrets.erase(account); }
+    std::map<QString, QString> secrets;
 };
 
 }  // namespace
@@ -276,4 +294,158 @@ TEST_F(ProfileEditorTest, MakingItTheOneInUse)
     e.makeActive();
     EXPECT_TRUE(e.isActive());
     EXPECT_EQ(settings.string(u"activeProviderID"_s), ProviderProfile::idText(b.id));
+}
+
+// What a person types is what they meant: a test that connects, or "设为使用中", stores
+// the model and the key as typed (a preset with a blank model and no key, as the
+// guide and help lead a person through it); a test that fails stores nothing.
+TEST_F(ProfileEditorTest, ATestThatConnectsAndMakingItTheOneInUseSaveWhatWasTyped)
+{
+    ModelPeer peer([](const ModelExchange&) { return ModelAnswer::of(u"可以"_s); });
+    peer.requireKey(u"sk-typed-4711"_s);
+    const ProviderProfile other = profile(u"另一个"_s);
+    const struct {
+        const char* what;
+        std::function<void(ProfileEditor&)> act;
+        QString key;
+        bool stores;
+    } cases[] = {
+        {"a test that connects", [this](ProfileEditor& e) { testAndWait(e); }, u"sk-typed-4711"_s, true},
+        {"a test that is refused", [this](ProfileEditor& e) { testAndWait(e); }, u"sk-wrong-0000"_s, false},
+        {"设为使用中", [](ProfileEditor& e) {
+             e.makeActive();
+             EXPECT_TRUE(waitFor([&] { return e.isActive(); }));
+         }, u"sk-typed-4711"_s, true},
+    };
+    for (const auto& c : cases) {
+        store.setProfiles({other});
+        store.select(other.id);
+        ProviderProfile p = peer.profile(Kind::openAICompatible, u"DeepSeek"_s);
+        p.model.clear();
+        ProfileEditor& e = open(p);
+        e.setModel(u"deepseek-chat"_s);
+        e.setKey(c.key);
+        c.act(e);
+        EXPECT_EQ(inStore(p.id)->model, c.stores ? u"deepseek-chat"_s : QString()) << c.what;
+        EXPECT_EQ(keys.apiKey(p.id), c.stores ? c.key : QString()) << c.what;
+        EXPECT_EQ(e.dirty(), !c.stores) << c.what;
+        EXPECT_EQ(e.saveError(), QString()) << c.what;
+    }
+}
+
+// A form that goes without being asked (its page left by the sidebar) keeps what was
+// typed for the next form of that profile, which says so; "放弃修改" lets it go.
+TEST_F(ProfileEditorTest, AFormLeftUnaskedKeepsItsDraftForTheNextOne)
+{
+    const ProviderProfile p = profile(u"Kimi"_s);
+    ProfileEditor& e = open(p);
+    e.setModel(u"kimi-k2"_s);
+    e.setKey(u"sk-left-123"_s);
+    editor_.reset();
+    ProfileEditor& again = open(profile(u"别的"_s));  // another profile's form: nothing of it
+    EXPECT_FALSE(again.restored());
+    editor_ = std::make_unique<ProfileEditor>(store, p.id);
+    ASSERT_TRUE(waitFor([&] { return editor_->keyChecked(); }));
+    EXPECT_TRUE(editor_->restored());
+    EXPECT_EQ(editor_->model(), u"kimi-k2"_s);
+    EXPECT_EQ(editor_->key(), u"sk-left-123"_s);
+    EXPECT_EQ(inStore(p.id), p) << "kept in the form, not stored";
+    editor_->discard();
+    editor_.reset();
+    editor_ = std::make_unique<ProfileEditor>(store, p.id);
+    EXPECT_FALSE(editor_->restored());
+    EXPECT_EQ(editor_->model(), p.model);
+}
+
+// The form says where the key went: the desktop's keyring, or, without one, the
+// owner-only key file.
+TEST_F(ProfileEditorTest, TheFormSaysWhereTheKeyIsKept)
+{
+    auto* ring = new TakingKeyring;
+    KeyFile withRing(home.path(u"ring-keys.json"_s), std::unique_ptr<SecretStore>(ring));
+    ProviderStore ringStore(settings, withRing);
+    const struct {
+        ProviderStore* store;
+        QString place;
+    } cases[] = {
+        {&store, u"没有能用的钥匙串：Key 保存在本机的密钥文件里（资料库里的 keys.json，只有你的账户能读）。"_s},
+        {&ringStore, u"Key 保存在桌面的钥匙串里。"_s},
+    };
+    for (const auto& c : cases) {
+        const ProviderProfile p = profile(u"DeepSeek"_s);
+        c.store->setProfiles({p});
+        ProfileEditor e(*c.store, p.id);
+        ASSERT_TRUE(waitFor([&] { return e.keyChecked(); }));
+        EXPECT_EQ(e.keyPlace(), QString());
+        e.setKey(u"sk-where-42"_s);
+        QSignalSpy done(&e, &ProfileEditor::saveFinished);
+        e.save();
+        ASSERT_TRUE(done.count() == 1 || done.wait(10'000));
+        EXPECT_TRUE(waitFor([&] { return e.keyChecked(); }));
+        EXPECT_EQ(e.keyPlace(), c.place);
+        ProfileEditor later(*c.store, p.id);  // read again when the form opens
+        ASSERT_TRUE(waitFor([&] { return later.keyChecked(); }));
+        EXPECT_EQ(later.keyPlace(), c.place);
+    }
+    EXPECT_EQ(ring->secrets.size(), 1u);
+}
+
+// A service that never answers: the test ends at its time limit, or when cancelled,
+// instead of minutes later; a service on this computer that is not running is named
+// with the form's own button, not a "重试" that is not there.
+TEST_F(ProfileEditorTest, ATestEndsInTimeOrWhenCancelledAndNamesThisFormsButton)
+{
+    ModelPeer peer([](const ModelExchange&) {
+        ModelAnswer a = ModelAnswer::of(u"可以"_s);
+        a.delayMs = 120'000;
+        return a;
+    });
+    ProviderProfile p = peer.profile(Kind::openAICompatible, u"Ollama（本机）"_s);
+    ProfileEditor& e = open(p);
+    e.setTestLimits(StallLimits{});  // the client's own stall rule would wait minutes
+    e.setTestTimeLimit(std::chrono::milliseconds(2000));
+    EXPECT_EQ(testAndWait(e), u"2 秒内没有等到回应，测试停下了：检查上面的接口地址和网络，再点「测试连接」。"_s);
+    EXPECT_FALSE(e.testOk());
+
+    e.setTestTimeLimit(std::chrono::milliseconds(60'000));
+    QSignalSpy done(&e, &ProfileEditor::testFinished);
+    e.test();
+    ASSERT_TRUE(waitFor([&] { return peer.exchanges().size() == 2u; }));
+    e.cancelTest();
+    ASSERT_TRUE(done.count() == 1 || done.wait(10'000));
+    EXPECT_FALSE(e.testing());
+    EXPECT_FALSE(e.hasTestResult()) << "a cancel says nothing";
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    e.setBaseURL(u"http://127.0.0.1:%1/v1"_s.arg(port));
+    EXPECT_EQ(testAndWait(e),
+              u"连不上这台电脑上的服务（127.0.0.1:%1）：先把它打开（Ollama 是在终端里运行 ollama serve），再点「测试连接」。"_s.arg(port));
+    EXPECT_FALSE(testAndWait(e).contains(u"重试"_s));
+}
+
+// Deleting asks first, and says what goes with it: the key, and the service in use.
+TEST_F(ProfileEditorTest, DeletingAsksFirstAndSaysWhatGoes)
+{
+    const ProviderProfile a = profile(u"A"_s), b = profile(u"B"_s);
+    store.setProfiles({a});
+    ProfileEditor& e = open(b, u"sk-b-1"_s);
+    store.select(b.id);
+    e.askRemove();
+    EXPECT_TRUE(e.confirmRemove());
+    EXPECT_EQ(e.removeTitle(), u"删除「\u2068B\u2069」？"_s);
+    EXPECT_EQ(e.removeMessage(), u"这是正在使用的接口。它的 API Key 也会一起删掉。删掉后用「\u2068A\u2069」写总结。"_s);
+    e.answerRemove(false);
+    EXPECT_FALSE(e.confirmRemove());
+    EXPECT_TRUE(inStore(b.id));
+    EXPECT_EQ(keys.apiKey(b.id), u"sk-b-1"_s);
+
+    QSignalSpy removed(&e, &ProfileEditor::removed);
+    e.askRemove();
+    e.answerRemove(true);
+    EXPECT_FALSE(inStore(b.id));
+    EXPECT_EQ(keys.apiKey(b.id), QString());
+    ASSERT_EQ(removed.count(), 1);
 }

@@ -121,6 +121,57 @@ TEST_F(SettingsPageTest, ButtonsActOnReturnAndTheProfileRowsOnSpace)
     EXPECT_TRUE(item(u"provider.inUse.1"_s));
 }
 
+// Leaving a form whose changes are not saved — another tab, another profile, a new one
+// from the presets — asks first: 保存 stores them and goes, 不保存 goes with the stored
+// ones, 取消 stays with what was typed.
+TEST_F(SettingsPageTest, LeavingAFormWithChangesAsksFirst)
+{
+    const struct {
+        const char* what;
+        std::function<void()> leave;
+        std::function<bool()> left;
+    } ways[] = {
+        {"another tab", [this] { click(u"settings.tab.general"_s); }, [this] { return item(u"settings.general"_s) != nullptr; }},
+        {"another profile", [this] { click(u"provider.row.1"_s); },
+         [this] { return editor() && editor()->name() == u"B"_s; }},
+        {"a preset", [this] {
+             click(u"providers.add"_s);
+             QObject* preset = awaitPopup(u"providers.presets"_s) ? popup(u"providers.presets"_s) : nullptr;
+             ASSERT_TRUE(preset);
+             click(u"preset.0"_s);
+         }, [this] { return editor() && editor()->name() == u"OpenAI"_s; }},
+    };
+    const struct {
+        const char* what;
+        int answer;
+        bool goes, stored;
+    } answers[] = {{"取消", 2, false, false}, {"不保存", 1, true, false}, {"保存", 0, true, true}};
+    for (const auto& way : ways) {
+        for (const auto& a : answers) {
+            const ProviderProfile first = profile(u"A"_s, QString()), second = profile(u"B"_s);
+            store.setProfiles({first, second});
+            store.select(first.id);
+            settings.set(SettingsPane::pageKey, u"ai"_s);
+            ASSERT_TRUE(open());
+            ASSERT_TRUE(waitFor([&] { return editor() && editor()->name() == u"A"_s && editor()->keyChecked(); }));
+            type(u"editor.model"_s, u"model-typed"_s);
+            way.leave();
+            ASSERT_TRUE(awaitPopup(u"settings.unsaved"_s)) << way.what << ", " << a.what;
+            EXPECT_TRUE(editor() && editor()->name() == u"A"_s) << way.what << ": nothing goes before the answer";
+            click(u"confirm.button"_s + QString::number(a.answer));
+            EXPECT_TRUE(waitFor([&] { return !popup(u"settings.unsaved"_s) && way.left() == a.goes; }))
+                << way.what << ", " << a.what;
+            const auto stored = std::find_if(store.profiles().begin(), store.profiles().end(),
+                                             [&](const ProviderProfile& p) { return p.id == first.id; });
+            ASSERT_NE(stored, store.profiles().end());
+            EXPECT_EQ(stored->model, a.stored ? u"model-typed"_s : QString()) << way.what << ", " << a.what;
+            if (!a.goes)
+                EXPECT_EQ(text(u"editor.model"_s), u"model-typed"_s) << way.what << ": what was typed stays";
+            close();
+        }
+    }
+}
+
 class MainRoad : public SettingsPageTest, public ::testing::WithParamInterface<Kind> {};
 
 TEST_P(MainRoad, AProfileFromAPresetWithItsKeyInTheKeyringWritesASummary)

@@ -6,6 +6,8 @@
 // folder, the voice book, templates.json, the exported log; and the app made
 // again over the same home shows them. The pictures of every page come from here too.
 #include "SettingsPageFixture.h"
+#include "support/Need.h"
+#include "support/ScopedEnv.h"
 
 #include "../../platform/notifications/NotificationServer.h"
 #include "core/AppLog.h"
@@ -29,6 +31,7 @@
 #include "ui/settings/GeneralPage.h"
 #include "ui/settings/KnownVoicesSection.h"
 #include "ui/settings/LanguagePicker.h"
+#include "ui/settings/MeetingSection.h"
 #include "ui/settings/NoticesSheet.h"
 #include "ui/settings/NotesFolderSection.h"
 #include "ui/settings/OptionList.h"
@@ -52,6 +55,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
+#include <QOpenGLContext>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
@@ -400,6 +407,97 @@ TEST_F(SettingsPagesTest, AHotKeyIsCapturedGrabbedAndRefusedWhenTaken)
     again.unregisterHotKeys();
 }
 
+// While a hot key is captured every key is the capture's, the window's own shortcuts
+// (Ctrl+N, Ctrl+K, Ctrl+,) included; a refusal because another hot key holds the
+// combination goes once that one lets it go, and stays inside the card meanwhile.
+TEST_F(SettingsPagesTest, ACaptureTakesEveryKeyAndARefusalGoesWithItsConflict)
+{
+    ASSERT_TRUE(openPage(u"general"_s));
+    auto* general = pageModel<GeneralPage>();
+    ASSERT_TRUE(general);
+    ShortcutRecorder& record = general->recorder(int(AppModel::HotKeyRole::record));
+    ShortcutRecorder& mark = general->recorder(int(AppModel::HotKeyRole::mark));
+    // The main window's shortcuts, in this window.
+    QQmlComponent shortcuts(&engine_);
+    shortcuts.setData("import QtQuick\nItem { id: keys; property int hits: 0\n"
+                      "Shortcut { sequence: \"Ctrl+N\"; onActivated: keys.hits++ }\n"
+                      "Shortcut { sequence: \"Ctrl+K\"; onActivated: keys.hits++ }\n"
+                      "Shortcut { sequence: \"Ctrl+,\"; onActivated: keys.hits++ } }",
+                      QUrl());
+    std::unique_ptr<QQuickItem> windowKeys(qobject_cast<QQuickItem*>(shortcuts.beginCreate(engine_.rootContext())));
+    ASSERT_TRUE(windowKeys) << shortcuts.errorString().toStdString();
+    windowKeys->setParentItem(window_->contentItem());  // in the window before its shortcuts take hold
+    shortcuts.completeCreate();
+    pressKey(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(windowKeys->property("hits").toInt(), 1) << "the window's shortcuts work outside a capture";
+
+    const struct {
+        Qt::Key key;
+        bool taken;  // becomes the hot key (Ctrl with one of the named keys), else the hint
+    } presses[] = {{Qt::Key_Comma, false}, {Qt::Key_N, true}, {Qt::Key_K, true}};
+    for (const auto& p : presses) {
+        if (!record.isRecording())
+            click(u"general.recordKey.key"_s);
+        ASSERT_TRUE(record.isRecording());
+        pressKey(p.key, Qt::ControlModifier);
+        EXPECT_EQ(windowKeys->property("hits").toInt(), 1) << QKeySequence(p.key).toString().toStdString();
+        EXPECT_EQ(record.isRecording(), !p.taken);
+        if (p.taken)
+            EXPECT_EQ(model.hotKey(AppModel::HotKeyRole::record), *HotKeyCombo::fromKeyPress(p.key, Qt::ControlModifier));
+        else
+            EXPECT_TRUE(record.message().startsWith(u"需要同时按住"_s)) << record.message().toStdString();
+        EXPECT_TRUE(await(u"settings.general"_s)) << "still on this page";
+    }
+
+    // The mark key asks for the record key's combination: refused, the refusal inside the card.
+    click(u"general.markKey.key"_s);
+    pressKey(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_FALSE(mark.message().isEmpty());
+    QQuickItem* restore = await(u"general.markKey.default"_s);
+    QQuickItem* page = await(u"settings.general"_s);
+    ASSERT_TRUE(restore && page && item(u"general.markKey.message"_s));
+    EXPECT_LE(restore->mapToItem(page, QPointF(restore->width(), 0)).x(), page->width()) << "恢复默认 stays in the card";
+    click(u"general.recordKey.default"_s);
+    EXPECT_EQ(model.hotKey(AppModel::HotKeyRole::record), HotKeyCombo::defaultRecord);
+    EXPECT_EQ(mark.message(), QString()) << "the conflict is gone, and the refusal with it";
+    EXPECT_FALSE(item(u"general.markKey.message"_s));
+}
+
+// The meeting section asks the display whether other windows' titles can be read: a
+// display that takes the connection and never answers holds up neither the page nor
+// anything else of the main thread; its answer comes when it comes.
+TEST_F(SettingsPagesTest, TheRecordingPageComesUpWhileTheDisplayDoesNotAnswer)
+{
+    QTcpServer silent;
+    int number = 0;
+    for (int n = 40; n < 100 && !silent.isListening(); ++n)
+        if (silent.listen(QHostAddress::LocalHost, quint16(6000 + n)))
+            number = n;
+    ASSERT_TRUE(silent.isListening());
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection())
+            held.emplace_back(socket);
+    });
+    // The offscreen platform opens its own display for OpenGL the first time a view wants it:
+    // that one is the test's, made before the silent display stands in.
+    {
+        QOpenGLContext gl;
+        gl.create();
+    }
+    ScopedEnv display("DISPLAY", "127.0.0.1:" + QByteArray::number(number));
+    ASSERT_TRUE(openPage(u"recording"_s));
+    ASSERT_TRUE(await(u"settings.meeting"_s));
+    EXPECT_TRUE(waitFor([&] { return !held.empty(); })) << "the section asks the display";
+    auto* page = pageModel<RecordingPage>();
+    ASSERT_TRUE(page);
+    const QString notFound = u"要发现浏览器里的会议，需要能读到别的窗口的标题：在 X11 桌面会话里才行。"_s;
+    EXPECT_FALSE(page->meeting().footer().contains(notFound)) << "nothing said before the display answered";
+    held.clear();  // the display goes: the answer is no
+    silent.close();
+    EXPECT_TRUE(waitFor([&] { return page->meeting().footer().contains(notFound); }));
+}
+
 // GNOME on Wayland: the three keys go into GNOME's own custom shortcuts, each running Orlatch
 // with its action's link, and follow a key changed here; GNOME's store is a keyfile in the home.
 TEST_F(SettingsPagesTest, OnGnomesWaylandTheKeysGoIntoGnomesOwnShortcuts)
@@ -514,8 +612,7 @@ TEST_F(SettingsPagesTest, TheRecordingPagesSwitchesAndPickersAreStored)
 TEST_F(SettingsPagesTest, SpeechLanguagesWithAModelComeFirstAndAMissingOneIsInstalledOnRequest)
 {
     const QString systemModel = u"/usr/share/pocketsphinx/model/en-us"_s;
-    if (!QFileInfo(systemModel + u"/en-us/mdef"_s).isFile())
-        GTEST_SKIP() << "no US English model on this machine to install from";
+    ORLATCH_NEED(QFileInfo(systemModel + u"/en-us/mdef"_s).isFile(), "pocketsphinx-en-us, the model to install from");
     const QString root = home.path(u"speech-models"_s);
     QDir().mkpath(root);
     auto engine = makeSpeechEngine({.modelRoot = root, .reservations = {}});
@@ -735,8 +832,13 @@ TEST_F(SettingsPagesTest, TemplatesAreWrittenToTheirFileAndAFailedSaveKeepsWhatW
     ASSERT_TRUE(awaitPopup(u"templateEditor"_s));
     type(u"templateEditor.name"_s, u"周报"_s);
     type(u"templateEditor.instruction"_s, u"写本周做了什么、下周做什么。"_s);
-    pressKey(Qt::Key_Escape);  // in a text field: what was typed stays
+    // Escape, also from a text field, closes the sheet; with something written it asks first.
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(awaitPopup(u"templateEditor.discard"_s));
     EXPECT_TRUE(popup(u"templateEditor"_s));
+    pressKey(Qt::Key_Return);  // "继续编辑", the question's first answer
+    EXPECT_TRUE(waitFor([&] { return !popup(u"templateEditor.discard"_s); }));
+    EXPECT_EQ(text(u"templateEditor.name"_s), u"周报"_s) << "what was typed stays";
     ASSERT_TRUE(save());
     click(u"templates.new"_s);
     click(u"templates.copy.0"_s);
@@ -750,10 +852,24 @@ TEST_F(SettingsPagesTest, TemplatesAreWrittenToTheirFileAndAFailedSaveKeepsWhatW
     EXPECT_EQ(stored[1].instruction, SummaryTemplate::builtIns()[0].instructionFor(false));
 
     click(u"templates.edit.0"_s);
+    ASSERT_TRUE(awaitPopup(u"templateEditor"_s));
+    pressKey(Qt::Key_Escape);  // nothing changed: it closes at once
+    EXPECT_TRUE(waitFor([&] { return !popup(u"templateEditor"_s); }));
+    click(u"templates.edit.0"_s);
     type(u"templateEditor.name"_s, u"周报（组内）"_s);
     ASSERT_TRUE(save());
     EXPECT_EQ(TemplateStore::load(file)[0].name, u"周报（组内）"_s);
-    click(u"templates.delete.1"_s);
+    // Deleting asks first: 取消 keeps it, 删除 removes it.
+    const QString copyName = section->list()[1].name;
+    for (const int answer : {1, 0}) {
+        click(u"templates.delete.1"_s);
+        ASSERT_TRUE(awaitPopup(u"templates.confirmRemove"_s));
+        EXPECT_EQ(section->removeTitle(), u"删除模板「\u2068%1\u2069」？"_s.arg(copyName));
+        click(u"confirm.button"_s + QString::number(answer));
+        EXPECT_TRUE(waitFor([&] { return !popup(u"templates.confirmRemove"_s); }));
+        if (answer == 1)
+            EXPECT_EQ(TemplateStore::load(file).size(), 2u) << "取消 keeps it";
+    }
     EXPECT_TRUE(waitFor([&] { return TemplateStore::load(file).size() == 1 && !item(u"templates.row.1"_s); }));
 
     // The file cannot be written: the editor stays, with the text and why.
@@ -768,6 +884,8 @@ TEST_F(SettingsPagesTest, TemplatesAreWrittenToTheirFileAndAFailedSaveKeepsWhatW
     EXPECT_EQ(text(u"templateEditor.name"_s), u"周报（组内）"_s);
     click(u"templateEditor.cancel"_s);
     click(u"templates.delete.0"_s);
+    ASSERT_TRUE(awaitPopup(u"templates.confirmRemove"_s));
+    click(u"confirm.button0"_s);
     EXPECT_TRUE(waitFor([&] { return !section->isBusy() && item(u"templates.error"_s); }));
     EXPECT_TRUE(item(u"templates.row.0"_s)) << "not deleted";
     QDir(file).removeRecursively();
