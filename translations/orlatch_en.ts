@@ -443,20 +443,8 @@ turns them into text on this computer, then into summaries and reports.</transla
         <translation>Interrupted recording recovered</translation>
     </message>
     <message>
-        <source>正在把录音转成文字（两小时的录音大约一分钟）…</source>
-        <translation>Transcribing the recording (about a minute for two hours of sound)…</translation>
-    </message>
-    <message>
         <source>还是没能转成文字，多半是语音识别模型还下载不了（没联网）。录音已经保存好，联网后再点「转成文字」。</source>
         <translation>Still couldn’t transcribe, most likely because the speech model can’t be downloaded yet (no network). The recording is saved; click “Transcribe” once you’re online.</translation>
-    </message>
-    <message>
-        <source>正在从录音重新转写（两小时的录音大约一分钟）…</source>
-        <translation>Transcribing again from the recording (about a minute for two hours of sound)…</translation>
-    </message>
-    <message>
-        <source>正在用「%1」重新转写（两小时的录音大约一分钟）…</source>
-        <translation>Transcribing again in %1 (about a minute for two hours of sound)…</translation>
     </message>
     <message>
         <source>下载语音识别模型 %1%…</source>
@@ -624,6 +612,18 @@ turns them into text on this computer, then into summaries and reports.</transla
     <message>
         <source>这段没有存下：%1</source>
         <translation>This paragraph was not saved: %1</translation>
+    </message>
+    <message>
+        <source>正在把录音转成文字</source>
+        <translation>Transcribing the recording</translation>
+    </message>
+    <message>
+        <source>正在从录音重新转写</source>
+        <translation>Transcribing again from the recording</translation>
+    </message>
+    <message>
+        <source>正在用「%1」重新转写</source>
+        <translation>Transcribing again in %1</translation>
     </message>
     <message>
         <source>开始或停止录制</source>
@@ -1262,6 +1262,34 @@ turns them into text on this computer, then into summaries and reports.</transla
         <source>文件“%1”没能保存。</source>
         <translation>The file “%1” couldn’t be saved.</translation>
     </message>
+    <message>
+        <source>文件“%1”没能保存：文件夹“%2”不存在。</source>
+        <translation>The file “%1” couldn’t be saved: the folder “%2” doesn’t exist.</translation>
+    </message>
+    <message>
+        <source>文件“%1”没能保存：没有在文件夹“%2”里写文件的权限。</source>
+        <translation>The file “%1” couldn’t be saved: you have no permission to write in the folder “%2”.</translation>
+    </message>
+    <message>
+        <source>文件“%1”没能保存：文件夹“%2”只能读，不能写。</source>
+        <translation>The file “%1” couldn’t be saved: the folder “%2” is read-only.</translation>
+    </message>
+    <message>
+        <source>文件“%1”没能保存：磁盘没有空间了。</source>
+        <translation>The file “%1” couldn’t be saved: the disk is full.</translation>
+    </message>
+    <message>
+        <source>文件“%1”没能保存：文件名太长了，换个短一点的名字。</source>
+        <translation>The file “%1” couldn’t be saved: the name is too long; choose a shorter one.</translation>
+    </message>
+    <message>
+        <source>文件“%1”没能保存：那里已经有一个同名的文件夹。</source>
+        <translation>The file “%1” couldn’t be saved: a folder of that name is already there.</translation>
+    </message>
+    <message>
+        <source>文件“%1”没能保存：%2</source>
+        <translation>The file “%1” couldn’t be saved: %2</translation>
+    </message>
 </context>
 <context>
     <name>FindBar</name>
@@ -1729,10 +1757,6 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
         <translation>The video&apos;s format can&apos;t be used as it is; only the sound was imported.</translation>
     </message>
     <message>
-        <source>正在转写（两小时的录音大约一分钟）…</source>
-        <translation>Transcribing (about a minute for two hours of recording)…</translation>
-    </message>
-    <message>
         <source>这个文件没有识别出文字。如果讲的不是「</source>
         <translation>No words were recognized in this file. If it isn&apos;t in “</translation>
     </message>
@@ -1759,6 +1783,10 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>没有下载链接导入要用的工具 yt-dlp，这个链接没有导入。</source>
         <translation>The link import tool yt-dlp was not downloaded, so this link was not imported.</translation>
+    </message>
+    <message>
+        <source>正在转写</source>
+        <translation>Transcribing</translation>
     </message>
 </context>
 <context>
@@ -2373,6 +2401,34 @@ For a provider not in the list, or a relay you run yourself, choose “Custom…
     <message>
         <source>只移到回收站，链接保留</source>
         <translation>Only move to Trash, keep the link</translation>
+    </message>
+    <message>
+        <source>没能打开文件管理器</source>
+        <translation>Couldn’t Open the File Manager</translation>
+    </message>
+    <message>
+        <source>没能打开「%1」</source>
+        <translation>Couldn’t Open “%1”</translation>
+    </message>
+    <message>
+        <source>这台电脑上没有能打开文件夹的程序。它在：
+%1</source>
+        <translation>No application on this computer opens folders. It’s here:
+%1</translation>
+    </message>
+    <message>
+        <source>这台电脑上没有能打开这种文件的程序。它在：
+%1</source>
+        <translation>No application on this computer opens this kind of file. It’s here:
+%1</translation>
+    </message>
+    <message>
+        <source>复制路径</source>
+        <translation>Copy Path</translation>
+    </message>
+    <message>
+        <source>好</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -4932,6 +4988,17 @@ Click to hide it or open the small window; shortcut V</translation>
     </message>
 </context>
 <context>
+    <name>SaveFileDialog</name>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>ScreenMode</name>
     <message>
         <source>画面</source>
@@ -5266,13 +5333,6 @@ Click to hide it or open the small window; shortcut V</translation>
     <message>
         <source>点击修改标题</source>
         <translation>Click to change the title</translation>
-    </message>
-</context>
-<context>
-    <name>SessionItem</name>
-    <message>
-        <source>· 总结失败</source>
-        <translation>· Summary failed</translation>
     </message>
 </context>
 <context>
@@ -5897,6 +5957,18 @@ Finished ones appear here.</translation>
     <message>
         <source>录制中</source>
         <translation>Recording</translation>
+    </message>
+    <message>
+        <source>· 总结失败</source>
+        <translation>· Summary failed</translation>
+    </message>
+    <message>
+        <source>· 校对失败</source>
+        <translation>· Proofreading failed</translation>
+    </message>
+    <message>
+        <source>· 重新转写失败</source>
+        <translation>· Transcribing again failed</translation>
     </message>
 </context>
 <context>
@@ -6586,6 +6658,35 @@ Finished ones appear here.</translation>
     </message>
 </context>
 <context>
+    <name>TranscribeSpeed</name>
+    <message>
+        <source>这台电脑上不到一分钟</source>
+        <translation>under a minute on this computer</translation>
+    </message>
+    <message numerus="yes">
+        <source>这台电脑上大约要 %n 分钟</source>
+        <translation>
+            <numerusform>about %n minute on this computer</numerusform>
+            <numerusform>about %n minutes on this computer</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>这台电脑上大约要 %n 小时</source>
+        <translation>
+            <numerusform>about %n hour on this computer</numerusform>
+            <numerusform>about %n hours on this computer</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>这台电脑上大约要 %1 小时 %2 分钟</source>
+        <translation>about %1 h %2 min on this computer</translation>
+    </message>
+    <message>
+        <source>%1（%2）…</source>
+        <translation>%1 (%2)…</translation>
+    </message>
+</context>
+<context>
     <name>Transcript</name>
     <message>
         <source>录制于 %1</source>
@@ -6605,6 +6706,10 @@ Finished ones appear here.</translation>
     <message>
         <source>已和下一段合并</source>
         <translation>Merged with the next paragraph</translation>
+    </message>
+    <message>
+        <source>已保存这段</source>
+        <translation>Paragraph saved</translation>
     </message>
 </context>
 <context>
@@ -7348,6 +7453,10 @@ Finished ones appear here.</translation>
     <message>
         <source>保存</source>
         <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存 %1</source>
+        <translation>Save %1</translation>
     </message>
 </context>
 <context>

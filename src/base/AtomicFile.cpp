@@ -16,8 +16,6 @@ namespace AtomicFile {
 
 namespace {
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 bool writeAll(int fd, const QByteArray& data)
 {
     const char* p = data.constData();
@@ -48,7 +46,7 @@ void write(const QString& path, const QByteArray& data, mode_t permissions)
 
     const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
     if (fd < 0)
-        throw FileError(path, systemError(errno));
+        throw FileError(path, errno);
 
     // fdatasync before rename: after a crash the name points at complete bytes.
     const bool written = writeAll(fd, data) && ::fdatasync(fd) == 0;
@@ -56,12 +54,12 @@ void write(const QString& path, const QByteArray& data, mode_t permissions)
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         ::unlink(tempName.constData());
-        throw FileError(path, systemError(written ? errno : writeErrno));
+        throw FileError(path, written ? errno : writeErrno);
     }
     if (::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
         const int renameErrno = errno;
         ::unlink(tempName.constData());
-        throw FileError(path, systemError(renameErrno));
+        throw FileError(path, renameErrno);
     }
 }
 

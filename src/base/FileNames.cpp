@@ -6,8 +6,20 @@
 
 namespace FileNames {
 
-QString fittedHead(const QString& head, qsizetype tailBytes)
+namespace {
+
+bool isBidiControl(QChar c)
 {
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+}  // namespace
+
+QString fittedHead(const QString& given, qsizetype tailBytes)
+{
+    QString head = given;
+    head.removeIf(isBidiControl);
     const qsizetype room = maxBytes - AtomicFile::temporaryNameBytes - tailBytes;
     if (head.toUtf8().size() <= room)
         return head;

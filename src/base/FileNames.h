@@ -9,9 +9,10 @@ namespace FileNames {
 
 inline constexpr qsizetype maxBytes = 255;
 
-// `head` cut at its end, on a user-perceived character boundary and with
-// spaces and tabs trimmed there, so that a tail of `tailBytes` bytes (UTF-8)
-// after it makes a name that AtomicFile can write.
+// `head` without bidi controls (U+202A–U+202E, U+2066–U+2069: a name must read in
+// a folder as it is stored), cut at its end, on a user-perceived character
+// boundary and with spaces and tabs trimmed there, so that a tail of `tailBytes`
+// bytes (UTF-8) after it makes a name that AtomicFile can write.
 QString fittedHead(const QString& head, qsizetype tailBytes);
 // fittedHead(head, bytes of tail) + tail.
 QString fitted(const QString& head, const QString& tail);

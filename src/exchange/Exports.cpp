@@ -13,6 +13,7 @@
 #include "library/TranscriptTexts.h"
 #include "summary/Marks.h"
 #include "summary/SpeakerLabels.h"
+#include "summary/Summarizer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,7 +60,9 @@ std::optional<QString> markdown(AppModel& model, const QString& id)
         return std::nullopt;
     QString out;
     if (const auto summary = model.store().summary(id)) {
-        const QString text = summary->trimmed();
+        // A recording renamed by hand keeps its name in the heading the model wrote.
+        const QString text = meta->titleIsAutomatic ? summary->trimmed()
+                                                    : Summarizer::withTitle(summary->trimmed(), meta->title);
         out += Transcript::linkStamps(text, [&](qint64 seconds) { return SessionLink::openURL(id, double(seconds)); });
         out += u"\n\n---\n\n"_s;
     }

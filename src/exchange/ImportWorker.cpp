@@ -8,6 +8,7 @@
 #include "library/SessionStore.h"
 #include "speech/LiveTranscriber.h"
 #include "speech/SpeechLanguages.h"
+#include "speech/TranscribeSpeed.h"
 
 #include <QDir>
 #include <QPointer>
@@ -136,9 +137,9 @@ QCoro::Task<> importFile(AppModel& model, QString path, QUuid id, TaskHandle tas
     if (!stillWanted(model, id, task))
         co_return;
 
-    if (model.jobs().contains(rec))
-        model.setJob(rec, SummaryJob{QCoreApplication::translate("ImportWorker", "正在转写（两小时的录音大约一分钟）…"), {}});
     const double total = info.duration;
+    if (model.jobs().contains(rec))
+        model.setJob(rec, SummaryJob{TranscribeSpeed::status(QCoreApplication::translate("ImportWorker", "正在转写"), total), {}});
     setStage(model, id, ImportItem::Stage::transcribing(0, total));
     QPointer<AppModel> weak(&model);
     const auto progress = [weak, id, total](double done) {

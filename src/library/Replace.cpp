@@ -74,6 +74,23 @@ QStringList variants(const QString& find)
     return pieces;
 }
 
+QString casedLike(const QString& replacement, const QString& matched)
+{
+    if (replacement != replacement.toLower() || matched == matched.toLower())
+        return replacement;
+    const auto letters = std::count_if(matched.begin(), matched.end(), [](QChar c) { return c.isLetter(); });
+    if (letters >= 2 && matched == matched.toUpper())
+        return replacement.toUpper();
+    const auto first = std::find_if(matched.begin(), matched.end(), [](QChar c) { return c.isLetter(); });
+    if (first == matched.end() || !first->isUpper())
+        return replacement;
+    QString out = replacement;
+    const auto own = std::find_if(out.begin(), out.end(), [](QChar c) { return c.isLetter(); });
+    if (own != out.end())
+        *own = own->toUpper();
+    return out;
+}
+
 QString apply(const QString& find, const QString& replacement, const QString& text)
 {
     const auto found = occurrences(variants(find), text);
@@ -84,7 +101,7 @@ QString apply(const QString& find, const QString& replacement, const QString& te
     qsizetype at = 0;
     for (const auto& [offset, length] : found) {
         out += QStringView(text).mid(at, offset - at);
-        out += replacement;
+        out += casedLike(replacement, text.mid(offset, length));
         at = offset + length;
     }
     out += QStringView(text).mid(at);

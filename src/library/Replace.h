@@ -16,6 +16,11 @@ namespace Replace {
 // empty ones dropped, longest first (equal lengths keep their order).
 QStringList variants(const QString& find);
 
+// `replacement` as it goes in place of `matched`: a replacement written all in lower case
+// takes the capitals of what it replaces ("Too lazy" → "School visit", "TOO LAZY" →
+// "SCHOOL VISIT"); one with a capital of its own goes in as written.
+QString casedLike(const QString& replacement, const QString& matched);
+
 // Every occurrence of a variant replaced, in one left-to-right pass over the text: a longer
 // variant wins over a shorter one it overlaps, and inserted text is never searched again.
 QString apply(const QString& find, const QString& replacement, const QString& text);

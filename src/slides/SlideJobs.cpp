@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "base/Background.h"
+#include "base/TextTrim.h"
 #include "core/AppLog.h"
 #include "platform/media/MediaError.h"
 #include "slides/BlackBars.h"
@@ -77,7 +78,7 @@ QCoro::Task<> SlideJobs::checkBlackBars(AppModel& model, QString id, bool manual
     if (failure) {
         AppLog::error(u"black bar crop failed: "_s + *failure);
         if (manual)
-            model.setError(AppModel::ErrorMap::summary, id, tr("去黑边没有成功：%1。原来的视频没有动。").arg(*failure));
+            model.setError(AppModel::ErrorMap::summary, id, tr("去黑边没有成功：%1。原来的视频没有动。").arg(asClause(*failure)));
         co_return;
     }
     model.raiseRevision();

@@ -11,7 +11,9 @@
 #include "speech/LocaleSet.h"
 #include "speech/ReadableAudio.h"
 #include "speech/Recognizer.h"
+#include "speech/TranscribeSpeed.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <cmath>
@@ -95,6 +97,20 @@ QCoro::Task<std::vector<TranscriptSegment>> LiveTranscriber::transcribeFile(QStr
     // In use while the file is analysed, so that making room for another
     // language never releases this one's model meanwhile.
     const InUse inUse(module.locale);
-    auto work = inBackground([path, module, progress] { return analyse(path, module, progress); });
-    co_return co_await std::move(work);
+    struct Timed {
+        std::vector<TranscriptSegment> segments;
+        double sound = 0;
+        double work = 0;
+    };
+    auto work = inBackground([path, module, progress] {
+        QElapsedTimer clock;
+        clock.start();
+        Timed out{analyse(path, module, progress), AudioFileReader::duration(path).value_or(0), 0};
+        out.work = double(clock.elapsed()) / 1000;
+        return out;
+    });
+    Timed done = co_await std::move(work);
+    // What the next job texts say this machine takes.
+    TranscribeSpeed::record(done.sound, done.work);
+    co_return std::move(done.segments);
 }

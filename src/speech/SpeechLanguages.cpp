@@ -106,6 +106,41 @@ QString unpunctuatedNote()
     return QCoreApplication::translate("SpeechLanguages", "以下语言转出的文字不带标点，AI 校对时补上");
 }
 
+QString withoutModelNote()
+{
+    return QCoreApplication::translate("SpeechLanguageOptions", "以下语言在这台电脑上还没有识别模型");
+}
+
+std::vector<PickerEntry> pickerOrder(const std::optional<QSet<QString>>& installed)
+{
+    std::vector<PickerEntry> out;
+    const QSet<QString> have = installed.value_or(QSet<QString>());
+    for (const QString& id : all())
+        if (have.contains(id))
+            out.push_back({id, {}});
+    bool noted = !installed;  // the first note only once the machine was looked at
+    for (const QString& id : transcriberLocales()) {
+        if (have.contains(id))
+            continue;
+        if (!noted) {
+            out.push_back({{}, withoutModelNote()});
+            noted = true;
+        }
+        out.push_back({id, {}});
+    }
+    bool dictationNoted = false;
+    for (const QString& id : dictationLocales()) {
+        if (have.contains(id))
+            continue;
+        if (!dictationNoted) {
+            out.push_back({{}, unpunctuatedNote()});
+            dictationNoted = true;
+        }
+        out.push_back({id, {}});
+    }
+    return out;
+}
+
 bool isDictation(const QString& locale) { return dictationLocales().contains(QString(locale).replace(u'_', u'-')); }
 
 bool isEnglishUI() { return L10n::isEnglish(); }

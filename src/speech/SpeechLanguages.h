@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // Which languages the app offers for transcription, how they are named, the
 // default choice, and a better choice when a transcript reads as another
@@ -20,6 +21,17 @@ const QStringList& dictationLocales();    // 24 ids
 const QStringList& all();                 // both, in that order
 
 QString unpunctuatedNote();  // shown beside the dictation languages
+QString withoutModelNote();  // above the languages this machine has no model for
+
+// The languages as every picker lists them: those with a model on this machine first,
+// then, under withoutModelNote(), the others, and the dictation ones without a model
+// under unpunctuatedNote(). An entry with a note has no id. Until the machine has been
+// looked at (`installed` none) the two lists stand in their own order.
+struct PickerEntry {
+    QString id;
+    QString note;
+};
+std::vector<PickerEntry> pickerOrder(const std::optional<QSet<QString>>& installed);
 
 bool isDictation(const QString& locale);  // "_" read as "-", then an exact match
 

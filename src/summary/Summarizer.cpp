@@ -211,4 +211,23 @@ std::optional<QString> Summarizer::title(const QString& summary)
     return std::nullopt;
 }
 
+QString Summarizer::withTitle(const QString& summary, const QString& title)
+{
+    QStringList lines = summary.split(u'\n');
+    int nonEmpty = 0;
+    for (QString& line : lines) {
+        if (line.isEmpty())
+            continue;
+        if (++nonEmpty > 3)
+            break;
+        if (!trimSpacesAndTabs(line).startsWith(u"# "_s))
+            continue;
+        QString shown = title;
+        shown.replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ').replace(u'\r', u' ');
+        line = u"# "_s + trimSpacesAndTabs(shown);
+        return lines.join(u'\n');
+    }
+    return summary;
+}
+
 #include "Summarizer.moc"

@@ -47,4 +47,7 @@ struct Summarizer {
     // The text of a "# " line among the first three non-empty lines, cut to 40
     // characters when it holds a CJK ideograph, else 80.
     static std::optional<QString> title(const QString& summary);
+    // The summary with the text of that "# " line replaced by `title` (its line breaks
+    // made spaces); unchanged without such a line.
+    static QString withTitle(const QString& summary, const QString& title);
 };

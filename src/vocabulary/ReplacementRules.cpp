@@ -3,6 +3,7 @@
 #include "base/Graphemes.h"
 #include "base/TextTrim.h"
 #include "core/AppPaths.h"
+#include "library/Replace.h"
 
 #include <algorithm>
 
@@ -25,8 +26,10 @@ QRegularExpression pattern(const QString& text)
     return QRegularExpression(source, QRegularExpression::CaseInsensitiveOption);
 }
 
-// Every match becomes `with`, inserted as it is (no back-references).
-QString replaceAll(const QString& text, const QRegularExpression& re, const QString& with)
+// Every match becomes `with`, inserted literally (no back-references) in the match's capitals
+// (Replace::casedLike); each match replaced is added to `taken`.
+QString replaceAll(const QString& text, const QRegularExpression& re, const QString& with,
+                   QStringList* taken = nullptr)
 {
     QRegularExpressionMatchIterator it = re.globalMatch(text);
     if (!it.hasNext())
@@ -36,7 +39,9 @@ QString replaceAll(const QString& text, const QRegularExpression& re, const QStr
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         out += QStringView(text).mid(last, m.capturedStart() - last);
-        out += with;
+        out += Replace::casedLike(with, m.captured());
+        if (taken)
+            taken->append(m.captured());
         last = m.capturedEnd();
     }
     out += QStringView(text).mid(last);
@@ -91,11 +96,21 @@ QString Compiled::apply(const QString& text) const
     for (const Step& step : steps) {
         for (const QRegularExpression& re : step.outer)
             out = replaceAll(out, re, step.replacement);
-        // The right term already in the text is hidden from the shorter spellings.
-        out = replaceAll(out, step.protect, QString(placeholder));
+        // The right term already in the text is hidden from the shorter spellings; it comes back
+        // in the rule's spelling, or as it was written where the rule's is all lower case.
+        QStringList hidden;
+        out = replaceAll(out, step.protect, QString(placeholder), &hidden);
         for (const QRegularExpression& re : step.inner)
             out = replaceAll(out, re, step.replacement);
-        out.replace(placeholder, step.replacement);
+        qsizetype next = 0;
+        for (const QString& original : std::as_const(hidden)) {
+            next = out.indexOf(placeholder, next);
+            if (next < 0)
+                break;
+            const QString back = step.replacement == step.replacement.toLower() ? original : step.replacement;
+            out.replace(next, 1, back);
+            next += back.size();
+        }
     }
     return out;
 }

@@ -138,9 +138,9 @@ TEST_F(AppModelActionsTest, RetranscribingShowsItsLanguageAndLeavesTheTranscript
         std::optional<QString> locale;
         QString status;
     };
-    for (const Case& c : {Case{std::nullopt, u"正在从录音重新转写（两小时的录音大约一分钟）…"_s},
+    for (const Case& c : {Case{std::nullopt, u"正在从录音重新转写…"_s},
                           Case{u"en-US"_s, u"正在用「"_s + SpeechLanguages::label(u"en-US"_s)
-                                               + u"」重新转写（两小时的录音大约一分钟）…"_s}}) {
+                                               + u"」重新转写…"_s}}) {
         shown.clear();
         m.retranscribe(meta.id, c.locale);
         ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 30'000));
@@ -148,6 +148,9 @@ TEST_F(AppModelActionsTest, RetranscribingShowsItsLanguageAndLeavesTheTranscript
         const QString error = m.summaryErrors().value(meta.id);
         EXPECT_TRUE(error.startsWith(u"重新转写没有成功："_s) && error.endsWith(u"。原来的转写稿没有动。"_s))
             << error.toStdString();
+        // The reason's own stop does not double the sentence's; the failure is the job's own.
+        EXPECT_FALSE(error.contains(u"。。"_s) || error.contains(u".。"_s)) << error.toStdString();
+        EXPECT_EQ(m.failedJob(meta.id), AppModel::FailedJob::retranscription);
         EXPECT_EQ(readFile(library().transcriptURL(meta.id)), transcript);
         EXPECT_FALSE(QFileInfo::exists(path(u"transcript-before.jsonl"_s, meta.id)));
         EXPECT_FALSE(library().meta(meta.id)->transcriptRedone);
@@ -240,7 +243,7 @@ TEST_F(AppModelActionsTest, RunCommandsActOnlyOnTheirExactNames)
 
     m.runCommand(u"retranscribe:en-US"_s, meta.id);
     EXPECT_EQ(m.jobs().value(meta.id).status,
-              u"正在用「"_s + SpeechLanguages::label(u"en-US"_s) + u"」重新转写（两小时的录音大约一分钟）…"_s);
+              u"正在用「"_s + SpeechLanguages::label(u"en-US"_s) + u"」重新转写…"_s);
     // A report is not started while that job runs.
     connect(Kind::openAICompatible);
     m.runCommand(u"report"_s, meta.id);
@@ -267,6 +270,6 @@ TEST_F(AppModelActionsTest, RetranscribeCommandTakesOnlyASpeechLanguage)
     m.runCommand(u"retranscribe:en_US"_s, meta.id);
     ASSERT_TRUE(m.jobs().contains(meta.id));
     EXPECT_EQ(m.jobs().value(meta.id).status,
-              u"正在用「"_s + SpeechLanguages::label(u"en-US"_s) + u"」重新转写（两小时的录音大约一分钟）…"_s);
+              u"正在用「"_s + SpeechLanguages::label(u"en-US"_s) + u"」重新转写…"_s);
     ASSERT_TRUE(waitFor([&] { return m.jobs().isEmpty(); }, 30'000));
 }

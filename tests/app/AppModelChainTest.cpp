@@ -250,7 +250,7 @@ TEST_F(AppModelChainTest, AShortRecordingWithoutLiveTextIsTranscribedButWaitsFor
     emit scripted->finished(meta);
     // Never accidental without live text: kept provisionally and transcribed.
     ASSERT_TRUE(m.jobs().contains(meta.id));
-    EXPECT_EQ(m.jobs().value(meta.id).status, u"正在把录音转成文字（两小时的录音大约一分钟）…"_s);
+    EXPECT_EQ(m.jobs().value(meta.id).status, u"正在把录音转成文字…"_s);
     ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 60'000));
     EXPECT_TRUE(m.transcribeErrors().isEmpty());
     EXPECT_FALSE(library().transcript(meta.id).empty());

@@ -61,7 +61,7 @@ TEST_F(AppModelRecoveryTest, AnInterruptedRecordingAndAMissingTranscriptAreFinis
                 recovering.append(it.key());
     });
     m.recoverAtLaunch();
-    EXPECT_EQ(m.jobs().value(waiting.id).status, u"正在把录音转成文字（两小时的录音大约一分钟）…"_s);
+    EXPECT_EQ(m.jobs().value(waiting.id).status, u"正在把录音转成文字…"_s);
     ASSERT_TRUE(notified(u"已恢复中断的录制"_s));
     ASSERT_TRUE(waitFor([&] { return m.jobs().isEmpty() && QFileInfo::exists(library().audioURL(stray.id)); },
                         60'000));

@@ -120,7 +120,9 @@ TEST_F(AppModelSpeakersTest, TranscriptSpeakersAndSummaryThenRetranscribeAndRest
     const ino_t firstFile = inode();
     m.retranscribe(meta.id, u"en-US"_s);
     ASSERT_TRUE(m.jobs().contains(meta.id));
-    EXPECT_EQ(m.jobs().value(meta.id).status, u"正在从录音重新转写（两小时的录音大约一分钟）…"_s);
+    // With what this machine took for the first transcription, when it measured one.
+    const QString status = m.jobs().value(meta.id).status;
+    EXPECT_TRUE(status.startsWith(u"正在从录音重新转写"_s) && status.endsWith(u"…"_s)) << status.toStdString();
     ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 180'000));
     EXPECT_FALSE(m.summaryErrors().contains(meta.id)) << m.summaryErrors().value(meta.id).toStdString();
     const std::vector<TranscriptSegment> second = library().transcript(meta.id);

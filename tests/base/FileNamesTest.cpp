@@ -24,6 +24,8 @@ TEST(FileNames, ALongNameLosesWholeCharactersAtTheEndOfItsHead)
         // The cut leaves no space or tab at the end of the head.
         {QString(71, u'长') + u"  \t更多"_s, u".md"_s, QString(71, u'长') + u".md"_s},
         {QString(), u".md"_s, u".md"_s},
+        // Bidi controls never reach a name: one that reads "gpj.exe" would be stored as "exe.jpg".
+        {u"周会\u202Egpj.exe\u202C \u2066a\u2069\u202A\u202B\u202D\u2067\u2068"_s, u".md"_s, u"周会gpj.exe a.md"_s},
     };
     for (const Case& c : cases) {
         const QString fitted = FileNames::fitted(c.head, c.tail);

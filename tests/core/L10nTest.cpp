@@ -4,6 +4,8 @@
 
 #include "support/Testing.h"
 
+#include <cerrno>
+
 using namespace Qt::StringLiterals;
 
 TEST(L10n, InterfaceLanguageChoice)
@@ -47,6 +49,8 @@ TEST(L10n, EnglishInterfaceTranslatesTexts)
     EXPECT_TRUE(L10n::isEnglish());
     EXPECT_EQ(L10n::locale().name(), u"en_US"_s);
     EXPECT_EQ(FileError(u"/x/meta.json"_s, {}).userText(), u"The file “meta.json” couldn’t be saved."_s);
+    EXPECT_EQ(FileError(u"/x/notes/a.md"_s, ENOENT).userText(),
+              u"The file “a.md” couldn’t be saved: the folder “/x/notes” doesn’t exist."_s);
 
     L10n::useInterfaceLanguage(false);
     EXPECT_FALSE(L10n::isEnglish());

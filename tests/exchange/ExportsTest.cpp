@@ -125,6 +125,23 @@ TEST_F(ExportsTest, AMarkdownNoteWithoutSummaryOrMarksStartsWithTheTranscript)
     EXPECT_FALSE(Exports::markdown(*model, u"2000-01-01_000000"_s));
 }
 
+// The model's heading gives way to the name the user gave; a title still the model's stays.
+TEST_F(ExportsTest, ARenamedRecordingsNoteCarriesTheNameShown)
+{
+    library().saveSummary(u"# 模型起的名字\n\n## 要点\n\n预算。\n"_s, meta.id);
+    for (const bool automatic : {false, true}) {
+        SessionMeta renamed = *library().meta(meta.id);
+        renamed.title = u"周会（改过）\n第二行"_s;
+        renamed.titleIsAutomatic = automatic;
+        library().save(renamed);
+        model->reloadSessions();
+        const QString text = *Exports::markdown(*model, meta.id);
+        const QString heading = automatic ? u"# 模型起的名字\n"_s : u"# 周会（改过） 第二行\n"_s;
+        EXPECT_TRUE(text.startsWith(heading)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"## 要点"_s));
+    }
+}
+
 TEST_F(ExportsTest, CuesAreBuiltOncePerRevision)
 {
     const std::vector<SubtitleCue> first = Exports::cues(*model, meta.id);

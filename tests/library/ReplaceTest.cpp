@@ -25,6 +25,8 @@ TEST(Replace, ApplyLongestFirstIgnoringCaseOnly)
         {u"a"_s, u"$1\\"_s, u"bab"_s, u"b$1\\b"_s},                              // inserted literally
         {u"、"_s, u"x"_s, u"ab"_s, u"ab"_s},
         {u"e"_s, u"x"_s, u"e\u0301e"_s, u"e\u0301x"_s},  // accents count here
+        {u"too lazy"_s, u"school visit"_s, u"Too lazy, TOO LAZY, too Lazy"_s,
+         u"School visit, SCHOOL VISIT, school visit"_s},  // a lower-case fix takes the capitals
     };
     for (const auto& c : cases)
         EXPECT_EQ(Replace::apply(c.find, c.replacement, c.text), c.expected) << c.find.toStdString();

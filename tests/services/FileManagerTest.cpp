@@ -92,4 +92,34 @@ TEST_F(FileManagerTest, WithoutAFileManagerTheFolderOpens)
     EXPECT_EQ(opened, (std::vector<QString>{folder, folder}));
 }
 
+// The desktop's default handler: what it says of an item decides whether the user is told.
+TEST_F(FileManagerTest, ADesktopWithNothingToOpenTheItemWithSaysSo)
+{
+    const QString bin = home.path(u"bin"_s);
+    const QString folder = home.path(u"Sessions/r3"_s);
+    writeFile(folder + u"/report.html"_s, "<p>");
+    const QByteArray path = qgetenv("PATH");
+    const struct {
+        const char* script;  // none: no xdg-open at all
+        bool opened;
+    } cases[] = {{"#!/bin/sh\nexit 0\n", true}, {"#!/bin/sh\nexit 3\n", false}, {nullptr, false}};
+    for (const auto& k : cases) {
+        QFile::remove(bin + u"/xdg-open"_s);
+        if (k.script) {
+            writeFile(bin + u"/xdg-open"_s, k.script);
+            QFile::setPermissions(bin + u"/xdg-open"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(bin));
+        std::vector<bool> answers;
+        FileManager::openPath(folder + u"/report.html"_s, [&](bool opened) { answers.push_back(opened); });
+        // Where no file manager answers on the bus, the folder goes to the same handler.
+        FileManager::showItem(folder + u"/report.html"_s, *connection, {},
+                              [&](bool shown) { answers.push_back(shown); });
+        const bool answered = QTest::qWaitFor([&] { return answers.size() == 2; }, 20'000);
+        qputenv("PATH", path);
+        ASSERT_TRUE(answered) << (k.script ? k.script : "none");
+        EXPECT_EQ(answers, (std::vector<bool>{k.opened, k.opened})) << (k.script ? k.script : "none");
+    }
+}
+
 #include "FileManagerTest.moc"

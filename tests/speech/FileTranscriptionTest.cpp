@@ -5,6 +5,7 @@
 #include "speech/ReadableAudio.h"
 #include "speech/SpeechFixtures.h"
 #include "speech/TranscribeError.h"
+#include "speech/TranscribeSpeed.h"
 
 #include "support/Need.h"
 #include "support/RawAudio.h"
@@ -132,6 +133,10 @@ TEST_F(FileTranscriptionTest, ARecordingsAudioFileReadsAsTheLivePathHeardIt)
     EXPECT_FALSE(LocaleSet::shared().ids().contains(u"en-US"_s));
     EXPECT_LE(file.progress.back(), double(samples.size()) / 16000 + 0.1);
     EXPECT_FALSE(log().contains(u"stops short"_s));
+    // What it took is what the next job texts go by.
+    ASSERT_TRUE(TranscribeSpeed::measured());
+    EXPECT_GT(*TranscribeSpeed::measured(), 0);
+    EXPECT_LT(*TranscribeSpeed::measured(), 5);
 }
 
 // The same sound read from a file after the recording as heard live: the

@@ -33,6 +33,12 @@ TEST(ReplacementRules, Applying)
         {{{{u"cloud code"_s, u"克劳德扣的"_s}, u"Claude Code"_s}}, u"用克劳德扣的写，cloud code 和 cloud coder"_s,
          u"用Claude Code写，Claude Code 和 cloud coder"_s},
         {{{{u"克劳"_s, u"克劳德 AI"_s}, u"Claude"_s}}, u"克劳德 AI 和克劳"_s, u"Claude 和Claude"_s},  // longest first
+        // A rule written in lower case takes the capitals of what it replaces, and the right term
+        // already written keeps its own.
+        {{{{u"too lazy"_s}, u"school visit"_s}}, u"**Too lazy**: too lazy, TOO LAZY"_s,
+         u"**School visit**: school visit, SCHOOL VISIT"_s},
+        {{{{u"lazy"_s}, u"school visit"_s}}, u"**School visit** and School Visit, lazy"_s,
+         u"**School visit** and School Visit, school visit"_s},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReplacementRules::apply(c.rules, c.text), c.expected) << c.text.toStdString();

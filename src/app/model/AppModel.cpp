@@ -399,8 +399,26 @@ void AppModel::setErrors(ErrorMap map, const QMap<QString, QString>& errors)
     emit errorsChanged(map);
 }
 
+void AppModel::setFailure(FailedJob job, const QString& id, const QString& text)
+{
+    QMap<QString, QString> next = errors(ErrorMap::summary);
+    next.insert(id, text);
+    failedJobs_.insert(id, job);
+    setErrors(ErrorMap::summary, next);
+}
+
+std::optional<AppModel::FailedJob> AppModel::failedJob(const QString& id) const
+{
+    const auto it = failedJobs_.constFind(id);
+    if (it == failedJobs_.constEnd() || !summaryErrors().contains(id))
+        return std::nullopt;
+    return *it;
+}
+
 void AppModel::setError(ErrorMap map, const QString& key, const std::optional<QString>& text)
 {
+    if (map == ErrorMap::summary)
+        failedJobs_.remove(key);
     QMap<QString, QString> next = errors(map);
     if (text)
         next.insert(key, *text);

@@ -198,6 +198,11 @@ public:
     const QMap<QString, QString>& errors(ErrorMap map) const;
     void setErrors(ErrorMap map, const QMap<QString, QString>& errors);
     void setError(ErrorMap map, const QString& key, const std::optional<QString>& text);
+    // The recording's line in summaryErrors also holds other jobs' failures and notes: the
+    // job that failed, when one did, is said apart, and the sidebar names it.
+    enum class FailedJob { summary, proofreading, retranscription };
+    void setFailure(FailedJob job, const QString& id, const QString& text);
+    std::optional<FailedJob> failedJob(const QString& id) const;
     const QMap<QString, QString>& summaryErrors() const { return errors(ErrorMap::summary); }
     const QMap<QString, QString>& transcribeErrors() const { return errors(ErrorMap::transcribe); }
     const QMap<QString, QString>& reportErrors() const { return errors(ErrorMap::report); }
@@ -751,6 +756,7 @@ private:
     std::unique_ptr<GlobalShortcutsPortal> desktopKeys_;
     QMap<QString, SummaryJob> jobs_;
     std::array<QMap<QString, QString>, 6> errors_;  // by ErrorMap
+    QMap<QString, FailedJob> failedJobs_;          // of summaryErrors' entries, those of a failed job
     QMap<QString, QString> reportJobs_;
     QMap<QString, CancelToken> reportCancels_;
     QMap<QString, SummaryJob> askJobs_;

@@ -118,8 +118,8 @@ QCoro::Task<> proofreadingJob(QPointer<AppModel> model, std::shared_ptr<Transcri
     // A run that got no answer for any block did nothing: say so instead of ending quietly.
     const TranscriptCleaner::Outcome outcome = cleaner->lastOutcome();
     if (outcome.blocks > 0 && outcome.failed == outcome.blocks)
-        model->setError(AppModel::ErrorMap::summary, id,
-                        AppModel::tr("校对失败：每一段都没有拿到 AI 的回答。%1").arg(outcome.lastError));
+        model->setFailure(AppModel::FailedJob::proofreading, id,
+                          AppModel::tr("校对失败：每一段都没有拿到 AI 的回答。%1").arg(outcome.lastError));
     model->cleaners().remove(id);
     model->setJob(id, std::nullopt);
     model->refreshOutputs(id);

@@ -6,6 +6,7 @@
 
 #include "aitools/Speakers.h"
 #include "base/Background.h"
+#include "base/TextTrim.h"
 #include "core/AppLog.h"
 #include "library/SessionStore.h"
 #include "services/JobProgress.h"
@@ -69,7 +70,7 @@ QCoro::Task<> AppModel::runSpeakerJob(QString id, bool manual)
         if (failed) {
             setSpeakerJob(id, std::nullopt);
             setError(ErrorMap::speakers, id,
-                     tr("没能下载区分说话人的模型：%1。联网后在「⋯」菜单里点「区分说话人」再试。").arg(*failed));
+                     tr("没能下载区分说话人的模型：%1。联网后在「⋯」菜单里点「区分说话人」再试。").arg(asClause(*failed)));
             co_return;
         }
         setSpeakerJob(id, tr("正在区分说话人…"));

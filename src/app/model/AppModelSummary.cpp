@@ -73,7 +73,7 @@ QCoro::Task<bool> AppModel::writeSummary(QString id, SummaryTemplate summaryTemp
     std::vector<TranscriptParagraph> paragraphs =
         Transcript::paragraphs(store_.transcript(id), Transcript::paragraphMaxChars, Transcript::paragraphGap);
     if (paragraphs.empty()) {
-        setError(ErrorMap::summary, id, tr("转写稿是空的，没有可总结的内容。"));
+        setFailure(FailedJob::summary, id, tr("转写稿是空的，没有可总结的内容。"));
         co_return false;
     }
     const OutputLanguage output = OutputLanguages::from(meta->outputLanguage, RecordingPrefs::summaryLanguage());
@@ -156,7 +156,7 @@ QCoro::Task<bool> AppModel::writeSummary(QString id, SummaryTemplate summaryTemp
         notifier().post(tr("总结好了"), Notifier::name(updated.title), id, false, u"summary"_s);
     } else {
         const QString text = failureText(failure);
-        setError(ErrorMap::summary, id, text);
+        setFailure(FailedJob::summary, id, text);
         const QString title = store_.meta(id).value_or(*meta).title;
         notifier().post(tr("总结失败"), Notifier::name(title) + u"："_s + text, id, false, u"summary"_s);
     }

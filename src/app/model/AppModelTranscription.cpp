@@ -7,6 +7,7 @@
 #include "aitools/Speakers.h"
 #include "base/Background.h"
 #include "base/FileError.h"
+#include "base/TextTrim.h"
 #include "core/AppLog.h"
 #include "library/SessionStore.h"
 #include "platform/media/MediaError.h"
@@ -17,6 +18,7 @@
 #include "speech/LiveTranscriber.h"
 #include "speech/SpeechLanguages.h"
 #include "speech/TranscribeError.h"
+#include "speech/TranscribeSpeed.h"
 
 #include <QFile>
 #include <QPointer>
@@ -92,7 +94,7 @@ void AppModel::startTranscription(const QString& id)
     if (!QFile::exists(store_.audioURL(id)) && !QFile::exists(store_.rawAudioURL(id)))
         return;
     setError(ErrorMap::transcribe, id, std::nullopt);
-    setJob(id, SummaryJob{tr("正在把录音转成文字（两小时的录音大约一分钟）…"), {}});
+    setJob(id, SummaryJob{TranscribeSpeed::status(tr("正在把录音转成文字"), meta->duration), {}});
     transcriptionJob(id, *meta);
 }
 
@@ -221,9 +223,9 @@ void AppModel::retranscribe(const QString& id, const std::optional<QString>& loc
         return;  // audio.pcm alone waits for its transcription job or its repack
     const QString target = locale.value_or(meta->locale);
     setError(ErrorMap::summary, id, std::nullopt);
-    const QString status = target == meta->locale
-                               ? tr("正在从录音重新转写（两小时的录音大约一分钟）…")
-                               : tr("正在用「%1」重新转写（两小时的录音大约一分钟）…").arg(SpeechLanguages::label(target));
+    const QString status = TranscribeSpeed::status(
+        target == meta->locale ? tr("正在从录音重新转写") : tr("正在用「%1」重新转写").arg(SpeechLanguages::label(target)),
+        meta->duration);
     setJob(id, SummaryJob{status, {}});
     retranscriptionJob(id, target, status, *meta);
 }
@@ -272,7 +274,7 @@ QCoro::Task<> AppModel::retranscriptionJob(QString id, QString locale, QString s
         co_return;
     const auto fail = [this, &id](const QString& why) {
         setJob(id, std::nullopt);
-        setError(ErrorMap::summary, id, tr("重新转写没有成功：%1。原来的转写稿没有动。").arg(why));
+        setFailure(FailedJob::retranscription, id, tr("重新转写没有成功：%1。原来的转写稿没有动。").arg(asClause(why)));
     };
     if (!segments) {
         fail(failure);

@@ -3,6 +3,7 @@
 
 #include "app/model/AppModel.h"
 
+#include "base/TextTrim.h"
 #include "captions/TranslationLanguages.h"
 #include "core/AppLog.h"
 #include "library/SessionStore.h"
@@ -146,7 +147,7 @@ QCoro::Task<> AppModel::translationPass(QString id, QString source, QString targ
         if (failure) {
             // Says how much is left and where it starts; the saved batches stay.
             const auto left = translation.pending(paragraphs);
-            QString text = tr("翻译没有完成：%1。已经翻好的段落保留着，可以再点一次接着翻。").arg(*failure);
+            QString text = tr("翻译没有完成：%1。已经翻好的段落保留着，可以再点一次接着翻。").arg(asClause(*failure));
             if (!left.empty())
                 text += tr("还有 %n 段没翻好，第一段在 %1。", nullptr, int(left.size())).arg(Transcript::clock(left.front().start));
             finish(self, text);

@@ -16,7 +16,9 @@
 #include "report/ReportPageWriter.h"
 #include "services/Notifier.h"
 #include "services/UpdateChecker.h"
+#include "speech/LiveTranscriber.h"
 #include "speech/SpeechLanguages.h"
+#include "speech/SpeechModels.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -33,6 +35,11 @@ std::optional<QString> SpeechService::languageHint(const QString& locale, const 
 }
 
 QStringList SpeechService::supportedLocales() const { return SpeechLanguages::all(); }
+
+QSet<QString> SpeechService::installedLocales() const
+{
+    return SpeechModels::installed(LiveTranscriber::engine(), SpeechLanguages::all());
+}
 
 LanguageDetector SpeechService::detector() const { return WriteLanguages::detector(); }
 
@@ -127,9 +134,21 @@ void AutomationService::runCommand(AppModel& model, const QString& id, const QSt
     model.runCommand(command, id);
 }
 
-void DesktopService::reveal(const QString& path) { FileManager::showItem(path); }
+void DesktopService::reveal(const QString& path)
+{
+    FileManager::showItem(path, QDBusConnection::sessionBus(), {}, [told = refused, path](bool shown) {
+        if (!shown && told)
+            told(path, true);
+    });
+}
 
-void DesktopService::open(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+void DesktopService::open(const QString& path)
+{
+    FileManager::openPath(path, [told = refused, path](bool opened) {
+        if (!opened && told)
+            told(path, false);
+    });
+}
 
 void GuideService::resetGuides()
 {

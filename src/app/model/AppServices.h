@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -51,6 +52,8 @@ public:
                                                 const std::optional<QString>& title) const;
     // The speech locales the app can transcribe in.
     virtual QStringList supportedLocales() const;
+    // Those with a model on this machine. Reads the model files: call it off the main thread.
+    virtual QSet<QString> installedLocales() const;
     // What tells a text's language: the language recogniser (fastText, else CLD2);
     // none means there is never a hint.
     virtual LanguageDetector detector() const;
@@ -189,6 +192,10 @@ public:
     virtual void reveal(const QString& path);
     // Opens a file with the desktop's default application for its type.
     virtual void open(const QString& path);
+
+    // Told when the desktop had nothing to show (`reveal` true) or open the item with;
+    // the window says so. Called on the main thread, later.
+    std::function<void(const QString& path, bool reveal)> refused;
 };
 
 // Onboarding: the hints of the spotlight tour.

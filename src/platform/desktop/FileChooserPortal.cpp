@@ -6,6 +6,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -163,6 +164,8 @@ void saveFile(const SaveOptions& options, std::function<void(std::optional<QStri
     dialog.insert(u"modal"_s, true);
     if (!options.currentName.isEmpty())
         dialog.insert(u"current_name"_s, options.currentName);
+    if (!options.currentFolder.isEmpty())  // a byte string ending in NUL
+        dialog.insert(u"current_folder"_s, QByteArray(QFile::encodeName(options.currentFolder)).append('\0'));
     if (!options.extension.isEmpty()) {
         const PortalFilter filter{options.filterName.isEmpty() ? options.extension : options.filterName,
                                   {{0u, u"*."_s + options.extension}}};

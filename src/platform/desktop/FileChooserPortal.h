@@ -17,6 +17,7 @@ struct SaveOptions {
     QString filterName;   // e.g. "Markdown"
     QString extension;    // without the dot; the one file type offered
     QString parentWindow; // "x11:<hex id>", or empty
+    QString currentFolder; // where the dialog opens; empty: where the desktop likes
 };
 
 // `chosen` gets the local file the user picked, or none when the dialog was cancelled;

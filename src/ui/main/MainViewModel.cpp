@@ -5,6 +5,7 @@
 #include "base/Settings.h"
 #include "base/ShownNames.h"
 #include "exchange/ShareCenter.h"
+#include "platform/desktop/FileManager.h"
 #include "recording/SoundChecker.h"
 #include "services/Recorder.h"
 #include "ui/ask/AskAllPane.h"
@@ -23,6 +24,10 @@
 #include "captions/CaptionWindow.h"
 #include "recording/RecordingController.h"
 
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeDatabase>
 
 #include <algorithm>
@@ -90,10 +95,29 @@ MainViewModel::MainViewModel(AppModel& model, Settings& settings, Alert& alert, 
     connect(Links::instance(), &Links::appLinkActivated, this,
             [this](const QUrl& url) { LinkPolicy::open(model_, url.toString()); });
     SoundChecker::shared().setGuideShowing(guideDue());
+    if (DesktopService* desktop = model_.services().desktop.get())
+        desktop->refused = [alert = &alert_](const QString& path, bool reveal) { sayRefused(*alert, path, reveal); };
     follow();
 }
 
-MainViewModel::~MainViewModel() = default;
+MainViewModel::~MainViewModel()
+{
+    if (DesktopService* desktop = model_.services().desktop.get())
+        desktop->refused = {};
+}
+
+void MainViewModel::sayRefused(Alert& alert, const QString& path, bool reveal)
+{
+    // The folder for the file manager's item: the place to go to by other means.
+    const QString shown = QDir::toNativeSeparators(reveal ? FileManager::folderToOpen(path) : path);
+    const QString message = reveal ? tr("没能打开文件管理器") : tr("没能打开「%1」").arg(QFileInfo(path).fileName());
+    const QString informative = reveal ? tr("这台电脑上没有能打开文件夹的程序。它在：\n%1").arg(shown)
+                                       : tr("这台电脑上没有能打开这种文件的程序。它在：\n%1").arg(shown);
+    alert.ask(message, informative, {tr("复制路径"), tr("好")}, [shown](int chosen) {
+        if (chosen == 0)
+            QGuiApplication::clipboard()->setText(shown);
+    });
+}
 
 QString MainViewModel::pageFor(const Route& route, const AppModel& model)
 {

@@ -57,6 +57,9 @@ public:
     // The page of a route: "session", "series", "record", "settings", "vocabulary",
     // "help" or "askAll". A recording that is not listed shows the record page.
     static QString pageFor(const Route& route, const AppModel& model);
+    // The desktop had nothing to show (`reveal`) or open `path` with: said in the window,
+    // with the path to copy.
+    static void sayRefused(Alert& alert, const QString& path, bool reveal);
     QString page() const { return page_; }
     // Changes whenever the page must start with fresh view state (another recording or series).
     QString pageKey() const { return pageKey_; }

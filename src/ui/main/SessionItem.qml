@@ -83,8 +83,8 @@ Rectangle {
                 color: Theme.brandText
             }
             Text {
-                visible: row.entry.failed
-                text: qsTr("· 总结失败")
+                visible: row.entry.failed.length > 0
+                text: row.entry.failed
                 textFormat: Text.PlainText
                 font: Theme.monoDigits(11.5)
                 color: Theme.danger

@@ -53,6 +53,19 @@ QString trimmedOfSpaces(const QString& text)
     return text.mid(begin, end - begin);
 }
 
+// The row's mark of the job that failed: each job its own, none for a note.
+QString failureMark(const std::optional<AppModel::FailedJob>& job)
+{
+    if (!job)
+        return {};
+    switch (*job) {
+    case AppModel::FailedJob::summary: return SidebarModel::tr("· 总结失败");
+    case AppModel::FailedJob::proofreading: return SidebarModel::tr("· 校对失败");
+    case AppModel::FailedJob::retranscription: return SidebarModel::tr("· 重新转写失败");
+    }
+    return {};
+}
+
 }  // namespace
 
 SidebarModel::SidebarModel(AppModel& model, Settings& settings, Alert& alert, QObject* parent)
@@ -152,7 +165,7 @@ QVariantMap SidebarModel::sessionRow(const SessionMeta& meta, const std::optiona
         {u"metaLine"_s, metaLine(meta)},
         {u"inPerson"_s, meta.kind == RecordingKind::inPerson},
         {u"stateMark"_s, stateMark(meta)},
-        {u"failed"_s, model_.summaryErrors().contains(meta.id)},
+        {u"failed"_s, failureMark(model_.failedJob(meta.id))},
         {u"status"_s, job == model_.jobs().constEnd() ? QString() : job->status},
         {u"snippet"_s, snippet.value_or(QString())},
         {u"summary"_s, withSummary ? const_cast<AppModel&>(model_).oneLiner(meta.id).value_or(QString()) : QString()},

@@ -180,7 +180,7 @@ void SummaryControls::refresh()
     const QString id = page_.id();
     busy_ = model.jobs().contains(id);
     hasSummary_ = page_.summary()->hasSummary();  // the tab has read summary.md in this render
-    failed_ = model.summaryErrors().contains(id);
+    failed_ = model.failedJob(id) == AppModel::FailedJob::summary;
     const QStringList shown{QString::number(staleShown()), modelCaption(), language(), languageName(),
                             languageTip(), buttonTitle(), buttonKind(), QString::number(busy_)};
     if (shown == shown_)

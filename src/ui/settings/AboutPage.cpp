@@ -4,6 +4,7 @@
 #include "base/AtomicFile.h"
 #include "base/Background.h"
 #include "base/FileError.h"
+#include "base/Paths.h"
 #include "core/AppLog.h"
 #include "core/AppRelease.h"
 #include "platform/system/MachineInfo.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QLocale>
 #include <QPointer>
-#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -57,10 +57,7 @@ QString AboutPage::logFileDate() { return QLocale::c().toString(QDate::currentDa
 
 QUrl AboutPage::suggestedLogFile() const
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::homePath();
-    return QUrl::fromLocalFile(folder + u"/Orlatch log "_s + logFileDate() + u".txt"_s);
+    return QUrl::fromLocalFile(Paths::saveFolder() + u"/Orlatch log "_s + logFileDate() + u".txt"_s);
 }
 
 QString AboutPage::logMessage() const

@@ -108,15 +108,12 @@ Column {
         wrapMode: Text.Wrap
     }
 
-    FileDialog {
+    SaveFileDialog {
         id: logDialog
         objectName: "about.logDialog"
         title: qsTr("导出日志")
-        acceptLabel: qsTr("保存")
-        rejectLabel: qsTr("取消")
-        fileMode: FileDialog.SaveFile
         nameFilters: [qsTr("文本文件") + " (*.txt)"]
-        selectedFile: aboutPage.page.suggestedLogFile
+        suggested: aboutPage.page.suggestedLogFile
         onAccepted: aboutPage.page.saveLog(selectedFile)
     }
     ConfirmDialog {

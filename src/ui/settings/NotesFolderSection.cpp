@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "base/Background.h"
+#include "base/Paths.h"
 #include "exchange/NotesFolder.h"
 #include "services/RecordingPrefs.h"
 #include "ui/settings/SettingsPane.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
@@ -52,7 +52,7 @@ QUrl NotesFolderSection::startFolder() const
 {
     if (const auto folder = RecordingPrefs::notesFolder())
         return QUrl::fromLocalFile(*folder);
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    return QUrl::fromLocalFile(Paths::saveFolder());
 }
 
 int NotesFolderSection::earlierCount() const { return NotesFolder::earlierRecordingCount(model_); }

@@ -9,11 +9,11 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileError.h"
+#include "base/Paths.h"
 #include "core/AppLog.h"
 #include "core/L10n.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
@@ -49,8 +49,7 @@ QString VocabularyPane::exportName(bool csv) const
 
 QUrl VocabularyPane::exportSuggestion(bool csv) const
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QUrl::fromLocalFile(QDir(folder).filePath(exportName(csv)));
+    return QUrl::fromLocalFile(QDir(Paths::saveFolder()).filePath(exportName(csv)));
 }
 
 QString VocabularyPane::fullNotice() const

@@ -633,16 +633,15 @@ Item {
         nameFilters: [qsTr("词表") + " (" + page.pane.importExtensions.map(e => "*." + e).join(" ") + ")"]
         onAccepted: page.pane.importFileAt(selectedFile)
     }
-    FileDialog {
+    SaveFileDialog {
         id: exportDialog
         objectName: "vocab.exportDialog"
         property bool csv: true
         function openFor(asCsv) {
             csv = asCsv
-            selectedFile = page.pane.exportSuggestion(asCsv)
+            suggested = page.pane.exportSuggestion(asCsv)
             open()
         }
-        fileMode: FileDialog.SaveFile
         onAccepted: page.pane.exportListAt(selectedFile, csv)
     }
 }

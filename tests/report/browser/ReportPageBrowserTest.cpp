@@ -143,6 +143,10 @@ TEST_F(ReportPageBrowser, NavigationSearchAndFilters)
     EXPECT_TRUE(browser->waitFor(u"document.documentElement.classList.contains('js')"_s));
     // The tool column shows only with the script.
     EXPECT_EQ(text(u"getComputedStyle(document.querySelector('.qa-tools')).display"_s), u"block"_s);
+    // Each time under the timeline stands on one line, the last one at the right edge too.
+    EXPECT_TRUE(browser->evaluate(u"Array.from(document.querySelectorAll('.tl-axis span')).every("
+                                  u"s => s.getBoundingClientRect().height <= 23)"_s).toBool())
+        << text(u"Array.from(document.querySelectorAll('.tl-axis span')).map(s => s.getBoundingClientRect().height).join()"_s).toStdString();
 
     // Scrolling a chapter into the middle band marks its link.
     browser->evaluate(u"document.getElementById('s2').scrollIntoView({behavior: 'instant'})"_s);

@@ -149,6 +149,8 @@ std::vector<Finding> findings(const QmlFile& file, const QSet<QString>& pressing
         else if ((d.type == u"Dialog"_s || d.type == u"GroupBox"_s) && has(d.members, uR"(\btitle\s*:)"_s)
                  && !has(d.members, uR"(\b(header|label)\s*:)"_s))
             add(d.line, d.type, u"a stock %1 draws its title as markup"_s.arg(d.type));
+        if (d.type == u"FileDialog"_s && has(d.members, uR"(\bfileMode\s*:\s*FileDialog\.SaveFile\b)"_s))
+            add(d.line, d.type, u"Qt's own save dialog says \"Open\" on its button and may start in a folder that is not there: SaveFileDialog"_s);
         if (d.type == u"Text"_s || d.type == u"TextEdit"_s || d.type == u"TextArea"_s || d.type == u"T.TextArea"_s) {
             if (!has(d.members, uR"(\btextFormat\s*:\s*(Text|TextEdit)\.PlainText\b)"_s))
                 add(d.line, d.type, u"a %1 without textFormat: Text.PlainText reads markup"_s.arg(d.type));
@@ -218,6 +220,7 @@ const std::map<std::pair<QString, QString>, QString> allowed = {
     {{u"ui/kit/PlainMenu.qml"_s, u"Menu"_s}, u"the plain menu itself: its items and submenu titles are PlainMenuItems"_s},
     {{u"ui/kit/PlainMenuItem.qml"_s, u"MenuItem"_s}, u"the plain item itself: its label is a plain Text"_s},
     {{u"ui/kit/PlainComboBox.qml"_s, u"ComboBox"_s}, u"the plain combo box itself: its entries are PlainMenuItems"_s},
+    {{u"ui/kit/SaveFileDialog.qml"_s, u"FileDialog"_s}, u"the kit's save dialog itself: a Save button and a folder that exists"_s},
 };
 
 std::vector<QmlFile> viewFiles()
@@ -304,6 +307,9 @@ TEST(SourceRules, FindTheBareFormsAndOnlyThem)
         {"Unknown { Keys.onReturnPressed: go() }", 0},
         {"Item { id: layer; property var ask; Item { Keys.onDeletePressed: layer.ask.go() } }", 1},
         {"Item { id: quickLayer; property var ask }", 0},
+        {"FileDialog { fileMode: FileDialog.SaveFile; title: t }", 1},
+        {"FileDialog { fileMode: FileDialog.OpenFiles }", 0},
+        {"SaveFileDialog { title: t }", 0},
     };
     // The kit as the views see it, and a view's own button made of the kit's.
     const std::vector<QmlFile> kit{

@@ -3,6 +3,8 @@
 
 #include "ui/record/live/MarkPanel.h"
 
+#include "core/L10n.h"
+
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -123,6 +125,27 @@ TEST_F(MarkPanelTest, ThePanelFloatsFramelessAboveEveryWindow)
         EXPECT_EQ(panel.window()->y(), screen->availableGeometry().top() + 24);
     }
     key(Qt::Key_Escape);
+}
+
+// Every kind stands inside the card in either language: the card grows for longer words.
+TEST_F(MarkPanelTest, EveryKindFitsOnTheCardInEitherLanguage)
+{
+    for (const bool english : {false, true}) {
+        L10n::useInterfaceLanguage(english);
+        open();
+        QQuickWindow& window = *panel.window();
+        QQuickItem* last = findItem(window, u"markPanel.kind.3"_s);
+        ASSERT_TRUE(last);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return last->width() > 0; }));
+        const double right = last->mapToItem(window.contentItem(), QPointF(last->width(), 0)).x();
+        EXPECT_LE(right, window.width() - 12) << (english ? "en" : "zh");
+        if (!english) {
+            EXPECT_EQ(window.width(), 400) << "the card's own width where the words fit";
+        }
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isOpen(); }));
+    }
+    L10n::useInterfaceLanguage(false);
 }
 
 // Without a pointer: Tab goes round the note field and the four kinds, each

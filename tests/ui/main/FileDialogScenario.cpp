@@ -228,7 +228,7 @@ TEST_F(FileDialogScenario, EveryFileDialogTakesAFilePickedWithTheKeyboard)
     key(Qt::Key_Tab);
     key(Qt::Key_Tab);
     ASSERT_TRUE(window->activeFocusItem());
-    EXPECT_NE(window->activeFocusItem()->property("text").toString(), u"Cancel"_s);
+    EXPECT_EQ(window->activeFocusItem()->property("text").toString(), u"保存"_s) << "a save dialog's button says Save";
     key(Qt::Key_Space);
     ASSERT_TRUE(closed(exportWords));
     const QString written = documents + u"/Orlatch 词库.csv"_s;

@@ -10,7 +10,9 @@
 #include "ui/main/SeriesPaneModel.h"
 #include "ui/session/SessionPane.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QTimeZone>
 #include <QUrl>
 
@@ -118,6 +120,29 @@ TEST_F(MainViewModelTest, DropsQueueOnlyMediaAndNeverWhileRecording)
         EXPECT_FALSE(view().dropFiles({mp3}));
     }
     EXPECT_EQ(m.imports().items.size(), 2u);
+}
+
+// A desktop with nothing to show or open a file with: the window says so and offers the path.
+TEST_F(MainViewModelTest, WhatTheDesktopCannotOpenIsSaidWithItsPathToCopy)
+{
+    const SessionMeta shown = recordingOn(0, QTime(9, 0), u"讲座"_s);
+    AppModel& m = make();
+    view();
+    ASSERT_TRUE(m.services().desktop->refused);
+    const QString folder = library().folder(shown.id);
+    m.services().desktop->refused(folder + u"/report.html"_s, true);
+    ASSERT_TRUE(alert.showing());
+    EXPECT_EQ(alert.message(), u"没能打开文件管理器"_s);
+    EXPECT_TRUE(alert.informative().endsWith(u"\n"_s + folder)) << alert.informative().toStdString();
+    EXPECT_EQ(alert.buttons(), (QStringList{u"复制路径"_s, u"好"_s}));
+    answer(0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), folder);
+
+    m.services().desktop->refused(folder + u"/report.html"_s, false);
+    EXPECT_EQ(alert.message(), u"没能打开「report.html」"_s);
+    EXPECT_TRUE(alert.informative().endsWith(u"\n"_s + folder + u"/report.html"_s)) << alert.informative().toStdString();
+    answer(1);
+    EXPECT_FALSE(alert.showing());
 }
 
 TEST_F(MainViewModelTest, MovingToTheTrashAsksFirst)

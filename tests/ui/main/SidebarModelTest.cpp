@@ -140,13 +140,19 @@ TEST_F(SidebarModelTest, ARowShowsItsStateJobAndSummary)
     SessionMeta summed = recordingOn(0, QTime(6, 0), u"有总结"_s);
     library().saveSummary(u"# 标题\n\n一句话：讲了笔记。\n"_s, summed.id);
     AppModel& m = make();
-    m.setError(AppModel::ErrorMap::summary, failed.id, u"出错了"_s);
+    m.setFailure(AppModel::FailedJob::summary, failed.id, u"出错了"_s);
 
     EXPECT_EQ(rowOf(open.id)[u"stateMark"_s], u"· 未完成"_s);
     EXPECT_EQ(rowOf(waiting.id)[u"stateMark"_s], u"· 待确认"_s);
     EXPECT_EQ(rowOf(failed.id)[u"stateMark"_s], u"· 待转文字"_s);
-    EXPECT_TRUE(rowOf(failed.id)[u"failed"_s].toBool());
-    EXPECT_FALSE(rowOf(summed.id)[u"failed"_s].toBool());
+    EXPECT_EQ(rowOf(failed.id)[u"failed"_s].toString(), u"· 总结失败"_s);
+    EXPECT_EQ(rowOf(summed.id)[u"failed"_s].toString(), QString());
+    // Each job's failure is its own; another job's note in the same line fails nothing.
+    m.setFailure(AppModel::FailedJob::retranscription, summed.id, u"重新转写没有成功：没有模型。原来的转写稿没有动。"_s);
+    EXPECT_EQ(rowOf(summed.id)[u"failed"_s].toString(), u"· 重新转写失败"_s);
+    m.setError(AppModel::ErrorMap::summary, summed.id, u"视频四周没有需要去掉的黑边。"_s);
+    EXPECT_EQ(rowOf(summed.id)[u"failed"_s].toString(), QString());
+    m.setError(AppModel::ErrorMap::summary, summed.id, std::nullopt);
     EXPECT_EQ(rowOf(summed.id)[u"metaLine"_s].toString(), SidebarModel::dayText(summed.createdAt) + u" · 25:00"_s);
     EXPECT_FALSE(rowOf(summed.id)[u"summary"_s].toString().isEmpty());
 

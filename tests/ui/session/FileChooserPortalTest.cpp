@@ -36,6 +36,7 @@ public:
     QString chosen;                // the file the user picks
     QStringList names;             // the suggested names asked with
     QStringList titles;
+    QStringList folders;
 
 public slots:
     QDBusObjectPath SaveFile(const QString& parent, const QString& title, const QVariantMap& options)
@@ -43,6 +44,7 @@ public slots:
         (void)parent;
         titles << title;
         names << options.value(u"current_name"_s).toString();
+        folders << QString::fromUtf8(options.value(u"current_folder"_s).toByteArray());
         QString sender = message().service().mid(1);
         sender.replace(u'.', u'_');
         const QString path = u"/org/freedesktop/portal/desktop/request/"_s + sender + u'/' +
@@ -72,7 +74,7 @@ TEST(FileChooserPortalTest, TheFileChosenCancelledOrNoPortal)
     PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
     const QDBusConnection app = bus.connect(u"app"_s);
-    FileChooserPortal::SaveOptions options{u"导出整场"_s, u"增长课 总结和转写稿.md"_s, u"Markdown"_s, u"md"_s, {}};
+    FileChooserPortal::SaveOptions options{u"导出整场"_s, u"增长课 总结和转写稿.md"_s, u"Markdown"_s, u"md"_s, {}, u"/home/用户"_s};
 
     // No portal on the bus: the caller's own dialog.
     bool unavailable = false;
@@ -90,6 +92,7 @@ TEST(FileChooserPortalTest, TheFileChosenCancelledOrNoPortal)
     EXPECT_EQ(*got, portal.chosen);
     EXPECT_EQ(portal.names, QStringList{options.currentName});
     EXPECT_EQ(portal.titles, QStringList{options.title});
+    EXPECT_EQ(portal.folders, QStringList{u"/home/用户"_s + QChar(0)});
 
     portal.code = 1;
     got.reset();

@@ -14,6 +14,7 @@
 #include "library/Review.h"
 #include "library/Slides.h"
 #include "player/MediaPlayer.h"
+#include "speech/SpeechLanguages.h"
 #include "support/FileSizeLimit.h"
 #include "support/SubtitleReader.h"
 #include "ui/record/OutlineSheet.h"
@@ -47,6 +48,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -378,6 +380,13 @@ TEST_F(SessionCommandsTest, TheMoreMenuAsksBeforeItChangesAndOffersUndo)
               (QStringList{u"showText"_s, u"report.rebuild"_s, u"speakers"_s, u"retranscribe"_s, u"divider.files"_s,
                            u"reveal"_s, u"video.open"_s, u"video.crop"_s, u"video.delete"_s, u"divider.trash"_s,
                            u"trash"_s}));
+    EXPECT_TRUE(textOf(*menu.languages(), u"lang:zh-CN"_s).startsWith(u"✓ "_s));
+    // The languages with a model on this machine first; the others wait under a note.
+    ASSERT_TRUE(waitFor([&] { return textOf(*menu.languages(), u"note.1"_s) == SpeechLanguages::withoutModelNote(); }));
+    const QStringList languageKeys = lineKeys(*menu.languages());
+    EXPECT_EQ(QSet<QString>(languageKeys.begin(), languageKeys.begin() + 2),
+              (QSet<QString>{u"lang:en-US"_s, u"lang:zh-CN"_s}));
+    EXPECT_EQ(languageKeys.value(2), u"note.1"_s);
     EXPECT_TRUE(textOf(*menu.languages(), u"lang:zh-CN"_s).startsWith(u"✓ "_s));
 
     // Hand edits: re-transcribing asks first; "取消" leaves everything as it was.
@@ -737,6 +746,24 @@ TEST_F(SessionCommandsTest, PageKeysActOnlyWhileNoFieldHasThem)
     press(Qt::Key_Escape);
     EXPECT_FALSE(pages.back()->find());
 
+    // Ctrl+Z takes back the transcript's last change, in a field only the field's own.
+    AppModel& m = *model;
+    const auto paragraphs = m.readableParagraphs(meta.id);
+    ASSERT_FALSE(paragraphs.empty());
+    ASSERT_FALSE(pane.changeEdits(u"已保存这段"_s, [&] {
+        return m.editTranscript(meta.id, [&](TranscriptEdits& edits, const std::vector<TranscriptParagraph>& before) {
+            edits.setText(u"改过的一段"_s, paragraphs[0].start, before);
+        });
+    }));
+    ASSERT_TRUE(pane.undoEdits());
+    field->forceActiveFocus();
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(library().edits(meta.id).empty());
+    plain->forceActiveFocus();
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(library().edits(meta.id).empty());
+    EXPECT_FALSE(pane.undoEdits());
+
     // An open slide keeps the plain keys for the gallery.
     pages.back()->setOpenSlide(Slide{30, u"0030_00-00-30.jpg"_s, {}});
     press(Qt::Key_Space);
@@ -918,6 +945,36 @@ TEST_F(SessionCommandsTest, ASaveDialogAnsweredAfterThePageWentStillWritesTheFil
     }
 }
 
+// A fresh home has no documents folder: the page's own dialog starts at home and makes
+// nothing; a save that fails says why.
+TEST_F(SessionCommandsTest, ASaveStartsInAFolderThatIsThereAndSaysWhyItFailed)
+{
+    const SessionMeta meta = full();
+    PageCommands& c = commands(meta);
+    c.dialogs()->setPortal({});  // no portal: the page's own dialog
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_FALSE(QFileInfo::exists(documents));
+    c.share()->trigger(u"export.markdown"_s);
+    ASSERT_TRUE(c.dialogs()->saving());
+    EXPECT_EQ(c.dialogs()->saveTitle(), u"保存 Markdown"_s) << "a title the dialog's one line holds";
+    EXPECT_EQ(QFileInfo(c.dialogs()->suggestedFile().toLocalFile()).absolutePath(), QDir::homePath());
+    EXPECT_FALSE(QFileInfo::exists(documents)) << "nothing is made for the dialog";
+
+    questions.clear();
+    informatives.clear();
+    const QString gone = home.path(u"gone"_s);
+    c.dialogs()->finishSave(QUrl::fromLocalFile(gone + u"/总结.md"_s));
+    ASSERT_EQ(questions, QStringList{u"没能保存文件"_s});
+    EXPECT_EQ(informatives.value(0), u"文件“总结.md”没能保存：文件夹“%1”不存在。"_s.arg(gone));
+
+    // Once there is a documents folder, saves start in it.
+    ASSERT_TRUE(QDir().mkpath(documents));
+    c.share()->trigger(u"export.markdown"_s);
+    ASSERT_TRUE(c.dialogs()->saving());
+    EXPECT_EQ(QFileInfo(c.dialogs()->suggestedFile().toLocalFile()).absolutePath(), documents);
+    c.dialogs()->cancelSave();
+}
+
 // Typing a question and a streamed answer's pieces read none of the recording's files
 // again; a change of the files reads them once more.
 TEST_F(SessionCommandsTest, KeystrokesAndStreamedPiecesReadNoFiles)
@@ -1010,13 +1067,19 @@ TEST_F(SessionCommandsTest, ExportNamesFitTheFileSystem)
         {u"增长课/第一讲"_s, u" 转写稿.txt"_s, u"增长课-第一讲 转写稿.txt"_s},
         {QString(300, QChar(0x8bfe)), u" 总结和转写稿.md"_s, {}},
         {QString(300, u'a'), u".srt"_s, {}},
+        {QString(80, QChar(0x8bfe)) + u"🎓"_s, u" 我的标记.md"_s, {}},
+        {u"\u202E周会\u2066/\u2069"_s, u" 转写稿.txt"_s, u"周会- 转写稿.txt"_s},
     };
+    const QString folder = home.path(u"exports"_s);
+    QDir().mkpath(folder);
     for (const auto& k : cases) {
         const QString name = PageExports::defaultName(k.title, k.suffix);
-        EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
         EXPECT_TRUE(name.endsWith(k.suffix)) << name.toStdString();
         if (!k.name.isEmpty()) {
             EXPECT_EQ(name, k.name);
         }
+        // Saved where the user keeps the name offered.
+        EXPECT_TRUE(PageExports::saveExportText(u"x"_s, folder + u'/' + name, nullptr)) << name.toStdString();
+        EXPECT_TRUE(QFile::exists(folder + u'/' + name)) << name.toStdString();
     }
 }

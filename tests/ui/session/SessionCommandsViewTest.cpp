@@ -198,6 +198,10 @@ TEST_F(SessionCommandsViewTest, MenusAndOverlaysWorkFromTheKeyboard)
         key(Qt::Key_Down);
     key(Qt::Key_Return);
     ASSERT_TRUE(menuOpen(u"session.languageMenu"_s));
+    // Every language of the list is there to scroll to, within the window.
+    QObject* languages = view_->findChild<QObject*>(u"session.languageMenu"_s);
+    EXPECT_LE(languages->property("height").toReal(), window_->height());
+    EXPECT_GT(languages->property("implicitHeight").toReal(), window_->height()) << "a list longer than the window";
     shoot(u"language-menu"_s);
     key(Qt::Key_Escape);
     ASSERT_TRUE(menuClosed(u"session.languageMenu"_s));
@@ -253,6 +257,15 @@ TEST_F(SessionCommandsViewTest, MenusAndOverlaysWorkFromTheKeyboard)
     pane().setTab(SessionPane::Tab::slides);
     QQuickItem* second = await(u"session.slide.0008_00-00-08.jpg"_s);
     ASSERT_TRUE(second);
+    // On the tab's first showing every slide stands at its full size, beside the next.
+    QQuickItem* first = await(u"session.slide.0002_00-00-02.jpg"_s);
+    ASSERT_TRUE(first);
+    frames();
+    const auto rectOf = [](QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+    EXPECT_GE(first->width(), 200);
+    EXPECT_NEAR(first->width(), second->width(), 1);
+    EXPECT_NEAR(first->height(), second->height(), 1);
+    EXPECT_FALSE(rectOf(first).intersects(rectOf(second))) << "slide 1 under slide 2";
     shoot(u"slides"_s);
     second->forceActiveFocus(Qt::TabFocusReason);
     key(Qt::Key_Return);

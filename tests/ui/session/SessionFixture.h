@@ -55,6 +55,7 @@ public:
             return u"en-US"_s;
         return std::nullopt;
     }
+    QSet<QString> installedLocales() const override { return {u"en-US"_s, u"zh-CN"_s}; }
 };
 
 // Sound that stays unreadable until the test lets it go: a transcription keeps running till then.

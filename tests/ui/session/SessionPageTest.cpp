@@ -27,6 +27,8 @@
 #include "ui/session/SessionReport.h"
 #include "ui/session/SourceCard.h"
 #include "ui/session/SummaryTab.h"
+#include "ui/session/transcript/TranscriptEditing.h"
+#include "ui/session/transcript/TranscriptTab.h"
 
 #include <iostream>
 
@@ -43,6 +45,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 Q_IMPORT_QML_PLUGIN(Orlatch_SessionPlugin)
 Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
@@ -809,10 +812,11 @@ TEST_F(SessionPageTest, Shots)
     L10n::useInterfaceLanguage(english);
     Theme::instance()->setDark(dark);
     const QString suffix = (english ? u"-en-"_s : u"-zh-"_s) + (dark ? u"dark"_s : u"light"_s) + u".png"_s;
-    // The page as the main window gives it room at its smallest (860 px) and in a large one
-    // (1440 px): the window's width less the sidebar's 257 px. Named by the window's width.
+    // The page as the main window gives it room at its smallest (860 px), at its first size
+    // (1000 × 680) and in a large one (1440 px): the window's width less the sidebar's 257 px.
+    // Named by the window's width.
     const auto shoot = [&](const QString& name) {
-        for (const QSize main : {QSize(860, 560), QSize(1440, 900)}) {
+        for (const QSize main : {QSize(860, 560), QSize(1000, 680), QSize(1440, 900)}) {
             const QSize size(main.width() - 257, main.height());
             window()->resize(size);
             ASSERT_TRUE(waitFor([&] { return view_->width() == size.width(); }));
@@ -868,11 +872,25 @@ TEST_F(SessionPageTest, Shots)
     shoot(u"source"_s);
     current().setSource(std::nullopt);
 
-    // The transcript tab, its list scrolling the page's head.
+    // The transcript tab, its list scrolling the page's head; a paragraph open for editing.
     current().setTab(SessionPane::Tab::transcript);
     ASSERT_TRUE(await(u"transcript.list"_s));
     shoot(u"transcript"_s);
+    current().transcript()->editParagraph(0);
+    ASSERT_TRUE(await(u"transcript.editor.save"_s));
+    shoot(u"paragraph-editor"_s);
+    current().transcript()->editing()->cancel();
     current().setTab(SessionPane::Tab::summary);
+
+    // An answer over the page.
+    library().saveAskHistory({{u"冷启动怎么做？"_s, u"先找一百个真用户 [00:00:10]。"_s,
+                               QDateTime(QDate(2025, 3, 2), QTime(9, 0), QTimeZone::utc())}},
+                             everything.id);
+    model->raiseRevision();
+    current().setAskOpen(true);
+    ASSERT_TRUE(await(u"session.answerPanel"_s));
+    shoot(u"answer"_s);
+    current().setAskOpen(false);
 
     current().summary()->edit();
     ASSERT_TRUE(await(u"session.editor"_s));
@@ -976,10 +994,11 @@ TEST(SessionPageLook, DrawnInBothLanguagesAndAppearances)
             EXPECT_EQ(program.exitCode(), 0) << program.readAll().right(8000).toStdString();
         }
     }
-    for (const QString& shot : {u"report"_s, u"summary"_s, u"source"_s, u"transcript"_s, u"editor"_s, u"streaming"_s, u"report-card"_s,
+    for (const QString& shot : {u"report"_s, u"summary"_s, u"source"_s, u"transcript"_s, u"paragraph-editor"_s, u"answer"_s,
+                                u"editor"_s, u"streaming"_s, u"report-card"_s,
                                 u"report-building"_s, u"report-building-transcript"_s, u"untranscribed"_s,
                                 u"transcribing"_s, u"keep"_s, u"language"_s, u"corrections"_s, u"report-failed"_s}) {
-        for (const QString& width : {u"860"_s, u"1440"_s}) {
+        for (const QString& width : {u"860"_s, u"1000"_s, u"1440"_s}) {
             const QString base = folder + u"/"_s + shot + u"-"_s + width;
             const QImage light(base + u"-zh-light.png"_s);
             const QImage dark(base + u"-zh-dark.png"_s);

@@ -439,7 +439,7 @@ TEST_F(SessionPaneTest, TheSummaryButtonSaysWhatItWillDo)
     english.summaryLanguage = u"zh"_s;
     library().save(english);
     AppModel& m = make();
-    m.setError(AppModel::ErrorMap::summary, failed.id, u"服务没有回答"_s);
+    m.setFailure(AppModel::FailedJob::summary, failed.id, u"服务没有回答"_s);
 
     const struct {
         SessionMeta meta;

@@ -228,7 +228,7 @@ TEST_F(TranscriptTabTest, EscapeClosesTheFindBarOnlyWhileTheTranscriptTabShows)
     EXPECT_FALSE(t.findBar()->isOpen());
 }
 
-TEST_F(TranscriptTabTest, SavingACorrectionMarksTheParagraphAndOffersNoUndo)
+TEST_F(TranscriptTabTest, SavingACorrectionMarksTheParagraphAndOffersUndo)
 {
     TranscriptTab& t = open(false);
     TranscriptEditing& edit = *t.editing();
@@ -249,8 +249,18 @@ TEST_F(TranscriptTabTest, SavingACorrectionMarksTheParagraphAndOffersNoUndo)
     ASSERT_TRUE(waitFor([&] { return readable()[10].text == u"A corrected paragraph."_s; }));
     settle();
     EXPECT_TRUE(at(t, t.rowOf(p.start), TranscriptRows::editedRole).toBool());
+    // A second correction replaces the first one's words; either can be taken back.
+    t.editParagraph(10);
+    edit.setText(u"Corrected again."_s);
+    edit.save();
+    ASSERT_TRUE(waitFor([&] { return readable()[10].text == u"Corrected again."_s; }));
+    settle();
+    EXPECT_TRUE(edit.undoShown());
+    EXPECT_EQ(edit.undoLabel(), u"已保存这段"_s);
+    edit.undo();
+    ASSERT_TRUE(waitFor([&] { return readable()[10].text == u"A corrected paragraph."_s; }));
+    settle();
     EXPECT_FALSE(edit.undoShown());
-    EXPECT_FALSE(page->undoEdits());
     // The raw text shows no badge and offers no editing.
     t.setShowRaw(true);
     EXPECT_FALSE(at(t, t.rowOf(p.start), TranscriptRows::editedRole).toBool());

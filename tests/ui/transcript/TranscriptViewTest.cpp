@@ -5,6 +5,8 @@
 
 #include "TranscriptWindow.h"
 
+#include "core/L10n.h"
+
 #include "ui/session/transcript/ReplaceSheet.h"
 #include "ui/session/transcript/TranscriptEditing.h"
 #include "ui/session/transcript/TranscriptFindBar.h"
@@ -202,6 +204,28 @@ TEST_F(TranscriptViewTest, TheEditorSavesOnReturnAndCancelsOnEscape)
     ASSERT_TRUE(waitFor([&] { return readable() == before; }));
 }
 
+// In a narrow window, in English (the longer words), every action of the editor stands
+// inside the paragraph's column: Save is there to click.
+TEST_F(TranscriptViewTest, TheEditorsActionsFitANarrowColumn)
+{
+    L10n::useInterfaceLanguage(true);
+    show(520, 680);
+    tab->editParagraph(1);
+    QQuickItem* field = shown(u"transcript.editor.field"_s);
+    still();
+    const double right = field->mapToItem(window->contentItem(), QPointF(field->width(), 0)).x();
+    for (const QString& name : {u"transcript.editor.delete"_s, u"transcript.editor.cancel"_s, u"transcript.editor.save"_s}) {
+        QQuickItem* button = shown(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        const QRectF at = button->mapRectToItem(window->contentItem(), QRectF(0, 0, button->width(), button->height()));
+        EXPECT_GE(at.left(), 0) << name.toStdString();
+        EXPECT_LE(at.right(), right + 0.5) << name.toStdString() << " beyond the column at " << right;
+    }
+    click(shown(u"transcript.editor.save"_s));
+    EXPECT_FALSE(tab->editing()->isOpen());
+    L10n::useInterfaceLanguage(false);
+}
+
 // In the editor Tab and Shift+Tab move the keyboard, as everywhere on the page: from the
 // field to each of its actions and back, never into the text.
 TEST_F(TranscriptViewTest, TabWalksTheEditorsActionsAndTypesNoTab)
@@ -347,10 +371,21 @@ TEST_F(TranscriptViewTest, ScrollingByHandStopsFollowingAndTheButtonComesBack)
     EXPECT_TRUE(page->following());
     EXPECT_FALSE(back->isVisible());
     still();
-    const int playing = int(Transcript::paragraphIndex(paragraphs, player->clock()->time()).value_or(0));
-    QQuickItem* row = shown(u"transcript.paragraph.%1"_s.arg(playing));
-    const double y = row->mapToItem(list(), QPointF(0, 0)).y();
-    EXPECT_TRUE(y >= 0 && y < list()->height()) << y;
+    const auto playingInView = [&] {
+        const int playing = int(Transcript::paragraphIndex(paragraphs, player->clock()->time()).value_or(0));
+        QQuickItem* row = shown(u"transcript.paragraph.%1"_s.arg(playing));
+        const double y = row ? row->mapToItem(list(), QPointF(0, 0)).y() : -1;
+        EXPECT_TRUE(y >= 0 && y < list()->height()) << "paragraph " << playing << " at " << y;
+    };
+    playingInView();
+
+    // An hour further on, far below the rows built: the first press lands on the playing paragraph.
+    tab->userScrolled();
+    ASSERT_FALSE(page->following());
+    player->seek(paragraphs[300].start + 1);
+    click(shown(u"transcript.backToPlaying"_s));
+    still();
+    playingInView();
     player->pause();
 }
 

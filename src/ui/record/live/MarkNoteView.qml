@@ -11,7 +11,8 @@ Window {
     objectName: "markPanel"
     title: qsTr("标记")
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
-    width: 400
+    // 400 px, or what the kinds need in a language whose words are longer.
+    width: Math.max(400, Math.ceil(content.implicitWidth) + 24)
     height: 84
     color: "transparent"
 
@@ -23,6 +24,7 @@ Window {
         border.color: Theme.line
 
         RowLayout {
+            id: content
             anchors.fill: parent
             anchors.margins: 12
             spacing: 10

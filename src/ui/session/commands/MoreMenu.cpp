@@ -1,6 +1,8 @@
 #include "ui/session/commands/MoreMenu.h"
 
 #include "app/model/AppModel.h"
+#include "app/model/AppServices.h"
+#include "base/Background.h"
 #include "core/L10n.h"
 #include "library/SessionStore.h"
 #include "services/Recorder.h"
@@ -23,6 +25,19 @@ MoreMenu::MoreMenu(SessionPane& page, QObject* parent) : QObject(parent), page_(
     // What the page read of the files and jobs, and the page's own values the lines show.
     refresh_.follow(&page_, &SessionPane::rendered, &SessionPane::showTextChanged, &SessionPane::metaChanged);
     refresh();
+    lookAtModels();
+}
+
+QCoro::Task<> MoreMenu::lookAtModels()
+{
+    const QPointer<MoreMenu> self(this);
+    const std::shared_ptr<SpeechService> speech = page_.model().services().speech;
+    auto looking = inBackground([speech] { return speech->installedLocales(); });
+    const QSet<QString> installed = co_await std::move(looking);
+    if (!self)
+        co_return;
+    installed_ = installed;
+    refreshLanguages();
 }
 
 bool MoreMenu::summaryJobRunning() const { return page_.model().jobs().contains(page_.id()); }
@@ -88,11 +103,13 @@ void MoreMenu::refreshLanguages()
         const bool current = locale == meta.locale;
         return MenuRow{languagePrefix + locale, MenuRow::Kind::item, current ? u"✓ "_s + name : name, true, current};
     };
-    for (const QString& locale : SpeechLanguages::transcriberLocales())
-        languages.push_back(entry(locale));
-    languages.push_back(MenuRow::header(u"dictation.header"_s, SpeechLanguages::unpunctuatedNote()));
-    for (const QString& locale : SpeechLanguages::dictationLocales())
-        languages.push_back(entry(locale));
+    int notes = 0;
+    for (const SpeechLanguages::PickerEntry& picked : SpeechLanguages::pickerOrder(installed_)) {
+        if (picked.id.isEmpty())
+            languages.push_back(MenuRow::header(u"note."_s + QString::number(++notes), picked.note));
+        else
+            languages.push_back(entry(picked.id));
+    }
     languages_.setRows(std::move(languages));
 }
 

@@ -4,7 +4,10 @@
 #include "ui/session/commands/MenuRows.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
+
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
@@ -19,7 +22,7 @@ class SessionPane;
 class MoreMenu : public QObject {
     Q_OBJECT
     Q_PROPERTY(MenuRows* rows READ rows CONSTANT)
-    // The submenu of "换识别语言重新转写".
+    // The submenu of "换识别语言重新转写": the languages with a model here first.
     Q_PROPERTY(MenuRows* languages READ languages CONSTANT)
 
 public:
@@ -39,6 +42,7 @@ public:
 
 private:
     void refreshLanguages();
+    QCoro::Task<> lookAtModels();
     bool summaryJobRunning() const;
     bool transcriptBusy() const;
 
@@ -46,5 +50,6 @@ private:
     MenuRows rows_;
     MenuRows languages_;
     QString languagesFor_;  // the locale the submenu's check mark was put on
+    std::optional<QSet<QString>> installed_;  // the languages with a model here, once looked at
     NextTurn refresh_;
 };

@@ -97,6 +97,13 @@ bool PageKeys::handle(const QKeyEvent& event, QQuickWindow& window)
     // Return press that button) keeps the plain keys.
     if (!WindowKeys::isFree(&window))
         return false;
+    // The transcript's last change taken back, while its offer stands.
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_Z) {
+        if (!page_.undoEdits())
+            return false;
+        page_.undo();
+        return true;
+    }
     if (modifiers != Qt::NoModifier)
         return false;
     if (page_.openSlide())

@@ -14,9 +14,10 @@ class QQuickWindow;
 // The recording page's keys, seen before the window's items while the page is on
 // screen: Ctrl+F opens the find bar and Ctrl+G / Ctrl+Shift+G walk its hits even
 // while typing; Ctrl+J gives the ask box the keyboard; and, only while no text field
-// has the keyboard, no input method composes, no control reached with Tab holds it
-// (Space presses that button) and no slide is open, Space plays or pauses, Left and
-// Right jump 5 s, V shows or hides the video and Escape closes the find bar. Nothing
+// has the keyboard, no input method composes and no control reached with Tab holds it
+// (Space presses that button), Ctrl+Z undoes the transcript's last change while its
+// offer stands, and, with no slide open, Space plays or pauses, Left and Right jump
+// 5 s, V shows or hides the video and Escape closes the find bar. Nothing
 // is taken while a dialog, menu or popup of the window is open; other windows (the
 // player window, floating panels) are never seen.
 class PageKeys : public QObject {

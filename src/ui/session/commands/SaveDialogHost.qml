@@ -1,17 +1,15 @@
 import QtQuick
-import QtQuick.Dialogs
+import Orlatch.Kit
 
-// The page's own save dialog, for a desktop without the file-chooser portal.
-FileDialog {
-    id: dialog
+// The page's own save dialog, for a desktop without the file-chooser portal. The page's
+// dialogs may go before the view as the page is taken down.
+SaveFileDialog {
     required property var dialogs
-    fileMode: FileDialog.SaveFile
-    title: dialogs.saveTitle
-    nameFilters: dialogs.nameFilters
-    selectedFile: dialogs.suggestedFile
-    currentFolder: dialogs.suggestedFile.toString().length > 0
-                   ? dialogs.suggestedFile.toString().substring(0, dialogs.suggestedFile.toString().lastIndexOf("/")) : ""
-    visible: dialogs.saving
-    onAccepted: dialogs.finishSave(selectedFile)
-    onRejected: dialogs.cancelSave()
+    objectName: "page.saveDialog"
+    title: dialogs ? dialogs.saveTitle : ""
+    nameFilters: dialogs ? dialogs.nameFilters : []
+    suggested: dialogs ? dialogs.suggestedFile : ""
+    visible: dialogs ? dialogs.saving : false
+    onAccepted: if (dialogs) dialogs.finishSave(selectedFile)
+    onRejected: if (dialogs) dialogs.cancelSave()
 }

@@ -1,19 +1,18 @@
 #include "ui/session/commands/WindowDialogs.h"
 
+#include "base/Paths.h"
 #include "platform/desktop/FileChooserPortal.h"
 #include "ui/kit/Links.h"
 
 #include <QDir>
 #include <QPointer>
-#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
 WindowDialogs::WindowDialogs(Asker asker, QObject* parent)
     : QObject(parent),
       asker_(std::move(asker)),
-      portal_(sessionPortal()),
-      folder_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+      portal_(sessionPortal())
 {
 }
 
@@ -44,6 +43,7 @@ WindowDialogs::Portal WindowDialogs::sessionPortal(std::function<QString()> pare
         FileChooserPortal::SaveOptions options;
         options.title = request.message.isEmpty() ? tr("保存") : request.message;
         options.currentName = request.name;
+        options.currentFolder = Paths::saveFolder();
         options.filterName = typeName(request.extension);
         options.extension = request.extension;
         options.parentWindow = parentWindow ? parentWindow() : QString();
@@ -85,7 +85,12 @@ QUrl WindowDialogs::suggestedFile() const
 {
     if (!pending_)
         return {};
-    return QUrl::fromLocalFile(QDir(folder_).filePath(pending_->request.name));
+    return QUrl::fromLocalFile(QDir(Paths::saveFolder()).filePath(pending_->request.name));
+}
+
+QString WindowDialogs::saveTitle() const
+{
+    return pending_ ? tr("保存 %1").arg(typeName(pending_->request.extension)) : QString();
 }
 
 QStringList WindowDialogs::nameFilters() const

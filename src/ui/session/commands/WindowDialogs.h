@@ -36,11 +36,10 @@ public:
     // The portal on the session bus by default; none: always the view's own dialog.
     void setPortal(Portal portal) { portal_ = std::move(portal); }
     static Portal sessionPortal(std::function<QString()> parentWindow = {});
-    // Where suggested files go first: the user's documents folder by default.
-    void setFolder(const QString& folder) { folder_ = folder; }
 
     bool saving() const { return pending_.has_value(); }
-    QString saveTitle() const { return pending_ ? pending_->request.message : QString(); }
+    // The view's dialog draws its title on one line of its own width: a short one, "保存 Markdown".
+    QString saveTitle() const;
     QUrl suggestedFile() const;
     QStringList nameFilters() const;
 
@@ -59,7 +58,6 @@ private:
 
     Asker asker_;
     Portal portal_;
-    QString folder_;
     struct Pending {
         SaveRequest request;
         std::function<void(std::optional<QString>)> chosen;

@@ -71,6 +71,10 @@ ColumnLayout {
         columns: Math.max(1, Math.floor((width + columnSpacing) / (260 + columnSpacing)))
         columnSpacing: 12
         rowSpacing: 12
+        // Each cell's width comes from the grid's, not from the layout's last pass over the
+        // cells (whose heights follow their widths): the first pass of a fresh tab lays
+        // every slide out at its full size.
+        readonly property real cellWidth: Math.max(0, (width - (columns - 1) * columnSpacing) / columns)
         Repeater {
             model: tab.slides.slides
             delegate: AbstractButton {
@@ -84,7 +88,8 @@ ColumnLayout {
                 objectName: "session.slide." + file
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
-                Layout.preferredWidth: 260
+                Layout.preferredWidth: grid.cellWidth
+                Layout.preferredHeight: implicitHeight
                 focusPolicy: Qt.TabFocus
                 hoverEnabled: true
                 implicitHeight: picture.height + 4 + stamp.implicitHeight
@@ -99,7 +104,7 @@ ColumnLayout {
                     spacing: 4
                     Rectangle {
                         id: picture
-                        width: cell.width
+                        width: grid.cellWidth
                         height: width * 9 / 16
                         radius: 6
                         color: Theme.fill

@@ -53,51 +53,73 @@ ColumnLayout {
         font: Theme.caption
         color: Theme.danger
     }
-    RowLayout {
+    // The actions fit the paragraph's column: the keys' hint goes first when it is narrow,
+    // then Cancel and Save take a line of their own under the others.
+    Item {
+        id: actions
         Layout.fillWidth: true
-        spacing: 6
-        KestButton {
-            objectName: "transcript.editor.merge"
-            visible: editor.editing.canMergeNext
-            size: "small"
-            text: qsTr("和下一段合并")
-            QuickTip.text: qsTr("把下一段接到这一段后面")
-            onClicked: editor.editing.mergeNext()
+        readonly property real gap: 16
+        readonly property bool oneLine: changes.implicitWidth + gap + ending.implicitWidth <= width
+        readonly property bool hintShown: changes.implicitWidth + gap + hint.implicitWidth + 6 + ending.implicitWidth <= width
+        implicitHeight: oneLine ? Math.max(changes.implicitHeight, ending.implicitHeight)
+                                : changes.implicitHeight + 6 + ending.implicitHeight
+        Row {
+            id: changes
+            spacing: 6
+            KestButton {
+                objectName: "transcript.editor.merge"
+                visible: editor.editing.canMergeNext
+                size: "small"
+                text: qsTr("和下一段合并")
+                QuickTip.text: qsTr("把下一段接到这一段后面")
+                onClicked: editor.editing.mergeNext()
+            }
+            KestButton {
+                objectName: "transcript.editor.delete"
+                size: "small"
+                text: qsTr("删除这段")
+                onClicked: editor.editing.deleteParagraph()
+            }
+            KestButton {
+                objectName: "transcript.editor.restore"
+                visible: editor.editing.edited
+                size: "small"
+                text: qsTr("恢复原文")
+                QuickTip.text: qsTr("去掉手动的修改，回到转写稿原来的文字")
+                onClicked: editor.editing.restore()
+            }
         }
-        KestButton {
-            objectName: "transcript.editor.delete"
-            size: "small"
-            text: qsTr("删除这段")
-            onClicked: editor.editing.deleteParagraph()
-        }
-        KestButton {
-            objectName: "transcript.editor.restore"
-            visible: editor.editing.edited
-            size: "small"
-            text: qsTr("恢复原文")
-            QuickTip.text: qsTr("去掉手动的修改，回到转写稿原来的文字")
-            onClicked: editor.editing.restore()
-        }
-        Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
         Text {
+            id: hint
+            visible: actions.hintShown
+            anchors.right: ending.left
+            anchors.rightMargin: 6
+            anchors.verticalCenter: ending.verticalCenter
             text: qsTr("回车保存 · Esc 取消")
             textFormat: Text.PlainText
             font: Theme.system(11.5)
             color: Theme.textFaint
             maximumLineCount: 1
         }
-        KestButton {
-            objectName: "transcript.editor.cancel"
-            size: "small"
-            text: qsTr("取消")
-            onClicked: editor.editing.cancel()
-        }
-        KestButton {
-            objectName: "transcript.editor.save"
-            kind: "primary"
-            size: "small"
-            text: qsTr("保存")
-            onClicked: editor.editing.save()
+        Row {
+            id: ending
+            objectName: "transcript.editor.ending"
+            anchors.right: parent.right
+            y: actions.oneLine ? 0 : changes.implicitHeight + 6
+            spacing: 6
+            KestButton {
+                objectName: "transcript.editor.cancel"
+                size: "small"
+                text: qsTr("取消")
+                onClicked: editor.editing.cancel()
+            }
+            KestButton {
+                objectName: "transcript.editor.save"
+                kind: "primary"
+                size: "small"
+                text: qsTr("保存")
+                onClicked: editor.editing.save()
+            }
         }
     }
 

@@ -78,19 +78,12 @@ void TranscriptEditing::save()
         deleteParagraph();
         return;
     }
-    // A text correction withdraws a pending undo offer and makes none of its own.
-    tab_.page().clearUndo();
+    // A saved correction can be taken back like the other changes: it may replace words the
+    // user had written by hand before. Not stored: the editor stays with the text as typed.
     const QString text = tab_.page().editText();
-    const auto failed = tab_.model().editTranscript(
-        tab_.id(), [&](TranscriptEdits& edits, const std::vector<TranscriptParagraph>& before) {
-            edits.setText(text, start, before);
-        });
-    // Not stored: the editor stays with the text as typed and says why.
-    if (failed) {
-        fail(*failed);
-        return;
-    }
-    close();
+    changeWithUndo(tr("已保存这段"), [text, start](TranscriptEdits& edits, const std::vector<TranscriptParagraph>& before) {
+        edits.setText(text, start, before);
+    });
 }
 
 void TranscriptEditing::deleteParagraph()

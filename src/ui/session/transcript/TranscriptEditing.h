@@ -12,7 +12,7 @@ class TranscriptTab;
 // Changing the transcript by hand, one paragraph at a time: the editor open on a
 // paragraph of the readable text, saving a corrected text, deleting, restoring the
 // transcript's own text, merging with the next paragraph, and the page's offer to
-// undo a delete, a restore or a merge for 8 s. Changes are the recording's hand
+// undo each of them for 8 s. Changes are the recording's hand
 // edits, kept apart from the recognised and proofread text; the model stores them.
 //
 // A change the model could not store leaves the editor open with the text as

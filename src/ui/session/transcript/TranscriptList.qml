@@ -138,11 +138,32 @@ ListView {
         list.contentY = from
         return Math.min(Math.max(y, top), bottom)
     }
+    // Far from the rows built, a glide would end where the rows between were only estimated
+    // to be, on another paragraph: the list is laid out at the row instead, its point at
+    // `fraction` of its height at `fraction` of the view. False when the row is near.
+    function jumpFar(row, fraction) {
+        if (list.itemAtIndex(row) !== null)
+            return false
+        if (fraction === 0.5) {
+            list.positionViewAtIndex(row, ListView.Center)
+            return true
+        }
+        list.positionViewAtIndex(row, ListView.Beginning)
+        const item = list.itemAtIndex(row)
+        if (item) {
+            const bottom = Math.max(list.originY, list.originY + list.contentHeight - list.height)
+            const y = item.y + fraction * item.height - fraction * list.height
+            list.contentY = Math.min(Math.max(y, list.originY), bottom)
+        }
+        return true
+    }
     function centre(start, animated) {
         const row = list.tab.rowOf(start)
         if (row < 0)
             return
         glide.stop()
+        if (jumpFar(row, 0.5))
+            return
         const y = targetY(row, 0.5)
         if (animated) {
             glide.from = list.contentY
@@ -160,6 +181,8 @@ ListView {
             return
         list.request += 1  // following takes over from a pending centring
         glide.stop()
+        if (jumpFar(row, 0.3))
+            return
         glide.from = list.contentY
         glide.to = targetY(row, 0.3)
         list.glideFor = 350

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import Orlatch.Kit
 
-// The offer to undo the last delete, restore or merge of a paragraph, for 8 s.
+// The offer to undo the last change of a paragraph (saved, deleted, restored, merged), for 8 s;
+// Ctrl+Z outside a text field does the same.
 Rectangle {
     id: bar
     required property var editing
