@@ -6,6 +6,7 @@ set -euo pipefail
 build=${1:-${ORLATCH_BUILD_DIR:-build}}
 theme="${XDG_DATA_HOME:-$HOME/.local/share}/icons/hicolor"
 for icon in "$build"/share/icons/hicolor/*/apps/orlatch.*; do
+    [ -e "$icon" ] || continue  # a build that drew no icon
     size=$(basename "$(dirname "$(dirname "$icon")")")
     mkdir -p "$theme/$size/apps"
     cmp -s "$icon" "$theme/$size/apps/$(basename "$icon")" || cp "$icon" "$theme/$size/apps/"

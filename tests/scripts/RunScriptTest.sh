@@ -12,7 +12,7 @@ setup() {
     local case=$1 uid=$2 missing=$3
     local dir=$work/$case
     mkdir -p "$dir/scripts" "$dir/data/models" "$dir/stubs"
-    cp "$repo/scripts/run.sh" "$repo/scripts/build.sh" "$repo/scripts/install-deps.sh" "$dir/scripts/"
+    cp "$repo/scripts/run.sh" "$repo/scripts/build.sh" "$repo/scripts/install-deps.sh" "$repo/scripts/install-icon.sh" "$dir/scripts/"
     : >"$dir/data/models/lid.176.ftz"
     local log=$dir/log
     : >"$log"
