@@ -39,7 +39,7 @@ public:
 
     // Whether the portal on `bus` offers global shortcuts at all.
     static QCoro::Task<bool> offered(QDBusConnection bus);
-    // A chord as the shortcuts specification writes a trigger: "CTRL+ALT+LOGO+r".
+    // A chord as the portal writes a trigger: "CTRL+ALT+LOGO+r".
     static QString trigger(const HotKeyChord& chord);
 
     // Binds these in a new session (the earlier one closes); none when the desktop refused.
