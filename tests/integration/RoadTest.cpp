@@ -159,9 +159,14 @@ struct Writer {
         peer->setPieceDelay(pieceDelay);
         peer->holdLastPieceUntil({});
         const QString& u = e.user;
-        if (u.contains(u"what day is the next meeting"_s))
+        // A question is told by the request's own question line: the transcript that every
+        // request carries may hear the same words in the meeting's speech.
+        const auto asks = [&u](const QString& question) {
+            return u.contains(u"Question: "_s + question) || u.contains(u"问题："_s + question);
+        };
+        if (asks(u"what day is the next meeting"_s))
             return ModelAnswer::of(askAnswer);
-        if (u.contains(u"when is the next meeting"_s))
+        if (asks(u"when is the next meeting"_s))
             return ModelAnswer::of(liveAnswer);
         if (u.contains(u"下面是一段录音的自动识别稿"_s))
             return ModelAnswer::of(u"术语：\n人名："_s);
