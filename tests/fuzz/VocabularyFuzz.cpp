@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -26,34 +28,52 @@ void Fuzz::one(QByteArrayView data)
 {
     const int kind = selector(data, 3);
     const QString folder = freshFolder(u"vocabulary"_s);
+    // The round trip's first read is the reader's read of the input: checked there, and the
+    // copy kept aside checked after it, with no read of its own (the reads are most of the time).
+    bool first = true;
+    const auto afterFirst = [&](const QString& file) {
+        if (std::exchange(first, false))
+            checkKept(file, data);
+    };
     if (kind == 0) {
         const QString file = folder + u"/vocabulary.txt"_s;
         writeBytes(file, data);
-        const QStringList terms = Vocabulary::load(file);
-        checkKept(file, data);
-        check(terms.size() <= Vocabulary::limit, "more terms than the list holds");
-        for (const QString& term : terms)
-            check(Vocabulary::isValidTerm(term), "a term the list does not take", term.toUtf8());
         roundTrip(
-            file, [&] { return std::optional(Vocabulary::load(file)); },
+            file,
+            [&] {
+                const QStringList terms = Vocabulary::load(file);
+                afterFirst(file);
+                check(terms.size() <= Vocabulary::limit, "more terms than the list holds");
+                for (const QString& term : terms)
+                    check(Vocabulary::isValidTerm(term), "a term the list does not take", term.toUtf8());
+                return std::optional(terms);
+            },
             [&](const QStringList& list) { Vocabulary::save(list, file); });
     } else if (kind == 1) {
         const QString file = folder + u"/vocabulary-meta.json"_s;
         writeBytes(file, data);
-        VocabularyMeta::load(file);
-        checkKept(file, data);
         roundTrip(
-            file, [&] { return std::optional(VocabularyMeta::load(file)); },
+            file,
+            [&] {
+                auto table = VocabularyMeta::load(file);
+                afterFirst(file);
+                return std::optional(std::move(table));
+            },
             [&](const VocabularyMeta::Table& table) { VocabularyMeta::save(table, file); });
     } else {
         const QString file = folder + u"/replacements.json"_s;
         writeBytes(file, data);
-        const std::vector<ReplacementRule> rules = ReplacementRules::load(file);
-        checkKept(file, data);
-        // A new spelling for a term, as the word sheet adds it.
-        ReplacementRules::adding(u"fuzz、fuz"_s, u"Fuzz"_s, rules);
         roundTrip(
-            file, [&] { return std::optional(ReplacementRules::load(file)); },
+            file,
+            [&] {
+                std::vector<ReplacementRule> rules = ReplacementRules::load(file);
+                const bool firstRead = first;
+                afterFirst(file);
+                if (firstRead)
+                    // A new spelling for a term, as the word sheet adds it.
+                    ReplacementRules::adding(u"fuzz、fuz"_s, u"Fuzz"_s, rules);
+                return std::optional(std::move(rules));
+            },
             [&](const std::vector<ReplacementRule>& list) { ReplacementRules::save(list, file); });
     }
 }
