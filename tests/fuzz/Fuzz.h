@@ -66,19 +66,24 @@ inline int selector(QByteArrayView& data, int count)
 // The file at `path` read, written back and read again: what was written must read,
 // and writing that again must give the same bytes. `read` gives an optional record
 // (none: the reader refused the file, which ends the check); `write` writes one.
-template <class Read, class Write>
-void roundTrip(const QString& path, Read read, Write write)
+// roundTripFrom starts from a record the harness has just read from the file as it stands.
+template <class Record, class Read, class Write>
+void roundTripFrom(const QString& path, const Record& first, Read read, Write write)
 {
-    auto first = read();
-    if (!first)
-        return;
-    write(*first);
+    write(first);
     const QByteArray written = readBytes(path);
     auto second = read();
     check(bool(second), "what the writer wrote does not read back", written);
     write(*second);
     const QByteArray again = readBytes(path);
     check(again == written, "a second write gives other bytes", written + "\n----\n" + again);
+}
+
+template <class Read, class Write>
+void roundTrip(const QString& path, Read read, Write write)
+{
+    if (auto first = read())
+        roundTripFrom(path, *first, read, write);
 }
 
 }  // namespace Fuzz

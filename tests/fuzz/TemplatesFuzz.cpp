@@ -18,7 +18,8 @@ void Fuzz::one(QByteArrayView data)
     const SummaryTemplate edited{u"custom-fuzz"_s, u"Fuzz"_s, u"Write it."_s};
     const std::vector<SummaryTemplate> changed = TemplateStore::upsert(edited, list);
     TemplateStore::save(changed, file);
-    check(TemplateStore::load(file) == changed, "the saved templates read back otherwise");
+    const std::vector<SummaryTemplate> saved = TemplateStore::load(file);
+    check(saved == changed, "the saved templates read back otherwise");
     bool emptyList = false;
     try {
         emptyList = Json::parseArray(data.toByteArray()).isEmpty();
@@ -26,8 +27,8 @@ void Fuzz::one(QByteArrayView data)
     }
     if (list.empty() && !emptyList)
         check(readBytes(folder + u"/templates-unreadable.json"_s) == data, "the unreadable templates were not kept");
-    roundTrip(
-        file, [&] { return std::optional(TemplateStore::load(file)); },
+    roundTripFrom(
+        file, saved, [&] { return std::optional(TemplateStore::load(file)); },
         [&](const std::vector<SummaryTemplate>& templates) { TemplateStore::save(templates, file); });
 }
 

@@ -31,8 +31,8 @@ void Fuzz::one(QByteArrayView data)
         const QStringList aside = QDir(folder).entryList({u"voices-unreadable*.json"_s});
         check(aside.isEmpty() || readBytes(folder + u'/' + aside.first()) == data, "the unreadable voices were not kept");
     }
-    roundTrip(
-        file, [&] { return std::optional(VoiceBook::load(file)); },
+    roundTripFrom(
+        file, after, [&] { return std::optional(VoiceBook::load(file)); },
         [&](const std::vector<VoiceProfile>& voices) { VoiceBook::save(voices, file); });
 }
 
