@@ -151,9 +151,8 @@ Item {
                 focusPolicy: Qt.TabFocus
                 padding: 0
                 Accessible.name: block.hitsHeader
-                Accessible.role: Accessible.Button
-                Accessible.checkable: true
-                Accessible.checked: block.hitsOpen
+                // Checked while the passages show; a press only asks (not checkable, so a push button).
+                checked: block.hitsOpen
                 onClicked: block.pane.toggleHits(block.index)
                 PressKeys.enabled: true
                 background: Rectangle {

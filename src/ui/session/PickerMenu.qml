@@ -19,7 +19,7 @@ T.AbstractButton {
     hoverEnabled: true
     implicitWidth: face.implicitWidth + 20
     implicitHeight: 24
-    Accessible.role: Accessible.ComboBox
+    Accessible.role: Accessible.ButtonMenu
     Accessible.name: label
     Accessible.description: currentName
     PressKeys.enabled: true
