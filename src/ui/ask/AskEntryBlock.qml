@@ -211,6 +211,8 @@ Item {
                 implicitWidth: 26
                 implicitHeight: 24
                 QuickTip.text: qsTr("更多")
+                // Every answer has one: its name says whose.
+                Accessible.name: qsTr("「%1」的更多操作").arg(block.question)
                 Accessible.role: Accessible.ButtonMenu
                 onClicked: menu.popup(this, 0, height)
             }
