@@ -38,10 +38,13 @@ T.AbstractButton {
             spacing: 5
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                // Cut at its end when the row gives the picker less than its width.
+                width: Math.min(implicitWidth, Math.max(0, picker.width - 20 - 13))
                 text: picker.currentName.length > 0 ? picker.currentName : picker.placeholder
                 textFormat: Text.PlainText
                 font: Theme.system(12)
                 color: picker.currentName.length > 0 ? Theme.label : Theme.textFaint
+                elide: Text.ElideRight
             }
             SymbolIcon {
                 anchors.verticalCenter: parent.verticalCenter
