@@ -18,7 +18,7 @@ T.AbstractButton {
     focusPolicy: Qt.TabFocus
     hoverEnabled: true
     // From the name's own width (the face's follows the width it is given): padding, name, gap, chevron.
-    implicitWidth: 20 + choiceText.implicitWidth + 5 + 8
+    implicitWidth: Math.ceil(20 + choiceText.implicitWidth + 5 + 8)  // whole pixels: a layout rounds, and a cut name would show
     implicitHeight: 24
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: label

@@ -741,6 +741,17 @@ TEST_F(SessionPageTest, TheBottomBarTurnsCompactWhenTheWholeBarDoesNotFit)
 TEST_F(SessionPageTest, TheSummaryRowStaysInsideTheColumn)
 {
     const SessionMeta waiting = untranscribed();
+    // Where the row has room, every picker shows its whole name.
+    connect(Kind::openAICompatible);
+    ASSERT_TRUE(open(waiting, {860 - 257, 560}));
+    ASSERT_TRUE(await(u"session.controls.generate"_s));
+    frames();
+    for (const QString& picker : {u"template"_s, u"profile"_s, u"language"_s}) {
+        QQuickItem* p = await(u"session.controls."_s + picker);
+        ASSERT_TRUE(p) << picker.toStdString();
+        for (const QQuickItem* part : p->findChildren<QQuickItem*>())
+            EXPECT_FALSE(part->property("truncated").toBool()) << picker.toStdString() << " cuts its name";
+    }
     // The model picker showing the longest name a person can give a service.
     providers->setProfiles(canaries::profiles());
     const auto longest = std::max_element(providers->profiles().begin(), providers->profiles().end(),
