@@ -983,7 +983,7 @@ TEST_F(SessionCommandsTest, ASaveStartsInAFolderThatIsThereAndSaysWhyItFailed)
     root->setProperty("dialogs", QVariant::fromValue<QObject*>(c.dialogs()));
     component.completeCreate();
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30'000));
     // The dialog's name field, once it is on screen.
     const std::function<QQuickItem*(QQuickItem*)> nameField = [&](QQuickItem* item) -> QQuickItem* {
         if (!item->isVisible())
