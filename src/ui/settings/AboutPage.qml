@@ -111,7 +111,7 @@ Column {
         title: qsTr("导出日志")
         nameFilters: [qsTr("文本文件") + " (*.txt)"]
         suggested: aboutPage.page.suggestedLogFile
-        onAccepted: aboutPage.page.saveLog(selectedFile)
+        onSaved: (file) => aboutPage.page.saveLog(file)
     }
     ConfirmDialog {
         objectName: "about.saveFailed"

@@ -168,6 +168,9 @@ std::vector<Finding> findings(const QmlFile& file, const Kinds& kinds)
             add(d.line, d.type, u"a stock %1 draws its title as markup"_s.arg(d.type));
         if (d.type == u"FileDialog"_s && has(d.members, uR"(\bfileMode\s*:\s*FileDialog\.SaveFile\b)"_s))
             add(d.line, d.type, u"Qt's own save dialog says \"Open\" on its button and may start in a folder that is not there: SaveFileDialog"_s);
+        if (d.type == u"SaveFileDialog"_s && has(d.members, uR"(\bonAccepted\s*:)"_s))
+            add(d.line, d.type, u"Qt's own save dialog answers a typed name or path joined onto its folder, without file: "
+                                u"(and nothing on Return): answer onSaved, which hands over the file"_s);
         if (d.type == u"Text"_s || d.type == u"TextEdit"_s || d.type == u"TextArea"_s || d.type == u"T.TextArea"_s) {
             if (!has(d.members, uR"(\btextFormat\s*:\s*(Text|TextEdit)\.PlainText\b)"_s))
                 add(d.line, d.type, u"a %1 without textFormat: Text.PlainText reads markup"_s.arg(d.type));
@@ -352,6 +355,8 @@ TEST(SourceRules, FindTheBareFormsAndOnlyThem)
         {"Rectangle { Accessible.role: Accessible.PageTabList; ChoiceButton { selected: on } }", 0},
         {"Pressable { role: Accessible.Link; Accessible.checkable: true }", 0},
         {"Text { textFormat: Text.PlainText; Accessible.role: Accessible.StaticText }", 0},
+        {"SaveFileDialog { onAccepted: save(selectedFile) }", 1},
+        {"SaveFileDialog { onSaved: (file) => save(file) }", 0},
     };
     // The kit as the views see it, and a view's own button made of the kit's.
     const std::vector<QmlFile> kit{
