@@ -263,6 +263,7 @@ struct Window {
     Range frames;
     double weight = 0; // its length in windows of the nominal size
     std::vector<double> x;
+    double pitch = 0; // log2 Hz, the voiced frames' mean (the recording's where too few are voiced)
 };
 
 constexpr int windowDims = d + 1; // the cepstral mean and the pitch
@@ -481,6 +482,53 @@ double separation(const std::vector<Window>& windows, const std::vector<std::siz
     return norm * norm / std::max(spread(a, ca) + spread(b, cb), 1e-9);
 }
 
+// The same with what the clusters' difference in pitch explains taken off: how
+// one voice's windows move with its pitch (the slope of each dimension on the
+// pitch inside the two clusters) times the clusters' difference in pitch. A
+// voice that speaks low at one time and high at another differs from itself
+// in pitch and in what goes with it; two people differ in more.
+double pitchFreeSeparation(const std::vector<Window>& windows, const std::vector<std::size_t>& a,
+                           const std::vector<std::size_t>& b)
+{
+    const std::size_t n = windows.front().x.size();
+    std::vector<double> slope(n, 0.0);
+    double across = 0;
+    for (const std::vector<std::size_t>* list : {&a, &b}) {
+        std::vector<double> c(n, 0.0);
+        double w = 0, p = 0;
+        for (std::size_t i : *list) {
+            for (std::size_t k = 0; k < n; ++k)
+                c[k] += windows[i].weight * windows[i].x[k];
+            p += windows[i].weight * windows[i].pitch;
+            w += windows[i].weight;
+        }
+        p /= w;
+        for (std::size_t i : *list) {
+            const double e = windows[i].pitch - p;
+            for (std::size_t k = 0; k < n; ++k)
+                slope[k] += windows[i].weight * e * (windows[i].x[k] - c[k] / w);
+            across += windows[i].weight * e * e;
+        }
+    }
+    if (!(across > 0))
+        return separation(windows, a, b);
+    for (double& v : slope)
+        v /= across;
+    std::vector<Window> corrected;
+    std::vector<std::size_t> ca, cb;
+    for (const std::vector<std::size_t>* list : {&a, &b})
+        for (std::size_t i : *list) {
+            Window w;
+            w.weight = windows[i].weight;
+            w.x = windows[i].x;
+            for (std::size_t k = 0; k < n; ++k)
+                w.x[k] -= slope[k] * windows[i].pitch;
+            (list == &a ? ca : cb).push_back(corrected.size());
+            corrected.push_back(std::move(w));
+        }
+    return separation(corrected, ca, cb);
+}
+
 // Ward's cost of merging two clusters, as in the first stage, but with each
 // cluster's weight counted up to `most` windows only: a voice drifts over a
 // long recording (topics, mood, the room), so more of its speech is not ever
@@ -512,9 +560,9 @@ double mergeCost(const std::vector<Window>& windows, const std::vector<std::size
 }
 
 // The second stage of the clustering: the two clusters least apart merge
-// while they are less apart than `least`, unless so much speech shows them
-// apart that Ward's cost is past `sure`: two close voices that talk long are
-// still two.
+// while they are less apart than `least`, with their difference in pitch or
+// without what it explains, unless so much speech shows them apart that
+// Ward's cost is past `sure`: two close voices that talk long are still two.
 void mergeBySeparation(const std::vector<Window>& windows, std::vector<int>& owner, double least, double sure,
                        double evidence)
 {
@@ -528,7 +576,9 @@ void mergeBySeparation(const std::vector<Window>& windows, std::vector<int>& own
         int keep = -1, fold = -1;
         for (auto a = members.begin(); a != members.end(); ++a)
             for (auto b = std::next(a); b != members.end(); ++b) {
-                const double v = separation(windows, a->second, b->second);
+                double v = separation(windows, a->second, b->second);
+                if (v >= least)
+                    v = std::min(v, pitchFreeSeparation(windows, a->second, b->second));
                 if (v < lowest && mergeCost(windows, a->second, b->second, evidence) < sure) {
                     lowest = v;
                     keep = a->first;
@@ -604,6 +654,7 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
             for (int k = 0; k < d; ++k)
                 w.x[std::size_t(k)] /= double(w.frames.second - w.frames.first);
             w.x[d] = voiced >= 10 ? pitch / voiced : meanPitch;
+            w.pitch = w.x[d];
             windows.push_back(std::move(w));
         }
     }

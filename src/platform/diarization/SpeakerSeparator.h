@@ -18,7 +18,9 @@
 // merge bottom-up (Ward) while a merge costs less than an information
 // criterion's price of one more cluster, then clusters merge while their
 // windows are less apart than one voice's windows cut in two would be
-// (Fisher's ratio), unless the speech shows them apart for sure. A model of
+// (Fisher's ratio, also with what their difference in pitch explains taken
+// off: an acted voice, low here and high there, is one), unless the speech
+// shows them apart for sure. A model of
 // each speaker's frames (a Gaussian mixture) then labels every tenth of a
 // second (Viterbi), a change of speaker costing far less at a pause than
 // inside speech, so that short replies keep their own label; the speakers are

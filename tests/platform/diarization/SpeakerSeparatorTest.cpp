@@ -214,3 +214,30 @@ TEST(SpeakerSeparatorTest, TheCleanCepstrumMovesLittleWithThePitch)
     const double clean = distance(meanCepstrum(low, true), meanCepstrum(high, true));
     EXPECT_LT(clean, 0.7 * plain) << "plain " << plain << ", clean " << clean;
 }
+
+// An acted voice, each sentence at its own pitch over a wide range with the same
+// throat, is one speaker: what its pitch explains of the difference between its
+// low and its high sentences does not make them two. Beside another voice it
+// is still one of two.
+TEST(SpeakerSeparatorTest, AWideVoiceIsOne)
+{
+    ORLATCH_NEED(fliteAvailable(), "flite");
+    QTemporaryDir folder;
+    struct Case {
+        std::vector<FliteVoice> voices;
+        unsigned seed;
+    };
+    const std::vector<Case> cases = {
+        {{{u"slt"_s, 219, 372}}, 4},
+        {{{u"slt"_s, 219, 372}}, 5},
+        {{{u"slt"_s, 219, 372}, {u"rms"_s}}, 7},
+    };
+    for (const Case& c : cases) {
+        const Conversation talk = fliteConversation(c.voices, 120, {true, -60}, c.seed, folder.path());
+        const SpeakerSeparator::Result result = SpeakerSeparator().separate(talk.samples);
+        const std::string what = c.voices.front().name.toStdString() + " and " + std::to_string(c.voices.size() - 1) +
+                                 " more, seed " + std::to_string(c.seed);
+        EXPECT_EQ(speakersIn(result), int(c.voices.size())) << what;
+        EXPECT_LT(errorRates(talk, result.segments).total(), 0.15) << what;
+    }
+}
