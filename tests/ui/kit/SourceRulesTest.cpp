@@ -1,9 +1,16 @@
 // The kit's rules held over every view file under src/: a name a person or a
-// model set is drawn by a component that shows plain text, and a control owns
-// the keys that press it. The test reads the QML as written and fails on the
-// bare forms, each with its file and line.
+// model set is drawn by a component that shows plain text, a control owns
+// the keys that press it, and a list's header or footer does not lay its list
+// out while the list makes it. The test reads the QML as written and fails on
+// the bare forms, each with its file and line. And what Qt reports of a view
+// as it runs fails the test that loaded the view (tests/support/TestMain.cpp).
 
 #include "support/Testing.h"
+
+#include <gtest/gtest-spi.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +20,7 @@
 #include <QSet>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -93,6 +101,30 @@ bool has(const QString& members, const QString& pattern)
     return QRegularExpression(pattern).match(members).hasMatch();
 }
 
+int lineAt(const QString& code, qsizetype at) { return int(code.left(at).count(u'\n')) + 1; }
+
+// A handler's code from `from`: to the end of its line, or of the block that line opens.
+QString handlerAt(const QString& code, qsizetype from)
+{
+    qsizetype end = from;
+    for (int depth = 0; end < code.size(); ++end) {
+        const QChar c = code[end];
+        if (c == u'\n' && depth <= 0)
+            break;
+        depth += c == u'{' || c == u'(' ? 1 : c == u'}' || c == u')' ? -1 : 0;
+    }
+    return code.mid(from, end - from);
+}
+
+// The whole text of the object whose opening brace is at `open`, nested objects included.
+QString objectAt(const QString& code, qsizetype open)
+{
+    qsizetype end = open + 1;
+    for (int depth = 1; end < code.size() && depth > 0; ++end)
+        depth += code[end] == u'{' ? 1 : code[end] == u'}' ? -1 : 0;
+    return code.mid(open, end - open);
+}
+
 // The stock controls whose own label reads markup, and what replaces them.
 const std::map<QString, QString> bareForms = {
     {u"MenuItem"_s, u"a stock MenuItem reads markup: PlainMenuItem"_s},
@@ -162,22 +194,32 @@ std::vector<Finding> findings(const QmlFile& file, const QSet<QString>& pressing
     // A key handler anywhere that presses a button by hand.
     for (auto it = pressKey.globalMatch(file.code); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        // To the end of its line, or of the block that line opens.
-        qsizetype end = m.capturedEnd();
-        for (int depth = 0; end < file.code.size(); ++end) {
-            const QChar c = file.code[end];
-            if (c == u'\n' && depth <= 0)
-                break;
-            depth += c == u'{' || c == u'(' ? 1 : c == u'}' || c == u')' ? -1 : 0;
-        }
-        const QString handler = file.code.mid(m.capturedEnd(), end - m.capturedEnd());
-        if (has(handler, uR"(\bclicked\s*\()"_s))
-            add(int(file.code.left(m.capturedStart()).count(u'\n')) + 1, u"Keys"_s,
+        if (has(handlerAt(file.code, m.capturedEnd()), uR"(\bclicked\s*\()"_s))
+            add(lineAt(file.code, m.capturedStart()), u"Keys"_s,
                 u"a key handler that clicks: the control's PressKeys owns Space, Return and Enter"_s);
+    }
+    // A list's header or footer is made by the list while it lays out. Its handlers fire while it
+    // is made (a Column's height, Component.onCompleted): one that lays the list out then has the
+    // list make it a second time inside the first making, which Qt refuses and then completes the
+    // first making twice (a crash). Such a handler waits until the item is the list's own.
+    static const QRegularExpression listEnd(uR"(\b(header|footer)\s*:\s*(?:[A-Za-z]\w*\.)?[A-Z]\w*\s*\{)"_s);
+    static const QRegularExpression handler(uR"(\bon[A-Z]\w*\s*:)"_s);
+    for (auto it = listEnd.globalMatch(file.code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype open = m.capturedEnd() - 1;
+        const QString object = objectAt(file.code, open);
+        for (auto h = handler.globalMatch(object); h.hasNext();) {
+            const QRegularExpressionMatch hm = h.next();
+            const QString code = handlerAt(object, hm.capturedEnd());
+            if (has(code, uR"(\.(positionViewAt\w*|forceLayout)\s*\()"_s) && !has(code, uR"(\b(header|footer)Item\b)"_s))
+                add(lineAt(file.code, open + hm.capturedStart()), u"ListEnd"_s,
+                    u"a %1's handler lays its list out while the list may still be making it: first check that it is the list's %1Item"_s
+                        .arg(m.captured(1)));
+        }
     }
     for (auto it = attachedTip.globalMatch(file.code); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        add(int(file.code.left(m.capturedStart()).count(u'\n')) + 1, u"ToolTip"_s, u"a stock ToolTip reads markup: QuickTip.text"_s);
+        add(lineAt(file.code, m.capturedStart()), u"ToolTip"_s, u"a stock ToolTip reads markup: QuickTip.text"_s);
     }
     // Inside any item an id named like a property of every item ("layer.ask") reads that property instead.
     static const QRegularExpression shadowingId(
@@ -185,7 +227,7 @@ std::vector<Finding> findings(const QmlFile& file, const QSet<QString>& pressing
         uR"(clip|scale|rotation|transform|resources|transitions|x|y|z)\b)"_s);
     for (auto it = shadowingId.globalMatch(file.code); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        add(int(file.code.left(m.capturedStart()).count(u'\n')) + 1, u"id"_s,
+        add(lineAt(file.code, m.capturedStart()), u"id"_s,
             u"the id \"%1\" is also a property of every item, which can stand in front of it: a name of its own"_s.arg(m.captured(1)));
     }
     return out;
@@ -310,6 +352,11 @@ TEST(SourceRules, FindTheBareFormsAndOnlyThem)
         {"FileDialog { fileMode: FileDialog.SaveFile; title: t }", 1},
         {"FileDialog { fileMode: FileDialog.OpenFiles }", 0},
         {"SaveFileDialog { title: t }", 0},
+        {"ListView { id: l; header: Column { onHeightChanged: l.positionViewAtBeginning() } }", 1},
+        {"ListView { id: l; footer: Item {\n    Item { Component.onCompleted: {\n        l.forceLayout()\n    } }\n} }", 1},
+        {"ListView { id: l; header: Column { id: h; onHeightChanged: if (l.headerItem === h) l.positionViewAtBeginning() } }", 0},
+        {"ListView { id: l; header: Column { onHeightChanged: Qt.callLater(l.positionViewAtBeginning) } }", 0},
+        {"ListView { id: l; header: Column {}; onHeightChanged: l.positionViewAtBeginning() }", 0},
     };
     // The kit as the views see it, and a view's own button made of the kit's.
     const std::vector<QmlFile> kit{
@@ -324,5 +371,30 @@ TEST(SourceRules, FindTheBareFormsAndOnlyThem)
         for (const Finding& f : findings(files.front(), pressingTypes(files)))
             found << f.toString();
         EXPECT_EQ(found.size(), c.found) << c.qml << "\n" << found.join(u'\n').toStdString();
+    }
+}
+
+// A binding loop, and a component made again from a handler that runs while its first making
+// is under way, each fail the test whose view did it.
+TEST(ViewFaults, FailTheTestThatLoadedTheView)
+{
+    const struct {
+        const char* qml;
+        const char* reported;
+    } cases[] = {
+        {"Item { property int a: b + 1; property int b: a + 1 }", "Binding loop detected"},
+        {"Item {\n    Component { id: again; Item { Component.onCompleted: again.createObject(null) } }\n"
+         "    Component.onCompleted: again.createObject(null)\n}",
+         "Cannot create new component instance before completing the previous"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.qml);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import QtQuick\n") + c.qml, QUrl(u"qrc:/view-fault.qml"_s));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> made;
+        EXPECT_NONFATAL_FAILURE(made.reset(component.create()), c.reported);
+        EXPECT_TRUE(made);
     }
 }
