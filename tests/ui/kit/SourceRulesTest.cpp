@@ -9,16 +9,16 @@
 
 #include <gtest/gtest-spi.h>
 
-#include <QQmlComponent>
-#include <QQmlEngine>
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -221,6 +221,26 @@ std::vector<Finding> findings(const QmlFile& file, const QSet<QString>& pressing
         const QRegularExpressionMatch m = it.next();
         add(lineAt(file.code, m.capturedStart()), u"ToolTip"_s, u"a stock ToolTip reads markup: QuickTip.text"_s);
     }
+    // A menu that holds a submenu is made when it first opens. Made with a view that is then
+    // dropped half-made (a tab left while its rows were being made), its submenu is taken apart
+    // before it, and the menu then reaches the submenu gone (a crash in Qt's menu).
+    static const QRegularExpression menu(uR"((?<![\w.])PlainMenu\s*\{)"_s);
+    static const QRegularExpression firstUse(uR"((?<![\w.])OnFirstUse\s*\{)"_s);
+    std::vector<std::pair<qsizetype, qsizetype>> madeOnFirstUse;
+    for (auto it = firstUse.globalMatch(file.code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        madeOnFirstUse.emplace_back(m.capturedEnd() - 1, m.capturedEnd() - 1 + objectAt(file.code, m.capturedEnd() - 1).size());
+    }
+    for (auto it = menu.globalMatch(file.code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype open = m.capturedEnd() - 1;
+        const bool holdsMenu = menu.match(objectAt(file.code, open), 1).hasMatch();
+        const bool onFirstUse = std::any_of(madeOnFirstUse.begin(), madeOnFirstUse.end(),
+                                            [&](const auto& range) { return range.first < open && open < range.second; });
+        if (holdsMenu && !onFirstUse)
+            add(lineAt(file.code, m.capturedStart()), u"SubMenu"_s,
+                u"a menu with a submenu is made when it first opens: put it in an OnFirstUse"_s);
+    }
     // Inside any item an id named like a property of every item ("layer.ask") reads that property instead.
     static const QRegularExpression shadowingId(
         uR"(\bid\s*:\s*(layer|parent|data|state|states|children|anchors|width|height|visible|opacity|enabled|focus|)"
@@ -263,6 +283,7 @@ const std::map<std::pair<QString, QString>, QString> allowed = {
     {{u"ui/kit/PlainMenuItem.qml"_s, u"MenuItem"_s}, u"the plain item itself: its label is a plain Text"_s},
     {{u"ui/kit/PlainComboBox.qml"_s, u"ComboBox"_s}, u"the plain combo box itself: its entries are PlainMenuItems"_s},
     {{u"ui/kit/SaveFileDialog.qml"_s, u"FileDialog"_s}, u"the kit's save dialog itself: a Save button and a folder that exists"_s},
+    {{u"ui/main/Sidebar.qml"_s, u"SubMenu"_s}, u"the sidebar's one row menu, made with the window in one go and never dropped half-made"_s},
 };
 
 std::vector<QmlFile> viewFiles()
@@ -319,7 +340,7 @@ TEST(SourceRules, FindTheBareFormsAndOnlyThem)
         int found;
     } cases[] = {
         {"Menu { MenuItem { text: model.name } }", 2},
-        {"PlainMenu { PlainMenuItem { text: model.name } PlainMenu { title: model.name } }", 0},
+        {"OnFirstUse { sourceComponent: Component { PlainMenu { PlainMenuItem { text: model.name } PlainMenu { title: model.name } } } }", 0},
         {"Item { Menu { title: name } }", 1},
         {"Item {\n    // MenuItem { text: name } was here\n    property string s: \"Label { text: x }\"\n}", 0},
         {"Text { text: name }", 1},
@@ -357,6 +378,8 @@ TEST(SourceRules, FindTheBareFormsAndOnlyThem)
         {"ListView { id: l; header: Column { id: h; onHeightChanged: if (l.headerItem === h) l.positionViewAtBeginning() } }", 0},
         {"ListView { id: l; header: Column { onHeightChanged: Qt.callLater(l.positionViewAtBeginning) } }", 0},
         {"ListView { id: l; header: Column {}; onHeightChanged: l.positionViewAtBeginning() }", 0},
+        {"Item { PlainMenu { PlainMenuItem {} PlainMenu { title: t } } }", 1},
+        {"Item { PlainMenu { PlainMenuItem {} } PlainMenu { PlainMenuItem {} } }", 0},
     };
     // The kit as the views see it, and a view's own button made of the kit's.
     const std::vector<QmlFile> kit{
