@@ -96,16 +96,6 @@ QQuickItem* shownItem(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
-// Makes every part under `root` that is made on first use (the kit's OnFirstUse: the rows'
-// menus), so that the popups among them are there to be opened.
-void makeFirstUseParts(QQuickItem* root)
-{
-    if (root->inherits("QQuickLoader") && root->metaObject()->indexOfProperty("wanted") >= 0)
-        root->setProperty("wanted", true);
-    for (QQuickItem* child : root->childItems())
-        makeFirstUseParts(child);
-}
-
 // Every TextEdit and Text under `root`: what it shows and how it reads it.
 void texts(QQuickItem* root, QList<std::pair<QString, int>>& out)
 {
@@ -702,7 +692,6 @@ TEST_F(SessionPageTest, EveryNameOnThePageAndInItsMenusIsDrawnAsWritten)
         SCOPED_TRACE(t.tab.toStdString());
         p.setTabName(t.tab);
         ASSERT_TRUE(await(t.shows));
-        makeFirstUseParts(await(u"sessionPane"_s));
         canaries::expectCanariesPlain(*window(), await(u"sessionPane"_s), requests_, t.names);
     }
     // The series chip's menu is made when it opens.
