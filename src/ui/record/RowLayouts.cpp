@@ -167,7 +167,9 @@ std::vector<QQuickItem*> laidOut(const QQuickItem* parent)
 
 FlowRow::FlowRow(QQuickItem* parent) : QQuickItem(parent)
 {
-    connect(this, &FlowRow::layoutChanged, this, &QQuickItem::polish);
+    for (auto changed : {&FlowRow::spacingChanged, &FlowRow::columnsChanged, &FlowRow::columnSpacingChanged,
+                         &FlowRow::gridChanged})
+        connect(this, changed, this, &QQuickItem::polish);
 }
 
 void FlowRow::watch(QQuickItem* child)

@@ -66,16 +66,21 @@ public:
 class FlowRow : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(double spacing MEMBER spacing_ NOTIFY layoutChanged)
-    Q_PROPERTY(int columns MEMBER columns_ NOTIFY layoutChanged)
-    Q_PROPERTY(double columnSpacing MEMBER columnSpacing_ NOTIFY layoutChanged)
-    Q_PROPERTY(bool grid MEMBER grid_ NOTIFY layoutChanged)  // false: flowing rows whatever the width
+    // A signal each: a binding of one that reads another (`columns` from `columnSpacing`) is
+    // not told of its own change, which Qt reports as a binding loop.
+    Q_PROPERTY(double spacing MEMBER spacing_ NOTIFY spacingChanged)
+    Q_PROPERTY(int columns MEMBER columns_ NOTIFY columnsChanged)
+    Q_PROPERTY(double columnSpacing MEMBER columnSpacing_ NOTIFY columnSpacingChanged)
+    Q_PROPERTY(bool grid MEMBER grid_ NOTIFY gridChanged)  // false: flowing rows whatever the width
 
 public:
     explicit FlowRow(QQuickItem* parent = nullptr);
 
 signals:
-    void layoutChanged();
+    void spacingChanged();
+    void columnsChanged();
+    void columnSpacingChanged();
+    void gridChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& data) override;

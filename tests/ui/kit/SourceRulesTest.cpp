@@ -1,18 +1,27 @@
 // The kit's rules held over every view file under src/: a name a person or a
-// model set is drawn by a component that shows plain text, a control owns the
-// keys that press it, and a control's role is its type's. The test reads the QML as written and fails on the
-// bare forms, each with its file and line.
+// model set is drawn by a component that shows plain text, a control owns
+// the keys that press it, a control's role is its type's, and a list's header
+// or footer does not lay its list out while the list makes it. The test reads the
+// QML as written and fails on the bare forms, each with its file and line. And what
+// Qt reports of a view as it runs fails the test that loaded the view
+// (tests/support/TestMain.cpp).
 
 #include "support/Testing.h"
+
+#include <gtest/gtest-spi.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -91,6 +100,30 @@ std::vector<Declaration> declarations(const QString& code)
 bool has(const QString& members, const QString& pattern)
 {
     return QRegularExpression(pattern).match(members).hasMatch();
+}
+
+int lineAt(const QString& code, qsizetype at) { return int(code.left(at).count(u'\n')) + 1; }
+
+// A handler's code from `from`: to the end of its line, or of the block that line opens.
+QString handlerAt(const QString& code, qsizetype from)
+{
+    qsizetype end = from;
+    for (int depth = 0; end < code.size(); ++end) {
+        const QChar c = code[end];
+        if (c == u'\n' && depth <= 0)
+            break;
+        depth += c == u'{' || c == u'(' ? 1 : c == u'}' || c == u')' ? -1 : 0;
+    }
+    return code.mid(from, end - from);
+}
+
+// The whole text of the object whose opening brace is at `open`, nested objects included.
+QString objectAt(const QString& code, qsizetype open)
+{
+    qsizetype end = open + 1;
+    for (int depth = 1; end < code.size() && depth > 0; ++end)
+        depth += code[end] == u'{' ? 1 : code[end] == u'}' ? -1 : 0;
+    return code.mid(open, end - open);
 }
 
 // The stock controls whose own label reads markup, and what replaces them.
@@ -193,22 +226,52 @@ std::vector<Finding> findings(const QmlFile& file, const Kinds& kinds)
     // A key handler anywhere that presses a button by hand.
     for (auto it = pressKey.globalMatch(file.code); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        // To the end of its line, or of the block that line opens.
-        qsizetype end = m.capturedEnd();
-        for (int depth = 0; end < file.code.size(); ++end) {
-            const QChar c = file.code[end];
-            if (c == u'\n' && depth <= 0)
-                break;
-            depth += c == u'{' || c == u'(' ? 1 : c == u'}' || c == u')' ? -1 : 0;
-        }
-        const QString handler = file.code.mid(m.capturedEnd(), end - m.capturedEnd());
-        if (has(handler, uR"(\bclicked\s*\()"_s))
-            add(int(file.code.left(m.capturedStart()).count(u'\n')) + 1, u"Keys"_s,
+        if (has(handlerAt(file.code, m.capturedEnd()), uR"(\bclicked\s*\()"_s))
+            add(lineAt(file.code, m.capturedStart()), u"Keys"_s,
                 u"a key handler that clicks: the control's PressKeys owns Space, Return and Enter"_s);
+    }
+    // A list's header or footer is made by the list while it lays out. Its handlers fire while it
+    // is made (a Column's height, Component.onCompleted): one that lays the list out then has the
+    // list make it a second time inside the first making, which Qt refuses and then completes the
+    // first making twice (a crash). Such a handler waits until the item is the list's own.
+    static const QRegularExpression listEnd(uR"(\b(header|footer)\s*:\s*(?:[A-Za-z]\w*\.)?[A-Z]\w*\s*\{)"_s);
+    static const QRegularExpression handler(uR"(\bon[A-Z]\w*\s*:)"_s);
+    for (auto it = listEnd.globalMatch(file.code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype open = m.capturedEnd() - 1;
+        const QString object = objectAt(file.code, open);
+        for (auto h = handler.globalMatch(object); h.hasNext();) {
+            const QRegularExpressionMatch hm = h.next();
+            const QString code = handlerAt(object, hm.capturedEnd());
+            if (has(code, uR"(\.(positionViewAt\w*|forceLayout)\s*\()"_s) && !has(code, uR"(\b(header|footer)Item\b)"_s))
+                add(lineAt(file.code, open + hm.capturedStart()), u"ListEnd"_s,
+                    u"a %1's handler lays its list out while the list may still be making it: first check that it is the list's %1Item"_s
+                        .arg(m.captured(1)));
+        }
     }
     for (auto it = attachedTip.globalMatch(file.code); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        add(int(file.code.left(m.capturedStart()).count(u'\n')) + 1, u"ToolTip"_s, u"a stock ToolTip reads markup: QuickTip.text"_s);
+        add(lineAt(file.code, m.capturedStart()), u"ToolTip"_s, u"a stock ToolTip reads markup: QuickTip.text"_s);
+    }
+    // A menu that holds a submenu is made when it first opens. Made with a view that is then
+    // dropped half-made (a tab left while its rows were being made), its submenu is taken apart
+    // before it, and the menu then reaches the submenu gone (a crash in Qt's menu).
+    static const QRegularExpression menu(uR"((?<![\w.])PlainMenu\s*\{)"_s);
+    static const QRegularExpression firstUse(uR"((?<![\w.])OnFirstUse\s*\{)"_s);
+    std::vector<std::pair<qsizetype, qsizetype>> madeOnFirstUse;
+    for (auto it = firstUse.globalMatch(file.code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        madeOnFirstUse.emplace_back(m.capturedEnd() - 1, m.capturedEnd() - 1 + objectAt(file.code, m.capturedEnd() - 1).size());
+    }
+    for (auto it = menu.globalMatch(file.code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype open = m.capturedEnd() - 1;
+        const bool holdsMenu = menu.match(objectAt(file.code, open), 1).hasMatch();
+        const bool onFirstUse = std::any_of(madeOnFirstUse.begin(), madeOnFirstUse.end(),
+                                            [&](const auto& range) { return range.first < open && open < range.second; });
+        if (holdsMenu && !onFirstUse)
+            add(lineAt(file.code, m.capturedStart()), u"SubMenu"_s,
+                u"a menu with a submenu is made when it first opens: put it in an OnFirstUse"_s);
     }
     // Inside any item an id named like a property of every item ("layer.ask") reads that property instead.
     static const QRegularExpression shadowingId(
@@ -216,7 +279,7 @@ std::vector<Finding> findings(const QmlFile& file, const Kinds& kinds)
         uR"(clip|scale|rotation|transform|resources|transitions|x|y|z)\b)"_s);
     for (auto it = shadowingId.globalMatch(file.code); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        add(int(file.code.left(m.capturedStart()).count(u'\n')) + 1, u"id"_s,
+        add(lineAt(file.code, m.capturedStart()), u"id"_s,
             u"the id \"%1\" is also a property of every item, which can stand in front of it: a name of its own"_s.arg(m.captured(1)));
     }
     return out;
@@ -256,6 +319,7 @@ const std::map<std::pair<QString, QString>, QString> allowed = {
     {{u"ui/kit/PlainComboBox.qml"_s, u"ComboBox"_s}, u"the plain combo box itself: its entries are PlainMenuItems"_s},
     {{u"ui/kit/SaveFileDialog.qml"_s, u"FileDialog"_s}, u"the kit's save dialog itself: a Save button and a folder that exists"_s},
     {{u"ui/player/MenuRow.qml"_s, u"T.MenuItem"_s}, u"a player menu's row, a menu item to screen readers: its label is a plain Text"_s},
+    {{u"ui/main/Sidebar.qml"_s, u"SubMenu"_s}, u"the sidebar's one row menu, made with the window in one go and never dropped half-made"_s},
 };
 
 std::vector<QmlFile> viewFiles()
@@ -312,7 +376,7 @@ TEST(SourceRules, FindTheBareFormsAndOnlyThem)
         int found;
     } cases[] = {
         {"Menu { MenuItem { text: model.name } }", 2},
-        {"PlainMenu { PlainMenuItem { text: model.name } PlainMenu { title: model.name } }", 0},
+        {"OnFirstUse { sourceComponent: Component { PlainMenu { PlainMenuItem { text: model.name } PlainMenu { title: model.name } } } }", 0},
         {"Item { Menu { title: name } }", 1},
         {"Item {\n    // MenuItem { text: name } was here\n    property string s: \"Label { text: x }\"\n}", 0},
         {"Text { text: name }", 1},
@@ -357,6 +421,13 @@ TEST(SourceRules, FindTheBareFormsAndOnlyThem)
         {"Text { textFormat: Text.PlainText; Accessible.role: Accessible.StaticText }", 0},
         {"SaveFileDialog { onAccepted: save(selectedFile) }", 1},
         {"SaveFileDialog { onSaved: (file) => save(file) }", 0},
+        {"ListView { id: l; header: Column { onHeightChanged: l.positionViewAtBeginning() } }", 1},
+        {"ListView { id: l; footer: Item {\n    Item { Component.onCompleted: {\n        l.forceLayout()\n    } }\n} }", 1},
+        {"ListView { id: l; header: Column { id: h; onHeightChanged: if (l.headerItem === h) l.positionViewAtBeginning() } }", 0},
+        {"ListView { id: l; header: Column { onHeightChanged: Qt.callLater(l.positionViewAtBeginning) } }", 0},
+        {"ListView { id: l; header: Column {}; onHeightChanged: l.positionViewAtBeginning() }", 0},
+        {"Item { PlainMenu { PlainMenuItem {} PlainMenu { title: t } } }", 1},
+        {"Item { PlainMenu { PlainMenuItem {} } PlainMenu { PlainMenuItem {} } }", 0},
     };
     // The kit as the views see it, and a view's own button made of the kit's.
     const std::vector<QmlFile> kit{
@@ -372,5 +443,30 @@ TEST(SourceRules, FindTheBareFormsAndOnlyThem)
         for (const Finding& f : findings(files.front(), kindsOf(files)))
             found << f.toString();
         EXPECT_EQ(found.size(), c.found) << c.qml << "\n" << found.join(u'\n').toStdString();
+    }
+}
+
+// A binding loop, and a component made again from a handler that runs while its first making
+// is under way, each fail the test whose view did it.
+TEST(ViewFaults, FailTheTestThatLoadedTheView)
+{
+    const struct {
+        const char* qml;
+        const char* reported;
+    } cases[] = {
+        {"Item { property int a: b + 1; property int b: a + 1 }", "Binding loop detected"},
+        {"Item {\n    Component { id: again; Item { Component.onCompleted: again.createObject(null) } }\n"
+         "    Component.onCompleted: again.createObject(null)\n}",
+         "Cannot create new component instance before completing the previous"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.qml);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import QtQuick\n") + c.qml, QUrl(u"qrc:/view-fault.qml"_s));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> made;
+        EXPECT_NONFATAL_FAILURE(made.reset(component.create()), c.reported);
+        EXPECT_TRUE(made);
     }
 }

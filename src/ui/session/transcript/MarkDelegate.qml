@@ -67,39 +67,47 @@ Item {
     }
 
     function openMenu() {
-        if (row.tab.canMark)
-            menu.popup(label, 0, label.height)
+        if (!row.tab.canMark)
+            return
+        menuSlot.wanted = true
+        menuSlot.item.popup(label, 0, label.height)
     }
 
-    PlainMenu {
-        id: menu
-        objectName: "transcript.markMenu"
-        PlainMenuItem {
-            objectName: "transcript.markMenu.note"
-            text: qsTr("修改笔记…")
-            onTriggered: row.tab.editMarkNote(row.markTime)
-        }
-        PlainMenu {
-            id: kinds
-            title: qsTr("改成")
-            Instantiator {
-                model: row.tab.markKinds(row.markKind)
-                delegate: PlainMenuItem {
-                    required property var modelData
-                    objectName: "transcript.markMenu.kind." + modelData.kind
-                    text: modelData.label
-                    enabled: !modelData.current
-                    onTriggered: row.tab.setMarkKind(row.markTime, modelData.kind)
+    // Made when it first opens (see SpeakerTagView).
+    OnFirstUse {
+        id: menuSlot
+        sourceComponent: Component {
+            PlainMenu {
+                id: menu
+                objectName: "transcript.markMenu"
+                PlainMenuItem {
+                    objectName: "transcript.markMenu.note"
+                    text: qsTr("修改笔记…")
+                    onTriggered: row.tab.editMarkNote(row.markTime)
                 }
-                onObjectAdded: (index, object) => kinds.insertItem(index, object)
-                onObjectRemoved: (index, object) => kinds.removeItem(object)
+                PlainMenu {
+                    id: kinds
+                    title: qsTr("改成")
+                    Instantiator {
+                        model: row.tab.markKinds(row.markKind)
+                        delegate: PlainMenuItem {
+                            required property var modelData
+                            objectName: "transcript.markMenu.kind." + modelData.kind
+                            text: modelData.label
+                            enabled: !modelData.current
+                            onTriggered: row.tab.setMarkKind(row.markTime, modelData.kind)
+                        }
+                        onObjectAdded: (index, object) => kinds.insertItem(index, object)
+                        onObjectRemoved: (index, object) => kinds.removeItem(object)
+                    }
+                }
+                PlainMenuItem {
+                    objectName: "transcript.markMenu.delete"
+                    text: qsTr("删除标记")
+                    palette.windowText: Theme.danger
+                    onTriggered: row.tab.deleteMark(row.markTime)
+                }
             }
-        }
-        PlainMenuItem {
-            objectName: "transcript.markMenu.delete"
-            text: qsTr("删除标记")
-            palette.windowText: Theme.danger
-            onTriggered: row.tab.deleteMark(row.markTime)
         }
     }
 }

@@ -30,7 +30,8 @@ T.AbstractButton {
 
     function open() {
         tag.menuData = tag.tab.speakerMenu(tag.speaker)
-        menu.popup(tag, 0, tag.height)
+        menuSlot.wanted = true
+        menuSlot.item.popup(tag, 0, tag.height)
     }
     Component.onCompleted: menuData = tab.speakerMenu(speaker)
 
@@ -69,63 +70,71 @@ T.AbstractButton {
         }
     }
 
-    PlainMenu {
-        id: menu
-        objectName: "transcript.speakerMenu"
-        PlainMenuItem {
-            visible: tag.menuData.recognized.length > 0
-            height: visible ? implicitHeight : 0
-            enabled: false
-            text: qsTr("按声音认出是「%1」").arg(Names.inLine(tag.menuData.recognized))
-        }
-        PlainMenuItem {
-            objectName: "transcript.speakerMenu.notThem"
-            visible: tag.menuData.recognized.length > 0
-            height: visible ? implicitHeight : 0
-            text: qsTr("不是%1").arg(Names.inLine(tag.menuData.recognized))
-            onTriggered: tag.tab.notThem(tag.speaker)
-        }
-        MenuSeparator { visible: tag.menuData.recognized.length > 0; height: visible ? implicitHeight : 0 }
-        PlainMenuItem {
-            objectName: "transcript.speakerMenu.rename"
-            text: qsTr("改名…")
-            onTriggered: tag.tab.renameSpeaker(tag.speaker)
-        }
-        PlainMenu {
-            id: mergeMenu
-            title: qsTr("和另一个人合并")
-            enabled: tag.menuData.others.length > 0
-            Instantiator {
-                model: tag.menuData.others
-                delegate: PlainMenuItem {
-                    required property var modelData
-                    objectName: "transcript.speakerMenu.merge." + modelData.id
-                    text: modelData.name
-                    onTriggered: tag.tab.mergeSpeaker(tag.speaker, modelData.id)
+    // Made when it first opens: a row made in part and then dropped (the tab left while its
+    // rows were still being made) would take a half-made menu and its submenus with it, which
+    // Qt cannot take apart.
+    OnFirstUse {
+        id: menuSlot
+        sourceComponent: Component {
+            PlainMenu {
+                id: menu
+                objectName: "transcript.speakerMenu"
+                PlainMenuItem {
+                    visible: tag.menuData.recognized.length > 0
+                    height: visible ? implicitHeight : 0
+                    enabled: false
+                    text: qsTr("按声音认出是「%1」").arg(Names.inLine(tag.menuData.recognized))
                 }
-                onObjectAdded: (index, object) => mergeMenu.insertItem(index, object)
-                onObjectRemoved: (index, object) => mergeMenu.removeItem(object)
-            }
-        }
-        PlainMenu {
-            id: fixMenu
-            title: qsTr("这一段其实是")
-            Instantiator {
-                model: tag.menuData.others
-                delegate: PlainMenuItem {
-                    required property var modelData
-                    objectName: "transcript.speakerMenu.fix." + modelData.id
-                    text: modelData.name
-                    onTriggered: tag.tab.fixSpeaker(tag.paragraphStart, modelData.id)
+                PlainMenuItem {
+                    objectName: "transcript.speakerMenu.notThem"
+                    visible: tag.menuData.recognized.length > 0
+                    height: visible ? implicitHeight : 0
+                    text: qsTr("不是%1").arg(Names.inLine(tag.menuData.recognized))
+                    onTriggered: tag.tab.notThem(tag.speaker)
                 }
-                onObjectAdded: (index, object) => fixMenu.insertItem(index, object)
-                onObjectRemoved: (index, object) => fixMenu.removeItem(object)
-            }
-            MenuSeparator { visible: tag.menuData.others.length > 0; height: visible ? implicitHeight : 0 }
-            PlainMenuItem {
-                objectName: "transcript.speakerMenu.fix.new"
-                text: qsTr("另一个人")
-                onTriggered: tag.tab.fixSpeaker(tag.paragraphStart, "")
+                MenuSeparator { visible: tag.menuData.recognized.length > 0; height: visible ? implicitHeight : 0 }
+                PlainMenuItem {
+                    objectName: "transcript.speakerMenu.rename"
+                    text: qsTr("改名…")
+                    onTriggered: tag.tab.renameSpeaker(tag.speaker)
+                }
+                PlainMenu {
+                    id: mergeMenu
+                    title: qsTr("和另一个人合并")
+                    enabled: tag.menuData.others.length > 0
+                    Instantiator {
+                        model: tag.menuData.others
+                        delegate: PlainMenuItem {
+                            required property var modelData
+                            objectName: "transcript.speakerMenu.merge." + modelData.id
+                            text: modelData.name
+                            onTriggered: tag.tab.mergeSpeaker(tag.speaker, modelData.id)
+                        }
+                        onObjectAdded: (index, object) => mergeMenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => mergeMenu.removeItem(object)
+                    }
+                }
+                PlainMenu {
+                    id: fixMenu
+                    title: qsTr("这一段其实是")
+                    Instantiator {
+                        model: tag.menuData.others
+                        delegate: PlainMenuItem {
+                            required property var modelData
+                            objectName: "transcript.speakerMenu.fix." + modelData.id
+                            text: modelData.name
+                            onTriggered: tag.tab.fixSpeaker(tag.paragraphStart, modelData.id)
+                        }
+                        onObjectAdded: (index, object) => fixMenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => fixMenu.removeItem(object)
+                    }
+                    MenuSeparator { visible: tag.menuData.others.length > 0; height: visible ? implicitHeight : 0 }
+                    PlainMenuItem {
+                        objectName: "transcript.speakerMenu.fix.new"
+                        text: qsTr("另一个人")
+                        onTriggered: tag.tab.fixSpeaker(tag.paragraphStart, "")
+                    }
+                }
             }
         }
     }

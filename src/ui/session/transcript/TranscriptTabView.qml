@@ -35,10 +35,11 @@ Item {
             id: headerColumn
             width: list.width
             // Grown or shrunk (the page's head and notices come and go) while its top was in
-            // view: its top stays in view.
+            // view: its top stays in view. Not while the list is still making it (it is not yet
+            // the list's header): positioning the list then would make the header a second time.
             property real lastHeight: 0
             onHeightChanged: {
-                if (list.contentY <= -lastHeight + 1)
+                if (list.headerItem === headerColumn && list.contentY <= -lastHeight + 1)
                     list.positionViewAtBeginning()
                 lastHeight = height
             }
