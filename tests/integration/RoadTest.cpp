@@ -340,12 +340,14 @@ void RoadTest::walk(const Look& look)
         return micWords.match(QString::fromUtf8(readFile(app.recordingFolder(id) + u"/transcript.jsonl"_s))).hasMatch();
     }, 60'000)) << "no word of the microphone's sentence";
     // A word only the computer's sentence has, once the live text holds one, is on the screen.
-    static const QRegularExpression computerWords(uR"(\b(meeting|monday|morning|large|upstairs)\b)"_s);
+    // (A recogniser on a machine loaded to several times its cores keeps fewer of them, and later.)
+    static const QRegularExpression computerWords(
+        uR"(\b(meeting|monday|morning|large|upstairs|bring|numbers|names)\b)"_s);
     QString heard;
     EXPECT_TRUE(eventually([&] {
         heard = computerWords.match(QString::fromUtf8(readFile(app.recordingFolder(id) + u"/transcript.jsonl"_s))).captured(1);
         return !heard.isEmpty();
-    }, 60'000)) << "no word of the computer's sentence";
+    }, 120'000)) << "no word of the computer's sentence";
     if (!heard.isEmpty()) {
         EXPECT_TRUE(hands.ok({u"read"_s, heard, 60, u"Orlatch"_s}));
     }

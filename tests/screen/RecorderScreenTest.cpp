@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(x->isRunning());
         display.emplace("DISPLAY", x->display());
         window = std::make_unique<PaintedWindow>(x->display(), u"Slides"_s, QRect(120, 90, 240, 160));
-        ASSERT_TRUE(waitFor([&] { return window->clientRect().has_value(); }));
+        ASSERT_TRUE(window->isFramed()) << "openbox did not frame the window";
         window->paint(colours[0]);
         answerFor(ContentFilter{ContentFilter::Style::display, {}, {}, {}});
     }

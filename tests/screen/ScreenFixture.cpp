@@ -59,7 +59,7 @@ PaintedWindow::PaintedWindow(const QByteArray& display, const QString& title, co
     options.geometry = geometry;
     options.pid = pid;
     window_ = std::make_unique<TestWindow>(display, options);
-    window_->map();
+    framed_ = window_->mapFramed();
 }
 
 PaintedWindow::~PaintedWindow() = default;

@@ -35,18 +35,23 @@ private:
 // A window of the test's own whose whole area shows one colour, changed at will.
 class PaintedWindow {
 public:
+    // Mapped, and back once the window manager has framed and shown it: until then the manager may
+    // yet unmap, reparent and move it, and a recording would show that.
     PaintedWindow(const QByteArray& display, const QString& title, const QRect& geometry, qint64 pid = 4242);
     ~PaintedWindow();
+    // The window manager framed it in time.
+    bool isFramed() const { return framed_; }
     quint32 id() const;
     void paint(const QColor& colour);
     // The window shows `picture` (Format_RGB32, drawn from the top left), as a slide viewer would.
     void show(const QImage& picture);
-    // Its client area in root coordinates, once the window manager has placed it.
+    // Its client area in root coordinates.
     std::optional<QRect> clientRect() const;
 
 private:
     QByteArray display_;
     std::unique_ptr<TestWindow> window_;
+    bool framed_ = false;
 };
 
 // ffprobe's view of a file: {"streams":[…],"format":{…}}.

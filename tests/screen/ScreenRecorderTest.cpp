@@ -99,7 +99,8 @@ protected:
     {
         ORLATCH_NEED(x.isRunning(), "Xvfb (package xvfb)");
         window = std::make_unique<PaintedWindow>(x.display(), u"Slides"_s, QRect(120, 90, 240, 160));
-        ASSERT_TRUE(waitUntil([&] { return window->clientRect().has_value(); }));
+        ASSERT_TRUE(window->isFramed()) << "openbox did not frame the window";
+        ASSERT_TRUE(window->clientRect().has_value());
         paint(colours[0]);
         url = dir.filePath(u"screen.mov"_s);
     }
@@ -259,7 +260,7 @@ TEST_F(ScreenRecorderTest, ACoveredWindowIsStillRecorded)
     cover.title = u"Cover"_s;
     cover.geometry = client.adjusted(-30, -30, 30, 30);
     TestWindow on(x.display(), cover);
-    on.map();
+    ASSERT_TRUE(on.mapFramed()) << "openbox did not frame the cover";
     ASSERT_TRUE(waitUntil([&] { return started.load() > -1000; })) << "no first picture";
     runFor(0.5);
     ASSERT_TRUE(cycle(*r, 2.4));
@@ -279,9 +280,10 @@ TEST_F(ScreenRecorderTest, OurPanelsAreLeftOutOfTheWholeScreen)
     o.above = true;
     TestWindow panel(x.display(), o);
     WindowSharing::setLeftOut(panel.id(), true);
-    panel.map();
-    std::optional<QRect> shown;
-    ASSERT_TRUE(waitUntil([&] { return (shown = X11Screen::windowRect(panel.id(), x.display())).has_value(); }));
+    // Framed before the start: the manager's reparenting would otherwise show in the video.
+    ASSERT_TRUE(panel.mapFramed()) << "openbox did not frame the panel";
+    const std::optional<QRect> shown = X11Screen::windowRect(panel.id(), x.display());
+    ASSERT_TRUE(shown.has_value());
     ASSERT_TRUE(shown->contains(client.center() - QPoint(10, 0)));
     ASSERT_GT(client.left() - shown->left(), 20);
 
@@ -308,10 +310,10 @@ TEST_F(ScreenRecorderTest, OurPanelsAreLeftOutOfTheWholeScreen)
     const std::vector<Picture> pictures = picturesOf(url);
     ASSERT_FALSE(pictures.empty());
     const double leftOutUntil = backAt - firstFrame;
-    // From 0.4 s: the first moments under a panel left out are the capture's to fill.
-    expectTheWindowsColours(pictures, firstFrame, [&](const QImage&) { return underPanel; }, 0.4, leftOutUntil);
+    // From the first picture on: the panel was there before the start.
+    expectTheWindowsColours(pictures, firstFrame, [&](const QImage&) { return underPanel; }, 0, leftOutUntil);
     for (const Picture& picture : pictures)
-        if (picture.time >= 0.4 && picture.time <= leftOutUntil) {
+        if (picture.time <= leftOutUntil) {
             EXPECT_FALSE(near(picture.image.pixelColor(besideWindow), white)) << "at " << picture.time;
         }
     const QImage& after = pictures.back().image;

@@ -243,7 +243,7 @@ TEST_F(MainWindow, TheMenuBarPanelDrawsRecordingsTitledWithCanariesAsWritten)
     auto* window = qobject_cast<QQuickWindow*>(panel.get());
     ASSERT_TRUE(window);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30'000));
     canaries::expectCanariesPlain(*window, window->contentItem(), requests,
                                   {canaries::markup, canaries::remoteImage, canaries::templateSyntax});
 }

@@ -27,6 +27,30 @@ struct TestWindow::Impl {
         std::free(r);
         return a;
     }
+    // Where the window is: right below the root or in a frame, and whether it shows.
+    struct Place {
+        bool known = false;
+        bool besideRoot = true;
+        quint8 mapState = XCB_MAP_STATE_UNMAPPED;
+    };
+    Place place() const
+    {
+        Place at;
+        if (!c || xcb_connection_has_error(c) || window == XCB_WINDOW_NONE)
+            return at;
+        const auto treeCookie = xcb_query_tree(c, window);
+        const auto attributesCookie = xcb_get_window_attributes(c, window);
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, treeCookie, nullptr);
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(c, attributesCookie, nullptr);
+        if (tree && attributes) {
+            at.known = true;
+            at.besideRoot = tree->parent == tree->root;
+            at.mapState = attributes->map_state;
+        }
+        std::free(tree);
+        std::free(attributes);
+        return at;
+    }
     void set(const char* property, xcb_atom_t type, int format, const void* data, uint32_t count) const
     {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(property), type, uint8_t(format), count, data);
@@ -99,6 +123,37 @@ void TestWindow::map()
     d->mapped = true;
     xcb_map_window(d->c, d->window);
     xcb_flush(d->c);
+}
+
+bool TestWindow::isFramed() const
+{
+    // Viewable: the window and its frame are mapped.
+    const Impl::Place at = d->place();
+    return at.known && !at.besideRoot && at.mapState == XCB_MAP_STATE_VIEWABLE && isManaged(d->display, d->window);
+}
+
+bool TestWindow::mapFramed(int milliseconds)
+{
+    if (!isValid())
+        return false;
+    map();
+    const QDeadlineTimer deadline(milliseconds);
+    QDeadlineTimer again(2'000);
+    while (!isFramed()) {
+        if (deadline.hasExpired())
+            return false;
+        if (again.hasExpired()) {
+            // Still unmapped beside the root and unlisted: openbox drops the map requests that come
+            // while it starts (its first windows it finds by itself, the ones mapped before it ran).
+            const Impl::Place at = d->place();
+            if (at.known && at.besideRoot && at.mapState == XCB_MAP_STATE_UNMAPPED && !isManaged(d->display, d->window))
+                map();
+            again.setRemainingTime(2'000);
+        }
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 void TestWindow::setTitle(const QString& title)

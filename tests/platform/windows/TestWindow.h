@@ -29,6 +29,12 @@ public:
     bool isValid() const;
     quint32 id() const;
     void map();
+    // The window manager has taken the window on: listed, framed and shown. Until then it may
+    // still be unmapped, reparented and moved.
+    bool isFramed() const;
+    // Maps the window and waits until the manager has framed it; maps it again when the manager,
+    // while starting, let the request go by.
+    bool mapFramed(int milliseconds = 30'000);
     void setTitle(const QString& title);
 
 private:

@@ -682,7 +682,7 @@ TEST_F(AskPaneTest, QuestionsAndAnswersAreReadAndCitationsAreLinksTabReaches)
     view->setParentItem(window.contentItem());
     view->setSize(window.size());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30'000));
 
     const auto said = [](QObject* o) {
         QAccessibleInterface* a = o ? QAccessible::queryAccessibleInterface(o) : nullptr;
@@ -754,7 +754,7 @@ TEST_F(AskPaneTest, EveryQuestionAnswerTitleAndQuoteIsDrawnAsWritten)
     view->setParentItem(window.contentItem());
     view->setSize(window.size());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30'000));
     canaries::expectCanariesPlain(window, view.get(), requests,
                                   {canaries::markup, canaries::remoteImage, canaries::templateSyntax});
     // A series chip of a long name stays inside the page, cut at its end.

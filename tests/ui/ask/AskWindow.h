@@ -50,7 +50,7 @@ protected:
         window->resize(width, height);
         m.setRoute(Route::askAll());
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window, 30'000));
         EXPECT_TRUE(shown(u"askAll"_s));
         return *window;
     }

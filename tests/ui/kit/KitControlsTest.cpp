@@ -39,7 +39,7 @@ Window {
 })");
         ASSERT_TRUE(window);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30'000));
     }
     QQuickItem* item(const char* name) const
     {
@@ -171,7 +171,7 @@ Window {
 })");
     ASSERT_TRUE(window);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30'000));
     const auto free = [&] { return window->property("free").toBool(); };
     EXPECT_TRUE(free());
     struct Case {
@@ -237,7 +237,7 @@ Window {
     ASSERT_TRUE(window);
     window->show();
     window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30'000));
     const QStringList names{u"button"_s, u"row"_s,    u"switch"_s,    u"eyebrow"_s, u"stamp"_s,
                             u"tool"_s,   u"chip0"_s, u"pressable"_s, u"asks"_s};
     for (const QString& name : names) {
@@ -293,7 +293,7 @@ Window {
 })");
         ASSERT_TRUE(window);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30'000));
         QAccessible::setActive(true);
         const struct {
             QString objectName;

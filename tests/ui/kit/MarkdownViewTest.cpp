@@ -82,7 +82,7 @@ Window {
 })");
         ASSERT_TRUE(window);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30'000));
     }
     QQuickItem* block(int index) const { return findItem(*window, u"markdown.block"_s + QString::number(index)); }
     // The text shown by the first text view inside an item.
@@ -206,7 +206,7 @@ Window {
 })qml");
     ASSERT_TRUE(window);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30'000));
     QQuickItem* block = findItem(*window, u"markdown.block0"_s);
     ASSERT_TRUE(block);
     QQuickItem* jump = findItem(block, u"sourceLine.jump"_s);

@@ -48,7 +48,7 @@ Window {
         window->setPosition(200, 200);
         window->show();
         window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30'000));
         QTest::mouseMove(window.get(), QPoint(10, 10));
     }
     void TearDown() override

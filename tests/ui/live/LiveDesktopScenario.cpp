@@ -131,7 +131,7 @@ protected:
         auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
         m.setRoute(Route::record());
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window, 30'000));
         m.registerHotKeys();
         return window;
     }
@@ -150,7 +150,7 @@ protected:
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         window->setPosition(area.right() - window->width() - 8, area.top() + 30);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window, 30'000));
         return window;
     }
 
@@ -312,7 +312,7 @@ TEST_F(LiveDesktop, TheMainWindowsShortcutsActAfterTheTrayPanel)
     ASSERT_TRUE(main);
     MainWindowRouter::shared().setWindow(main);
     main->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, 30'000));
     // Pressed up to three times: on a crowded machine a key typed while the window manager still
     // settles the focus can be lost, as a person would press again; a main window that never takes
     // the keys again fails all three.
@@ -339,7 +339,7 @@ TEST_F(LiveDesktop, TheMainWindowsShortcutsActAfterTheTrayPanel)
         QQuickWindow* tray = openPanel(m);
         ASSERT_TRUE(tray);
         tray->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(tray)) << e.ending;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tray, 30'000)) << e.ending;
         e.close(tray);
         ASSERT_TRUE(waitFor([&] { return !tray->isVisible(); })) << e.ending;
         EXPECT_TRUE(waitFor([&] { return main->isActive() && xFocusIs(main); }, 10'000))

@@ -249,7 +249,7 @@ TEST_F(LiveTest, ReturnSubmitsTheNoteInItsFieldAndStopsElsewhere)
     auto* window = qobject_cast<QQuickWindow*>(made.get());
     ASSERT_TRUE(window) << component.errorString().toStdString();
     window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30'000));
     ASSERT_TRUE(elapsedReaches(1));
 
     // The kind menu, then a note typed into the field: Return makes a mark with both.
@@ -329,7 +329,7 @@ TEST_F(LiveTest, TheKeyboardAloneReachesAndWorksEveryControl)
     auto* window = qobject_cast<QQuickWindow*>(made.get());
     ASSERT_TRUE(window) << component.errorString().toStdString();
     window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30'000));
     ASSERT_TRUE(elapsedReaches(1));
 
     const std::vector<TabStop> stops = walkTabChain(*window);

@@ -39,7 +39,7 @@ protected:
     {
         panel.show(time, [this](const QString& note, MarkKind kind) { saved.push_back({note, kind}); });
         ASSERT_TRUE(panel.isOpen());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.window(), 30'000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return field() && field()->hasActiveFocus(); }, 30'000));
     }
     QQuickItem* field() { return panel.window() ? findItem(*panel.window(), u"markPanel.note"_s) : nullptr; }

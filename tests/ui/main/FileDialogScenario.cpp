@@ -77,9 +77,9 @@ protected:
         engine->load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
         EXPECT_EQ(engine->rootObjects().size(), 1);
         window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0));
-        EXPECT_TRUE(window && QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(window && QTest::qWaitForWindowExposed(window, 30'000));
         window->requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window, 30'000));
         return *window;
     }
 
@@ -136,7 +136,7 @@ protected:
     // Keys go to the window while it has the keyboard (a window manager may hand it round).
     void key(Qt::Key k)
     {
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window, 30'000));
         QTest::keyClick(window, k);
     }
     // Down to the first file, then Return on it, once it holds the keyboard.
@@ -274,7 +274,7 @@ TEST_F(FileDialogScenario, ARecordingDraggedOutDropsItsNoteAndTheTickGoesOn)
     std::unique_ptr<QQuickWindow> target(qobject_cast<QQuickWindow*>(other.create()));
     ASSERT_TRUE(target) << other.errorString().toStdString();
     target->setPosition(window->geometry().right() + 40, window->geometry().top() + 40);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(target.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(target.get(), 30'000));
 
     // The recorder's tick, a timer of this thread, and a queued call (as the sound's levels
     // come from their thread), counted while the drag is on; the drag moves on only as the

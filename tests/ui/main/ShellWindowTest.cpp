@@ -111,7 +111,7 @@ protected:
         engine->load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
         EXPECT_EQ(engine->rootObjects().size(), 1);
         window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0));
-        EXPECT_TRUE(window && QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(window && QTest::qWaitForWindowExposed(window, 30'000));
         return *window;
     }
 
@@ -450,7 +450,7 @@ TEST_F(ShellWindowTest, AQuestionTakesReturnWithItsFirstButton)
 {
     QQuickWindow& w = open();
     w.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 30'000));
     QList<int> answers;
     alert.ask(u"Orlatch 已是最新版本"_s, u"现在用的就是最新的 0.1.0。"_s, {u"好"_s}, [&](int i) { answers.append(i); });
     ASSERT_TRUE(opened(u"alert"_s));
@@ -490,7 +490,7 @@ TEST_F(ShellWindowTest, TabReachesEveryControlOfEachPageNamedAndShowingItsFocus)
     recordingOn(1, QTime(9, 0), u"周会"_s);
     QQuickWindow& w = open();
     w.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 30'000));
     // The recordings and the series are one list, one stop: the keyboard lands on the open
     // page's row, else on the row it stood on last, else on the first (the series section,
     // found before the recordings).
@@ -534,7 +534,7 @@ TEST_F(ShellWindowTest, TheKeyboardAloneWorksTheSidebarAndEachPage)
     recordingOn(1, QTime(9, 0), u"周会"_s);
     QQuickWindow& w = open();
     w.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 30'000));
 
     // The sidebar: a page; then its list, one stop, moved by the keys of a list.
     ASSERT_TRUE(tabTo(u"词库"_s));

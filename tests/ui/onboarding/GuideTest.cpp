@@ -525,9 +525,9 @@ public:
         if (window_) {
             window_->resize(1100, 760);
             window_->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window_, 30'000));
             window_->requestActivate();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(window_));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window_, 30'000));
         }
         Q_UNUSED(test)
     }

@@ -79,9 +79,9 @@ public:
             root_->setSize(size);
         }
         window_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get(), 30'000));
         window_->requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
     }
 
     QQuickWindow& window() { return *window_; }

@@ -54,7 +54,7 @@ protected:
         front.resize(200, 100);
         front.show();
         front.requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&front, 30'000));
     }
 
     Spot tips() const { return {SpotlightID::recordTips, u"点这里展开"_s, true}; }

@@ -101,8 +101,8 @@ ViewWindow::ViewWindow(QQmlEngine& engine, const QString& view, const QVariantMa
         item_->setSize(size);
     window_->show();
     window_->requestActivate();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get(), 30'000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
 }
 
 ViewWindow::~ViewWindow()

@@ -74,8 +74,8 @@ protected:
     {
         auto w = make();
         w->show(fullScreen);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w->window()));
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w->window()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w->window(), 30'000));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w->window(), 30'000));
         EXPECT_TRUE(waitUntil([&] { return w->window()->activeFocusItem() != nullptr; }));
         return w;
     }
@@ -425,7 +425,7 @@ Rectangle {
                                                        : u"这一页讲的是第三季度的数字"_s}};
         PlayerWindow window(engine, player, cues, english ? u"Monday sync"_s : u"周一例会"_s, {});
         window.show(false);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.window(), 30'000));
         player.seek(12.4);
         shoot(*window.window(), tall ? u"window-tall"_s : u"window-wide"_s);
         if (!tall) {

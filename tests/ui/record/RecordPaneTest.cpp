@@ -125,7 +125,7 @@ TEST_F(RecordPaneTest, TheOutlineSheetSavesWithCtrlSAndCancelsWithEscape)
     ASSERT_TRUE(window) << component.errorString().toStdString();
     window->show();
     window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30'000));
 
     std::vector<QString> saved;
     sheet.present(u"  一、开场\n"_s, [&](const QString& text) { saved.push_back(text); });

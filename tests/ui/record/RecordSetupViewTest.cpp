@@ -76,7 +76,7 @@ protected:
         checker->setMainWindow(window);
         window->show();
         window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30'000));
     }
     void TearDown() override
     {

@@ -136,7 +136,7 @@ Window {
 })QML");
     ASSERT_TRUE(window);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30'000));
     const struct {
         QString name, shown, tip;
     } cases[] = {

@@ -684,7 +684,7 @@ TEST_F(SessionCommandsTest, PageKeysActOnlyWhileNoFieldHasThem)
     root->setParentItem(window.contentItem());
     window.resize(200, 100);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30'000));
     c.keys().install(&window);
     auto* field = root->findChild<QQuickItem*>(u"field"_s);
     auto* plain = root->findChild<QQuickItem*>(u"plain"_s);

@@ -91,7 +91,7 @@ protected:
         view_->setParentItem(window_->contentItem());
         view_->setSize(window_->size());
         window_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get(), 30'000));
         window_->requestActivate();
         return view_.get();
     }

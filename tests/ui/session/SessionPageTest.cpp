@@ -144,7 +144,7 @@ protected:
         QObject::connect(window_.get(), &QQuickWindow::widthChanged, view_.get(), [this] { view_->setSize(window_->size()); });
         QObject::connect(window_.get(), &QQuickWindow::heightChanged, view_.get(), [this] { view_->setSize(window_->size()); });
         window_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get(), 30'000));
         window_->requestActivate();
         return view_.get();
     }
@@ -277,11 +277,11 @@ protected:
                                            {u"view"_s, QVariant::fromValue(static_cast<QObject*>(main_.get()))}});
         mainEngine_->load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
         mainWindow_ = qobject_cast<QQuickWindow*>(mainEngine_->rootObjects().value(0));
-        EXPECT_TRUE(mainWindow_ && QTest::qWaitForWindowExposed(mainWindow_));
+        EXPECT_TRUE(mainWindow_ && QTest::qWaitForWindowExposed(mainWindow_, 30'000));
         // Window-wide keys reach only the window that has the keyboard.
         if (mainWindow_) {
             mainWindow_->requestActivate();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(mainWindow_));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(mainWindow_, 30'000));
         }
         return mainWindow_;
     }

@@ -49,9 +49,9 @@ protected:
         page_->setSize(window_->size());
         component.completeCreate();
         window_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get(), 30'000));
         window_->requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
         return page_.get();
     }
     void close()

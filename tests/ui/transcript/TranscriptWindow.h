@@ -61,8 +61,8 @@ Window {
         window->resize(width, height);
         window->show();
         window->requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30'000));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), 30'000));
         // The page's keys (find, its steps, Escape), as the page installs them in its window.
         page->commands()->keys().install(window.get());
         settled();

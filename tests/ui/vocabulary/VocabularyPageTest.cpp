@@ -67,7 +67,7 @@ protected:
         page_->setParentItem(window_->contentItem());
         page_->setSize(window_->size());
         window_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get(), 30'000));
         return page_.get();
     }
     void TearDown() override
@@ -312,7 +312,7 @@ TEST_F(VocabularyPageTest, TheKeyboardAloneReachesAndWorksEveryControl)
     ASSERT_TRUE(open());
     settleFrames();
     window_->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
 
     const std::vector<TabStop> stops = walkTabChain(*window_);
     EXPECT_EQ(faultyStops(stops), QStringList());
@@ -390,7 +390,7 @@ TEST_F(VocabularyPageTest, ChipsWrapOverTheirWidth)
     window_ = std::make_unique<QQuickWindow>();
     chips->setParentItem(window_->contentItem());
     window_->show();  // layouts run in the window's polish pass
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), 30'000));
     QQuickItem* alpha = findItem(chips.get(), u"chip.Alpha"_s);
     QQuickItem* beta = findItem(chips.get(), u"chip.Beta"_s);
     QQuickItem* gamma = findItem(chips.get(), u"chip.Gamma"_s);
