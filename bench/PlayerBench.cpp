@@ -1,11 +1,12 @@
 // The player on a two-hour recording with a 1920 × 1080 screen video (HEVC, 15
-// frames a second, a key frame every 4 s, as the recorder writes it): from load
+// frames a second, a key frame every 2 s, as the recorder writes it): from load
 // to the first sound, seek to picture, and the main thread's share of one core
 // while it plays in a window. Beside each, the same measured in the same run for
 // the other design: the file stream-copied into one composed file and played by
 // Qt Multimedia's QMediaPlayer (FFmpeg backend). The media are made once (a few
 // minutes) into $ORLATCH_PLAYER_BENCH_MEDIA or the temporary folder's
-// orlatch-player-bench. The sound goes to a private PulseAudio daemon. Run the
+// orlatch-player-bench-k<frames between key frames>; ORLATCH_PLAYER_BENCH_KEY_FRAMES
+// makes them with another interval, for the figures beside it. The sound goes to a private PulseAudio daemon. Run the
 // window benchmark under an X server (QT_QPA_PLATFORM=xcb); for the figures under
 // load, beside `stress-ng --cpu $(nproc)`.
 
@@ -13,6 +14,7 @@
 #include "platform/audio/SoundDaemon.h"
 #include "platform/playback/PlaybackEngine.h"
 #include "player/MediaPlayer.h"
+#include "screen/VideoPlan.h"
 #include "support/Await.h"
 
 #include <QAudioOutput>
@@ -52,6 +54,7 @@ struct Media {
     QString video;
     QString composed;  // the other design's file
     double composeSeconds = 0;
+    int keyFrames = 0;  // frames from one key frame to the next
 };
 
 bool ffmpeg(const QStringList& arguments, int timeoutMs = 3'600'000)
@@ -73,8 +76,12 @@ const Media& media()
 {
     static Media m = [] {
         Media made;
-        const QString folder = qEnvironmentVariable("ORLATCH_PLAYER_BENCH_MEDIA",
-                                                    QDir::temp().filePath(u"orlatch-player-bench"_s));
+        const int keyFrames = qEnvironmentVariableIsSet("ORLATCH_PLAYER_BENCH_KEY_FRAMES")
+                                  ? qEnvironmentVariableIntValue("ORLATCH_PLAYER_BENCH_KEY_FRAMES")
+                                  : VideoPlan::keyFrameInterval;
+        made.keyFrames = keyFrames;
+        const QString folder = qEnvironmentVariable(
+            "ORLATCH_PLAYER_BENCH_MEDIA", QDir::temp().filePath(u"orlatch-player-bench-k%1"_s.arg(keyFrames)));
         QDir().mkpath(folder);
         const QDir dir(folder);
         made.audio = dir.filePath(u"audio.m4a"_s);
@@ -89,7 +96,8 @@ const Media& media()
             std::fprintf(stderr, "making two hours of 1920 × 1080 screen video…\n");
             const QString minute = dir.filePath(u"minute.mp4"_s);
             ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=s=1920x1080:r=15:d=60"_s, u"-c:v"_s, u"libx265"_s,
-                    u"-preset"_s, u"ultrafast"_s, u"-b:v"_s, u"1600k"_s, u"-g"_s, u"60"_s, u"-bf"_s, u"0"_s,
+                    u"-preset"_s, u"ultrafast"_s, u"-b:v"_s, u"1600k"_s, u"-g"_s, QString::number(keyFrames),
+                    u"-bf"_s, u"0"_s,
                     u"-tag:v"_s, u"hvc1"_s, u"-pix_fmt"_s, u"yuv420p"_s, u"-x265-params"_s, u"log-level=error"_s,
                     minute});
             QFile list(dir.filePath(u"minutes.txt"_s));
@@ -235,6 +243,7 @@ void BM_SeekToPicture(benchmark::State& state)
     state.counters["median_ms"] = percentile(times, 0.5);
     state.counters["p90_ms"] = percentile(times, 0.9);
     state.counters["max_ms"] = percentile(times, 1);
+    state.counters["key_frame_every"] = m.keyFrames;
     state.counters["load_average"] = loadAverage();
 }
 BENCHMARK(BM_SeekToPicture)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -269,6 +278,7 @@ void BM_ComposedFileSeekToPicture(benchmark::State& state)
     state.counters["median_ms"] = percentile(times, 0.5);
     state.counters["p90_ms"] = percentile(times, 0.9);
     state.counters["max_ms"] = percentile(times, 1);
+    state.counters["key_frame_every"] = m.keyFrames;
     state.counters["no_picture_in_3s"] = missed;
     state.counters["load_average"] = loadAverage();
 }

@@ -247,8 +247,8 @@ public:
                         u"-i"_s, QString::fromLatin1(stage.x->display()), u"-c:v"_s, u"libx265"_s, u"-preset"_s,
                         u"ultrafast"_s, u"-tune"_s, u"zerolatency"_s, u"-b:v"_s,
                         QString::number(VideoPlan::averageBitRate), u"-g"_s,
-                        QString::number(VideoPlan::maxKeyFrameInterval), u"-bf"_s, u"0"_s, u"-x265-params"_s,
-                        u"log-level=error:frame-threads=1:pools=2:keyint=%1"_s.arg(VideoPlan::maxKeyFrameInterval),
+                        QString::number(VideoPlan::keyFrameInterval), u"-bf"_s, u"0"_s, u"-x265-params"_s,
+                        u"log-level=error:frame-threads=1:pools=2:keyint=%1"_s.arg(VideoPlan::keyFrameInterval),
                         u"-pix_fmt"_s, u"yuv420p"_s, u"-tag:v"_s, u"hvc1"_s, u"-y"_s, file});
         process_.waitForStarted();
         pinThisThread(stage.ours);

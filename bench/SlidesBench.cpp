@@ -69,7 +69,7 @@ QImage slide(int number)
 void writeTalk(const QString& path)
 {
     VideoFileWriter writer(path, {QSize(1920, 1080), VideoPlan::frameRate, VideoPlan::averageBitRate,
-                                  VideoPlan::maxKeyFrameInterval, 10});
+                                  VideoPlan::keyFrameInterval, 10});
     std::mt19937 random(3);
     QImage page;
     for (int i = 0; i < int(videoSeconds * VideoPlan::frameRate); ++i) {

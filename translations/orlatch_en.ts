@@ -934,6 +934,10 @@ turns them into text on this computer, then into summaries and reports.</transla
         <translation>More</translation>
     </message>
     <message>
+        <source>「%1」的更多操作</source>
+        <translation>More for “%1”</translation>
+    </message>
+    <message>
         <source>删除这条问答</source>
         <translation>Delete This Answer</translation>
     </message>

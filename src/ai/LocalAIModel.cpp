@@ -1,4 +1,5 @@
 #include "ai/LocalAIModel.h"
+#include "base/Background.h"
 
 #include "ai/AIErrorText.h"
 #include "ai/LocalAIError.h"
@@ -213,7 +214,7 @@ QCoro::Task<> LocalAIModel::run(int generation)
         const QString digest = co_await fetch();
         setState({State::Kind::verifying, 0, 0, {}});
         const QString partial = spec_.partialFile();
-        const bool matches = co_await QtConcurrent::run(&LocalAIModel::verify, partial, digest);
+        const bool matches = co_await QtConcurrent::run(backgroundPool(), &LocalAIModel::verify, partial, digest);
         if (generation != generation_) {
             running_ = false;  // deleted meanwhile: nothing to install
             co_return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/BackgroundPool.h"
+
 #include <QFuture>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -22,7 +24,7 @@
 //     auto work = inBackground([file] { return parse(file); });
 //     auto result = co_await std::move(work);
 template <class Work>
-auto inBackground(Work work, QThreadPool* pool = QThreadPool::globalInstance())
+auto inBackground(Work work, QThreadPool* pool = backgroundPool())
     -> QCoro::Task<std::invoke_result_t<Work&>>
 {
     using Result = std::invoke_result_t<Work&>;
@@ -56,7 +58,7 @@ auto inBackground(Work work, QThreadPool* pool = QThreadPool::globalInstance())
 // whose release would hold up the thread that drops them. Only the last holder's
 // release does the work, so the caller keeps no other copy.
 template <class T>
-void releaseInBackground(T value, QThreadPool* pool = QThreadPool::globalInstance())
+void releaseInBackground(T value, QThreadPool* pool = backgroundPool())
 {
     auto held = std::make_shared<T>(std::move(value));
     pool->start([held = std::move(held)]() mutable { held.reset(); });

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -53,6 +54,31 @@ QString saveFolder()
     if (!documents.isEmpty() && QFileInfo(documents).isDir())
         return documents;
     return QDir::homePath();
+}
+
+QString typedFile(const QString& typed, const QString& folder)
+{
+    if (typed.isEmpty())
+        return {};
+    return QDir::cleanPath(QDir(folder).absoluteFilePath(expandTilde(typed)));
+}
+
+QString answeredFile(const QUrl& answer, const QString& folder)
+{
+    if (answer.isLocalFile())
+        return answer.toLocalFile();
+    if (!answer.scheme().isEmpty() || answer.isEmpty())
+        return {};
+    // The text as typed: a '?' or '#' in it made a query or a fragment of the answer.
+    QString typed = answer.path(QUrl::FullyDecoded);
+    if (answer.hasQuery())
+        typed += u'?' + answer.query(QUrl::FullyDecoded);
+    if (answer.hasFragment())
+        typed += u'#' + answer.fragment(QUrl::FullyDecoded);
+    const QString base = QDir::cleanPath(folder);
+    if (typed.startsWith(base + u'/'))
+        typed = typed.mid(base.size() + 1);
+    return typedFile(typed, base);
 }
 
 }  // namespace Paths

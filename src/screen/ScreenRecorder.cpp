@@ -105,7 +105,7 @@ QCoro::Task<> ScreenRecorder::start(ContentFilter filter, std::optional<QRect> r
         settings.size = size;
         settings.frameRate = VideoPlan::frameRate;
         settings.bitRate = VideoPlan::averageBitRate;
-        settings.keyFrameInterval = VideoPlan::maxKeyFrameInterval;
+        settings.keyFrameInterval = VideoPlan::keyFrameInterval;
         auto writer = std::make_unique<VideoFileWriter>(url_, settings);
         queue_.sync([&] { writer_ = std::move(writer); });
         ScreenCapture::Callbacks callbacks;

@@ -19,6 +19,9 @@ class VideoPlan {
 public:
     static constexpr int frameRate = 15;                          // frames a second
     static constexpr int maxKeyFrameInterval = frameRate * 4;     // frames
+    // What the recorder and the crop write, within the maximum: a seek decodes from the key frame
+    // before its time, so half the interval halves a seek's longest decoding (at the same size).
+    static constexpr int keyFrameInterval = frameRate * 2;        // frames
     static constexpr qint64 averageBitRate = 1'600'000;           // bit/s, HEVC
     static constexpr qint64 minimumFreeBytes = 3'000'000'000;     // below it only sound is recorded
     static constexpr double previewInterval = 1.0;                // seconds between preview images

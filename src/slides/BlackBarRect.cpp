@@ -52,7 +52,7 @@ bool cropBlackBars(const QString& video)
     const auto rect = blackBarRect(video);
     if (!rect)
         return false;
-    return cropVideo(video, {*rect, VideoPlan::averageBitRate, VideoPlan::frameRate, VideoPlan::maxKeyFrameInterval});
+    return cropVideo(video, {*rect, VideoPlan::averageBitRate, VideoPlan::frameRate, VideoPlan::keyFrameInterval});
 }
 
 }  // namespace BlackBars

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <pwd.h>
 
@@ -35,4 +36,29 @@ TEST(Paths, ExpandTilde)
     };
     for (const auto& [path, expected] : cases)
         EXPECT_EQ(Paths::expandTilde(path), expected) << path.toStdString();
+}
+
+// Qt's own save dialog answers with what its name field holds joined onto its folder's path,
+// as a URL without a scheme; a chosen file comes as a file URL.
+TEST(Paths, AnsweredFileIsWhatWasTypedOrChosen)
+{
+    const QTemporaryDir dir;
+    const QString home = dir.path();
+    const ScopedEnv homeEnv("HOME", QFile::encodeName(home));
+    const QString folder = home + u"/Documents and 100%"_s;
+
+    const std::pair<QUrl, QString> cases[] = {
+        {QUrl::fromLocalFile(u"/srv/a #1.md"_s), u"/srv/a #1.md"_s},
+        {QUrl(folder + u"/总结.md"_s), folder + u"/总结.md"_s},
+        {QUrl(folder + u"//tmp/x y.md"_s), u"/tmp/x y.md"_s},
+        {QUrl(folder + u"/~/z.md"_s), home + u"/z.md"_s},
+        {QUrl(folder + u"/a #1?b.md"_s), folder + u"/a #1?b.md"_s},
+        {QUrl(folder + u"/sub/../100% 总结.md"_s), folder + u"/100% 总结.md"_s},
+        {QUrl(u"/elsewhere/w.md"_s), u"/elsewhere/w.md"_s},
+        {QUrl(u"https://example.com/x.md"_s), {}},
+        {QUrl(folder + u"/"_s), {}},
+        {QUrl(), {}},
+    };
+    for (const auto& [answer, expected] : cases)
+        EXPECT_EQ(Paths::answeredFile(answer, folder), expected) << answer.toString().toStdString();
 }

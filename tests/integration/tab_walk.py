@@ -11,6 +11,9 @@ Arguments are steps, done in order:
   walk         press Tab until a control comes again; print the round as one
                JSON line: [{"role": ..., "name": ..., "checked": ...,
                "problem": ...}, ...], "problem" naming what the control lacks
+  read TEXT    wait until a showing node reads TEXT out as its text (its name or
+               its text itself); print it as one JSON line: {"role": ...,
+               "text": ...}, or null when none does
 The app is found on the bus by its name (ORLATCH_A11Y_APP, else "Orlatch");
 keys go to its window with xdotool on $DISPLAY.
 """
@@ -141,6 +144,27 @@ def walk(root):
     print(json.dumps(stops, ensure_ascii=False), flush=True)
 
 
+def text_of(node):
+    out = node.name or ""
+    try:
+        t = node.queryText()
+        out += "\n" + t.getText(0, t.characterCount)
+    except NotImplementedError:
+        pass
+    return out
+
+
+def read(root, text):
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        for n in nodes(root):
+            if showing(n) and text in text_of(n):
+                print(json.dumps({"role": n.getRoleName(), "text": text_of(n).strip()}, ensure_ascii=False), flush=True)
+                return
+        time.sleep(0.1)
+    print("null", flush=True)
+
+
 def main(steps):
     root = app()
     i = 0
@@ -151,6 +175,9 @@ def main(steps):
         elif steps[i] == "walk":
             walk(root)
             i += 1
+        elif steps[i] == "read":
+            read(root, steps[i + 1])
+            i += 2
         else:
             sys.exit("unknown step %s" % steps[i])
 

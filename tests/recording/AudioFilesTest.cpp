@@ -5,7 +5,7 @@
 #include "base/PrivateTemp.h"
 #include "platform/audio/SpeechSamples.h"
 #include "platform/media/AudioFileWriter.h"
-#include "support/BusyGlobalPool.h"
+#include "support/BusyPools.h"
 #include "support/FileSizeLimit.h"
 #include "support/Need.h"
 #include "support/RawAudio.h"
@@ -174,7 +174,7 @@ TEST_F(AudioFilesTest, CompressesOffTheCallingThread)
 TEST_F(AudioFilesTest, CompressesWhileTheGlobalPoolIsBusy)
 {
     writeFile(raw, bytesOf(tone(5 * 16'000)));
-    BusyGlobalPool busy;
+    BusyPools busy;
     std::optional<std::optional<AudioFileError::Case>> outcome;
     const auto run = [&]() -> QCoro::Task<> { outcome = co_await failureOf(raw, target); };
     QCoro::Task<> running = run();

@@ -153,6 +153,24 @@ std::vector<double> frameTimes(const QString& file)
     return times;
 }
 
+int longestKeyFrameRun(const QString& file)
+{
+    QProcess p;
+    p.start(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v:0"_s, u"-show_entries"_s,
+                           u"packet=flags"_s, u"-of"_s, u"csv=p=0"_s, file});
+    if (!p.waitForFinished(60'000))
+        return 0;
+    int longest = 0;
+    int run = 0;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        run = line.startsWith('K') ? 1 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 ::testing::AssertionResult picturesInOrder(const std::vector<double>& times, double rate)
 {
     if (times.empty())

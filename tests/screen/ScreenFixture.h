@@ -60,6 +60,8 @@ QJsonObject probeVideo(const QString& file);
 QImage frameAt(const QString& file, double seconds);
 // The times of a video's pictures in the order they are stored (decoding order).
 std::vector<double> frameTimes(const QString& file);
+// The most pictures from one key frame up to the next (decoding order); 0 for none.
+int longestKeyFrameRun(const QString& file);
 // Times that grow, never closer than 9/10 of a frame at `rate` a second.
 ::testing::AssertionResult picturesInOrder(const std::vector<double>& times, double rate = 15);
 // Each channel within `tolerance` of the expected colour.

@@ -9,6 +9,7 @@
 #include "platform/screen/WindowSharing.h"
 #include "platform/screen/X11Screen.h"
 #include "screen/ScreenRecorder.h"
+#include "screen/VideoPlan.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -233,6 +234,9 @@ TEST_F(ScreenRecorderTest, WholeScreenAndOneWindowAreRecordedOnTheAudioTimeLine)
         const QJsonObject probed = probeVideo(url);
         EXPECT_EQ(codecOf(probed, u"video"_s), u"hevc"_s);
         EXPECT_TRUE(picturesInOrder(frameTimes(url)));
+        // A seek decodes from the key frame before its time: one every two seconds of frames at most.
+        ASSERT_GT(frameTimes(url).size(), size_t(VideoPlan::keyFrameInterval));
+        EXPECT_EQ(longestKeyFrameRun(url), VideoPlan::keyFrameInterval);
         const double duration = probed.value(u"format"_s).toObject().value(u"duration"_s).toString().toDouble();
         EXPECT_NEAR(duration, stoppedAt - firstFrame, 0.2);
 

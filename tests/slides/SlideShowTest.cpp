@@ -14,6 +14,7 @@
 #include "support/Need.h"
 #include "support/Testing.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -155,11 +156,14 @@ TEST_F(SlideShowTest, ThreeSlidesAreCollectedLiveAndExtractedFromTheVideo)
     const auto [second, secondTaken] = showTaken(u"2c"_s);
     shown.push_back({{u"Next Steps"_s, u"下一步计划"_s, u"Hire two engineers"_s}, second, secondTaken});
     keptLive(2);
-    until(std::max(8.5, now()));
+    // Each slide stays a while after the capture took it: the extraction afterwards reads the video
+    // a picture a second and keeps what stood still (a busy machine's capture takes it late).
+    const double held = 4.5;
+    until(std::max({8.5, secondTaken + held, now()}));
     const auto [third, thirdTaken] = showTaken(u"3"_s);
     shown.push_back({{u"Questions"_s, u"问题与讨论"_s, u"Thank you all"_s}, third, thirdTaken});
     keptLive(3);
-    until(std::max(13.0, now()));
+    until(std::max({13.0, thirdTaken + held, now()}));
     const double stoppedAt = now();
     ASSERT_TRUE(await(recorder.stop()));
     live.finishNow();

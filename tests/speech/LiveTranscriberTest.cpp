@@ -4,7 +4,7 @@
 #include "speech/LocaleSet.h"
 #include "speech/SpeechFixtures.h"
 
-#include "support/BusyGlobalPool.h"
+#include "support/BusyPools.h"
 #include "support/Need.h"
 #include "support/TempHome.h"
 #include "support/Testing.h"
@@ -163,7 +163,7 @@ TEST_F(LiveTranscriberTest, StartsAndFinishesWhileTheGlobalPoolIsBusy)
     LiveTranscriber transcriber(u"en-US"_s);
     Deliveries out;
     out.attach(transcriber);
-    BusyGlobalPool busy;
+    BusyPools busy;
 
     bool done = false;
     const auto run = [&]() -> QCoro::Task<> {

@@ -1,4 +1,5 @@
 #include "app/model/AppModel.h"
+#include "base/Background.h"
 
 #include "ai/LLMClient.h"
 #include "ai/LocalAIModel.h"
@@ -265,7 +266,7 @@ void AppModel::readLibraryAside()
     // Its own handle on the same folder: the worker touches nothing of the model's.
     const SessionStore store(store_.root());
     const QPointer<AppModel> self(this);
-    QThreadPool::globalInstance()->start([store, self] {
+    backgroundPool()->start([store, self] {
         const QStringList ids = store.ids();
         const auto deliver = [self](std::vector<SessionMeta> part, bool last) {
             QMetaObject::invokeMethod(

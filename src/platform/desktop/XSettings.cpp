@@ -1,4 +1,5 @@
 #include "platform/desktop/XSettings.h"
+#include "base/BackgroundPool.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -73,7 +74,7 @@ struct XSettings::Connection {
 XSettings::XSettings(const QByteArray& display, QObject* parent) : QObject(parent)
 {
     const QPointer<XSettings> self(this);
-    QThreadPool::globalInstance()->start([self, display] {
+    backgroundPool()->start([self, display] {
         auto x = std::make_shared<Connection>();
         x->c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
         if (xcb_connection_has_error(x->c))

@@ -1,4 +1,5 @@
 #include "platform/power/ScreenAwake.h"
+#include "base/BackgroundPool.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -106,7 +107,7 @@ ScreenAwake::ScreenAwake(const QDBusConnection& bus, const QString& who, const Q
     else
         QMetaObject::invokeMethod(this, [this] { emit failed(u"no session bus"_s); }, Qt::QueuedConnection);
 
-    QThreadPool::globalInstance()->start([state = state_, display] {
+    backgroundPool()->start([state = state_, display] {
         xcb_connection_t* c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
         if (xcb_connection_has_error(c)) {
             xcb_disconnect(c);
@@ -137,7 +138,7 @@ ScreenAwake::~ScreenAwake()
         state_->released = true;
         if (state_->x) {
             // Closing the connection ends the suspension; the server may be slow: on a worker.
-            QThreadPool::globalInstance()->start([c = state_->x] { xcb_disconnect(c); });
+            backgroundPool()->start([c = state_->x] { xcb_disconnect(c); });
             state_->x = nullptr;
         }
         state_->xHeld = false;

@@ -182,11 +182,10 @@ Item {
                                     id: chip
                                     required property int index
                                     required property string label
-                                    required property bool selected
+                                    required selected
                                     required property bool custom
                                     objectName: "ask.chip." + index
                                     text: label
-                                    checked: selected
                                     onClicked: page.pane.chooseChip(index)
                                     Component.onCompleted: if (custom) datesPopup.parent = chip
                                 }
@@ -198,10 +197,9 @@ Item {
                             }
                             Repeater {
                                 model: 2
-                                ScopeChip {
+                                SuggestionChip {
                                     required property int index
                                     objectName: "ask.suggestion." + index
-                                    suggestion: true
                                     text: page.pane.suggestionLabel(index)
                                     onClicked: page.pane.suggest(index)
                                 }

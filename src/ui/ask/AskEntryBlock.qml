@@ -151,9 +151,8 @@ Item {
                 focusPolicy: Qt.TabFocus
                 padding: 0
                 Accessible.name: block.hitsHeader
-                Accessible.role: Accessible.Button
-                Accessible.checkable: true
-                Accessible.checked: block.hitsOpen
+                // Checked while the passages show; a press only asks (not checkable, so a push button).
+                checked: block.hitsOpen
                 onClicked: block.pane.toggleHits(block.index)
                 PressKeys.enabled: true
                 background: Rectangle {
@@ -212,6 +211,8 @@ Item {
                 implicitWidth: 26
                 implicitHeight: 24
                 QuickTip.text: qsTr("更多")
+                // Every answer has one: its name says whose.
+                Accessible.name: qsTr("「%1」的更多操作").arg(block.question)
                 Accessible.role: Accessible.ButtonMenu
                 onClicked: menu.popup(this, 0, height)
             }

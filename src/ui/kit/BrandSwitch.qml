@@ -3,12 +3,11 @@ import QtQuick.Templates as T
 import Qt5Compat.GraphicalEffects
 import Orlatch.Kit
 
-// The on/off switch of settings and onboarding. Its `text` is not shown; it
-// names the switch for assistive tools.
-T.AbstractButton {
+// The on/off switch of settings and onboarding, read as a check box. Its `text`
+// is not shown; it names the switch for assistive tools.
+T.Switch {
     id: control
     property bool small: false
-    checkable: true
     focusPolicy: Qt.TabFocus
 
     readonly property real trackWidth: small ? 26 : 32
@@ -17,7 +16,6 @@ T.AbstractButton {
 
     implicitWidth: trackWidth
     implicitHeight: trackHeight
-    Accessible.role: Accessible.CheckBox
     Accessible.name: text
     Accessible.description: checked ? qsTr("开") : qsTr("关")
     // Space, Return and Enter turn it over, once each, whatever an instance adds.

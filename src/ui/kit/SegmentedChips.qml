@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Qt5Compat.GraphicalEffects
 import Orlatch.Kit
 
@@ -25,25 +24,15 @@ Rectangle {
         spacing: 2
         Repeater {
             model: chips.items
-            // A radio button, so that screen readers say which chip is chosen; its
-            // `checked` follows the selection and nothing else.
-            T.RadioButton {
+            // A choice, so that screen readers say which chip is chosen.
+            ChoiceButton {
                 id: chip
                 objectName: "chip" + index
-                readonly property bool selected: chips.selection !== undefined && chips.selection !== null
-                                                 && chips.selection === modelData
-                checked: selected
-                autoExclusive: false
-                focusPolicy: Qt.TabFocus
+                selected: chips.selection !== undefined && chips.selection !== null && chips.selection === modelData
+                text: chips.label(modelData)
                 implicitWidth: chipText.implicitWidth + 24
                 implicitHeight: chips.chipHeight
-                Accessible.name: chipText.text
-                onClicked: {
-                    chips.select(modelData)
-                    chip.checked = Qt.binding(() => chip.selected)
-                }
-                // Space, Return and Enter press it, once each, whatever an instance adds.
-                PressKeys.enabled: true
+                onClicked: chips.select(modelData)
 
                 background: Rectangle {
                     visible: chip.selected || chip.visualFocus
@@ -56,7 +45,7 @@ Rectangle {
                 }
                 contentItem: Text {
                     id: chipText
-                    text: chips.label(modelData)
+                    text: chip.text
                     textFormat: Text.PlainText
                     font: Theme.system(12, chip.selected ? Theme.Semibold : Theme.Medium)
                     color: chip.selected ? Theme.label : Theme.secondaryLabel

@@ -1,4 +1,5 @@
 #include "ui/onboarding/PermissionChecks.h"
+#include "base/Background.h"
 
 #include "platform/screen/ScreenCastPortal.h"
 #include "platform/screen/X11Screen.h"
@@ -116,7 +117,7 @@ QCoro::Task<> askScreenTask(QDBusConnection bus, QPointer<QObject> context, std:
     const bool waylandDisplay = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
     // Opening an X connection can hang on a display that does not answer: never on the main thread.
-    auto xAsked = QtConcurrent::run([hasDisplay] { return hasDisplay && X11Screen::available(); });
+    auto xAsked = QtConcurrent::run(backgroundPool(), [hasDisplay] { return hasDisplay && X11Screen::available(); });
     const bool wayland = type.compare(u"wayland"_s, Qt::CaseInsensitive) == 0 || waylandDisplay;
     bool portal = false;
     if (wayland) {

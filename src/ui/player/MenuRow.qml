@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Templates as T
 import Orlatch.Kit
 
-// One row of a player menu: its text, a check mark when `checked`.
-T.AbstractButton {
+// One row of a player menu, a menu item to screen readers: its text, a check mark
+// when `checked`.
+T.MenuItem {
     id: row
     property bool dark: false
     signal step(int by)
@@ -11,10 +12,7 @@ T.AbstractButton {
     focusPolicy: Qt.TabFocus
     implicitWidth: Math.max(150, text.length > 0 ? label.implicitWidth + 40 : 0)
     implicitHeight: 26
-    Accessible.role: Accessible.MenuItem
     Accessible.name: text
-    Accessible.checkable: true
-    Accessible.checked: checked
     PressKeys.enabled: true
     Keys.onUpPressed: row.step(-1)
     Keys.onDownPressed: row.step(1)

@@ -29,7 +29,7 @@ T.AbstractButton {
     Accessible.description: qsTr("打开菜单")
     Accessible.name: tip + " " + text
     PressKeys.enabled: true
-    onClicked: menu.open()
+    onClicked: speedMenu.open()
 
     background: Rectangle {
         radius: 6
@@ -48,7 +48,7 @@ T.AbstractButton {
     }
 
     Popup {
-        id: menu
+        id: speedMenu
         objectName: button.objectName + ".menu"
         // Below the button when the window has room, else above it (always above over a picture).
         property bool above: button.dark
@@ -96,7 +96,7 @@ T.AbstractButton {
                     checked: modelData.checked
                     focus: modelData.checked
                     onStep: (by) => list.step(speedRow, by)
-                    onClicked: { menu.close(); button.chosen(modelData.value) }
+                    onClicked: { speedMenu.close(); button.chosen(modelData.value) }
                 }
             }
             Rectangle {
@@ -120,7 +120,7 @@ T.AbstractButton {
                 dark: button.dark
                 text: qsTr("跳过没人说话的地方")
                 checked: button.skipSilence
-                onClicked: { menu.close(); button.skipSilenceToggled(!button.skipSilence) }
+                onClicked: { speedMenu.close(); button.skipSilenceToggled(!button.skipSilence) }
             }
         }
     }

@@ -27,7 +27,6 @@ RowLayout {
         to: row.view.sliderEnd
         focusPolicy: Qt.TabFocus
         stepSize: 0
-        Accessible.role: Accessible.Slider
         Accessible.name: qsTr("播放进度")
         onMoved: row.view.player.seek(value)
         Binding on value {

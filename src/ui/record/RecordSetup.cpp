@@ -1,4 +1,5 @@
 #include "ui/record/RecordSetup.h"
+#include "base/Background.h"
 
 #include "app/model/AppModel.h"
 #include "base/Graphemes.h"
@@ -413,7 +414,7 @@ void RecordSetup::checkSpeechModel()
 {
     const int check = ++modelChecks_;
     const QPointer<RecordSetup> self(this);
-    QThreadPool::globalInstance()->start([self, check, locale = locale_, has = hasSpeechModel] {
+    backgroundPool()->start([self, check, locale = locale_, has = hasSpeechModel] {
         const bool found = has(locale);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -563,7 +564,7 @@ void RecordSetup::refreshAppChoices()
     // Nothing here waits: the sound server answers when it does, the processes
     // and desktop entries are read on a worker, the choices are made back here.
     playingApps([self = QPointer(this), running = runningApps, known = knownApps, extra](QSet<QString> playing) {
-        QThreadPool::globalInstance()->start([self, running, known, extra, playing] {
+        backgroundPool()->start([self, running, known, extra, playing] {
             std::vector<AppAudio::App> runningNow = running();
             std::vector<AppAudio::App> knownNow = known(extra);
             QMetaObject::invokeMethod(

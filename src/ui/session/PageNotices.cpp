@@ -1,4 +1,5 @@
 #include "ui/session/PageNotices.h"
+#include "base/Background.h"
 
 #include "app/model/AppModel.h"
 #include "core/L10n.h"
@@ -45,7 +46,7 @@ void PageNotices::checkSpeechModels()
 {
     const int check = ++modelChecks_;
     const QPointer<PageNotices> self(this);
-    QThreadPool::globalInstance()->start([self, check, ask = speechLanguagesWithModel] {
+    backgroundPool()->start([self, check, ask = speechLanguagesWithModel] {
         const QStringList found = ask();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -17,9 +17,10 @@ T.AbstractButton {
 
     focusPolicy: Qt.TabFocus
     hoverEnabled: true
-    implicitWidth: face.implicitWidth + 20
+    // From the name's own width (the face's follows the width it is given): padding, name, gap, chevron.
+    implicitWidth: Math.ceil(20 + choiceText.implicitWidth + 5 + 8)  // whole pixels: a layout rounds, and a cut name would show
     implicitHeight: 24
-    Accessible.role: Accessible.ComboBox
+    Accessible.role: Accessible.ButtonMenu
     Accessible.name: label
     Accessible.description: currentName
     PressKeys.enabled: true
@@ -37,11 +38,15 @@ T.AbstractButton {
             anchors.centerIn: parent
             spacing: 5
             Text {
+                id: choiceText
                 anchors.verticalCenter: parent.verticalCenter
+                // Cut at its end when the row gives the picker less than its width.
+                width: Math.min(implicitWidth, Math.max(0, picker.width - 20 - 5 - 8))
                 text: picker.currentName.length > 0 ? picker.currentName : picker.placeholder
                 textFormat: Text.PlainText
                 font: Theme.system(12)
                 color: picker.currentName.length > 0 ? Theme.label : Theme.textFaint
+                elide: Text.ElideRight
             }
             SymbolIcon {
                 anchors.verticalCenter: parent.verticalCenter

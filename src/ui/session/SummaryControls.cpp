@@ -181,8 +181,10 @@ void SummaryControls::refresh()
     busy_ = model.jobs().contains(id);
     hasSummary_ = page_.summary()->hasSummary();  // the tab has read summary.md in this render
     failed_ = model.failedJob(id) == AppModel::FailedJob::summary;
+    hasText_ = page_.meta().needsTranscript != true && !model.rawParagraphs(id).empty();
     const QStringList shown{QString::number(staleShown()), modelCaption(), language(), languageName(),
-                            languageTip(), buttonTitle(), buttonKind(), QString::number(busy_)};
+                            languageTip(), buttonTitle(), buttonKind(), QString::number(busy_),
+                            QString::number(hasText_)};
     if (shown == shown_)
         return;
     shown_ = shown;

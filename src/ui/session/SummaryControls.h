@@ -37,6 +37,8 @@ class SummaryControls : public QObject {
     // "primary" or "secondary".
     Q_PROPERTY(QString buttonKind READ buttonKind NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // Not busy and the recording has text to summarise.
+    Q_PROPERTY(bool canGenerate READ canGenerate NOTIFY changed)
 
 public:
     explicit SummaryControls(SessionPane& page);
@@ -60,6 +62,7 @@ public:
     QString buttonTitle() const;
     QString buttonKind() const;
     bool busy() const { return busy_; }
+    bool canGenerate() const { return !busy_ && hasText_; }
 
     // Each time the row comes on screen: the recording's template (else its kind's
     // default) is chosen again, and a model picked earlier is forgotten.
@@ -86,6 +89,7 @@ private:
     std::optional<QUuid> profileID_;
     bool busy_ = false;
     bool hasSummary_ = false;
+    bool hasText_ = false;
     bool failed_ = false;
     QStringList shown_;  // what the row showed after the last render
 };

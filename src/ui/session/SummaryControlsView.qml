@@ -40,6 +40,10 @@ ColumnLayout {
             QuickTip.text: qsTr("写这份总结用的模型。下面选的模型只用于这条录音的下一次生成，不会改设置里正在用的接口")
         }
         PickerMenu {
+            // Each picker narrower than its name where the row is short, so the button stays inside the page.
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
+            Layout.minimumWidth: 56
             objectName: "session.controls.template"
             label: qsTr("模板")
             rows: view.controls.templates
@@ -49,6 +53,9 @@ ColumnLayout {
             QuickTip.text: qsTr("总结写成什么样：线上分享、课堂笔记、金句与数据、行动清单、只看问答、会议纪要，或在设置里自己加")
         }
         PickerMenu {
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
+            Layout.minimumWidth: 56
             objectName: "session.controls.profile"
             label: qsTr("模型")
             placeholder: qsTr("没有模型")
@@ -59,6 +66,9 @@ ColumnLayout {
             QuickTip.text: qsTr("这条录音下一次生成用哪个模型；只对这一次有效，设置里正在用的接口不变")
         }
         PickerMenu {
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
+            Layout.minimumWidth: 56
             objectName: "session.controls.language"
             label: qsTr("语言")
             rows: view.controls.languages
@@ -73,7 +83,7 @@ ColumnLayout {
             text: view.controls.buttonTitle
             kind: view.controls.buttonKind
             size: "small"
-            enabled: !view.controls.busy
+            enabled: view.controls.canGenerate
             onClicked: view.controls.generate()
         }
     }

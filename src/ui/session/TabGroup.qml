@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Orlatch.Kit
 
 // The tab switch of the bottom bar: one button for each tab shown. In the compact
@@ -23,21 +22,15 @@ Rectangle {
         spacing: 2
         Repeater {
             model: group.page.tabs
-            delegate: T.AbstractButton {
+            delegate: PageTabButton {
                 id: button
                 required property var model
-                readonly property bool selected: group.page.tab === model.key
+                selected: group.page.tab === model.key
                 objectName: "session.tab." + model.key
-                focusPolicy: Qt.TabFocus
-                hoverEnabled: true
+                text: model.title
                 implicitWidth: label.implicitWidth + 20
                 implicitHeight: 28
-                Accessible.role: Accessible.PageTab
-                Accessible.name: model.title
-                Accessible.checkable: true
-                Accessible.checked: selected
                 QuickTip.text: group.compact ? model.title : ""
-                PressKeys.enabled: true
                 onClicked: group.page.tab = model.key
 
                 background: Rectangle {

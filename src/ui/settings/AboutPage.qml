@@ -74,7 +74,6 @@ Column {
             kind: "text"
             size: "small"
             text: qsTr("联系我们")
-            Accessible.role: Accessible.Link
             onClicked: aboutPage.page.contactSupport()
         }
         KestButton {
@@ -85,7 +84,6 @@ Column {
             enabled: !aboutPage.page.savingLog
             // What the file holds: said before the dialog, whose title is short.
             QuickTip.text: aboutPage.page.logMessage
-            Accessible.role: Accessible.Link
             onClicked: logDialog.open()
         }
         KestButton {
@@ -93,7 +91,6 @@ Column {
             kind: "text"
             size: "small"
             text: qsTr("开源许可")
-            Accessible.role: Accessible.Link
             onClicked: aboutPage.page.showNotices()
         }
     }
@@ -114,7 +111,7 @@ Column {
         title: qsTr("导出日志")
         nameFilters: [qsTr("文本文件") + " (*.txt)"]
         suggested: aboutPage.page.suggestedLogFile
-        onAccepted: aboutPage.page.saveLog(selectedFile)
+        onSaved: (file) => aboutPage.page.saveLog(file)
     }
     ConfirmDialog {
         objectName: "about.saveFailed"

@@ -18,7 +18,7 @@ T.AbstractButton {
     hoverEnabled: true
     implicitWidth: Math.min(line.implicitWidth + 20, 320)
     implicitHeight: 26
-    Accessible.role: Accessible.ComboBox
+    Accessible.role: Accessible.ButtonMenu
     Accessible.name: title
     Accessible.description: label.text
     PressKeys.enabled: true
@@ -140,13 +140,12 @@ T.AbstractButton {
                     color: Theme.textTertiary
                     wrapMode: Text.Wrap
                 }
-                T.AbstractButton {
+                T.ItemDelegate {  // a list item to screen readers
                     objectName: picker.objectName + ".entry." + entry.value
                     visible: !entry.note
                     anchors.fill: parent
                     hoverEnabled: true
                     focusPolicy: Qt.NoFocus
-                    Accessible.role: Accessible.ListItem
                     Accessible.name: entry.label
                     Accessible.selected: entry.selected
                     onClicked: picker.pick(entry.index)

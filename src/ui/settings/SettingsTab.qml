@@ -1,21 +1,16 @@
 import QtQuick
-import QtQuick.Templates as T
 import Orlatch.Kit
 
 // One tab of the settings' bar: its symbol over its title, filled while its page is shown.
-T.AbstractButton {
+PageTabButton {
     id: tab
     property string title
     property string symbol
-    property bool shown: false
+    property alias shown: tab.selected
 
-    focusPolicy: Qt.TabFocus
+    text: title
     implicitWidth: Math.max(64, label.implicitWidth + 16)
     implicitHeight: label.implicitHeight + 12
-    Accessible.role: Accessible.PageTab
-    Accessible.name: title
-    Accessible.selected: shown
-    PressKeys.enabled: true
 
     background: Rectangle {
         radius: 8

@@ -642,6 +642,6 @@ Item {
             suggested = page.pane.exportSuggestion(asCsv)
             open()
         }
-        onAccepted: page.pane.exportListAt(selectedFile, csv)
+        onSaved: (file) => page.pane.exportListAt(file, csv)
     }
 }

@@ -116,6 +116,10 @@ TEST_F(KitControls, BadgesChipsSectionsStepsAndTitlesKeepTheirShape)
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, selectedChip->mapToScene(QPointF(5, 5)).toPoint());
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, selectedChip->mapToScene(QPointF(5, 5)).toPoint());
     EXPECT_EQ(window->property("selected").toStringList(), (QStringList{u"周"_s, u"周"_s})) << "the caller selects";
+    EXPECT_TRUE(selectedChip->property("checked").toBool()) << "a press leaves the chosen chip checked";
+    QQuickItem* other = findItem(chips, u"chip0"_s);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, other->mapToScene(QPointF(5, 5)).toPoint());
+    EXPECT_FALSE(other->property("checked").toBool()) << "until the caller selects it";
     EXPECT_FALSE(findItem(item("noChip"), u"chip0"_s)->property("selected").toBool());
     EXPECT_FALSE(findItem(item("noChip"), u"chip1"_s)->property("selected").toBool());
 
@@ -280,6 +284,11 @@ Window {
         SegmentedChips { items: ["日", "周"]; selection: "周" }
         BrandSwitch { objectName: "switch"; text: "开关"; checked: true }
         HoverRow { objectName: "row"; text: "一行" }
+        Row {
+            PageTabButton { objectName: "tab0"; text: "常规"; selected: true }
+            PageTabButton { objectName: "tab1"; text: "关于" }
+            ChoiceButton { objectName: "choice"; text: "全部录音"; selected: true }
+        }
         Rectangle {
             width: 100; height: 30
             Pressable { objectName: "radio"; anchors.fill: parent; name: "选项"; role: Accessible.RadioButton
@@ -303,6 +312,8 @@ Window {
             {u"chip0"_s, QAccessible::RadioButton, false}, {u"chip1"_s, QAccessible::RadioButton, true},
             {u"switch"_s, QAccessible::CheckBox, true},     {u"row"_s, QAccessible::Button, false},
             {u"radio"_s, QAccessible::RadioButton, true},   {u"header"_s, QAccessible::Button, true},
+            {u"tab0"_s, QAccessible::PageTab, true},        {u"tab1"_s, QAccessible::PageTab, false},
+            {u"choice"_s, QAccessible::RadioButton, true},
         };
         for (const auto& c : controls) {
             const std::string what = c.objectName.toStdString() + (early ? " (early)" : " (late)");
@@ -311,7 +322,9 @@ Window {
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
             ASSERT_TRUE(a) << what;
             EXPECT_EQ(a->role(), c.role) << what;
-            EXPECT_EQ(bool(a->state().checked), c.checked) << what;
+            // A tab is the one shown by being selected; any other control by being checked.
+            const QAccessible::State state = a->state();
+            EXPECT_EQ(bool(c.role == QAccessible::PageTab ? state.selected : state.checked), c.checked) << what;
             EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << what;
         }
     }

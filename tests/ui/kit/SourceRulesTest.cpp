@@ -1,6 +1,6 @@
 // The kit's rules held over every view file under src/: a name a person or a
-// model set is drawn by a component that shows plain text, and a control owns
-// the keys that press it. The test reads the QML as written and fails on the
+// model set is drawn by a component that shows plain text, a control owns the
+// keys that press it, and a control's role is its type's. The test reads the QML as written and fails on the
 // bare forms, each with its file and line.
 
 #include "support/Testing.h"
@@ -117,6 +117,15 @@ const QSet<QString> qtButtons = {
     u"T.Switch"_s, u"T.ToolButton"_s, u"T.RoundButton"_s, u"T.TabButton"_s, u"T.ItemDelegate"_s,
 };
 
+// Qt's controls besides the buttons: each has the accessible role of its type.
+const QSet<QString> qtControls = {
+    u"Control"_s, u"T.Control"_s, u"Slider"_s, u"T.Slider"_s, u"T.ComboBox"_s, u"TextField"_s, u"T.TextField"_s,
+    u"TextArea"_s, u"T.TextArea"_s, u"SpinBox"_s, u"T.SpinBox"_s, u"MenuItem"_s, u"T.MenuItem"_s, u"ComboBox"_s,
+    u"Pane"_s, u"T.Pane"_s, u"Frame"_s, u"T.Frame"_s, u"Page"_s, u"T.Page"_s,
+};
+// The roles a Linux screen reader hears as the push button that Qt's buttons are.
+const QRegularExpression pushButtonRole(uR"(^\s*Accessible\.(Button|ButtonMenu|ButtonDropDown)\s*$)"_s);
+
 struct QmlFile {
     QString name;  // relative to src/
     QString code;  // blanked
@@ -131,10 +140,18 @@ struct Finding {
     QString toString() const { return u"%1:%2: %3"_s.arg(file).arg(line).arg(what); }
 };
 
-// What breaks the rules in `file`; `pressing` holds the types that are controls
-// pressed by keys (Qt's buttons and every file whose root is one).
-std::vector<Finding> findings(const QmlFile& file, const QSet<QString>& pressing)
+// Qt's controls and the files whose roots are ones; among them those pressed by keys
+// (Qt's buttons and every file whose root is one or owns the keys itself, the kit's Pressable).
+struct Kinds {
+    QSet<QString> pressing;
+    QSet<QString> controls;
+};
+
+// What breaks the rules in `file`.
+std::vector<Finding> findings(const QmlFile& file, const Kinds& kinds)
 {
+    const QSet<QString>& pressing = kinds.pressing;
+    static const QRegularExpression role(uR"(\bAccessible\.role\s*:([^\n;]*))"_s);
     static const QRegularExpression pressKey(uR"(Keys\.on(Return|Enter|Space)Pressed\s*:)"_s);
     static const QRegularExpression attachedTip(uR"((?<![\w.])ToolTip\.\w+)"_s);
     std::vector<Finding> out;
@@ -151,6 +168,9 @@ std::vector<Finding> findings(const QmlFile& file, const QSet<QString>& pressing
             add(d.line, d.type, u"a stock %1 draws its title as markup"_s.arg(d.type));
         if (d.type == u"FileDialog"_s && has(d.members, uR"(\bfileMode\s*:\s*FileDialog\.SaveFile\b)"_s))
             add(d.line, d.type, u"Qt's own save dialog says \"Open\" on its button and may start in a folder that is not there: SaveFileDialog"_s);
+        if (d.type == u"SaveFileDialog"_s && has(d.members, uR"(\bonAccepted\s*:)"_s))
+            add(d.line, d.type, u"Qt's own save dialog answers a typed name or path joined onto its folder, without file: "
+                                u"(and nothing on Return): answer onSaved, which hands over the file"_s);
         if (d.type == u"Text"_s || d.type == u"TextEdit"_s || d.type == u"TextArea"_s || d.type == u"T.TextArea"_s) {
             if (!has(d.members, uR"(\btextFormat\s*:\s*(Text|TextEdit)\.PlainText\b)"_s))
                 add(d.line, d.type, u"a %1 without textFormat: Text.PlainText reads markup"_s.arg(d.type));
@@ -158,6 +178,17 @@ std::vector<Finding> findings(const QmlFile& file, const QSet<QString>& pressing
         const bool control = pressing.contains(d.type) || has(d.members, uR"(\bPressKeys\.enabled\s*:\s*true)"_s);
         if (control && pressKey.match(d.members).hasMatch())
             add(d.line, u"Keys"_s, u"the control already acts on Space, Return and Enter: answer onClicked, not the keys"_s);
+        // Qt 6.4 gives a control the role of its type (a button's a push button, a check box
+        // once checkable) and passes over what Accessible.role says.
+        if (kinds.controls.contains(d.type)) {
+            if (const auto m = role.match(d.members); m.hasMatch() && !pushButtonRole.match(m.captured(1)).hasMatch())
+                add(d.line, u"Accessible.role"_s,
+                    u"a %1 is read by its type's role, not by Accessible.role: a page tab is the kit's PageTabButton, "
+                    "a choice its ChoiceButton, a switch BrandSwitch; another role is a Pressable's"_s.arg(d.type));
+            if (has(d.members, uR"(\bAccessible\.checkable\s*:)"_s))
+                add(d.line, u"Accessible.checkable"_s,
+                    u"a %1 says whether it is checkable by its own checkable (or is a kit ChoiceButton, PageTabButton)"_s.arg(d.type));
+        }
     }
     // A key handler anywhere that presses a button by hand.
     for (auto it = pressKey.globalMatch(file.code); it.hasNext();) {
@@ -191,9 +222,8 @@ std::vector<Finding> findings(const QmlFile& file, const QSet<QString>& pressing
     return out;
 }
 
-// The types that are pressed by keys: Qt's buttons, and each file whose root is
-// one of them or owns the keys itself (the kit's Pressable), through any chain of files.
-QSet<QString> pressingTypes(const std::vector<QmlFile>& files)
+// The types that are controls and the types pressed by keys, through any chain of files.
+Kinds kindsOf(const std::vector<QmlFile>& files)
 {
     QHash<QString, Declaration> roots;
     for (const QmlFile& f : files) {
@@ -201,18 +231,22 @@ QSet<QString> pressingTypes(const std::vector<QmlFile>& files)
         if (!ds.empty())
             roots.insert(QFileInfo(f.name).baseName(), ds.front());
     }
-    QSet<QString> pressing = qtButtons + labelledControls;
+    Kinds kinds{qtButtons + labelledControls, qtButtons + labelledControls + qtControls};
     for (bool grew = true; grew;) {
         grew = false;
         for (auto it = roots.cbegin(); it != roots.cend(); ++it) {
-            const bool pressed = pressing.contains(it->type) || has(it->members, uR"(\bPressKeys\.enabled\s*:\s*true)"_s);
-            if (pressed && !pressing.contains(it.key())) {
-                pressing.insert(it.key());
+            const bool pressed = kinds.pressing.contains(it->type) || has(it->members, uR"(\bPressKeys\.enabled\s*:\s*true)"_s);
+            if (pressed && !kinds.pressing.contains(it.key())) {
+                kinds.pressing.insert(it.key());
+                grew = true;
+            }
+            if (kinds.controls.contains(it->type) && !kinds.controls.contains(it.key())) {
+                kinds.controls.insert(it.key());
                 grew = true;
             }
         }
     }
-    return pressing;
+    return kinds;
 }
 
 // The kit's plain forms are the stock ones they make safe; each entry says why it may stand.
@@ -221,6 +255,7 @@ const std::map<std::pair<QString, QString>, QString> allowed = {
     {{u"ui/kit/PlainMenuItem.qml"_s, u"MenuItem"_s}, u"the plain item itself: its label is a plain Text"_s},
     {{u"ui/kit/PlainComboBox.qml"_s, u"ComboBox"_s}, u"the plain combo box itself: its entries are PlainMenuItems"_s},
     {{u"ui/kit/SaveFileDialog.qml"_s, u"FileDialog"_s}, u"the kit's save dialog itself: a Save button and a folder that exists"_s},
+    {{u"ui/player/MenuRow.qml"_s, u"T.MenuItem"_s}, u"a player menu's row, a menu item to screen readers: its label is a plain Text"_s},
 };
 
 std::vector<QmlFile> viewFiles()
@@ -251,11 +286,11 @@ TEST(SourceRules, EveryViewShowsNamesAsPlainTextAndLeavesTheKeysToItsControls)
     for (const QString& known : {u"ui/session/PickerMenu.qml"_s, u"ui/kit/PlainMenuItem.qml"_s, u"captions/CaptionPanel.qml"_s})
         ASSERT_TRUE(names.contains(known)) << known.toStdString() << " not under " << ORLATCH_SOURCE_DIR;
 
-    const QSet<QString> pressing = pressingTypes(files);
+    const Kinds kinds = kindsOf(files);
     QStringList broken;
     std::set<std::pair<QString, QString>> used;
     for (const QmlFile& f : files)
-        for (const Finding& finding : findings(f, pressing)) {
+        for (const Finding& finding : findings(f, kinds)) {
             const std::pair<QString, QString> at{finding.file, finding.form};
             if (allowed.contains(at))
                 used.insert(at);
@@ -310,18 +345,31 @@ TEST(SourceRules, FindTheBareFormsAndOnlyThem)
         {"FileDialog { fileMode: FileDialog.SaveFile; title: t }", 1},
         {"FileDialog { fileMode: FileDialog.OpenFiles }", 0},
         {"SaveFileDialog { title: t }", 0},
+        // Roles Qt 6.4 passes over on a control, and the ones it keeps.
+        {"T.AbstractButton { Accessible.role: Accessible.PageTab }", 1},
+        {"T.AbstractButton { checkable: false; Accessible.role: on ? Accessible.Button : Accessible.RadioButton; Accessible.checkable: true }", 2},
+        {"PageButton { Accessible.role: Accessible.Link }", 1},
+        {"T.Slider { Accessible.role: Accessible.Slider }", 1},
+        {"T.AbstractButton { Accessible.role: Accessible.ButtonMenu }", 0},
+        {"KestButton { Accessible.role: Accessible.Button; Accessible.name: t }", 0},
+        {"Rectangle { Accessible.role: Accessible.PageTabList; ChoiceButton { selected: on } }", 0},
+        {"Pressable { role: Accessible.Link; Accessible.checkable: true }", 0},
+        {"Text { textFormat: Text.PlainText; Accessible.role: Accessible.StaticText }", 0},
+        {"SaveFileDialog { onAccepted: save(selectedFile) }", 1},
+        {"SaveFileDialog { onSaved: (file) => save(file) }", 0},
     };
     // The kit as the views see it, and a view's own button made of the kit's.
     const std::vector<QmlFile> kit{
         {u"ui/kit/KestButton.qml"_s, blanked(u"T.Button { PressKeys.enabled: true }"_s)},
         {u"ui/kit/Pressable.qml"_s, blanked(u"MouseArea { PressKeys.enabled: true; PressKeys.onPressed: activated() }"_s)},
         {u"ui/x/PageButton.qml"_s, blanked(u"KestButton { kind: \"text\" }"_s)},
+        {u"ui/kit/ChoiceButton.qml"_s, blanked(u"T.RadioButton { checkable: false; PressKeys.enabled: true }"_s)},
     };
     for (const auto& c : cases) {
         std::vector<QmlFile> files{{u"ui/x/View.qml"_s, blanked(QString::fromUtf8(c.qml))}};
         files.insert(files.end(), kit.begin(), kit.end());
         QStringList found;
-        for (const Finding& f : findings(files.front(), pressingTypes(files)))
+        for (const Finding& f : findings(files.front(), kindsOf(files)))
             found << f.toString();
         EXPECT_EQ(found.size(), c.found) << c.qml << "\n" << found.join(u'\n').toStdString();
     }

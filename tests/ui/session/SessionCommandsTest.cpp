@@ -967,6 +967,84 @@ TEST_F(SessionCommandsTest, ASaveStartsInAFolderThatIsThereAndSaysWhyItFailed)
     ASSERT_EQ(questions, QStringList{u"没能保存文件"_s});
     EXPECT_EQ(informatives.value(0), u"文件“总结.md”没能保存：文件夹“%1”不存在。"_s.arg(gone));
 
+    // Qt's own dialog on screen: a name or a path typed into its name field, then Return or
+    // its Save button, writes that file, or says why not.
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Orlatch.Session\n"
+                      "Item { id: host; width: 1000; height: 680; property var dialogs; SaveDialogHost { dialogs: host.dialogs } }",
+                      {});
+    // In the window before it completes, as a page is: the dialog takes the window it is in then.
+    QQuickWindow window;
+    window.resize(1000, 680);
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.beginCreate(engine.rootContext())));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    root->setParentItem(window.contentItem());
+    root->setProperty("dialogs", QVariant::fromValue<QObject*>(c.dialogs()));
+    component.completeCreate();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30'000));
+    // The dialog's name field, once it is on screen.
+    const std::function<QQuickItem*(QQuickItem*)> nameField = [&](QQuickItem* item) -> QQuickItem* {
+        if (!item->isVisible())
+            return nullptr;
+        if (item->objectName() == u"fileNameTextField"_s)
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = nameField(child))
+                return found;
+        return nullptr;
+    };
+    const QString typedInto = home.path(u"typed"_s);
+    ASSERT_TRUE(QDir().mkpath(typedInto));
+    const struct {
+        QString typed;
+        bool byReturn;    // else Tab to the Save button and Space
+        QString written;  // empty: nothing is written, and the page says why
+    } cases[] = {
+        {typedInto + u"/总结 全文.md"_s, true, typedInto + u"/总结 全文.md"_s},
+        {typedInto + u"/按钮.md"_s, false, typedInto + u"/按钮.md"_s},
+        {u"~/typed/家里.md"_s, true, typedInto + u"/家里.md"_s},
+        {u"名字.md"_s, false, QDir::homePath() + u"/名字.md"_s},
+        {gone + u"/没有的.md"_s, true, {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed.toStdString());
+        questions.clear();
+        informatives.clear();
+        c.share()->trigger(u"export.markdown"_s);
+        ASSERT_TRUE(c.dialogs()->saving());
+        QQuickItem* field = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (field = nameField(window.contentItem())) != nullptr; }));
+        field->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar ch : k.typed)
+            QTest::sendKeyEvent(QTest::Click, &window, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        if (k.byReturn) {
+            QTest::keyClick(&window, Qt::Key_Return);
+        } else {
+            QTest::keyClick(&window, Qt::Key_Tab);
+            QTest::keyClick(&window, Qt::Key_Tab);
+            ASSERT_TRUE(window.activeFocusItem());
+            ASSERT_EQ(window.activeFocusItem()->property("text").toString(), u"保存"_s);
+            QTest::keyClick(&window, Qt::Key_Space);
+        }
+        if (!waitFor([&] { return !c.dialogs()->saving(); })) {
+            ADD_FAILURE() << "the dialog stayed open";
+            c.dialogs()->cancelSave();
+            continue;
+        }
+        if (k.written.isEmpty()) {
+            ASSERT_TRUE(waitFor([&] { return !questions.isEmpty(); }));
+            EXPECT_EQ(questions, QStringList{u"没能保存文件"_s});
+            EXPECT_EQ(informatives.value(0), u"文件“没有的.md”没能保存：文件夹“%1”不存在。"_s.arg(gone));
+        } else {
+            EXPECT_TRUE(waitFor([&] { return QFileInfo(k.written).size() > 0; })) << k.written.toStdString();
+            EXPECT_TRUE(questions.isEmpty()) << questions.join(u' ').toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(documents)) << "nothing is made for the dialog";
+
     // Once there is a documents folder, saves start in it.
     ASSERT_TRUE(QDir().mkpath(documents));
     c.share()->trigger(u"export.markdown"_s);

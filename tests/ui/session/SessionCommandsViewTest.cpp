@@ -29,6 +29,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -314,6 +316,62 @@ TEST_F(SessionCommandsViewTest, MenusAndOverlaysWorkFromTheKeyboard)
 
 // The languages to transcribe in again are a submenu of the more menu: Right opens it
 // beside the menu, Left goes back, Return on a language asks about the hand edits.
+// The slides tab is built a cell at a time, and a cell may come before the one ahead of it:
+// each frame from its first showing draws the grid whole and in order, or not at all, in the
+// window's first size and its smallest.
+TEST_F(SessionCommandsViewTest, TheSlidesTabDrawsEverySlideInOrderFromItsFirstFrame)
+{
+    const SessionMeta meta = full(true, u"增长课"_s);
+    std::vector<Slide> slides;
+    QStringList order;
+    for (int i = 0; i < 12; ++i) {
+        const QString stamp = u"%1"_s.arg(2 + i * 6, 4, 10, QChar(u'0'));
+        slides.push_back({2.0 + i * 6, stamp + u"_00-00-00.jpg"_s, i % 2 ? QString() : u"第 %1 页"_s.arg(i + 1)});
+        order << stamp;
+    }
+    library().saveSlides(slides, meta.id);
+    for (size_t i = 0; i < slides.size(); ++i)
+        ASSERT_NO_FATAL_FAILURE(writeSlide(library().slideImageURL(slides[i].file, meta.id), QColor::fromHsv(int(i) * 30, 160, 170)));
+    for (const QSize size : {QSize(1000 - 257, 680), QSize(860 - 257, 560)}) {
+        SCOPED_TRACE(size.width());
+        ASSERT_TRUE(open(meta));
+        window_->resize(size);
+        view_->setSize(size);
+        ASSERT_TRUE(waitFor([&] { return window_->width() == size.width(); }));
+        frames();
+        QStringList drawn;  // what each frame that shows the grid holds, by slide in reading order
+        const auto syncing = QObject::connect(
+            window_.get(), &QQuickWindow::beforeSynchronizing, window_.get(),
+            [&] {
+                QQuickItem* grid = shown(window_->contentItem(), u"session.slides.grid"_s);
+                if (!grid)
+                    return;
+                std::vector<QQuickItem*> cells;
+                for (QQuickItem* cell : grid->childItems())
+                    if (cell->isVisible() && cell->objectName().startsWith(u"session.slide."_s))
+                        cells.push_back(cell);
+                std::sort(cells.begin(), cells.end(), [](QQuickItem* a, QQuickItem* b) {
+                    return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+                });
+                QStringList stamps;
+                for (QQuickItem* cell : cells)
+                    stamps << cell->objectName().mid(14, 4);
+                drawn << stamps.join(u' ');
+            },
+            Qt::DirectConnection);
+        pane().setTab(SessionPane::Tab::slides);
+        ASSERT_TRUE(await(u"session.slide."_s + slides.back().file));
+        frames();
+        QObject::disconnect(syncing);
+        ASSERT_FALSE(drawn.isEmpty());
+        for (const QString& frame : drawn)
+            EXPECT_EQ(frame, order.join(u' ')) << drawn.join(u" | ").toStdString();
+        view_.reset();
+        window_.reset();
+        pages.clear();
+    }
+}
+
 TEST_F(SessionCommandsViewTest, TheLanguagesAreASubmenuOfTheMoreMenu)
 {
     SessionMeta meta = full(false, u"增长课"_s);

@@ -30,6 +30,7 @@
 #include "ui/session/transcript/TranscriptEditing.h"
 #include "ui/session/transcript/TranscriptTab.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include <QAccessible>
@@ -731,6 +732,47 @@ TEST_F(SessionPageTest, TheBottomBarTurnsCompactWhenTheWholeBarDoesNotFit)
         frames();
         EXPECT_EQ(bar->property("compact").toBool(), c.compact);
         EXPECT_LE(bar->width(), view_->width() - 24) << "the bar runs off the page";
+    }
+    L10n::useInterfaceLanguage(false);
+}
+
+// The summary's row (its pickers and its button) stays inside the page's column, in English
+// at the smallest window too: a picker gives up width, cutting its name.
+TEST_F(SessionPageTest, TheSummaryRowStaysInsideTheColumn)
+{
+    const SessionMeta waiting = untranscribed();
+    // Where the row has room, every picker shows its whole name.
+    connect(Kind::openAICompatible);
+    ASSERT_TRUE(open(waiting, {860 - 257, 560}));
+    ASSERT_TRUE(await(u"session.controls.generate"_s));
+    frames();
+    for (const QString& picker : {u"template"_s, u"profile"_s, u"language"_s}) {
+        QQuickItem* p = await(u"session.controls."_s + picker);
+        ASSERT_TRUE(p) << picker.toStdString();
+        for (const QQuickItem* part : p->findChildren<QQuickItem*>())
+            EXPECT_FALSE(part->property("truncated").toBool()) << picker.toStdString() << " cuts its name";
+    }
+    // The model picker showing the longest name a person can give a service.
+    providers->setProfiles(canaries::profiles());
+    const auto longest = std::max_element(providers->profiles().begin(), providers->profiles().end(),
+                                          [](const auto& a, const auto& b) { return a.name.size() < b.name.size(); });
+    providers->select(longest->id);
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "en" : "zh");
+        L10n::useInterfaceLanguage(english);
+        ASSERT_TRUE(open(waiting, {860 - 257, 560}));
+        QQuickItem* card = await(u"session.notTranscribed"_s);
+        QQuickItem* button = await(u"session.controls.generate"_s);
+        ASSERT_TRUE(card && button);
+        frames();
+        const auto right = [this](QQuickItem* item) { return item->mapToItem(view_.get(), QPointF(item->width(), 0)).x(); };
+        EXPECT_LE(right(button), right(card) + 0.5) << "the button runs past the column";
+        EXPECT_FALSE(button->isEnabled()) << "nothing to summarise yet";
+        for (const QString& picker : {u"template"_s, u"profile"_s, u"language"_s}) {
+            QQuickItem* p = await(u"session.controls."_s + picker);
+            ASSERT_TRUE(p) << picker.toStdString();
+            EXPECT_GE(p->width(), 56) << picker.toStdString();
+        }
     }
     L10n::useInterfaceLanguage(false);
 }

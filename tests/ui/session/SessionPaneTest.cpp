@@ -438,18 +438,25 @@ TEST_F(SessionPaneTest, TheSummaryButtonSaysWhatItWillDo)
     english.outputLanguage = u"english"_s;
     english.summaryLanguage = u"zh"_s;
     library().save(english);
+    const SessionMeta waiting = untranscribed();
+    SessionMeta silent = addRecording(10, u"没人说话"_s);
+    library().saveTranscript({}, silent.id);
     AppModel& m = make();
     m.setFailure(AppModel::FailedJob::summary, failed.id, u"服务没有回答"_s);
 
+    // Without text there is nothing to summarise: the button waits (the tab says why).
     const struct {
         SessionMeta meta;
         QString title;
         QString kind;
+        bool can = true;
     } cases[] = {
         {fresh, u"生成总结"_s, u"primary"_s},
         {failed, u"重试"_s, u"primary"_s},
         {summarised, u"重新生成"_s, u"secondary"_s},
         {english, u"用 English 重新生成"_s, u"secondary"_s},
+        {waiting, u"生成总结"_s, u"primary"_s, false},
+        {silent, u"生成总结"_s, u"primary"_s, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.meta.title.toStdString());
@@ -457,6 +464,7 @@ TEST_F(SessionPaneTest, TheSummaryButtonSaysWhatItWillDo)
         EXPECT_EQ(p.controls()->buttonTitle(), c.title);
         EXPECT_EQ(p.controls()->buttonKind(), c.kind);
         EXPECT_FALSE(p.controls()->busy());
+        EXPECT_EQ(p.controls()->canGenerate(), c.can);
     }
 
     // The language is stored with the recording at once; "" follows the settings again.

@@ -40,7 +40,6 @@ PlainMenu {
         checkable: kind === "toggle"
         Accessible.name: text
         Accessible.description: tip
-        Accessible.role: kind === "toggle" ? Accessible.CheckBox : Accessible.MenuItem
         QuickTip.text: tip
         indicator: null
         arrow: null

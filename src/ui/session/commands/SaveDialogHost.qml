@@ -10,6 +10,6 @@ SaveFileDialog {
     nameFilters: dialogs ? dialogs.nameFilters : []
     suggested: dialogs ? dialogs.suggestedFile : ""
     visible: dialogs ? dialogs.saving : false
-    onAccepted: if (dialogs) dialogs.finishSave(selectedFile)
+    onSaved: (file) => { if (dialogs) dialogs.finishSave(file) }
     onRejected: if (dialogs) dialogs.cancelSave()
 }

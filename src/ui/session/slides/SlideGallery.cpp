@@ -1,4 +1,5 @@
 #include "ui/session/slides/SlideGallery.h"
+#include "base/Background.h"
 
 #include "app/model/AppModel.h"
 #include "library/SessionStore.h"
@@ -139,7 +140,7 @@ QCoro::Task<> SlideGallery::copyImageTask()
     // The work is named before the wait: a capturing lambda made inside the
     // co_await expression is destroyed twice by this compiler.
     const QString file = imageFile(*slide);
-    QFuture<QImage> reading = QtConcurrent::run([file] { return QImageReader(file).read(); });
+    QFuture<QImage> reading = QtConcurrent::run(backgroundPool(), [file] { return QImageReader(file).read(); });
     const QImage full = co_await reading;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!self || full.isNull() || !clipboard)

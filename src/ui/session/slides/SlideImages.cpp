@@ -1,4 +1,5 @@
 #include "ui/session/slides/SlideImages.h"
+#include "base/BackgroundPool.h"
 
 #include "library/Slides.h"
 #include "slides/SlideThumbnails.h"
@@ -81,6 +82,6 @@ QQuickImageResponse* SlideImages::requestImageResponse(const QString& id, const 
 {
     const auto [file, pixels] = parse(id);
     auto* response = new SlideImageResponse(file, pixels);
-    QThreadPool::globalInstance()->start(response);
+    backgroundPool()->start(response);
     return response;
 }

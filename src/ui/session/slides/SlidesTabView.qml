@@ -75,7 +75,14 @@ ColumnLayout {
         // cells (whose heights follow their widths): the first pass of a fresh tab lays
         // every slide out at its full size.
         readonly property real cellWidth: Math.max(0, (width - (columns - 1) * columnSpacing) / columns)
+        // The tab is built a cell at a time, and a cell may come before the one ahead of it: the
+        // grid shows once every cell is there, so that no frame draws a slide in another's place.
+        property int built: 0
+        visible: built === cells.count
         Repeater {
+            id: cells
+            onItemAdded: grid.built++
+            onItemRemoved: grid.built--
             model: tab.slides.slides
             delegate: AbstractButton {
                 id: cell
