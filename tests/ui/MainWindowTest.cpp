@@ -15,6 +15,7 @@
 #include "ui/kit/Theme.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -97,9 +98,46 @@ TEST_F(MainWindow, OpensAtItsDefaultSizeWithItsTitleAndItsCommands)
     ASSERT_TRUE(quit);
     QMetaObject::invokeMethod(quit, "triggered");
     EXPECT_EQ(quits, 1);
+    // The import dialog is made when it first opens (its module is not loaded with the window).
+    EXPECT_FALSE(findIn(window, u"importDialog"_s));
+    QMetaObject::invokeMethod(findIn(window, u"menu.import"_s), "triggered");
     QObject* import = findIn(window, u"importDialog"_s);
     ASSERT_TRUE(import);
     EXPECT_EQ(import->property("title").toString(), u"选音频或视频文件，可以一次选几个"_s);
+    EXPECT_EQ(import->property("fileMode").toInt(), 1) << "several files at once";  // FileDialog.OpenFiles
+    EXPECT_TRUE(QTest::qWaitFor([&] { return import->property("visible").toBool(); }, 30'000));
+    QMetaObject::invokeMethod(import, "close");
+}
+
+namespace {
+QStringList* importTrace = nullptr;
+void keepImport(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (importTrace && context.category && QByteArray(context.category) == "qt.qml.import")
+        importTrace->append(message);
+}
+}  // namespace
+
+// The window's start reads only what its first frame shows: the popups, sheets, dialogs and the
+// live view that it does not show are read when first wanted, not with the window.
+TEST_F(MainWindow, ItsStartReadsNoDocumentItDoesNotShow)
+{
+    MainCommands commands([] {});
+    QQmlApplicationEngine engine;
+    QStringList trace;
+    importTrace = &trace;
+    QLoggingCategory::setFilterRules(u"qt.qml.import.debug=true"_s);
+    const QtMessageHandler earlier = qInstallMessageHandler(keepImport);
+    QQuickWindow* window = loadMain(engine, commands, view());
+    qInstallMessageHandler(earlier);
+    QLoggingCategory::setFilterRules(u"qt.qml.import.debug=false"_s);
+    importTrace = nullptr;
+    ASSERT_TRUE(window);
+    const QString all = trace.join(u'\n');
+    ASSERT_TRUE(all.contains(u"RecordSetupView.qml"_s)) << "the record page was not read: nothing to tell by";
+    for (const QString& unread : {u"QtQuick/Dialogs"_s, u"AlertPopup.qml"_s, u"OutlineSheetView.qml"_s,
+                                  u"LinkSheetView.qml"_s, u"AppChooser.qml"_s, u"LiveRecording.qml"_s})
+        EXPECT_FALSE(all.contains(unread)) << unread.toStdString() << " was read with the window";
 }
 
 // A question shows over the window and answers through its callback; nothing waits for it.

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Orlatch.Kit
 import Orlatch.Onboarding
@@ -114,11 +113,13 @@ ApplicationWindow {
 
     OnFirstUse {
         wanted: window.view.outline.open
-        sourceComponent: Component { OutlineSheetView { outline: window.view.outline } }
+        file: Qt.resolvedUrl("WindowOutlineSheet.qml")
+        properties: ({ outline: window.view.outline })
     }
     OnFirstUse {
         wanted: window.view.alert.showing
-        sourceComponent: Component { AlertPopup { alert: window.view.alert } }
+        file: Qt.resolvedUrl("AlertPopup.qml")
+        properties: ({ alert: window.view.alert })
     }
 
     Component.onCompleted: {
@@ -156,13 +157,12 @@ ApplicationWindow {
     Shortcut { sequence: StandardKey.Quit; onActivated: window.commands.quit() }
     Shortcut { objectName: "shortcut.search"; sequence: "Ctrl+K"; onActivated: sidebar.focusSearch() }
 
-    FileDialog {
+    OpenFilesDialog {
         id: importDialog
-        objectName: "importDialog"
+        dialogName: "importDialog"
         title: qsTr("选音频或视频文件，可以一次选几个")
         acceptLabel: qsTr("导入")
-        fileMode: FileDialog.OpenFiles
         nameFilters: [qsTr("音频或视频") + " (*.m4a *.mp3 *.wav *.aac *.flac *.ogg *.opus *.mp4 *.mov *.mkv *.webm *.avi)"]
-        onAccepted: window.commands.importFiles(selectedFiles)
+        onPicked: (files) => window.commands.importFiles(files)
     }
 }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Orlatch.Kit
-import Orlatch.Record.Live
 
 // The record page: the setup while the recorder is idle, the live view (under
 // the "录制中" header) from the first moment of a start until it is saved.
@@ -43,10 +42,18 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: pane.model.busy
+            // Its file is read when a recording first starts: the window's start loads none of it.
             Loader {
                 anchors.fill: parent
                 active: pane.model.busy && pane.live !== null
-                sourceComponent: LiveRecording { model: pane.live }
+                onActiveChanged: follow()
+                Component.onCompleted: follow()
+                function follow() {
+                    if (!active)
+                        source = ""
+                    else if (!item)
+                        setSource("RecordLiveView.qml", { model: pane.live })
+                }
             }
         }
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Orlatch.Kit
 import Orlatch.Onboarding
@@ -436,24 +435,26 @@ Item {
     // The sheets are made when they first open.
     OnFirstUse {
         wanted: page.setup.outlineSheet.open
-        sourceComponent: Component { OutlineSheetView { outline: page.setup.outlineSheet } }
+        file: Qt.resolvedUrl("OutlineSheetView.qml")
+        properties: ({ outline: page.setup.outlineSheet })
     }
     OnFirstUse {
         wanted: page.setup.linkSheet.open
-        sourceComponent: Component { LinkSheetView { links: page.setup.linkSheet } }
+        file: Qt.resolvedUrl("LinkSheetView.qml")
+        properties: ({ links: page.setup.linkSheet })
     }
     OnFirstUse {
         wanted: page.setup.choosingApp
-        sourceComponent: Component { AppChooser { setup: page.setup } }
+        file: Qt.resolvedUrl("AppChooser.qml")
+        properties: ({ setup: page.setup })
     }
-    FileDialog {
+    OpenFilesDialog {
         id: files
-        objectName: "recordSetup.files"
+        dialogName: "recordSetup.files"
         title: qsTr("选音频或视频文件，可以一次选几个")
         acceptLabel: qsTr("导入")
-        fileMode: FileDialog.OpenFiles
         nameFilters: [qsTr("音频或视频") + " (*.m4a *.mp3 *.wav *.aac *.flac *.ogg *.opus *.mp4 *.mov *.mkv *.webm *.m4v)"]
-        onAccepted: page.setup.importFiles(selectedFiles)
+        onPicked: (chosen) => page.setup.importFiles(chosen)
     }
     Connections {
         target: page.setup

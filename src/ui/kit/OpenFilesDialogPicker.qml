@@ -1,0 +1,6 @@
+import QtQuick.Dialogs
+
+// OpenFilesDialog's dialog: several files at once.
+FileDialog {
+    fileMode: FileDialog.OpenFiles
+}
