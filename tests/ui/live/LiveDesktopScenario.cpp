@@ -25,6 +25,7 @@
 #include "ui/record/live/MarkPanel.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -64,6 +65,22 @@ bool xFocusIs(const QWindow* window)
     p.start(u"xdotool"_s, {u"getwindowfocus"_s});
     return p.waitForFinished(10'000) && p.exitCode() == 0
            && p.readAllStandardOutput().trimmed().toULongLong() == window->winId();
+}
+
+// The window asked for the keys until it has them: on a crowded machine the window manager now and
+// then passes over a request made while it still settles the focus of the window before.
+bool activated(QWindow* window)
+{
+    QElapsedTimer asked;
+    return waitFor([&] {
+        if (window->isActive())
+            return true;
+        if (!asked.isValid() || asked.elapsed() > 1'000) {
+            window->requestActivate();
+            asked.start();
+        }
+        return false;
+    }, 30'000);
 }
 
 void shoot(QQuickWindow* window, const QString& name)
@@ -226,8 +243,7 @@ TEST_F(LiveDesktop, RecordsFromTheWindowTheHotKeysAndTheTray)
 
     // The mark hot key: a mark at once, and the floating panel takes the keyboard for its note.
     ASSERT_TRUE(waitFor([&] { return recorder->elapsed() > 6; }));
-    main->requestActivate();
-    ASSERT_TRUE(waitFor([&] { return main->isActive(); }));
+    ASSERT_TRUE(activated(main));
     const size_t marksBefore = recorder->marks().size();
     ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+alt+super+m"_s}));
     ASSERT_TRUE(waitFor([&] { return MarkPanel::shared().isOpen(); }));
@@ -263,8 +279,7 @@ TEST_F(LiveDesktop, RecordsFromTheWindowTheHotKeysAndTheTray)
 
     // Return in a text field is the field's: typed into the sidebar's search, or while an
     // input method composes there, it stops nothing.
-    main->requestActivate();
-    ASSERT_TRUE(waitFor([&] { return main->isActive(); }));
+    ASSERT_TRUE(activated(main));
     QQuickItem* search = find(main, u"sidebar.search"_s);
     ASSERT_TRUE(search);
     search->forceActiveFocus();
@@ -311,8 +326,7 @@ TEST_F(LiveDesktop, TheMainWindowsShortcutsActAfterTheTrayPanel)
     QQuickWindow* main = openWindows(m);
     ASSERT_TRUE(main);
     MainWindowRouter::shared().setWindow(main);
-    main->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main, 30'000));
+    ASSERT_TRUE(activated(main));
     // Pressed up to three times: on a crowded machine a key typed while the window manager still
     // settles the focus can be lost, as a person would press again; a main window that never takes
     // the keys again fails all three.
@@ -338,8 +352,7 @@ TEST_F(LiveDesktop, TheMainWindowsShortcutsActAfterTheTrayPanel)
     for (const auto& e : endings) {
         QQuickWindow* tray = openPanel(m);
         ASSERT_TRUE(tray);
-        tray->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(tray, 30'000)) << e.ending;
+        ASSERT_TRUE(activated(tray)) << e.ending;
         e.close(tray);
         ASSERT_TRUE(waitFor([&] { return !tray->isVisible(); })) << e.ending;
         EXPECT_TRUE(waitFor([&] { return main->isActive() && xFocusIs(main); }, 10'000))
