@@ -67,16 +67,21 @@ bool xFocusIs(const QWindow* window)
            && p.readAllStandardOutput().trimmed().toULongLong() == window->winId();
 }
 
-// The window asked for the keys until it has them: on a crowded machine the window manager now and
-// then passes over a request made while it still settles the focus of the window before.
+// The window asked for the keys until it has them. The window manager passes over an application's
+// request whose time is older than the focused window's last key (on a crowded machine, now and then
+// the case for a window just shown); then the window is activated as a pager or a click would.
 bool activated(QWindow* window)
 {
     QElapsedTimer asked;
+    int asks = 0;
     return waitFor([&] {
         if (window->isActive())
             return true;
         if (!asked.isValid() || asked.elapsed() > 1'000) {
-            window->requestActivate();
+            if (asks++ == 0)
+                window->requestActivate();
+            else
+                xdotool({u"windowactivate"_s, QString::number(window->winId())});
             asked.start();
         }
         return false;
