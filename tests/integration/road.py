@@ -176,9 +176,10 @@ def window_of(title):
 
 
 def front(title):
-    deadline = time.monotonic() + 30
+    # A new instance maps its window; on a machine loaded to several times its cores, late.
+    deadline = time.monotonic() + 90
     window = window_of(title)
-    while window is None and time.monotonic() < deadline:  # a new instance maps its window
+    while window is None and time.monotonic() < deadline:
         time.sleep(0.2)
         window = window_of(title)
     if window is None:

@@ -115,6 +115,13 @@ protected:
     {
         view_.reset();
         window_.reset();
+        if (mainEngine_) {
+            // The window goes before its engine: what its loaders are still making ends with them,
+            // not half made inside the engine's own end (which damaged the heap for later tests).
+            for (QObject* root : mainEngine_->rootObjects())
+                delete root;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         mainEngine_.reset();
         main_.reset();
         SessionFixture::TearDown();
