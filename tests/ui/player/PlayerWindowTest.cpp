@@ -94,7 +94,9 @@ protected:
     }
     bool tabTo(PlayerWindow& w, const QString& name)
     {
-        for (int i = 0; i < 20 && focused(w) != name; ++i)
+        // At least one Tab: a control that holds the focus from the window's opening shows no
+        // focus frame, which only the keyboard's moves light.
+        for (int i = 0; i < 20 && (i == 0 || focused(w) != name); ++i)
             QTest::keyClick(w.window(), Qt::Key_Tab);
         return focused(w) == name;
     }
