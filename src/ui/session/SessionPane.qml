@@ -180,14 +180,13 @@ Item {
             Layout.fillHeight: true
 
             // The web report, as wide as the page.
-            Loader {
+            StepLoader {
                 objectName: "session.report"
-                active: pane.page.showsReport
-                asynchronous: true
-                visible: active
+                shown: pane.page.showsReport
+                visible: shown
                 anchors.fill: parent
                 anchors.rightMargin: pane.videoRoom
-                sourceComponent: ColumnLayout {
+                part: ColumnLayout {
                     id: reportColumn
                     spacing: 12
                     // The status stands in the page column, the report takes the whole width.
@@ -212,14 +211,13 @@ Item {
 
             // The transcript tab scrolls the page's head and notices in its own list, which
             // builds only the rows in view of a long transcript.
-            Loader {
+            StepLoader {
                 id: transcriptContent
                 objectName: "session.transcript"
-                active: !pane.page.showsReport && pane.page.tab === "transcript" && pane.transcriptTab !== null
-                visible: active
-                asynchronous: true
+                shown: !pane.page.showsReport && pane.page.tab === "transcript" && pane.transcriptTab !== null
+                visible: shown
                 anchors.fill: parent
-                sourceComponent: pane.transcriptTab
+                part: pane.transcriptTab
                 property var page: pane.page
                 onLoaded: {
                     item.pageHeader = pageHead
@@ -231,7 +229,7 @@ Item {
             ScrollView {
                 id: scroll
                 objectName: "session.scroll"
-                visible: !pane.page.showsReport && !transcriptContent.active
+                visible: !pane.page.showsReport && !transcriptContent.shown
                 anchors.fill: parent
                 contentWidth: availableWidth
                 ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
@@ -250,13 +248,12 @@ Item {
 
                     // The selected tab: built each time it is chosen, a little each frame
                     // (a long summary or transcript never holds the page up).
-                    Loader {
+                    StepLoader {
                         objectName: "session.tabContent"
                         Layout.fillWidth: true
-                        asynchronous: true
                         property var page: pane.page
-                        sourceComponent: pane.page.tab === "summary" ? summaryTab
-                                       : pane.page.tab === "slides" ? pane.slidesTab : null
+                        part: pane.page.tab === "summary" ? summaryTab
+                            : pane.page.tab === "slides" ? pane.slidesTab : null
                     }
 
                     Item { Layout.preferredHeight: pane.page.source !== undefined ? 300 - 16 : 110 - 16 }
@@ -371,12 +368,11 @@ Item {
                 Layout.preferredHeight: 20
                 color: Theme.line
             }
-            Loader {
+            StepLoader {
                 objectName: "session.dock"
-                active: pane.page !== null && pane.page.hasMedia && pane.dockPlayer !== null
-                asynchronous: true
-                visible: active
-                sourceComponent: pane.dockPlayer
+                shown: pane.page !== null && pane.page.hasMedia && pane.dockPlayer !== null
+                visible: shown
+                part: pane.dockPlayer
                 property var page: pane.page
             }
         }

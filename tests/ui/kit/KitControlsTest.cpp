@@ -1,4 +1,5 @@
 #include "KitQml.h"
+#include "support/Await.h"
 #include "ui/kit/SymbolIcon.h"
 
 #include <QAccessible>
@@ -152,6 +153,71 @@ TEST(KitSymbols, AreFoundByNameInTheKitsFolderOnly)
     for (const QString& name : {u""_s, u"nosuch"_s, u"../icons/plus"_s, u"icons/plus"_s, u"/etc/passwd"_s,
                                 u":/qt-project.org/imports/Orlatch/Kit/icons/plus"_s, u"plus.svg#"_s})
         EXPECT_TRUE(SymbolIcon::drawing(name, Qt::black).isEmpty()) << name.toStdString();
+}
+
+// A part made a little each frame that is hidden or switched for another while Qt is still
+// completing it is finished first and only then let go: dropped half made, its objects would
+// live on pointing at their freed maker (the recording page's heap corruption).
+TEST(StepLoader, APartLeftWhileBeingMadeIsFinishedFirst)
+{
+    const struct {
+        const char* change;
+        bool value;
+        const char* then;  // what the loader shows afterwards
+    } cases[] = {{"shown", false, ""}, {"second", true, "other"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        QQmlEngine engine;
+        auto window = kitWindow(engine, R"(
+Window {
+    id: root
+    width: 200; height: 200
+    property bool shown: false
+    property bool second: false
+    property int completed: 0
+    StepLoader {
+        objectName: "loader"
+        shown: root.shown
+        part: root.second ? other : slow
+    }
+    Component {
+        id: slow
+        Item {
+            objectName: "slow"
+            // Each binding some milliseconds of work: Qt completes the part over many frames.
+            function work() { let s = 0; for (let i = 0; i < 1000000; ++i) s += Math.sqrt(i); return s }
+            property real a0: work(); property real a1: work(); property real a2: work(); property real a3: work()
+            property real a4: work(); property real a5: work(); property real a6: work(); property real a7: work()
+            property real a8: work(); property real a9: work(); property real a10: work(); property real a11: work()
+            Component.onCompleted: ++root.completed
+        }
+    }
+    Component { id: other; Item { objectName: "other" } }
+})");
+        ASSERT_TRUE(window);
+        // The window paces the making, as the app's engine has it.
+        engine.setIncubationController(window->incubationController());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30'000));
+        QQuickItem* loader = findItem(*window, u"loader"_s);
+        ASSERT_TRUE(loader);
+        const auto status = [loader] { return loader->property("status").toInt(); };
+        const int loading = 2;  // Loader.Loading
+
+        // The part's objects are made and Qt is completing them.
+        window->setProperty("shown", true);
+        ASSERT_TRUE(waitUntil([&] { return findItem(loader, u"slow"_s) != nullptr || status() != loading; },
+                              std::chrono::seconds(30)));
+        ASSERT_EQ(status(), loading) << "the part was made in one go";
+        ASSERT_EQ(window->property("completed").toInt(), 0);
+
+        window->setProperty(c.change, c.value);
+        EXPECT_EQ(window->property("completed").toInt(), 1) << "the part was let go half made";
+        EXPECT_TRUE(waitUntil([&] {
+            const auto* item = loader->property("item").value<QQuickItem*>();
+            return (item ? item->objectName() : QString()) == QString::fromLatin1(c.then) && status() != loading;
+        }, std::chrono::seconds(30)));
+    }
 }
 
 // A window-wide key is free only while its page is shown, the keyboard is in no

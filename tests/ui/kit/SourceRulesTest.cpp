@@ -1,7 +1,8 @@
 // The kit's rules held over every view file under src/: a name a person or a
 // model set is drawn by a component that shows plain text, a control owns
 // the keys that press it, a control's role is its type's, and a list's header
-// or footer does not lay its list out while the list makes it. The test reads the
+// or footer does not lay its list out while the list makes it, and a part made across
+// frames is never let go half made. The test reads the
 // QML as written and fails on the bare forms, each with its file and line. And what
 // Qt reports of a view as it runs fails the test that loaded the view
 // (tests/support/TestMain.cpp).
@@ -178,6 +179,7 @@ struct Finding {
 struct Kinds {
     QSet<QString> pressing;
     QSet<QString> controls;
+    QSet<QString> loaders;  // Loader and every file whose root is one, the kit's StepLoader aside
 };
 
 // What breaks the rules in `file`.
@@ -208,6 +210,15 @@ std::vector<Finding> findings(const QmlFile& file, const Kinds& kinds)
             if (!has(d.members, uR"(\btextFormat\s*:\s*(Text|TextEdit)\.PlainText\b)"_s))
                 add(d.line, d.type, u"a %1 without textFormat: Text.PlainText reads markup"_s.arg(d.type));
         }
+        // A Loader told to drop a part that Qt is still completing keeps the half-made objects
+        // alive, pointing at the maker it then frees; what they make next writes into freed
+        // memory. The kit's StepLoader finishes the part first.
+        if (kinds.loaders.contains(d.type) && has(d.members, uR"(\basynchronous\s*:(?!\s*false\b))"_s))
+            add(d.line, u"AsyncLoader"_s,
+                u"a %1 made across frames is let go half made when what it shows changes (a heap corruption): "
+                u"the kit's StepLoader"_s.arg(d.type));
+        if (d.type == u"StepLoader"_s && has(d.members, uR"(\b(sourceComponent|source|active|asynchronous)\s*:|\bsetSource\s*\()"_s))
+            add(d.line, u"StepLoader"_s, u"a StepLoader is told what to show by its part and shown alone"_s);
         const bool control = pressing.contains(d.type) || has(d.members, uR"(\bPressKeys\.enabled\s*:\s*true)"_s);
         if (control && pressKey.match(d.members).hasMatch())
             add(d.line, u"Keys"_s, u"the control already acts on Space, Return and Enter: answer onClicked, not the keys"_s);
@@ -248,6 +259,12 @@ std::vector<Finding> findings(const QmlFile& file, const Kinds& kinds)
                     u"a %1's handler lays its list out while the list may still be making it: first check that it is the list's %1Item"_s
                         .arg(m.captured(1)));
         }
+    }
+    static const QRegularExpression madeAcrossFrames(uR"(\.asynchronous\s*=\s*true\b)"_s);
+    for (auto it = madeAcrossFrames.globalMatch(file.code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        add(lineAt(file.code, m.capturedStart()), u"AsyncLoader"_s,
+            u"a loader turned to make its part across frames is let go half made when what it shows changes: the kit's StepLoader"_s);
     }
     for (auto it = attachedTip.globalMatch(file.code); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -294,10 +311,14 @@ Kinds kindsOf(const std::vector<QmlFile>& files)
         if (!ds.empty())
             roots.insert(QFileInfo(f.name).baseName(), ds.front());
     }
-    Kinds kinds{qtButtons + labelledControls, qtButtons + labelledControls + qtControls};
+    Kinds kinds{qtButtons + labelledControls, qtButtons + labelledControls + qtControls, {u"Loader"_s}};
     for (bool grew = true; grew;) {
         grew = false;
         for (auto it = roots.cbegin(); it != roots.cend(); ++it) {
+            if (kinds.loaders.contains(it->type) && !kinds.loaders.contains(it.key()) && it.key() != u"StepLoader"_s) {
+                kinds.loaders.insert(it.key());
+                grew = true;
+            }
             const bool pressed = kinds.pressing.contains(it->type) || has(it->members, uR"(\bPressKeys\.enabled\s*:\s*true)"_s);
             if (pressed && !kinds.pressing.contains(it.key())) {
                 kinds.pressing.insert(it.key());
@@ -320,6 +341,7 @@ const std::map<std::pair<QString, QString>, QString> allowed = {
     {{u"ui/kit/SaveFileDialog.qml"_s, u"FileDialog"_s}, u"the kit's save dialog itself: a Save button and a folder that exists"_s},
     {{u"ui/player/MenuRow.qml"_s, u"T.MenuItem"_s}, u"a player menu's row, a menu item to screen readers: its label is a plain Text"_s},
     {{u"ui/main/Sidebar.qml"_s, u"SubMenu"_s}, u"the sidebar's one row menu, made with the window in one go and never dropped half-made"_s},
+    {{u"ui/kit/StepLoader.qml"_s, u"AsyncLoader"_s}, u"the kit's loader made across frames itself: it finishes a part before it lets it go"_s},
 };
 
 std::vector<QmlFile> viewFiles()
@@ -428,6 +450,13 @@ TEST(SourceRules, FindTheBareFormsAndOnlyThem)
         {"ListView { id: l; header: Column {}; onHeightChanged: l.positionViewAtBeginning() }", 0},
         {"Item { PlainMenu { PlainMenuItem {} PlainMenu { title: t } } }", 1},
         {"Item { PlainMenu { PlainMenuItem {} } PlainMenu { PlainMenuItem {} } }", 0},
+        {"Loader { asynchronous: true; sourceComponent: page }", 1},
+        {"Item { OnFirstUse { asynchronous: wanted } }", 1},
+        {"Loader { id: l; Component.onCompleted: l.asynchronous = true }", 1},
+        {"Loader { asynchronous: false; sourceComponent: page }\nImage { asynchronous: true }", 0},
+        {"StepLoader { part: page; shown: open }", 0},
+        {"StepLoader { sourceComponent: page }\nStepLoader { active: open; part: page }", 2},
+        {"StepLoader { part: page; Component.onCompleted: setSource(\"Page.qml\") }", 1},
     };
     // The kit as the views see it, and a view's own button made of the kit's.
     const std::vector<QmlFile> kit{
@@ -435,6 +464,8 @@ TEST(SourceRules, FindTheBareFormsAndOnlyThem)
         {u"ui/kit/Pressable.qml"_s, blanked(u"MouseArea { PressKeys.enabled: true; PressKeys.onPressed: activated() }"_s)},
         {u"ui/x/PageButton.qml"_s, blanked(u"KestButton { kind: \"text\" }"_s)},
         {u"ui/kit/ChoiceButton.qml"_s, blanked(u"T.RadioButton { checkable: false; PressKeys.enabled: true }"_s)},
+        {u"ui/kit/OnFirstUse.qml"_s, blanked(u"Loader { property bool wanted }"_s)},
+        {u"ui/kit/StepLoader.qml"_s, blanked(u"Loader { asynchronous: true }"_s)},
     };
     for (const auto& c : cases) {
         std::vector<QmlFile> files{{u"ui/x/View.qml"_s, blanked(QString::fromUtf8(c.qml))}};

@@ -705,7 +705,11 @@ TEST_F(SessionPageTest, EveryNameOnThePageAndInItsMenusIsDrawnAsWritten)
     // The series chip's menu is made when it opens.
     p.setTabName(u"summary"_s);
     click(u"session.series"_s);
-    QObject* seriesMenu = findNamed(window()->contentItem(), u"session.seriesMenu"_s);
+    // The shown head's menu: a tab's part let go (the transcript's, with a head of its own)
+    // waits for its deletion, which the test's waits do not run.
+    QQuickItem* head = await(u"session.head"_s);
+    ASSERT_TRUE(head);
+    QObject* seriesMenu = findNamed(head, u"session.seriesMenu"_s);
     ASSERT_TRUE(seriesMenu);
     ASSERT_TRUE(waitFor([&] { return seriesMenu->property("opened").toBool(); }));
     // Every series a line of the menu, drawn as its characters.
