@@ -14,8 +14,13 @@ using TestApplication = QCoreApplication;
 #include <QString>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <execinfo.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -138,12 +143,48 @@ void failOnViewFaults(QtMsgType type, const QMessageLogContext& context, const Q
     passedOn(type, context, message);
 }
 
+// A test program killed by a signal (glibc's abort on a damaged heap, a read through a freed
+// pointer) says in which test and where: a CI log then shows more than "corrupted double-linked
+// list". The running test's name is kept ready, as the handler may only write what it has.
+char runningTest[512] = "(none)";
+
+struct NamesTheRunningTest : ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& test) override
+    {
+        std::snprintf(runningTest, sizeof runningTest, "%s.%s", test.test_suite_name(), test.name());
+    }
+};
+
+void sayWhereAndDie(int sig)
+{
+    const auto say = [](const char* text) { (void)!write(STDERR_FILENO, text, std::strlen(text)); };
+    say("\n*** ");
+    say(sig == SIGSEGV ? "SIGSEGV" : sig == SIGABRT ? "SIGABRT" : sig == SIGBUS ? "SIGBUS" : sig == SIGILL ? "SIGILL" : "SIGFPE");
+    say(" in ");
+    say(runningTest);
+    say("; the stack (addr2line -e <program> <offset> for the lines):\n");
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void sayWhereOnFatalSignals()
+{
+    void* warm[1];
+    backtrace(warm, 1);  // loads what backtrace needs now, not inside the handler
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGILL, SIGFPE})
+        std::signal(sig, sayWhereAndDie);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new NamesTheRunningTest);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const auto desktop = ownDesktop();
     ::testing::InitGoogleTest(&argc, argv);
+    sayWhereOnFatalSignals();
 #ifdef ORLATCH_TEST_GUI
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 #endif
