@@ -907,6 +907,19 @@ TEST_F(SessionPageTest, Shots)
         }
     };
     SessionMeta everything = full(true);
+    // Its slides with their pictures, each a colour of its own.
+    const std::vector<Slide> slides{{30, u"0030_00-00-30.jpg"_s, u"冷启动"_s},
+                                    {300, u"0300_00-05-00.jpg"_s, {}},
+                                    {900, u"0900_00-15-00.jpg"_s, {}}};
+    library().saveSlides(slides, everything.id);
+    const QColor colours[] = {QColor(0x2f, 0x6f, 0x9f), QColor(0x9f, 0x6f, 0x2f), QColor(0x3f, 0x8f, 0x5f)};
+    for (size_t i = 0; i < slides.size(); ++i) {
+        QImage picture(320, 180, QImage::Format_RGB32);
+        picture.fill(colours[i]);
+        const QString file = library().slideImageURL(slides[i].file, everything.id);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ASSERT_TRUE(picture.save(file, "JPG"));
+    }
     RecordingPrefs::setAutoClean(false);
 
     ASSERT_TRUE(open(everything));
@@ -929,6 +942,10 @@ TEST_F(SessionPageTest, Shots)
     ASSERT_TRUE(await(u"transcript.editor.save"_s));
     shoot(u"paragraph-editor"_s);
     current().transcript()->editing()->cancel();
+
+    current().setTab(SessionPane::Tab::slides);
+    ASSERT_TRUE(await(u"session.slide.0900_00-15-00.jpg"_s));
+    shoot(u"slides"_s);
     current().setTab(SessionPane::Tab::summary);
 
     // An answer over the page.
@@ -1043,7 +1060,7 @@ TEST(SessionPageLook, DrawnInBothLanguagesAndAppearances)
             EXPECT_EQ(program.exitCode(), 0) << program.readAll().right(8000).toStdString();
         }
     }
-    for (const QString& shot : {u"report"_s, u"summary"_s, u"source"_s, u"transcript"_s, u"paragraph-editor"_s, u"answer"_s,
+    for (const QString& shot : {u"report"_s, u"summary"_s, u"source"_s, u"transcript"_s, u"paragraph-editor"_s, u"slides"_s, u"answer"_s,
                                 u"editor"_s, u"streaming"_s, u"report-card"_s,
                                 u"report-building"_s, u"report-building-transcript"_s, u"untranscribed"_s,
                                 u"transcribing"_s, u"keep"_s, u"language"_s, u"corrections"_s, u"report-failed"_s}) {
