@@ -728,7 +728,9 @@ TEST_F(SessionPageTest, TheBottomBarTurnsCompactWhenTheWholeBarDoesNotFit)
         int window;  // the main window's width: the page is it less the sidebar's 257 px
         bool english;
         bool compact;
-    } cases[] = {{860, false, true}, {1000, true, true}, {1440, false, false}, {1440, true, false}};
+        bool wholeQuestion;  // the ask box shows its whole question
+    } cases[] = {{860, false, true, true},   {860, true, true, false},   {1000, false, false, true},
+                 {1000, true, true, true},   {1440, false, false, true}, {1440, true, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.window) + (c.english ? " en" : " zh"));
         L10n::useInterfaceLanguage(c.english);
@@ -739,6 +741,19 @@ TEST_F(SessionPageTest, TheBottomBarTurnsCompactWhenTheWholeBarDoesNotFit)
         frames();
         EXPECT_EQ(bar->property("compact").toBool(), c.compact);
         EXPECT_LE(bar->width(), view_->width() - 24) << "the bar runs off the page";
+        // The box gives up width before the tabs lose their titles, and takes what is left.
+        QQuickItem* field = await(u"session.askField"_s);
+        ASSERT_TRUE(field);
+        bool cut = false;
+        for (const QQuickItem* part : field->findChildren<QQuickItem*>())
+            cut = cut || part->property("truncated").toBool();
+        EXPECT_EQ(cut, !c.wholeQuestion) << "the box is " << field->width() << " px for its question";
+        for (const QString& name : {u"session.tabs"_s, u"session.askBox"_s, u"session.dock"_s}) {
+            const QQuickItem* part = item(name);
+            ASSERT_TRUE(part) << name.toStdString();
+            EXPECT_LE(part->mapToItem(bar, QPointF(part->width(), 0)).x(), bar->width() - 6 + 0.5)
+                << name.toStdString() << " runs out of the bar";
+        }
     }
     L10n::useInterfaceLanguage(false);
 }
