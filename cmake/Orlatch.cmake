@@ -7,6 +7,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # reports at every caller; GCC still reports our own uses.
     list(APPEND ORLATCH_WARNINGS -Wno-deprecated-declarations)
 endif()
+# The tree is kept free of warnings: one in our code fails the build, as it does the test
+# command's Clang build. Off only for a compiler other than Debian's, whose new warnings are not ours yet.
+option(ORLATCH_WARNINGS_AS_ERRORS "A compiler warning in our code fails the build" ON)
+if(ORLATCH_WARNINGS_AS_ERRORS)
+    list(APPEND ORLATCH_WARNINGS -Werror)
+endif()
 
 # Coroutines are on for every target, so that all of them share one set of flags and with it
 # one precompiled header. Here only, not through QCoro's macro: that gives Clang -fcoroutines-ts,

@@ -26,13 +26,13 @@ TEST(Background, WorkThatWaitsLeavesQtsOwnPoolFree)
     std::atomic<int> ended{0};
     std::vector<QCoro::Task<>> waiting;
     for (int i = 0; i <= qtThreads; ++i)
-        waiting.push_back([](QSemaphore& started, QSemaphore& gate, std::atomic<int>& ended) -> QCoro::Task<> {
+        waiting.push_back([](QSemaphore& began, QSemaphore& held, std::atomic<int>& done) -> QCoro::Task<> {
             auto work = inBackground([&] {
-                started.release();
-                gate.acquire();
+                began.release();
+                held.acquire();
             });
             co_await std::move(work);
-            ++ended;
+            ++done;
         }(started, gate, ended));
     ASSERT_TRUE(waitUntil([&] { return started.available() == qtThreads + 1; }))
         << "the waiting work did not all start: " << started.available() << " of " << qtThreads + 1;

@@ -102,10 +102,10 @@ TEST(AppAccessibility, EachPagesControlsComeInTabsOrderNamedAndWithTheirRoles)
     };
     // The settings' tab bar, the shown page's tab checked.
     const auto tabs = [](const QString& shown) {
-        QStringList out;
+        QStringList row;
         for (const QString& tab : {u"通用"_s, u"录制"_s, u"AI 接口"_s, u"模板"_s, u"关于"_s})
-            out << u"page tab: "_s + tab + (tab == shown ? u" ✓"_s : QString());
-        return out;
+            row << u"page tab: "_s + tab + (tab == shown ? u" ✓"_s : QString());
+        return row;
     };
     const QString settings = u"设置"_s;
     const QStringList pages[] = {

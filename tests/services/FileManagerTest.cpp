@@ -111,7 +111,7 @@ TEST_F(FileManagerTest, ADesktopWithNothingToOpenTheItemWithSaysSo)
         }
         qputenv("PATH", QFile::encodeName(bin));
         std::vector<bool> answers;
-        FileManager::openPath(folder + u"/report.html"_s, [&](bool opened) { answers.push_back(opened); });
+        FileManager::openPath(folder + u"/report.html"_s, [&](bool done) { answers.push_back(done); });
         // Where no file manager answers on the bus, the folder goes to the same handler.
         FileManager::showItem(folder + u"/report.html"_s, *connection, {},
                               [&](bool shown) { answers.push_back(shown); });

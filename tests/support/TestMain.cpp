@@ -121,23 +121,10 @@ std::unique_ptr<QTemporaryDir> ownDesktop()
 // (the second making fails and Qt then completes the first one twice, which may crash).
 QtMessageHandler passedOn = nullptr;
 
-// The binding loops known and not mended yet, each as Qt reports it after the view's URL.
-const char16_t* const knownLoops[] = {
-    // The page's language menu (54 lines) fitted to the window: its list's estimated height
-    // changes with the height the menu is given.
-    u"/Session/commands/PageMenus.qml:53:5: QML RowsMenu: Binding loop detected for property \"height\"",
-};
-
 void failOnViewFaults(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    const auto known = [&] {
-        for (const char16_t* loop : knownLoops)
-            if (message.endsWith(QStringView(loop)))
-                return true;
-        return false;
-    };
     if (type == QtWarningMsg
-        && ((message.contains(u"Binding loop detected"_s) && !known())
+        && (message.contains(u"Binding loop detected"_s)
             || message.contains(u"Cannot create new component instance before completing the previous"_s)))
         ADD_FAILURE() << "Qt: " << message.toStdString();
     passedOn(type, context, message);

@@ -11,6 +11,19 @@ Menu {
     delegate: PlainMenuItem {}
     readonly property real room: contentItem && contentItem.Window.window ? contentItem.Window.window.height - 16 : -1
     height: room > 0 ? Math.min(implicitHeight, room) : implicitHeight
+    // The menu is as tall as its lines, added up: the list's own content height guesses the
+    // lines it has not laid out from those it has, so a menu cut to the window changed its
+    // own height with the lines it showed.
+    contentHeight: {
+        let lines = 0
+        for (let i = 0; i < count; ++i) {
+            const line = itemAt(i)
+            if (line)
+                lines += line.height
+        }
+        const spacing = contentItem && contentItem.spacing ? contentItem.spacing : 0
+        return lines + Math.max(0, count - 1) * spacing
+    }
     onCurrentIndexChanged: {
         if (currentIndex >= 0 && contentItem && contentItem.positionViewAtIndex)
             contentItem.positionViewAtIndex(currentIndex, ListView.Contain)

@@ -237,7 +237,7 @@ TEST_F(SessionCommandsViewTest, MenusAndOverlaysWorkFromTheKeyboard)
     {
         // Taller than the window: the keys reach its last line (the picture shows it scrolled
         // into view; not asserted, as one run in a few leaves the list where it was).
-        QObject* languages = view_->findChild<QObject*>(u"session.languageMenu"_s);
+        languages = view_->findChild<QObject*>(u"session.languageMenu"_s);
         ASSERT_TRUE(languages);
         const int last = languages->property("count").toInt() - 1;
         for (int i = 0; i < 80 && languages->property("currentIndex").toInt() < last; ++i)
