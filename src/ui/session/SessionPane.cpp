@@ -397,6 +397,8 @@ void SessionPane::shown()
 
 void SessionPane::hidden()
 {
+    if (!onScreen_)
+        return;
     onScreen_ = false;
     emit leaving();
     player_->unload();
