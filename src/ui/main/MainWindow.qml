@@ -89,8 +89,9 @@ ApplicationWindow {
                     else
                         setSource("PlaceholderPage.qml", { objectName: "page." + window.view.page, text: window.view.placeholder })
                 }
-                // Once the page is on screen, what is left of its making is finished at once: Qt leaves
-                // a text field made a little at a time inside it unfinished, and the loader never ready.
+                // Once the page is on screen, what is left of its making is finished at once: Qt now and then
+                // leaves a part made a little at a time unfinished (a text field in the page's head, under
+                // the offscreen platform), and the loader never ready nor its half-made page taken away.
                 function finish() {
                     if (status === Loader.Loading)
                         asynchronous = false
