@@ -473,14 +473,37 @@ std::vector<SoundStream> SoundServer::sourceOutputs()
 
 namespace {
 
+// An ask's answer goes out as a task of its own on the loop thread: never inside the ask, as a
+// failure to connect would, nor inside the server's callbacks, so the asker may go on using its
+// own state after asking, and the answer may ask the server again.
+template <class Answer>
+void answerLater(SoundServer& server, std::function<void(std::optional<Answer>)> done, std::optional<Answer> answer)
+{
+    server.post([done = std::move(done), answer = std::move(answer)]() mutable { done(std::move(answer)); });
+}
+
 // One ask of several lists at once (askStreams, askDevices); the answer goes out
 // when the last one ends, none when any failed.
 template <class Answer>
 struct Asking {
-    Answer out;
-    int pending = 0;
-    bool failed = false;
+    SoundServer& server;
     std::function<void(std::optional<Answer>)> done;
+    int pending = 0;
+    Answer out{};
+    bool failed = false;
+
+    // The connection to ask over, or none when there is none (and the empty answer is on its way).
+    static Asking* begin(SoundServer& server, std::function<void(std::optional<Answer>)> done, int lists,
+                         pa_context*& context)
+    {
+        try {
+            context = server.connected();
+        } catch (const SoundServerError&) {
+            answerLater<Answer>(server, std::move(done), std::nullopt);
+            return nullptr;
+        }
+        return new Asking{server, std::move(done), lists};
+    }
 
     void ended(bool ok)
     {
@@ -490,9 +513,8 @@ struct Asking {
         std::optional<Answer> answer;
         if (!failed)
             answer = std::move(out);
-        const auto report = std::move(done);
+        answerLater(server, std::move(done), std::move(answer));
         delete this;
-        report(std::move(answer));
     }
     // An operation the server cancelled (the connection broke) calls no list callback.
     void follow(pa_operation* operation)
@@ -517,16 +539,10 @@ struct Asking {
 void SoundServer::askStreams(std::function<void(std::optional<Streams>)> done)
 {
     pa_context* context = nullptr;
-    try {
-        context = connected();
-    } catch (const SoundServerError&) {
-        done(std::nullopt);
+    auto* asking = Asking<Streams>::begin(*this, std::move(done), 3, context);
+    if (!asking)
         return;
-    }
-    auto* asking = new Asking<Streams>;
-    asking->pending = 3;
-    asking->done = std::move(done);
-    // Answers come later, from the loop: all three are asked for before any can end.
+    // All three are asked for before any can end.
     asking->follow(pa_context_get_sink_input_info_list(
         context,
         [](pa_context* c, const pa_sink_input_info* info, int eol, void* data) {
@@ -562,15 +578,9 @@ void SoundServer::askStreams(std::function<void(std::optional<Streams>)> done)
 void SoundServer::askDevices(std::function<void(std::optional<Devices>)> done)
 {
     pa_context* context = nullptr;
-    try {
-        context = connected();
-    } catch (const SoundServerError&) {
-        done(std::nullopt);
+    auto* asking = Asking<Devices>::begin(*this, std::move(done), 3, context);
+    if (!asking)
         return;
-    }
-    auto* asking = new Asking<Devices>;
-    asking->pending = 3;
-    asking->done = std::move(done);
     asking->follow(pa_context_get_server_info(
         context,
         [](pa_context* c, const pa_server_info* info, void* data) {

@@ -95,7 +95,8 @@ public:
     std::vector<SoundStream> sourceOutputs();
 
     // What plays and what records right now, asked for without waiting: loop thread only. `done`
-    // runs there with the answer, or with none when the server gave none.
+    // runs there later, as a task of its own (never inside this call nor a server callback), with
+    // the answer, or with none when the server gave none.
     struct Streams {
         std::vector<SoundStream> sinkInputs;
         std::vector<SoundDevice> sinks;

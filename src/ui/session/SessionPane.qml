@@ -318,12 +318,14 @@ Item {
         objectName: "session.bottomBar"
         readonly property real room: pane.width - 24
         // The wide bar: this row with the tab group as wide as its titles make it.
-        readonly property real wideWidth: barRow.implicitWidth - shownTabs.implicitWidth + wideProbe.implicitWidth + 12
+        // The ask box counts at its least: it gives up width before the tabs lose their titles.
+        readonly property real wideWidth: barRow.implicitWidth - shownTabs.implicitWidth + wideProbe.implicitWidth
+                                          - (askPlace.implicitWidth - askPlace.Layout.minimumWidth) + 12
         readonly property bool compact: wideWidth > room
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 18
-        width: barRow.implicitWidth + 12
+        width: Math.min(barRow.implicitWidth + 12, room)
         height: barRow.implicitHeight + 12
 
         SoftShadow { radius: 14; blur: 14; offset: 6 }
@@ -356,10 +358,15 @@ Item {
             id: barRow
             x: 6
             y: 6
+            width: bar.width - 12
             spacing: 8
             TabGroup { id: shownTabs; page: pane.page; compact: bar.compact }
             Loader {
+                id: askPlace
                 objectName: "session.askBox"
+                Layout.fillWidth: true
+                Layout.minimumWidth: item ? item.least : 0
+                Layout.maximumWidth: implicitWidth
                 active: pane.askBox !== null
                 visible: active
                 sourceComponent: pane.askBox

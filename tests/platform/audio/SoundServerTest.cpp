@@ -166,6 +166,7 @@ TEST(SoundServerWithoutServer, FailsToConnect)
 namespace {
 
 // askStreams from the loop thread: whether the call came back before the answer, and the answer.
+// Waited for until both the call and the answer are back, so that neither touches it once it is gone.
 struct Asked {
     std::mutex mutex;
     std::condition_variable wake;
@@ -184,12 +185,19 @@ struct Asked {
             });
             std::lock_guard lock(mutex);
             returned = true;
+            wake.notify_all();
         });
     }
-    bool waitForAnswer(int milliseconds = 10000)
+    bool waitForReturn(int milliseconds = 30'000)
     {
         std::unique_lock lock(mutex);
-        return wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return answer.has_value(); });
+        return wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return returned; });
+    }
+    bool waitForAnswer(int milliseconds = 30'000)
+    {
+        std::unique_lock lock(mutex);
+        return wake.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                             [&] { return returned && answer.has_value(); });
     }
 };
 
@@ -212,16 +220,36 @@ TEST_F(SoundServerTest, AsksWhatPlaysWithoutWaiting)
     EXPECT_EQ(now.sourceOutputs.size(), server.sourceOutputs().size());
 }
 
-// A server that goes while it is asked gives no answer, and says so.
+// A server that goes at any moment of an ask gives no answer, and says so later than the ask
+// returns, as an answer does: the asker's state after the ask is still its own.
 TEST_F(SoundServerTest, AServerThatGoesWhileAskedGivesNoAnswer)
 {
-    SoundServer& server = SoundServer::shared();
-    server.info();
-    ASSERT_EQ(::kill(pid_t(daemon->pid()), SIGSTOP), 0);
-    Asked asked;
-    asked.ask(server);
-    ASSERT_EQ(::kill(pid_t(daemon->pid()), SIGKILL), 0);
-    ::kill(pid_t(daemon->pid()), SIGCONT);
-    ASSERT_TRUE(asked.waitForAnswer());
-    EXPECT_FALSE(*asked.answer);
+    enum class Goes { beforeTheAsk, asItIsAsked, afterTheQuestionsAreOut };
+    for (const Goes goes : {Goes::beforeTheAsk, Goes::asItIsAsked, Goes::afterTheQuestionsAreOut}) {
+        SCOPED_TRACE(::testing::Message() << "moment " << int(goes));
+        if (!daemon)
+            daemon = std::make_unique<SoundDaemon>();
+        SoundServer& server = SoundServer::shared();
+        server.info();
+        const auto pid = pid_t(daemon->pid());
+        // Stopped, it takes the questions and answers none; killed, its connection breaks.
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        Asked asked;
+        if (goes == Goes::beforeTheAsk) {
+            ASSERT_EQ(::kill(pid, SIGKILL), 0);
+            EXPECT_THROW(server.info(), SoundServerError);  // the connection is known gone
+            asked.ask(server);
+        } else {
+            asked.ask(server);
+            if (goes == Goes::afterTheQuestionsAreOut) {
+                ASSERT_TRUE(asked.waitForReturn());
+            }
+            ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        }
+        ::kill(pid, SIGCONT);
+        ASSERT_TRUE(asked.waitForAnswer());
+        EXPECT_FALSE(*asked.answer);
+        EXPECT_FALSE(asked.answeredBeforeReturning);
+        daemon.reset();
+    }
 }

@@ -29,8 +29,6 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -314,12 +312,10 @@ TEST_F(SessionCommandsViewTest, MenusAndOverlaysWorkFromTheKeyboard)
     EXPECT_FALSE(pane().player()->available());
 }
 
-// The languages to transcribe in again are a submenu of the more menu: Right opens it
-// beside the menu, Left goes back, Return on a language asks about the hand edits.
-// The slides tab is built a cell at a time, and a cell may come before the one ahead of it:
-// each frame from its first showing draws the grid whole and in order, or not at all, in the
-// window's first size and its smallest.
-TEST_F(SessionCommandsViewTest, TheSlidesTabDrawsEverySlideInOrderFromItsFirstFrame)
+// The slides tab is built a cell at a time between frames, as the app's window builds it:
+// each frame from its first showing draws the grid whole, every slide in its own place, or
+// not at all, in the window's first size and its smallest.
+TEST_F(SessionCommandsViewTest, TheSlidesTabDrawsEverySlideInItsPlaceFromItsFirstFrame)
 {
     const SessionMeta meta = full(true, u"增长课"_s);
     std::vector<Slide> slides;
@@ -339,39 +335,58 @@ TEST_F(SessionCommandsViewTest, TheSlidesTabDrawsEverySlideInOrderFromItsFirstFr
         view_->setSize(size);
         ASSERT_TRUE(waitFor([&] { return window_->width() == size.width(); }));
         frames();
-        QStringList drawn;  // what each frame that shows the grid holds, by slide in reading order
+        // The app's window splices the making of a loader's item between its frames.
+        engine_.setIncubationController(window_->incubationController());
+        int shownFrames = 0;
+        QStringList faults;  // of each frame that shows the grid, what stands out of its place
         const auto syncing = QObject::connect(
             window_.get(), &QQuickWindow::beforeSynchronizing, window_.get(),
             [&] {
                 QQuickItem* grid = shown(window_->contentItem(), u"session.slides.grid"_s);
                 if (!grid)
                     return;
-                std::vector<QQuickItem*> cells;
-                for (QQuickItem* cell : grid->childItems())
-                    if (cell->isVisible() && cell->objectName().startsWith(u"session.slide."_s))
-                        cells.push_back(cell);
-                std::sort(cells.begin(), cells.end(), [](QQuickItem* a, QQuickItem* b) {
-                    return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
-                });
-                QStringList stamps;
-                for (QQuickItem* cell : cells)
-                    stamps << cell->objectName().mid(14, 4);
-                drawn << stamps.join(u' ');
+                ++shownFrames;
+                const int columns = grid->property("columns").toInt();
+                const qreal width = grid->property("cellWidth").toReal();
+                const qreal spacing = grid->property("columnSpacing").toReal();
+                QStringList wrong;
+                int count = 0;
+                for (QQuickItem* cell : grid->childItems()) {
+                    if (!cell->isVisible() || !cell->objectName().startsWith(u"session.slide."_s))
+                        continue;
+                    ++count;
+                    const int i = int(order.indexOf(cell->objectName().mid(14, 4)));
+                    const QPointF place((i % columns) * (width + spacing), (i / columns) * (cell->height() + spacing));
+                    // Its own slot (the layout rounds each cell to whole pixels), at the full size.
+                    if (qAbs(cell->x() - place.x()) > width / 4 || qAbs(cell->y() - place.y()) > cell->height() / 4 ||
+                        qAbs(cell->width() - width) > 2)
+                        wrong << u"slide %1 at %2,%3 (%4 wide) for %5,%6"_s.arg(i + 1)
+                                     .arg(cell->x())
+                                     .arg(cell->y())
+                                     .arg(cell->width())
+                                     .arg(place.x())
+                                     .arg(place.y());
+                }
+                if (count != order.size())
+                    wrong << u"%1 of %2 slides"_s.arg(count).arg(order.size());
+                if (!wrong.isEmpty())
+                    faults << u"frame %1: "_s.arg(shownFrames) + wrong.join(u", "_s);
             },
             Qt::DirectConnection);
         pane().setTab(SessionPane::Tab::slides);
         ASSERT_TRUE(await(u"session.slide."_s + slides.back().file));
         frames();
         QObject::disconnect(syncing);
-        ASSERT_FALSE(drawn.isEmpty());
-        for (const QString& frame : drawn)
-            EXPECT_EQ(frame, order.join(u' ')) << drawn.join(u" | ").toStdString();
+        EXPECT_GT(shownFrames, 0);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u"\n"_s).toStdString();
         view_.reset();
         window_.reset();
         pages.clear();
     }
 }
 
+// The languages to transcribe in again are a submenu of the more menu: Right opens it
+// beside the menu, Left goes back, Return on a language asks about the hand edits.
 TEST_F(SessionCommandsViewTest, TheLanguagesAreASubmenuOfTheMoreMenu)
 {
     SessionMeta meta = full(false, u"增长课"_s);

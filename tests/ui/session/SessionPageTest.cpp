@@ -767,7 +767,9 @@ TEST_F(SessionPageTest, TheBottomBarTurnsCompactWhenTheWholeBarDoesNotFit)
         int window;  // the main window's width: the page is it less the sidebar's 257 px
         bool english;
         bool compact;
-    } cases[] = {{860, false, true}, {1000, true, true}, {1440, false, false}, {1440, true, false}};
+        bool wholeQuestion;  // the ask box shows its whole question
+    } cases[] = {{860, false, true, true},   {860, true, true, false},   {1000, false, false, true},
+                 {1000, true, true, true},   {1440, false, false, true}, {1440, true, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.window) + (c.english ? " en" : " zh"));
         L10n::useInterfaceLanguage(c.english);
@@ -778,6 +780,19 @@ TEST_F(SessionPageTest, TheBottomBarTurnsCompactWhenTheWholeBarDoesNotFit)
         frames();
         EXPECT_EQ(bar->property("compact").toBool(), c.compact);
         EXPECT_LE(bar->width(), view_->width() - 24) << "the bar runs off the page";
+        // The box gives up width before the tabs lose their titles, and takes what is left.
+        QQuickItem* field = await(u"session.askField"_s);
+        ASSERT_TRUE(field);
+        bool cut = false;
+        for (const QQuickItem* part : field->findChildren<QQuickItem*>())
+            cut = cut || part->property("truncated").toBool();
+        EXPECT_EQ(cut, !c.wholeQuestion) << "the box is " << field->width() << " px for its question";
+        for (const QString& name : {u"session.tabs"_s, u"session.askBox"_s, u"session.dock"_s}) {
+            const QQuickItem* part = item(name);
+            ASSERT_TRUE(part) << name.toStdString();
+            EXPECT_LE(part->mapToItem(bar, QPointF(part->width(), 0)).x(), bar->width() - 6 + 0.5)
+                << name.toStdString() << " runs out of the bar";
+        }
     }
     L10n::useInterfaceLanguage(false);
 }
@@ -946,6 +961,19 @@ TEST_F(SessionPageTest, Shots)
         }
     };
     SessionMeta everything = full(true);
+    // Its slides with their pictures, each a colour of its own.
+    const std::vector<Slide> slides{{30, u"0030_00-00-30.jpg"_s, u"冷启动"_s},
+                                    {300, u"0300_00-05-00.jpg"_s, {}},
+                                    {900, u"0900_00-15-00.jpg"_s, {}}};
+    library().saveSlides(slides, everything.id);
+    const QColor colours[] = {QColor(0x2f, 0x6f, 0x9f), QColor(0x9f, 0x6f, 0x2f), QColor(0x3f, 0x8f, 0x5f)};
+    for (size_t i = 0; i < slides.size(); ++i) {
+        QImage picture(320, 180, QImage::Format_RGB32);
+        picture.fill(colours[i]);
+        const QString file = library().slideImageURL(slides[i].file, everything.id);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ASSERT_TRUE(picture.save(file, "JPG"));
+    }
     RecordingPrefs::setAutoClean(false);
 
     ASSERT_TRUE(open(everything));
@@ -968,6 +996,10 @@ TEST_F(SessionPageTest, Shots)
     ASSERT_TRUE(await(u"transcript.editor.save"_s));
     shoot(u"paragraph-editor"_s);
     current().transcript()->editing()->cancel();
+
+    current().setTab(SessionPane::Tab::slides);
+    ASSERT_TRUE(await(u"session.slide.0900_00-15-00.jpg"_s));
+    shoot(u"slides"_s);
     current().setTab(SessionPane::Tab::summary);
 
     // An answer over the page.
@@ -1082,7 +1114,7 @@ TEST(SessionPageLook, DrawnInBothLanguagesAndAppearances)
             EXPECT_EQ(program.exitCode(), 0) << program.readAll().right(8000).toStdString();
         }
     }
-    for (const QString& shot : {u"report"_s, u"summary"_s, u"source"_s, u"transcript"_s, u"paragraph-editor"_s, u"answer"_s,
+    for (const QString& shot : {u"report"_s, u"summary"_s, u"source"_s, u"transcript"_s, u"paragraph-editor"_s, u"slides"_s, u"answer"_s,
                                 u"editor"_s, u"streaming"_s, u"report-card"_s,
                                 u"report-building"_s, u"report-building-transcript"_s, u"untranscribed"_s,
                                 u"transcribing"_s, u"keep"_s, u"language"_s, u"corrections"_s, u"report-failed"_s}) {

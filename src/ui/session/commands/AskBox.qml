@@ -9,16 +9,20 @@ Rectangle {
     id: box
     required property var ask
 
-    implicitWidth: 130
-    Layout.minimumWidth: 130
-    Layout.maximumWidth: 230
+    // As wide as its whole question and hint, within 130 to 230; where the bar is short of
+    // room the box gives up width first, down to `least`.
+    readonly property real least: 130
+    implicitWidth: Math.max(least, Math.min(230, Math.ceil(content.implicitWidth - field.implicitWidth + question.advanceWidth) + 20 + 2))
     implicitHeight: 30
     radius: 8
     color: Theme.track
     border.width: 1
     border.color: field.activeFocus ? Theme.alpha(Theme.ink, 0.5) : "transparent"
 
+    TextMetrics { id: question; font: field.font; text: field.placeholderText }
+
     RowLayout {
+        id: content
         anchors.fill: parent
         anchors.leftMargin: 10
         anchors.rightMargin: 10
