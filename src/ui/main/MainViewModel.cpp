@@ -157,7 +157,7 @@ void MainViewModel::follow()
     // off screen from now on: while it waits to go, it takes no moment or search meant for the new one.
     if (page == u"session"_s) {
         if (sessionPane_) {
-            sessionPane_->hidden();
+            sessionPane_->retire();
             sessionPane_->deleteLater();
         }
         sessionPane_ = makeSessionPane(*route.sessionID());

@@ -78,6 +78,8 @@ ApplicationWindow {
                         askAll: "WindowAskPage.qml", help: "WindowHelpPage.qml"
                     }
                     const file = files[window.view.page]
+                    // A page still half made is finished before it goes, so that none is left on screen.
+                    finish()
                     source = ""
                     asynchronous = window.view.page === "session"
                     // A recording's view keeps the page it was made for, also while it is taken down

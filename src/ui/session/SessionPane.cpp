@@ -388,6 +388,8 @@ QString SessionPane::selectedSentenceText(QObject* focused)
 
 void SessionPane::shown()
 {
+    if (retired_)
+        return;
     onScreen_ = true;
     emit appearing();
     head_->followTitle();
