@@ -153,10 +153,13 @@ void MainViewModel::follow()
             seriesPane_->deleteLater();
         seriesPane_ = new SeriesPaneModel(model_, alert_, *route.seriesName(), this);
     }
-    // Each recording gets a page of its own, with fresh page state.
+    // Each recording gets a page of its own, with fresh page state. The page it replaces is
+    // off screen from now on: while it waits to go, it takes no moment or search meant for the new one.
     if (page == u"session"_s) {
-        if (sessionPane_)
+        if (sessionPane_) {
+            sessionPane_->retire();
             sessionPane_->deleteLater();
+        }
         sessionPane_ = makeSessionPane(*route.sessionID());
     }
     if (page == u"help"_s) {

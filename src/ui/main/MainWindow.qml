@@ -66,7 +66,8 @@ ApplicationWindow {
                 anchors.fill: parent
                 // Each page's file is read when it is first shown, so the window's first frame waits for
                 // none but its own. A new key makes a new page, so each recording or series starts with
-                // fresh view state.
+                // fresh view state. A recording's page is made a little each frame; what it is opened
+                // at (a moment, a search) waits in the model until the page says it is on screen.
                 property string key: window.view.pageKey
                 onKeyChanged: open()
                 Component.onCompleted: open()
@@ -77,11 +78,29 @@ ApplicationWindow {
                         askAll: "WindowAskPage.qml", help: "WindowHelpPage.qml"
                     }
                     const file = files[window.view.page]
+                    // A page still half made is finished before it goes, so that none is left on screen.
+                    finish()
                     source = ""
-                    if (file)
+                    asynchronous = window.view.page === "session"
+                    // A recording's view keeps the page it was made for, also while it is taken down
+                    // after the route moved on.
+                    if (window.view.page === "session")
+                        setSource(file, { view: window.view, page: window.view.sessionPane })
+                    else if (file)
                         setSource(file, { view: window.view })
                     else
                         setSource("PlaceholderPage.qml", { objectName: "page." + window.view.page, text: window.view.placeholder })
+                }
+                // Once the page is on screen, what is left of its making is finished at once: Qt now and then
+                // leaves a part made a little at a time unfinished (a text field in the page's head, under
+                // the offscreen platform), and the loader never ready nor its half-made page taken away.
+                function finish() {
+                    if (status === Loader.Loading)
+                        asynchronous = false
+                }
+                Connections {
+                    target: window.view.page === "session" ? window.view.sessionPane : null
+                    function onAppearing() { Qt.callLater(page.finish) }
                 }
             }
         }

@@ -388,6 +388,8 @@ QString SessionPane::selectedSentenceText(QObject* focused)
 
 void SessionPane::shown()
 {
+    if (retired_)
+        return;
     onScreen_ = true;
     emit appearing();
     head_->followTitle();
@@ -397,6 +399,8 @@ void SessionPane::shown()
 
 void SessionPane::hidden()
 {
+    if (!onScreen_)
+        return;
     onScreen_ = false;
     emit leaving();
     player_->unload();

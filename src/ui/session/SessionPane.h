@@ -209,6 +209,12 @@ public:
     Q_INVOKABLE void shown();
     // The page left the screen: the player stops and lets its files go.
     Q_INVOKABLE void hidden();
+    // Another page replaced this one: off screen for good, whatever its view still says.
+    void retire()
+    {
+        retired_ = true;
+        hidden();
+    }
     // A review mark at the playback time (5 s earlier while playing); nothing without
     // a file, when paused at the start, or while this recording is being recorded.
     Q_INVOKABLE void markAtPlayback();
@@ -469,6 +475,7 @@ private:
     bool fullRenderAsked_ = false;
     NextTurn render_;
     bool onScreen_ = false;
+    bool retired_ = false;
     quint64 mediaLoads_ = 0;  // only the newest load goes on to what follows it
 
     SessionHead* head_;

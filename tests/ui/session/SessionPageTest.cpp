@@ -9,6 +9,7 @@
 #include "core/L10n.h"
 #include "platform/hotkeys/XServer.h"
 #include "library/SessionLink.h"
+#include "library/TranscriptParagraph.h"
 #include "platform/playback/PlaybackEngine.h"
 #include "player/MediaPlayer.h"
 #include "services/RecordingPrefs.h"
@@ -366,6 +367,44 @@ TEST_F(SessionPageTest, OpensEachRecordingFromTheSidebarAndFromACitation)
     // One that does not exist opens nothing.
     EXPECT_FALSE(main_->openLink(u"kest-open:20990101-000000-none@30"_s));
     EXPECT_EQ(main_->sessionPane()->id(), running.id);
+}
+
+// The page is made a little each frame, and its transcript tab again after it: what it is
+// opened at reaches the page once it is there, and the transcript's line once its list is.
+TEST_F(SessionPageTest, APageOpenedAtAMomentLandsOnItsLineInTheTranscript)
+{
+    const SessionMeta meta = full();
+    AppModel& m = make();
+    ASSERT_TRUE(openMain());
+    const auto paragraphs = m.readableParagraphs(meta.id);
+    for (const double moment : {1500.0, 600.0}) {
+        SCOPED_TRACE(moment);
+        // From another page, so that the recording's page is made anew.
+        m.setRoute(Route::help());
+        ASSERT_TRUE(waitFor([&] { return main_->page() == u"help"_s && item(u"sessionPane"_s) == nullptr; }));
+        EXPECT_TRUE(main_->openLink(u"kest-open:"_s + meta.id + u"@"_s + QString::number(moment)));
+        ASSERT_TRUE(waitFor([&] { return main_->sessionPane() && main_->sessionPane()->source() == std::optional(moment); }));
+        EXPECT_FALSE(m.pendingSeek());
+        ASSERT_TRUE(await(u"session.sourceCard"_s));
+        click(u"session.sourceCard.open"_s);
+
+        // The paragraph of the moment, centred in the list made after the click.
+        const auto at = Transcript::paragraphIndex(paragraphs, moment);
+        ASSERT_TRUE(at);
+        TranscriptTab& tab = *main_->sessionPane()->transcript();
+        QQuickItem* list = await(u"transcript.list"_s);
+        ASSERT_TRUE(list);
+        const auto rowShown = [&] {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                      Q_ARG(int, tab.rowOf(paragraphs[*at].start)));
+            if (!row)
+                return false;
+            const double top = row->y() - list->property("contentY").toDouble();
+            return top >= 0 && top + row->height() <= list->height();
+        };
+        EXPECT_TRUE(waitFor(rowShown, 20'000)) << "the line of the moment is not in view";
+    }
 }
 
 TEST_F(SessionPageTest, TheTitleIsRenamedByKeysAndARefusalStaysInTheField)

@@ -30,6 +30,13 @@ ListView {
         onPressedChanged: if (pressed) list.tab.userScrolled()
     }
     onMovementStarted: { anchor = null; anchorItem = null; tab.userScrolled() }
+    // A paragraph asked for before the list was made is centred now.
+    Component.onCompleted: {
+        const start = tab.listShown()
+        if (start !== undefined)
+            list.requestCentre(start)
+    }
+    Component.onDestruction: if (list.tab) list.tab.listGone()
     // Rows of one paragraph stand 8 px apart, paragraphs 16.
     section.property: "start"
     section.delegate: Item { width: 1; height: 8 }

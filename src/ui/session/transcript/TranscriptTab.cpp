@@ -266,11 +266,22 @@ void TranscriptTab::viewChanged()
     editing_->refresh();
 }
 
-// Any part of the page may ask for a paragraph (the source card, a find hit): asked once.
+// Any part of the page may ask for a paragraph (the source card, a find hit): asked once. The
+// tab's list is made a little each frame after the tab is chosen: one still to come takes it then.
 void TranscriptTab::takeScrollTarget()
 {
-    if (const auto target = page_.scrollTarget())
-        emit scrollRequested(*target);
+    const auto target = page_.scrollTarget();
+    if (!target)
+        return;
+    heldScroll_ = lists_ == 0 ? target : std::nullopt;
+    emit scrollRequested(*target);
+}
+
+QVariant TranscriptTab::listShown()
+{
+    ++lists_;
+    const auto held = std::exchange(heldScroll_, std::nullopt);
+    return held ? QVariant(*held) : QVariant();
 }
 
 // --- Playing --------------------------------------------------------------------------------

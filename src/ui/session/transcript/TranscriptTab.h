@@ -17,6 +17,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -145,6 +146,11 @@ public:
     Q_INVOKABLE void userScrolled();
     // "回到正在播放": following again, centred on the paragraph being played.
     Q_INVOKABLE void backToPlaying();
+    // A list of the rows came on screen: the paragraph asked for while none was there (the
+    // page opened at a moment, the source card's "open in the transcript", a search hit), once;
+    // undefined when none was asked for. `listGone` when it goes.
+    Q_INVOKABLE QVariant listShown();
+    Q_INVOKABLE void listGone() { lists_ = std::max(lists_ - 1, 0); }
     // The listed row of the paragraph starting at `start`, -1 when it is not listed.
     Q_INVOKABLE int rowOf(double start) const { return filter_.paragraphRow(start); }
     // A listed row's identity [kind, start, sub], and the listed row of an identity (-1 when
@@ -239,6 +245,8 @@ private:
     bool filesStale_ = true;
     NextTurn render_;
     int changing_ = 0;  // nested changes of the rows
+    int lists_ = 0;  // lists of the rows on screen
+    std::optional<double> heldScroll_;  // asked for while no list was there
     PlaybackFollower* follower_;
 
     // Derived from the data and showRaw, made when first asked.
