@@ -6,8 +6,9 @@ import QtQuick
 // pointing at the maker that the Loader then frees, and anything the part makes in the meantime
 // (a Repeater's row when its text or visibility changes, a list's delegate) writes into that
 // freed memory (the heap corruption of the recording page under load). So the part under way
-// is finished at once, then let go. Give it `part` and `shown`, never `sourceComponent`,
-// `source` or `active` (the kit's source rules hold the views to that).
+// is finished at once, then let go. Give it `part` and `shown`, or a file with its first
+// properties through `open(url, properties, stepwise)`; never `sourceComponent`, `source`,
+// `active` or `setSource` (the kit's source rules hold the views to that).
 Loader {
     id: loader
     property Component part: null
@@ -22,11 +23,25 @@ Loader {
         const next = shown ? part : null
         if (sourceComponent === next)
             return
-        if (status === Loader.Loading) {
-            // A Loader turned synchronous completes what it is making there and then.
-            asynchronous = false
-            asynchronous = true
-        }
+        finish()
         sourceComponent = next
+    }
+
+    // A new making of `url` with `properties`, a little each frame if `stepwise`, else at once;
+    // what was under way is finished and let go first (the same file again is made afresh).
+    function open(url, properties, stepwise) {
+        finish()
+        source = ""
+        asynchronous = stepwise
+        setSource(url, properties)
+    }
+
+    // What is under way is made whole now: a Loader turned synchronous completes it there and then.
+    function finish() {
+        if (status !== Loader.Loading)
+            return
+        const stepwise = asynchronous
+        asynchronous = false
+        asynchronous = stepwise
     }
 }

@@ -60,7 +60,7 @@ ApplicationWindow {
             ContentSize.width: width
             ContentSize.height: height
 
-            Loader {
+            StepLoader {
                 id: page
                 objectName: "main.page"
                 anchors.fill: parent
@@ -69,35 +69,28 @@ ApplicationWindow {
                 // fresh view state. A recording's page is made a little each frame; what it is opened
                 // at (a moment, a search) waits in the model until the page says it is on screen.
                 property string key: window.view.pageKey
-                onKeyChanged: open()
-                Component.onCompleted: open()
-                function open() {
+                onKeyChanged: show()
+                Component.onCompleted: show()
+                function show() {
                     const files = {
                         record: "WindowRecordPage.qml", session: "WindowSessionPage.qml", series: "WindowSeriesPage.qml",
                         vocabulary: "WindowVocabularyPage.qml", settings: "WindowSettingsPage.qml",
                         askAll: "WindowAskPage.qml", help: "WindowHelpPage.qml"
                     }
                     const file = files[window.view.page]
-                    // A page still half made is finished before it goes, so that none is left on screen.
-                    finish()
-                    source = ""
-                    asynchronous = window.view.page === "session"
-                    // A recording's view keeps the page it was made for, also while it is taken down
-                    // after the route moved on.
+                    // A page still half made is finished before it goes (the kit's loader does), so that
+                    // none is left on screen. A recording's view keeps the page it was made for, also
+                    // while it is taken down after the route moved on.
                     if (window.view.page === "session")
-                        setSource(file, { view: window.view, page: window.view.sessionPane })
+                        open(Qt.resolvedUrl(file), { view: window.view, page: window.view.sessionPane }, true)
                     else if (file)
-                        setSource(file, { view: window.view })
+                        open(Qt.resolvedUrl(file), { view: window.view }, false)
                     else
-                        setSource("PlaceholderPage.qml", { objectName: "page." + window.view.page, text: window.view.placeholder })
+                        open(Qt.resolvedUrl("PlaceholderPage.qml"), { objectName: "page." + window.view.page, text: window.view.placeholder }, false)
                 }
                 // Once the page is on screen, what is left of its making is finished at once: Qt now and then
                 // leaves a part made a little at a time unfinished (a text field in the page's head, under
                 // the offscreen platform), and the loader never ready nor its half-made page taken away.
-                function finish() {
-                    if (status === Loader.Loading)
-                        asynchronous = false
-                }
                 Connections {
                     target: window.view.page === "session" ? window.view.sessionPane : null
                     function onAppearing() { Qt.callLater(page.finish) }

@@ -260,7 +260,7 @@ std::vector<Finding> findings(const QmlFile& file, const Kinds& kinds)
                         .arg(m.captured(1)));
         }
     }
-    static const QRegularExpression madeAcrossFrames(uR"(\.asynchronous\s*=\s*true\b)"_s);
+    static const QRegularExpression madeAcrossFrames(uR"((?<![\w])asynchronous\s*=(?!=)(?!\s*false\b))"_s);
     for (auto it = madeAcrossFrames.globalMatch(file.code); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         add(lineAt(file.code, m.capturedStart()), u"AsyncLoader"_s,
@@ -453,6 +453,9 @@ TEST(SourceRules, FindTheBareFormsAndOnlyThem)
         {"Loader { asynchronous: true; sourceComponent: page }", 1},
         {"Item { OnFirstUse { asynchronous: wanted } }", 1},
         {"Loader { id: l; Component.onCompleted: l.asynchronous = true }", 1},
+        {"Loader { function show(p) { source = \"\"; asynchronous = p === \"slow\"; setSource(p) } }", 1},
+        {"Loader { function show(p) { if (asynchronous === p) asynchronous = false } }", 0},
+        {"StepLoader { function show(p) { open(p + \".qml\", { view: v }, p === \"slow\") } }", 0},
         {"Loader { asynchronous: false; sourceComponent: page }\nImage { asynchronous: true }", 0},
         {"StepLoader { part: page; shown: open }", 0},
         {"StepLoader { sourceComponent: page }\nStepLoader { active: open; part: page }", 2},
