@@ -76,9 +76,10 @@ ColumnLayout {
         // every slide out at its full size.
         readonly property real cellWidth: Math.max(0, (width - (columns - 1) * columnSpacing) / columns)
         // The tab is built a cell at a time, and a cell may come before the one ahead of it: the
-        // grid shows once every cell is there, so that no frame draws a slide in another's place.
+        // grid shows once every cell is there, so that no frame draws a slide in another's place
+        // (nor an empty grid before the slides have come).
         property int built: 0
-        visible: built === cells.count
+        visible: cells.count > 0 && built === cells.count
         Repeater {
             id: cells
             onItemAdded: grid.built++
