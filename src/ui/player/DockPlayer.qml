@@ -11,9 +11,11 @@ Item {
     id: dock
     required property DockPlayerModel model
 
-    // The video button carries its label only when the whole row has room for it.
-    readonly property real labeledWidth: controls.implicitWidth + row.spacing + videoButton.labeledWidth
-    implicitWidth: row.implicitWidth
+    // The video button carries its label only when the whole row has room for it. The dock asks
+    // for that room whether or not the label shows: asking for its width of the moment, a label
+    // once dropped (a longer one, or a narrower bar a moment) never came back.
+    readonly property real labeledWidth: controls.implicitWidth + (dock.model.hasVideo ? row.spacing + videoButton.labeledWidth : 0)
+    implicitWidth: labeledWidth
     implicitHeight: 30
 
     Row {

@@ -69,7 +69,9 @@ bool xFocusIs(const QWindow* window)
 
 // The window asked for the keys until it has them. The window manager passes over an application's
 // request whose time is older than the focused window's last key (on a crowded machine, now and then
-// the case for a window just shown); then the window is activated as a pager or a click would.
+// the case for a window just shown); then the window is activated as a pager would, and, as the
+// window manager passes over that too now and then on two crowded cores, given the keys by the X
+// server itself, as a click would (the window manager follows the focus it sees move).
 bool activated(QWindow* window)
 {
     QElapsedTimer asked;
@@ -78,10 +80,14 @@ bool activated(QWindow* window)
         if (window->isActive())
             return true;
         if (!asked.isValid() || asked.elapsed() > 1'000) {
-            if (asks++ == 0)
+            const QString id = QString::number(window->winId());
+            if (asks == 0)
                 window->requestActivate();
+            else if (asks % 2 == 1)
+                xdotool({u"windowactivate"_s, id});
             else
-                xdotool({u"windowactivate"_s, QString::number(window->winId())});
+                xdotool({u"windowfocus"_s, id});
+            ++asks;
             asked.start();
         }
         return false;

@@ -336,6 +336,15 @@ TEST_F(PlayerViewsTest, DockDrivenByPointer)
     w.item()->setWidth(200);
     EXPECT_FALSE(video->property("labeled").toBool());
     EXPECT_EQ(accessibleName(video), name) << "the full text stays its name";
+    // Given no width of its own (as in the page's bar), the dock asks for its row with the label:
+    // the label comes back once there is room, and stays when it grows ("视频" to "收起视频").
+    w.item()->resetWidth();
+    EXPECT_TRUE(video->property("labeled").toBool()) << "the label back with room";
+    for (const auto state : {DockPlayer::VideoState::off, DockPlayer::VideoState::on}) {
+        dock.setVideo(state);
+        EXPECT_TRUE(video->property("labeled").toBool()) << (state == DockPlayer::VideoState::on ? "on" : "off");
+        EXPECT_EQ(w.item()->width(), w.item()->implicitWidth());
+    }
 }
 
 TEST_F(PlayerViewsTest, DockWithoutMediaSaysWhy)
