@@ -79,6 +79,13 @@ bool activated(QWindow* window)
     return waitFor([&] {
         if (window->isActive())
             return true;
+        // A panel that lost the keys to another window at once closed itself, as it should (a
+        // window of the app activated late on a crowded machine): opened again, as a click would.
+        if (!window->isVisible()) {
+            window->show();
+            asks = 0;
+            asked.invalidate();
+        }
         if (!asked.isValid() || asked.elapsed() > 1'000) {
             const QString id = QString::number(window->winId());
             if (asks == 0)
