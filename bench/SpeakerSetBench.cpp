@@ -187,6 +187,7 @@ bool tune(SpeakerSeparator::Tuning& t, const QString& setting)
         {u"evidence"_s, &t.evidence},
         {u"shortestSpeaker"_s, &t.shortestSpeaker},
         {u"speakerShare"_s, &t.speakerShare},
+        {u"turnsLevel"_s, &t.turnsLevel},
         {u"switchInside"_s, &t.switchInside},
         {u"switchAtPause"_s, &t.switchAtPause},
     };

@@ -593,6 +593,27 @@ void mergeBySeparation(const std::vector<Window>& windows, std::vector<int>& own
     }
 }
 
+// How likely a cluster's windows, were they spread at random among all the
+// windows, would fall into as few runs of consecutive windows as they do: the
+// share of the ways of placing m windows among n that make at most `runs`
+// runs. A person speaks in turns, a few windows in a row; a fragment of a
+// voice (its softest words, one kind of sound) is scattered through that
+// voice's speech, its windows mostly alone.
+double chanceOfSoFewRuns(std::size_t m, std::size_t runs, std::size_t n)
+{
+    if (m == 0 || m >= n)
+        return 1;
+    const auto logChoose = [](double a, double b) {
+        return std::lgamma(a + 1) - std::lgamma(b + 1) - std::lgamma(a - b + 1);
+    };
+    const double all = logChoose(double(n), double(m));
+    double p = 0;
+    // j runs: the m windows cut into j non-empty runs, put into j of the n - m + 1 gaps.
+    for (std::size_t j = 1; j <= std::min(runs, n - m + 1); ++j)
+        p += std::exp(logChoose(double(m - 1), double(j - 1)) + logChoose(double(n - m + 1), double(j)) - all);
+    return std::min(p, 1.0);
+}
+
 } // namespace
 
 SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& samples,
@@ -688,6 +709,27 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
         speakers.push_back(std::max_element(seconds.begin(), seconds.end(), [](const auto& a, const auto& b) {
                                return a.second < b.second;
                            })->first);
+    // A speaker needs a share of the speech, which a fragment of a voice does
+    // not reach; but a cluster under that share whose windows come in turns of
+    // their own, fewer runs than chance would give, is a person however little
+    // they say (the windows are in time order; the level is shared among the
+    // clusters so tested).
+    const double speakerFloor = std::max(tuning_.shortestSpeaker, tuning_.speakerShare * speechSeconds);
+    std::vector<bool> ownTurns;
+    std::vector<double> chance;
+    for (int cluster : speakers) {
+        std::size_t m = 0, runs = 0;
+        for (std::size_t w = 0; w < windows.size(); ++w)
+            if (owner[w] == cluster) {
+                ++m;
+                if (w == 0 || owner[w - 1] != cluster)
+                    ++runs;
+            }
+        chance.push_back(seconds[cluster] < speakerFloor && m >= 2 ? chanceOfSoFewRuns(m, runs, windows.size()) : 1.0);
+    }
+    const auto tested = std::count_if(chance.begin(), chance.end(), [](double p) { return p < 1; });
+    for (double p : chance)
+        ownTurns.push_back(p < tuning_.turnsLevel / double(std::max<std::ptrdiff_t>(tested, 1)));
 
     // Every speech frame in time order, and which frames begin a region.
     std::vector<std::size_t> speech;
@@ -718,7 +760,6 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
         s = e;
     }
     const std::size_t steps = stepStart.size();
-    const double speakerFloor = std::max(tuning_.shortestSpeaker, tuning_.speakerShare * speechSeconds);
     const auto resegment = [&](int first) {
         for (int pass = first; pass < 4 && !speakers.empty(); ++pass) {
             const std::size_t k = speakers.size();
@@ -773,19 +814,23 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
             // Speakers that kept too little speech go; the others keep their order.
             std::vector<int> renumber(k, -1);
             std::vector<int> kept;
+            std::vector<bool> keptTurns;
             for (std::size_t s = 0; s < k; ++s)
-                if (time[s] >= speakerFloor || k == 1) {
+                if (time[s] >= (ownTurns[s] ? tuning_.shortestSpeaker : speakerFloor) || k == 1) {
                     renumber[s] = int(kept.size());
                     kept.push_back(speakers[s]);
+                    keptTurns.push_back(ownTurns[s]);
                 }
             if (kept.empty()) {
                 renumber[0] = 0;
                 kept.push_back(speakers[0]);
+                keptTurns.push_back(ownTurns[0]);
             }
             const bool settled = kept.size() == k && pass >= 1;
             for (std::size_t i : speech)
                 label[i] = label[i] >= 0 ? renumber[std::size_t(label[i])] : -1;
             speakers = std::move(kept);
+            ownTurns = std::move(keptTurns);
             report(frameUnits + 15 + (pass + 1) * 6);
             if (settled)
                 break;
@@ -825,6 +870,12 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
             for (std::size_t i : speech)
                 if (label[i] >= 0)
                     label[i] = renumber[into.count(label[i]) ? into[label[i]] : label[i]];
+            std::vector<bool> turns(renumber.size(), false);
+            for (std::size_t s = 0; s < speakers.size(); ++s) {
+                const std::size_t t = std::size_t(renumber[into.count(int(s)) ? into[int(s)] : int(s)]);
+                turns[t] = turns[t] || ownTurns[s];
+            }
+            ownTurns = std::move(turns);
             speakers.resize(renumber.size());
             resegment(2);
         }

@@ -24,7 +24,10 @@
 // each speaker's frames (a Gaussian mixture) then labels every tenth of a
 // second (Viterbi), a change of speaker costing far less at a pause than
 // inside speech, so that short replies keep their own label; the speakers are
-// checked once more on those labels. Needs no model files.
+// checked once more on those labels. A speaker needs a share of the speech,
+// unless their windows come in turns of their own (fewer runs of consecutive
+// windows than chance would give): one who says a few seconds in a long talk
+// is kept, a voice's scattered fragments are not. Needs no model files.
 class SpeakerSeparator {
 public:
     struct Segment {
@@ -51,7 +54,8 @@ public:
         double sure = 3.0;            // … unless their merge costs this many prices of a cluster
         double evidence = 60;         // windows of a cluster that count at most towards that cost
         double shortestSpeaker = 2.0; // seconds; a cluster with less speech is no speaker
-        double speakerShare = 0.03;   // … nor one with a smaller share of the speech
+        double speakerShare = 0.03;   // … nor one with a smaller share of the speech,
+        double turnsLevel = 0.05;     // unless its windows fall in so few runs with this chance at most
         // Labelling: the log-likelihood a change of speaker must win.
         double switchInside = 80;
         double switchAtPause = 8;

@@ -241,3 +241,48 @@ TEST(SpeakerSeparatorTest, AWideVoiceIsOne)
         EXPECT_LT(errorRates(talk, result.segments).total(), 0.15) << what;
     }
 }
+
+namespace {
+
+// Conversations one after the other, each one's speaker 0 becoming `who`.
+Conversation joined(const std::vector<const Conversation*>& parts, const std::vector<int>& who)
+{
+    Conversation out;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const double offset = out.seconds();
+        for (const ReferenceTurn& t : parts[p]->turns)
+            out.turns.push_back({t.start + offset, t.end + offset, who[p] + t.speaker});
+        out.samples.insert(out.samples.end(), parts[p]->samples.begin(), parts[p]->samples.end());
+        out.speakers = std::max(out.speakers, who[p] + parts[p]->speakers);
+    }
+    return out;
+}
+
+} // namespace
+
+// A person who says one thing in four minutes of another's talk is a speaker:
+// a few seconds in one turn, under the share of the speech a cluster needs
+// otherwise (the share that keeps a voice's scattered fragments from becoming
+// people), and a dithered copy finds the same.
+TEST(SpeakerSeparatorTest, AShortShareInATurnOfItsOwnIsKept)
+{
+    ORLATCH_NEED(fliteAvailable(), "flite");
+    QTemporaryDir folder;
+    const Noise noise{true, -60};
+    const Conversation before = fliteConversation({u"awb"_s}, 120, noise, 41, folder.path());
+    const Conversation brief = fliteSays(u"slt"_s, u"Sorry, could you say that again? I missed the last number."_s,
+                                         noise, 42, folder.path());
+    const Conversation after = fliteConversation({u"awb"_s}, 120, noise, 43, folder.path());
+    const Conversation talk = joined({&before, &brief, &after}, {0, 1, 0});
+    double briefSeconds = 0;
+    for (const ReferenceTurn& t : talk.turns)
+        if (t.speaker == 1)
+            briefSeconds += t.end - t.start;
+    ASSERT_LT(briefSeconds, 0.03 * 200) << "the short share must lie under the share floor";
+
+    const SpeakerSeparator::Result result = SpeakerSeparator().separate(talk.samples);
+    EXPECT_EQ(speakersIn(result), 2);
+    EXPECT_GE(worstPurity(talk, result.segments), 0.8);
+    EXPECT_LT(errorRates(talk, result.segments).total(), 0.05);
+    EXPECT_EQ(speakersIn(SpeakerSeparator().separate(dithered(talk.samples, 1))), speakersIn(result));
+}
