@@ -715,21 +715,24 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
     // they say (the windows are in time order; the level is shared among the
     // clusters so tested).
     const double speakerFloor = std::max(tuning_.shortestSpeaker, tuning_.speakerShare * speechSeconds);
-    std::vector<bool> ownTurns;
-    std::vector<double> chance;
-    for (int cluster : speakers) {
+    std::vector<double> chance(speakers.size(), 1.0);
+    std::size_t tested = 0;
+    for (std::size_t s = 0; s < speakers.size(); ++s) {
         std::size_t m = 0, runs = 0;
         for (std::size_t w = 0; w < windows.size(); ++w)
-            if (owner[w] == cluster) {
+            if (owner[w] == speakers[s]) {
                 ++m;
-                if (w == 0 || owner[w - 1] != cluster)
+                if (w == 0 || owner[w - 1] != speakers[s])
                     ++runs;
             }
-        chance.push_back(seconds[cluster] < speakerFloor && m >= 2 ? chanceOfSoFewRuns(m, runs, windows.size()) : 1.0);
+        if (seconds[speakers[s]] < speakerFloor && m >= 2) {
+            chance[s] = chanceOfSoFewRuns(m, runs, windows.size());
+            ++tested;
+        }
     }
-    const auto tested = std::count_if(chance.begin(), chance.end(), [](double p) { return p < 1; });
+    std::vector<bool> ownTurns;
     for (double p : chance)
-        ownTurns.push_back(p < tuning_.turnsLevel / double(std::max<std::ptrdiff_t>(tested, 1)));
+        ownTurns.push_back(tested > 0 && p < tuning_.turnsLevel / double(tested));
 
     // Every speech frame in time order, and which frames begin a region.
     std::vector<std::size_t> speech;

@@ -270,8 +270,8 @@ TEST(SpeakerSeparatorTest, AShortShareInATurnOfItsOwnIsKept)
     QTemporaryDir folder;
     const Noise noise{true, -60};
     const Conversation before = fliteConversation({u"awb"_s}, 120, noise, 41, folder.path());
-    const Conversation brief = fliteSays(u"slt"_s, u"Sorry, could you say that again? I missed the last number."_s,
-                                         noise, 42, folder.path());
+    const Conversation brief =
+        fliteSays(u"slt"_s, u"Sorry, could you say that again? I missed the last number."_s, noise, 42, folder.path());
     const Conversation after = fliteConversation({u"awb"_s}, 120, noise, 43, folder.path());
     const Conversation talk = joined({&before, &brief, &after}, {0, 1, 0});
     double briefSeconds = 0;
