@@ -274,11 +274,14 @@ TEST(SpeakerSeparatorTest, AShortShareInATurnOfItsOwnIsKept)
         fliteSays(u"slt"_s, u"Sorry, could you say that again? I missed the last number."_s, noise, 42, folder.path());
     const Conversation after = fliteConversation({u"awb"_s}, 120, noise, 43, folder.path());
     const Conversation talk = joined({&before, &brief, &after}, {0, 1, 0});
-    double briefSeconds = 0;
-    for (const ReferenceTurn& t : talk.turns)
+    double briefSeconds = 0, speechSeconds = 0;
+    for (const ReferenceTurn& t : talk.turns) {
+        speechSeconds += t.end - t.start;
         if (t.speaker == 1)
             briefSeconds += t.end - t.start;
-    ASSERT_LT(briefSeconds, 0.03 * 200) << "the short share must lie under the share floor";
+    }
+    ASSERT_LT(briefSeconds, SpeakerSeparator::Tuning().speakerShare * speechSeconds)
+        << "the short share must lie under the share a speaker needs otherwise";
 
     const SpeakerSeparator::Result result = SpeakerSeparator().separate(talk.samples);
     EXPECT_EQ(speakersIn(result), 2);
