@@ -319,10 +319,26 @@ Item {
         }
     }
 
-    // The floating pieces, each later one on top.
-    StepLoader { anchors.fill: parent; part: pane.videoPanel; property var page: pane.page }
-    StepLoader { anchors.fill: parent; part: pane.answerPanel; property var page: pane.page }
-    StepLoader { anchors.fill: parent; part: pane.quickQuestions; property var page: pane.page }
+    // The floating pieces, each later one on top. The video panel, the answer and the quick
+    // questions are made when first shown and kept: the page opens without them.
+    Loader {
+        anchors.fill: parent
+        active: pane.videoPanel !== null && (pane.page.commands.video.panelShown || item !== null)
+        sourceComponent: pane.videoPanel
+        property var page: pane.page
+    }
+    Loader {
+        anchors.fill: parent
+        active: pane.answerPanel !== null && (pane.page.commands.ask.panelShown || item !== null)
+        sourceComponent: pane.answerPanel
+        property var page: pane.page
+    }
+    Loader {
+        anchors.fill: parent
+        active: pane.quickQuestions !== null && (pane.page.commands.ask.quickShown || item !== null)
+        sourceComponent: pane.quickQuestions
+        property var page: pane.page
+    }
     StepLoader { anchors.fill: parent; part: pane.undoBar; property var page: pane.page }
 
     // The bottom bar: the tab group, the ask box and the dock player; wide when the whole
@@ -405,7 +421,13 @@ Item {
         }
     }
 
-    StepLoader { anchors.fill: parent; part: pane.slideGallery; property var page: pane.page }
+    // Made when first shown and kept, as the panels above.
+    Loader {
+        anchors.fill: parent
+        active: pane.slideGallery !== null && (pane.page.commands.gallery.shown || item !== null)
+        sourceComponent: pane.slideGallery
+        property var page: pane.page
+    }
 
     function onTextTab() { return pane.page.tab === "summary" || pane.page.tab === "transcript" }
     // The page cards: 24 pt in from the sides of the page column, 300 pt free on the right for the video panel.
