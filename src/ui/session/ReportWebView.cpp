@@ -106,6 +106,8 @@ void ReportWebView::useSharedContext()
 
 ReportWebView::ReportWebView(SessionPane& page) : QObject(&page), page_(page)
 {
+    // The engine takes the shared context as it first starts, with the view made after this.
+    useSharedContext();
     if (SessionStore::isValidId(page.id()))
         folder_ = page.model().store().folder(page.id());
 }

@@ -49,8 +49,8 @@ public:
     static void prepareApplicationAside();
     static void startSharedContext();
     // Waits for the context made aside, if one is being made, and hands it to Qt. Before the first
-    // window is made (a window exposed first calls it too): the platform's OpenGL part is read by
-    // the thread until then.
+    // window is made, since the platform's OpenGL part is read by the thread until then; a window
+    // exposed first and the report's view (before the web engine starts) call it too.
     static void useSharedContext();
 
     explicit ReportWebView(SessionPane& page);

@@ -116,13 +116,6 @@ void texts(QQuickItem* root, QList<std::pair<QString, int>>& out)
 
 class SessionPageTest : public SessionFixture {
 protected:
-    void SetUp() override
-    {
-        // Handed to Qt before any window is made, as the app's start does.
-        ReportWebView::useSharedContext();
-        SessionFixture::SetUp();
-    }
-
     void TearDown() override
     {
         view_.reset();
