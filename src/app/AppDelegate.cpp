@@ -355,6 +355,17 @@ void AppDelegate::showMainWindow()
         auto* window = qobject_cast<QQuickWindow*>(e.rootObjects().constFirst());
         MainWindowRouter::shared().setWindow(window);
         SoundChecker::shared().setMainWindow(window);
+        // The record page's sound check listens from the start until it stops by itself (or the
+        // page goes); what its capture held goes back once, a moment after that first check ends
+        // (its streams close on their own thread).
+        firstCheckEnd_ = connect(&SoundChecker::shared(), &SoundChecker::changed, this, [this] {
+            if (SoundChecker::shared().running()) {
+                soundCheckRan_ = true;
+            } else if (soundCheckRan_) {
+                disconnect(firstCheckEnd_);
+                QTimer::singleShot(1000, qApp, [] { FreedMemory::giveBack(); });
+            }
+        });
         // Once the first frame is on screen the rest of the start begins; once the library is
         // in too, what the start freed goes back.
         connect(

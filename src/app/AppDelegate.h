@@ -64,6 +64,9 @@ private:
     MenuBarPanelModel* panelModel_ = nullptr;
     QObject* popover_ = nullptr;
     ShutdownWatch* shutdown_ = nullptr;
+    // The first sound check's end, after which what it held goes back.
+    QMetaObject::Connection firstCheckEnd_;
+    bool soundCheckRan_ = false;
     bool quitting_ = false;
     bool terminated_ = false;
 };
