@@ -159,7 +159,7 @@ TEST_F(WaylandRecorderTest, AWholeScreenCastHasItsPicturesSlidesAndSound)
     // The slides found while recording, each with its text, dated while it was shown: a moment after
     // it came, and seconds after on a busy machine, whose cast and collector fall behind.
     const std::vector<Slide> slides = store->slides(meta->id);
-    ASSERT_EQ(slides.size(), shown.size());
+    ASSERT_EQ(slides.size(), shown.size()) << "kept: " << slidesSaid(slides);
     for (size_t i = 0; i < shown.size(); ++i) {
         EXPECT_GE(slides[i].time, shown[i].at - 0.3) << "slide " << i + 1;
         EXPECT_LT(slides[i].time, i + 1 < shown.size() ? shown[i + 1].at : meta->duration) << "slide " << i + 1;
