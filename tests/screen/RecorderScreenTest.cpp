@@ -65,6 +65,20 @@ protected:
         };
     }
 
+    // Waits until the video has its first picture and then `seconds` more of the recording's sound:
+    // on a busy machine the screen's start (the encoder's set-up, the first look) comes seconds
+    // after the sound's.
+    bool videoRunsFor(double seconds)
+    {
+        std::optional<double> offset;
+        const bool began = waitFor([&] {
+            offset = recorder->current() ? recorder->current()->videoOffset : std::nullopt;
+            return offset.has_value();
+        }, 60'000);
+        EXPECT_TRUE(began) << "the video's first picture";
+        return began && elapsedReaches(*offset + seconds);
+    }
+
     void paintAt(double elapsed, const QColor& colour)
     {
         ASSERT_TRUE(elapsedReaches(elapsed));
@@ -291,7 +305,7 @@ TEST_F(RecorderScreenTest, TheLiveSlideCollectorGetsAFrameASecondAndIsDrainedBef
 TEST_F(RecorderScreenTest, APauseIsCutFromTheVideoAsFromTheSound)
 {
     ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
-    ASSERT_TRUE(elapsedReaches(1.5));
+    ASSERT_TRUE(videoRunsFor(1.5));
     recorder->pause();
     const double pausedAt = recorder->elapsed();
     window->paint(colours[1]);  // shown only while paused
@@ -301,7 +315,7 @@ TEST_F(RecorderScreenTest, APauseIsCutFromTheVideoAsFromTheSound)
     window->paint(colours[2]);
     ASSERT_TRUE(waitFor([&] { return paused.elapsed() >= 2000; }));
     recorder->resume();
-    ASSERT_TRUE(elapsedReaches(3.5));
+    ASSERT_TRUE(elapsedReaches(pausedAt + 2));
     const auto meta = end();
     ASSERT_TRUE(meta);
     const QString video = checkedVideo(*meta);
@@ -326,7 +340,7 @@ TEST_F(RecorderScreenTest, APauseIsCutFromTheVideoAsFromTheSound)
 TEST_F(RecorderScreenTest, ACaptureOutageIsCutFromTheVideoAsFromTheSound)
 {
     ASSERT_TRUE(begin(RecordingKind::online, true, u"en-US"_s, ScreenMode::on));
-    ASSERT_TRUE(elapsedReaches(1.5));
+    ASSERT_TRUE(videoRunsFor(1.5));
     ASSERT_TRUE(unloadMicrophone());
     ASSERT_TRUE(waitFor([&] { return recorder->isCaptureLost(); }));
     const double lostAt = recorder->elapsed();
