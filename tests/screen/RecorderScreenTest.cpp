@@ -65,18 +65,11 @@ protected:
         };
     }
 
-    // Waits until the video has its first picture and then `seconds` more of the recording's sound:
-    // on a busy machine the screen's start (the encoder's set-up, the first look) comes seconds
-    // after the sound's.
+    // Once the video has its first picture, `seconds` more of the recording's sound.
     bool videoRunsFor(double seconds)
     {
-        std::optional<double> offset;
-        const bool began = waitFor([&] {
-            offset = recorder->current() ? recorder->current()->videoOffset : std::nullopt;
-            return offset.has_value();
-        }, 60'000);
-        EXPECT_TRUE(began) << "the video's first picture";
-        return began && elapsedReaches(*offset + seconds);
+        const std::optional<double> begun = videoBegins();
+        return begun && elapsedReaches(*begun + seconds);
     }
 
     void paintAt(double elapsed, const QColor& colour)
