@@ -520,6 +520,14 @@ void idleMemoryAndWakeUps(benchmark::State& state, Desk& desk)
     const Home home(int(state.range(0)));
     Idle app, anchor;
     for (auto _ : state) {
+        // A returning user's start, as the start's rounds are: a first start of each in this home,
+        // not measured, fills the shader caches and writes what a first run writes.
+        {
+            Run warm(desk, anchorPath(), home);
+        }
+        {
+            Run warm(desk, appPath(), home);
+        }
         {
             Run run(desk, anchorPath(), home);
             anchor = measureIdle(run.pid());

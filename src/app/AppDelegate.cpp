@@ -32,6 +32,7 @@
 #include "ui/main/StatusIcons.h"
 #include "ui/record/live/MarkPanel.h"
 #include "ui/screen/ScreenViews.h"
+#include "ui/session/ReportWebView.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -54,6 +55,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+QUrl mainWindowFile() { return QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s); }
 
 QCoro::Task<> stopThenQuit(Recorder& recorder)
 {
@@ -87,6 +90,8 @@ void AppDelegate::applicationDidFinishLaunching()
     AppLog::info(u"launched: "_s + AppLog::header());
     // The mark-note panel is made with the app's engine, beside the other windows.
     MarkPanel::shared().setEngine(&engine());
+    // The main window's files and the modules they import are read aside meanwhile.
+    windowFiles_ = std::make_unique<QQmlComponent>(&engine(), mainWindowFile(), QQmlComponent::Asynchronous);
     setUpStatusItem();
     AppModel& model = AppModel::shared();
     setUpSessionEnd();
@@ -339,7 +344,10 @@ void AppDelegate::showMainWindow()
         }
         e.setInitialProperties({{u"commands"_s, QVariant::fromValue(commands())},
                                 {u"view"_s, QVariant::fromValue(static_cast<QObject*>(view_))}});
-        e.load(QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
+        // Its OpenGL context shares with the one the report's web engine uses.
+        ReportWebView::useSharedContext();
+        e.load(mainWindowFile());
+        windowFiles_.reset();
         if (e.rootObjects().isEmpty()) {
             AppLog::error(u"the main window could not be loaded"_s);
             return;
@@ -347,6 +355,17 @@ void AppDelegate::showMainWindow()
         auto* window = qobject_cast<QQuickWindow*>(e.rootObjects().constFirst());
         MainWindowRouter::shared().setWindow(window);
         SoundChecker::shared().setMainWindow(window);
+        // The record page's sound check listens from the start until it stops by itself (or the
+        // page goes); what its capture held goes back once, a moment after that first check ends
+        // (its streams close on their own thread).
+        firstCheckEnd_ = connect(&SoundChecker::shared(), &SoundChecker::changed, this, [this] {
+            if (SoundChecker::shared().running()) {
+                soundCheckRan_ = true;
+            } else if (soundCheckRan_) {
+                disconnect(firstCheckEnd_);
+                QTimer::singleShot(1000, qApp, [] { FreedMemory::giveBack(); });
+            }
+        });
         // Once the first frame is on screen the rest of the start begins; once the library is
         // in too, what the start freed goes back.
         connect(

@@ -11,6 +11,7 @@
 
 class AppModel;
 class QQmlApplicationEngine;
+class QQmlComponent;
 class QSystemTrayIcon;
 class MainCommands;
 class MainViewModel;
@@ -54,6 +55,8 @@ private:
     MainCommands* commands();
 
     std::unique_ptr<QQmlApplicationEngine> engine_;
+    // The main window's files, read on QML's loader thread while the rest of the start runs.
+    std::unique_ptr<QQmlComponent> windowFiles_;
     QSystemTrayIcon* statusItem_ = nullptr;
     StatusIcons::Face statusFace_;  // what the tray was last handed
     MainCommands* commands_ = nullptr;
@@ -61,6 +64,9 @@ private:
     MenuBarPanelModel* panelModel_ = nullptr;
     QObject* popover_ = nullptr;
     ShutdownWatch* shutdown_ = nullptr;
+    // The first sound check's end, after which what it held goes back.
+    QMetaObject::Connection firstCheckEnd_;
+    bool soundCheckRan_ = false;
     bool quitting_ = false;
     bool terminated_ = false;
 };

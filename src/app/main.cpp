@@ -44,8 +44,8 @@ int main(int argc, char* argv[])
     }
 
     // The report view's web engine comes with the first report; what it needs of the
-    // application is set before the application object.
-    ReportWebView::prepareApplication();
+    // application is set before the application object, its shared context made beside the start.
+    ReportWebView::prepareApplicationAside();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orlatch"));
     QApplication::setApplicationVersion(AppRelease::version());
@@ -75,6 +75,8 @@ int main(int argc, char* argv[])
                      instance.errorString().toLocal8Bit().constData());
         return 1;
     }
+
+    ReportWebView::startSharedContext();
 
     // Before anything reads a setting or the library: the earlier product's may become ours.
     BrandMigration::run();

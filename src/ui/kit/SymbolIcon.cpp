@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-SymbolIcon::SymbolIcon(QQuickItem* parent) : QQuickPaintedItem(parent)
+SymbolIcon::SymbolIcon(QQuickItem* parent) : ShownPaintedItem(parent)
 {
     setImplicitSize(16, 16);
     setAntialiasing(true);

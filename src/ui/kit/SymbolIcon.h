@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ui/kit/ShownPaintedItem.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // One of the kit's own symbols (src/ui/kit/icons/<name>.svg), drawn in `color`.
 // The symbols are drawn in "currentColor"; the one lookup of a name is here.
-class SymbolIcon : public QQuickPaintedItem {
+class SymbolIcon : public ShownPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)

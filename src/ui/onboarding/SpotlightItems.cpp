@@ -165,7 +165,7 @@ void SpotlightTracker::track()
     emit trackChanged();
 }
 
-SpotlightDim::SpotlightDim(QQuickItem* parent) : QQuickPaintedItem(parent)
+SpotlightDim::SpotlightDim(QQuickItem* parent) : ShownPaintedItem(parent)
 {
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::LeftButton);
@@ -201,7 +201,7 @@ void SpotlightDim::paint(QPainter* painter)
 
 bool SpotlightDim::contains(const QPointF& point) const
 {
-    return QQuickPaintedItem::contains(point) && !holePath(hole_).contains(point);
+    return ShownPaintedItem::contains(point) && !holePath(hole_).contains(point);
 }
 
 void SpotlightDim::mousePressEvent(QMouseEvent* event) { event->accept(); }
@@ -213,7 +213,7 @@ void SpotlightDim::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
-SpotlightTail::SpotlightTail(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+SpotlightTail::SpotlightTail(QQuickItem* parent) : ShownPaintedItem(parent) { setAntialiasing(true); }
 
 void SpotlightTail::setUp(bool up)
 {

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ui/kit/ShownPaintedItem.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
-#include <QQuickPaintedItem>
 #include <QRectF>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -105,7 +106,7 @@ private:
 
 // The dim: the whole item but a rounded hole, filled even-odd. Presses in the
 // hole reach the control below; a click elsewhere is `clicked`.
-class SpotlightDim : public QQuickPaintedItem {
+class SpotlightDim : public ShownPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QRectF hole READ hole WRITE setHole NOTIFY holeChanged)
@@ -137,7 +138,7 @@ private:
 };
 
 // The bubble's tail: a triangle pointing up or down.
-class SpotlightTail : public QQuickPaintedItem {
+class SpotlightTail : public ShownPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool up READ up WRITE setUp NOTIFY shapeChanged)

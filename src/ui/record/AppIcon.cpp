@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-AppIcon::AppIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+AppIcon::AppIcon(QQuickItem* parent) : ShownPaintedItem(parent) {}
 
 void AppIcon::setEntry(const QString& path)
 {

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "ui/kit/ShownPaintedItem.h"
+
 #include <QIcon>
-#include <QQuickPaintedItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 // The icon an app's desktop entry names (its Icon= key): a file when the
 // value is a path, else the icon theme's, else the shared pixmaps folder's.
 // Nothing is drawn for an entry without one.
-class AppIcon : public QQuickPaintedItem {
+class AppIcon : public ShownPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString entry READ entry WRITE setEntry NOTIFY entryChanged)

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-StillFrame::StillFrame(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+StillFrame::StillFrame(QQuickItem* parent) : ShownPaintedItem(parent) {}
 
 void StillFrame::setModel(RangeModel* model)
 {

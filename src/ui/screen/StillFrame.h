@@ -1,13 +1,14 @@
 #pragma once
 
+#include "ui/kit/ShownPaintedItem.h"
+
 #include "screen/RangeModel.h"
 
 #include <QPointer>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // The range panel's still frame, drawn stretched to the item's size.
-class StillFrame : public QQuickPaintedItem {
+class StillFrame : public ShownPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RangeModel* model READ model WRITE setModel NOTIFY modelChanged)

@@ -9,11 +9,74 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThread>
+
+#include <thread>
 
 
 using namespace Qt::StringLiterals;
+
+// Qt's own, exported for the web engine (not in its headers).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
+namespace {
+
+// Made on its thread, handed to Qt on the main thread before the first window.
+class SharedContextAside : public QObject {
+public:
+    SharedContextAside()
+    {
+        QThread* main = QThread::currentThread();
+        making_ = std::thread([this, main] {
+            auto* context = new QOpenGLContext;
+            context->setFormat(QSurfaceFormat::defaultFormat());
+            context->create();
+            context->moveToThread(main);
+            context_ = context;
+        });
+        qApp->installEventFilter(this);
+    }
+    // Gone with the application object: a start that ended before its first window waits for the
+    // thread, and the context goes with the process.
+    ~SharedContextAside() override;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose)
+            handOver();
+        return false;
+    }
+
+    void handOver()
+    {
+        if (!making_.joinable())
+            return;
+        qApp->removeEventFilter(this);
+        making_.join();
+        qt_gl_set_global_share_context(context_);
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        // As Qt does with its own: gone with the application object.
+        qAddPostRoutine([] { delete QOpenGLContext::globalShareContext(); });
+    }
+
+private:
+    std::thread making_;
+    QOpenGLContext* context_ = nullptr;
+};
+
+SharedContextAside* sharedContextAside = nullptr;
+
+SharedContextAside::~SharedContextAside()
+{
+    if (making_.joinable())
+        making_.join();
+    sharedContextAside = nullptr;
+}
+
+}  // namespace
 
 void ReportWebView::prepareApplication()
 {
@@ -21,8 +84,30 @@ void ReportWebView::prepareApplication()
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 }
 
+void ReportWebView::prepareApplicationAside()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
+
+void ReportWebView::startSharedContext()
+{
+    if (sharedContextAside || QOpenGLContext::globalShareContext())
+        return;
+    // The application's child: the thread is joined by the time it goes.
+    sharedContextAside = new SharedContextAside;
+    sharedContextAside->setParent(qApp);
+}
+
+void ReportWebView::useSharedContext()
+{
+    if (sharedContextAside)
+        sharedContextAside->handOver();
+}
+
 ReportWebView::ReportWebView(SessionPane& page) : QObject(&page), page_(page)
 {
+    // The engine takes the shared context as it first starts, with the view made after this.
+    useSharedContext();
     if (SessionStore::isValidId(page.id()))
         folder_ = page.model().store().folder(page.id());
 }

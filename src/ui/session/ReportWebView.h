@@ -41,6 +41,17 @@ public:
     // What the web engine, loaded with the first report, needs of the application from its
     // start: shared OpenGL contexts, drawn with OpenGL. Call before the application object.
     static void prepareApplication();
+    // The same, with the context every window's shares made aside: Qt would make it inside the
+    // application object, loading the OpenGL driver first (Mesa's with its LLVM, tens of
+    // milliseconds of the start); it is made on a thread of its own beside the rest of the start
+    // instead, and handed to Qt (useSharedContext()) before the first window is made. Call before
+    // the application object, then startSharedContext() just after it.
+    static void prepareApplicationAside();
+    static void startSharedContext();
+    // Waits for the context made aside, if one is being made, and hands it to Qt. Before the first
+    // window is made, since the platform's OpenGL part is read by the thread until then; a window
+    // exposed first and the report's view (before the web engine starts) call it too.
+    static void useSharedContext();
 
     explicit ReportWebView(SessionPane& page);
     ~ReportWebView() override;

@@ -1,10 +1,15 @@
 #include "KitQml.h"
 #include "support/Await.h"
+#include "ui/kit/ShownPaintedItem.h"
 #include "ui/kit/SymbolIcon.h"
 
 #include <QAccessible>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QKeySequence>
 #include <QQmlProperty>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -138,6 +143,68 @@ TEST_F(KitControls, BadgesChipsSectionsStepsAndTitlesKeepTheirShape)
 
     EXPECT_FALSE(findItem(item("noLede"), u"pageTitle.lede"_s)->isVisible());
     EXPECT_TRUE(findItem(item("emptyLede"), u"pageTitle.lede"_s)->isVisible()) << "an empty lede keeps its place";
+}
+
+namespace {
+
+// Counts its paintings, drawn as the kit's painted items are or as Qt's own.
+template <class Base>
+class CountedPaint : public Base {
+public:
+    void paint(QPainter*) override { ++paints; }
+    int paints = 0;
+};
+using ShownCounted = CountedPaint<ShownPaintedItem>;
+using BareCounted = CountedPaint<QQuickPaintedItem>;
+
+}  // namespace
+
+// A painted item under a hidden layer is asked for its node all the same, and Qt's own paints an
+// image of its size for it (the window's spotlight dim: a window-sized image at every start). The
+// kit's paints once it shows; every painted item in src/ derives from it.
+TEST(KitPainted, DrawsOnlyOnceShown)
+{
+    qmlRegisterType<ShownCounted>("KitPaintedTest", 1, 0, "ShownCounted");
+    qmlRegisterType<BareCounted>("KitPaintedTest", 1, 0, "BareCounted");
+    QQmlEngine engine;
+    auto window = kitWindow(engine, R"(
+import KitPaintedTest
+Window {
+    width: 300; height: 200
+    Item {
+        objectName: "layer"
+        anchors.fill: parent
+        visible: false
+        ShownCounted { objectName: "shown"; anchors.fill: parent }
+        BareCounted { objectName: "bare"; anchors.fill: parent }
+    }
+})");
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30'000));
+    auto* shown = static_cast<ShownCounted*>(findItem(*window, u"shown"_s));
+    auto* bare = static_cast<BareCounted*>(findItem(*window, u"bare"_s));
+    ASSERT_TRUE(shown && bare);
+    // A frame drawn with both hidden: Qt's own has painted for it.
+    ASSERT_TRUE(waitUntil([&] { return bare->paints > 0; }, std::chrono::seconds(30)));
+    window->grabWindow();
+    EXPECT_EQ(shown->paints, 0);
+
+    findItem(*window, u"layer"_s)->setVisible(true);
+    EXPECT_TRUE(waitUntil([&] { return shown->paints > 0; }, std::chrono::seconds(30)));
+
+    const QDir src(QStringLiteral(ORLATCH_SOURCE_DIR));
+    QStringList bareOnes;
+    const QRegularExpression derives(uR"(public\s+QQuickPaintedItem\b)"_s);
+    for (QDirIterator it(src.path(), {u"*.h"_s, u"*.cpp"_s}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        if (derives.match(QString::fromUtf8(f.readAll())).hasMatch() && !file.endsWith(u"ui/kit/ShownPaintedItem.h"_s))
+            bareOnes << src.relativeFilePath(file);
+    }
+    EXPECT_TRUE(bareOnes.isEmpty()) << "painted items not of the kit's ShownPaintedItem: "
+                                    << bareOnes.join(u", "_s).toStdString();
 }
 
 // Symbols come from the kit's own folder by name; a name never reaches another file.

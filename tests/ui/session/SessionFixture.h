@@ -15,6 +15,7 @@
 #include "report/Report.h"
 #include "report/ReportCoding.h"
 #include "services/AudioService.h"
+#include "ui/session/ReportWebView.h"
 #include "ui/session/SessionPane.h"
 
 #include <QFile>
@@ -131,6 +132,9 @@ class SessionFixture : public SummaryFixture {
 protected:
     void SetUp() override
     {
+        // The web engine's shared context, made aside from the application object's making on
+        // (SessionPageTest.cpp), is handed to Qt before any window is made, as the app's start does.
+        ReportWebView::useSharedContext();
         SummaryFixture::SetUp();
         services.exchange = std::make_shared<ExchangeJobs>();
         services.speech = std::make_shared<sessiontest::HintingSpeech>();

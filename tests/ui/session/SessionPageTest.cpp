@@ -36,8 +36,10 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QOpenGLContext>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -59,11 +61,13 @@ using Kind = ProviderProfile::Kind;
 namespace {
 
 // The web engine and our schemes in it come before the application object; as root
-// the engine's sandbox cannot start.
+// the engine's sandbox cannot start. Its shared OpenGL context is made aside as the app's
+// start makes it, from just after the application object.
 const bool engineReady = [] {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
-    ReportWebView::prepareApplication();
+    ReportWebView::prepareApplicationAside();
+    qAddPreRoutine([] { ReportWebView::startSharedContext(); });
     return true;
 }();
 
@@ -504,6 +508,16 @@ TEST_F(SessionPageTest, AReportIsBuiltShownAndItsTimeLinkPlays)
     ASSERT_TRUE(waitFor([&] { return (web = item(u"session.reportWeb.view"_s)) != nullptr; }, 90'000));
     ASSERT_TRUE(loadedReport());
     EXPECT_TRUE(current().showsReport());
+    // Under an X server, where Qt Quick draws with OpenGL, the window's context shares with the one
+    // the web engine was handed.
+    if (QGuiApplication::platformName() == u"xcb"_s) {
+        QQuickWindow* window = web->window();
+        auto* context = static_cast<QOpenGLContext*>(
+            window->rendererInterface()->getResource(window, QSGRendererInterface::OpenGLContextResource));
+        ASSERT_TRUE(context);
+        ASSERT_TRUE(QOpenGLContext::globalShareContext());
+        EXPECT_TRUE(QOpenGLContext::areSharing(context, QOpenGLContext::globalShareContext()));
+    }
     EXPECT_EQ(item(u"session.tab.summary"_s) ? current().tabs()->value(0, u"title"_s).toString() : QString(), u"报告"_s);
     EXPECT_EQ(script(web, u"return document.querySelectorAll('a.t').length > 0"_s), u"true"_s);
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-ScreenPreviewImage::ScreenPreviewImage(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+ScreenPreviewImage::ScreenPreviewImage(QQuickItem* parent) : ShownPaintedItem(parent) {}
 
 void ScreenPreviewImage::setImage(const QImage& image)
 {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ui/kit/ShownPaintedItem.h"
+
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // The recorded screen's preview, fitted into the item keeping its shape.
-class ScreenPreviewImage : public QQuickPaintedItem {
+class ScreenPreviewImage : public ShownPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
