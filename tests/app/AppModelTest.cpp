@@ -2,6 +2,7 @@
 
 #include "ai/LLMClient.h"
 #include "ai/LocalAIServer.h"
+#include "base/BackgroundPool.h"
 #include "base/Settings.h"
 #include "core/AppLog.h"
 #include "core/AppPaths.h"
@@ -141,7 +142,7 @@ TEST_F(AppModelTest, ALibraryReadAsideArrivesNewestFirstThenWhole)
     AppModel& again = make();
     again.reloadSessions();
     EXPECT_TRUE(again.libraryLoaded());
-    const auto drained = [&] { return QThreadPool::globalInstance()->activeThreadCount() == 0; };
+    const auto drained = [&] { return backgroundPool()->activeThreadCount() == 0; };
     ASSERT_TRUE(waitFor(drained));
     settle();
     EXPECT_EQ(ids(again.sessions()), expected);

@@ -43,6 +43,12 @@ import time
 
 import pyatspi
 
+# libatspi gives up on a reply from the app after 0.8 s once the app has run 15 s, and a
+# node's name or state then reads as an error: on a machine loaded to several times its
+# cores the app's main thread, drawing in software, answers later than that. Each answer
+# may take as long as a window is waited for; the commands keep their own deadlines.
+pyatspi.setTimeout(30000, 30000)
+
 APP = os.environ.get("ORLATCH_A11Y_APP", "Orlatch")
 mode = "keys"
 

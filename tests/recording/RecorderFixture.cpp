@@ -74,6 +74,17 @@ bool RecorderTest::begin(RecordingKind kind, bool includesMic, const QString& lo
     return recorder->phase() == Recorder::Phase::recording;
 }
 
+std::optional<double> RecorderTest::videoBegins()
+{
+    std::optional<double> offset;
+    const bool began = waitFor([&] {
+        offset = recorder->current() ? recorder->current()->videoOffset : std::nullopt;
+        return offset.has_value();
+    }, 60'000);
+    EXPECT_TRUE(began) << "the video's first picture";
+    return offset;
+}
+
 std::optional<SessionMeta> RecorderTest::end()
 {
     const size_t before = finished.size();

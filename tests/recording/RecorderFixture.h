@@ -47,6 +47,10 @@ protected:
     QProcess* play(const Speech& speech, const QString& sink);
     bool played(QProcess* player) { return waitFor([&] { return player->state() == QProcess::NotRunning; }); }
     bool elapsedReaches(double seconds) { return waitFor([&] { return recorder->elapsed() >= seconds; }); }
+    // When the video's first picture came, on the recording's time line, once it has: on a busy machine
+    // the screen's start (the encoder's set-up, the first look) comes seconds after the sound's, and a
+    // script timed from the sound's start would show its first part before the video begins.
+    std::optional<double> videoBegins();
     Speech speech(const QString& name, const QString& text) { return makeSpeech(home.path(), name, text); }
 
     // The remapped microphone going away and coming back.

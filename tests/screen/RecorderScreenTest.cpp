@@ -65,6 +65,13 @@ protected:
         };
     }
 
+    // Once the video has its first picture, `seconds` more of the recording's sound.
+    bool videoRunsFor(double seconds)
+    {
+        const std::optional<double> begun = videoBegins();
+        return begun && elapsedReaches(*begun + seconds);
+    }
+
     void paintAt(double elapsed, const QColor& colour)
     {
         ASSERT_TRUE(elapsedReaches(elapsed));
@@ -291,7 +298,7 @@ TEST_F(RecorderScreenTest, TheLiveSlideCollectorGetsAFrameASecondAndIsDrainedBef
 TEST_F(RecorderScreenTest, APauseIsCutFromTheVideoAsFromTheSound)
 {
     ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
-    ASSERT_TRUE(elapsedReaches(1.5));
+    ASSERT_TRUE(videoRunsFor(1.5));
     recorder->pause();
     const double pausedAt = recorder->elapsed();
     window->paint(colours[1]);  // shown only while paused
@@ -301,7 +308,7 @@ TEST_F(RecorderScreenTest, APauseIsCutFromTheVideoAsFromTheSound)
     window->paint(colours[2]);
     ASSERT_TRUE(waitFor([&] { return paused.elapsed() >= 2000; }));
     recorder->resume();
-    ASSERT_TRUE(elapsedReaches(3.5));
+    ASSERT_TRUE(elapsedReaches(pausedAt + 2));
     const auto meta = end();
     ASSERT_TRUE(meta);
     const QString video = checkedVideo(*meta);
@@ -326,7 +333,7 @@ TEST_F(RecorderScreenTest, APauseIsCutFromTheVideoAsFromTheSound)
 TEST_F(RecorderScreenTest, ACaptureOutageIsCutFromTheVideoAsFromTheSound)
 {
     ASSERT_TRUE(begin(RecordingKind::online, true, u"en-US"_s, ScreenMode::on));
-    ASSERT_TRUE(elapsedReaches(1.5));
+    ASSERT_TRUE(videoRunsFor(1.5));
     ASSERT_TRUE(unloadMicrophone());
     ASSERT_TRUE(waitFor([&] { return recorder->isCaptureLost(); }));
     const double lostAt = recorder->elapsed();

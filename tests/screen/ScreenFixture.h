@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/Slide.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -12,7 +14,20 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
+
+// The slides a recording kept, each with its time and text, for a failure's message: a slide
+// missed on a busy machine is seen by the ones around it.
+inline std::string slidesSaid(const std::vector<Slide>& slides)
+{
+    QString out;
+    for (const Slide& s : slides)
+        out += QStringLiteral("\n  at %1 s: %2")
+                   .arg(s.time, 0, 'f', 2)
+                   .arg(QString(s.text).replace(QStringLiteral("\n"), QStringLiteral(" / ")));
+    return out.isEmpty() ? std::string("none") : out.toStdString();
+}
 
 class TestWindow;
 class WindowManager;

@@ -226,6 +226,10 @@ TEST_F(ScreenRecorderTest, WholeScreenAndOneWindowAreRecordedOnTheAudioTimeLine)
         await(r->start(filter, std::nullopt));
         ASSERT_TRUE(waitUntil([&] { return started.load() > -1000; })) << "no first picture";
         ASSERT_TRUE(cycle(*r, 3.6));
+        // More pictures than one key frame's run, however few a second a busy machine's capture takes.
+        const double until = hostClockSeconds() + 60;
+        while (r->counts().written <= VideoPlan::keyFrameInterval && hostClockSeconds() < until)
+            ASSERT_TRUE(cycle(*r, 1.2));
         const double stoppedAt = hostClockSeconds();
         ASSERT_TRUE(await(r->stop()));
         ASSERT_GE(started.load(), 0.0);

@@ -123,19 +123,22 @@ TEST_F(WaylandRecorderTest, AWholeScreenCastHasItsPicturesSlidesAndSound)
         double at;
         QColor page;
     };
-    std::vector<Shown> shown{{{u"Quarterly"_s, u"Results"_s, u"Revenue"_s}, 0, QColor(250, 250, 245)}};
-    ASSERT_TRUE(elapsedReaches(8));
+    // Timed from the video's first picture, which a busy machine's cast and encoder give late.
+    const std::optional<double> begun = videoBegins();
+    ASSERT_TRUE(begun);
+    std::vector<Shown> shown{{{u"Quarterly"_s, u"Results"_s, u"Revenue"_s}, *begun, QColor(250, 250, 245)}};
+    ASSERT_TRUE(elapsedReaches(*begun + 8));
     for (const char* step : {"2a", "2b", "2c"})
         ASSERT_TRUE(deck->show(QString::fromLatin1(step)));
     shown.push_back({{u"Next"_s, u"Steps"_s, u"engineers"_s}, recorder->elapsed(), QColor(150, 200, 240)});
-    ASSERT_TRUE(elapsedReaches(16));
+    ASSERT_TRUE(elapsedReaches(*begun + 16));
     ASSERT_TRUE(deck->show(u"3"_s));
     shown.push_back({{u"Questions"_s, u"Thank"_s}, recorder->elapsed(), QColor(100, 180, 100)});
-    ASSERT_TRUE(elapsedReaches(19));
+    ASSERT_TRUE(elapsedReaches(*begun + 19));
     const double spokenAt = recorder->elapsed();
     QProcess* player = play(talk, u"rec_sink"_s);
     ASSERT_TRUE(played(player));
-    ASSERT_TRUE(elapsedReaches(30));
+    ASSERT_TRUE(elapsedReaches(*begun + 30));
     const auto meta = end();
     ASSERT_TRUE(meta);
     ASSERT_TRUE(meta->videoOffset);
@@ -159,7 +162,7 @@ TEST_F(WaylandRecorderTest, AWholeScreenCastHasItsPicturesSlidesAndSound)
     // The slides found while recording, each with its text, dated while it was shown: a moment after
     // it came, and seconds after on a busy machine, whose cast and collector fall behind.
     const std::vector<Slide> slides = store->slides(meta->id);
-    ASSERT_EQ(slides.size(), shown.size());
+    ASSERT_EQ(slides.size(), shown.size()) << "kept: " << slidesSaid(slides);
     for (size_t i = 0; i < shown.size(); ++i) {
         EXPECT_GE(slides[i].time, shown[i].at - 0.3) << "slide " << i + 1;
         EXPECT_LT(slides[i].time, i + 1 < shown.size() ? shown[i + 1].at : meta->duration) << "slide " << i + 1;
@@ -199,7 +202,9 @@ TEST_F(WaylandRecorderTest, AWindowCastHasItsPicturesAndSound)
     EXPECT_EQ(portal->selected().value(u"persist_mode"_s).toUInt(), 2u);
     EXPECT_EQ(RecordingPrefs::screenCastToken(), std::optional(u"stand-in-token"_s));
     EXPECT_FALSE(portal->selected().contains(u"restore_token"_s)) << "nothing granted before";
-    ASSERT_TRUE(elapsedReaches(1));
+    const std::optional<double> begun = videoBegins();
+    ASSERT_TRUE(begun);
+    ASSERT_TRUE(elapsedReaches(*begun + 1));
     const double spokenAt = recorder->elapsed();
     ASSERT_TRUE(played(play(talk, u"rec_sink"_s)));
     ASSERT_TRUE(elapsedReaches(spokenAt + talk.seconds() + 1));
@@ -207,7 +212,9 @@ TEST_F(WaylandRecorderTest, AWindowCastHasItsPicturesAndSound)
     ASSERT_TRUE(meta);
     const QString video = checkedVideo(*meta, talk, spokenAt);
     ASSERT_FALSE(video.isEmpty());
-    for (const double at : {0.5, meta->duration / 2, meta->duration - *meta->videoOffset - 0.5}) {
+    // Times in the video, whose 0 is the recording's videoOffset.
+    const double length = meta->duration - *meta->videoOffset;
+    for (const double at : {0.5, length / 2, length - 0.5}) {
         const QImage frame = frameAt(video, at);
         ASSERT_FALSE(frame.isNull()) << at;
         EXPECT_EQ(frame.size(), QSize(480, 320)) << "the window's own size";

@@ -33,7 +33,7 @@ namespace {
 
 struct Shown {
     QStringList words;  // what the slide says
-    double at = 0;      // when it was complete on the screen, on the recording's time line
+    double at = 0;      // when it was asked for, on the recording's time line: it shows after that
     double taken = 0;   // when the capture took it: later on a busy machine, whose encoder falls behind
 };
 
@@ -76,7 +76,7 @@ void checkSlides(const char* what, const std::vector<Slide>& slides, const std::
                  const std::function<double(size_t)>& latest)
 {
     SCOPED_TRACE(what);
-    ASSERT_EQ(slides.size(), shown.size());
+    ASSERT_EQ(slides.size(), shown.size()) << "kept: " << slidesSaid(slides);
     for (size_t i = 0; i < shown.size(); ++i) {
         EXPECT_GE(slides[i].time, shown[i].at - 0.3) << "slide " << i + 1;
         EXPECT_LE(slides[i].time, latest(i)) << "slide " << i + 1;
@@ -129,11 +129,13 @@ TEST_F(SlideShowTest, ThreeSlidesAreCollectedLiveAndExtractedFromTheVideo)
     const auto now = [&] { return hostClockSeconds() - audioStart; };
     const auto until = [&](double t) { waitUntil([&] { return now() >= t; }, std::chrono::seconds(30)); };
     // Each picture stays until the capture has taken it (a busy machine's encoder falls behind and
-    // its capture skips), and each slide until the live collector has kept it.
+    // its capture skips), and each slide until the live collector has kept it. A slide is dated when
+    // asked for: the show's answer that it is drawn reaches a busy test late, after the capture may
+    // have taken it.
     const auto showTaken = [&](const QString& name) {
         const qint64 before = recorder.counts().taken;
-        present(name);
         const double at = now();
+        present(name);
         EXPECT_TRUE(waitUntil([&] { return recorder.counts().taken > before; }, std::chrono::seconds(60)))
             << "the capture did not take slide " << name.toStdString();
         return std::pair{at, now()};

@@ -8,6 +8,10 @@ import time
 
 import pyatspi
 
+# Each answer may take as long as a window is waited for, as in road.py (libatspi's own
+# 0.8 s does not hold on a loaded machine).
+pyatspi.setTimeout(30000, 30000)
+
 
 def find(node, wanted, depth=0):
     if node is None or depth > 40:

@@ -17,6 +17,7 @@
 #include "services/RecordingPrefs.h"
 #include "support/CanaryLibrary.h"
 #include "support/CanaryViews.h"
+#include "support/EveryLook.h"
 #include "support/ModelPeer.h"
 #include "support/Need.h"
 #include "ui/help/HelpPane.h"
@@ -670,33 +671,20 @@ TEST_F(GuideTest, Shots)
 TEST(GuideLook, DrawnInBothLanguagesAndAppearances)
 {
     ORLATCH_NEED(SoundDaemon::available(), "pulseaudio and pulseaudio-utils");
-    XServer display;
-    ASSERT_TRUE(display.isRunning());
     const QString folder = shotPath(u"orlatch-onboarding-shots"_s);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    for (const QString& language : {u"zh"_s, u"en"_s}) {
-        for (const QString& appearance : {u"light"_s, u"dark"_s}) {
-            QProcess program;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(u"DISPLAY"_s, QString::fromLatin1(display.display()));
-            env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-            env.insert(u"ORLATCH_ONBOARDING_SHOTS"_s, folder);
-            env.insert(u"ORLATCH_SHOT_LANGUAGE"_s, language);
-            env.insert(u"ORLATCH_SHOT_APPEARANCE"_s, appearance);
-            env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
-            env.remove(u"XDG_SESSION_TYPE"_s);
-            env.remove(u"WAYLAND_DISPLAY"_s);
-            program.setProcessEnvironment(env);
-            program.setProcessChannelMode(QProcess::MergedChannels);
-            // The first run drives the guide and the hints under the X server too, not only offscreen.
-            const bool first = language == u"zh"_s && appearance == u"light"_s;
-            program.start(QCoreApplication::applicationFilePath(),
-                          {first ? u"--gtest_filter=GuideTest.*:SpotlightHostTest.*"_s : u"--gtest_filter=GuideTest.Shots"_s});
-            ASSERT_TRUE(program.waitForFinished(240'000));
-            EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
-        }
-    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"ORLATCH_ONBOARDING_SHOTS"_s, folder);
+    env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    env.remove(u"XDG_SESSION_TYPE"_s);
+    env.remove(u"WAYLAND_DISPLAY"_s);
+    // The first run drives the guide and the hints under the X server too, not only offscreen.
+    EXPECT_EQ(drawEveryLook(env, folder, [](const QString& language, const QString& appearance) {
+        return QStringList{language == u"zh"_s && appearance == u"light"_s
+                               ? u"--gtest_filter=GuideTest.*:SpotlightHostTest.*"_s
+                               : u"--gtest_filter=GuideTest.Shots"_s};
+    }), "");
     for (const QString& shot : {u"guide-welcome"_s, u"guide-permissions-granted"_s, u"guide-permissions-missing"_s,
                                 u"guide-permissions-apt"_s, u"guide-permissions-installing"_s, u"guide-provider"_s,
                                 u"guide-provider-editor"_s, u"guide-provider-connected"_s, u"spotlight-hint"_s,

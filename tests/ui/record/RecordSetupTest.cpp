@@ -1,5 +1,6 @@
 #include "app/ModelFixture.h"
 
+#include "base/BackgroundPool.h"
 #include "base/DiskSpace.h"
 #include "base/Settings.h"
 #include "exchange/ImportQueue.h"
@@ -63,7 +64,7 @@ protected:
     void TearDown() override
     {
         // A listing still running reads this fixture's lists: it ends first.
-        QThreadPool::globalInstance()->waitForDone();
+        backgroundPool()->waitForDone();
         setup_.reset();
         ModelFixture::TearDown();
     }
@@ -476,7 +477,7 @@ TEST_F(RecordSetupTest, ALanguageWithoutASpeechModelIsSaidBeforeTheStart)
     }
     page.checkSpeechModel();  // as when the app comes back to the front
     EXPECT_TRUE(waitFor([&] { return page.speechNote().isEmpty(); }));
-    QThreadPool::globalInstance()->waitForDone();  // a check still running reads this test's set
+    backgroundPool()->waitForDone();  // a check still running reads this test's set
     EXPECT_TRUE(offThread);
 }
 

@@ -6,7 +6,6 @@
 #include "SessionFixture.h"
 
 #include "core/L10n.h"
-#include "platform/hotkeys/XServer.h"
 #include "player/MediaPlayer.h"
 #include "ui/kit/Theme.h"
 #include "ui/player/PlayerWindow.h"
@@ -15,6 +14,7 @@
 #include "ui/session/commands/PlayerHookup.h"
 #include "ui/session/slides/SlideGallery.h"
 #include "library/TranscriptEdits.h"
+#include "support/EveryLook.h"
 #include "support/ShotFolder.h"
 
 #include <QClipboard>
@@ -535,29 +535,15 @@ TEST_F(SessionCommandsViewTest, TabReachesEveryCommandOfThePage)
 
 TEST(SessionCommandsLook, DrawnInBothLanguagesAndAppearances)
 {
-    XServer display;
-    ASSERT_TRUE(display.isRunning());
     const QString folder = shotPath(u"orlatch-commands-shots"_s);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    for (const QString& language : {u"zh"_s, u"en"_s}) {
-        for (const QString& appearance : {u"light"_s, u"dark"_s}) {
-            QProcess program;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(u"DISPLAY"_s, QString::fromLatin1(display.display()));
-            env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-            env.insert(u"ORLATCH_COMMANDS_SHOTS"_s, folder);
-            env.insert(u"ORLATCH_SHOT_LANGUAGE"_s, language);
-            env.insert(u"ORLATCH_SHOT_APPEARANCE"_s, appearance);
-            env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
-            program.setProcessEnvironment(env);
-            program.setProcessChannelMode(QProcess::MergedChannels);
-            program.start(QCoreApplication::applicationFilePath(),
-                          {u"--gtest_filter=SessionCommandsViewTest.MenusAndOverlaysWorkFromTheKeyboard"_s});
-            ASSERT_TRUE(program.waitForFinished(600'000));
-            EXPECT_EQ(program.exitCode(), 0) << program.readAll().right(8000).toStdString();
-        }
-    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"ORLATCH_COMMANDS_SHOTS"_s, folder);
+    env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    EXPECT_EQ(drawEveryLook(env, folder, [](const QString&, const QString&) {
+        return QStringList{u"--gtest_filter=SessionCommandsViewTest.MenusAndOverlaysWorkFromTheKeyboard"_s};
+    }), "");
     for (const QString& shot : shots) {
         const QString base = folder + u'/' + shot;
         const QImage light(base + u"-zh-light.png"_s);

@@ -18,9 +18,11 @@
 #include "ui/session/ReportWebView.h"
 #include "ui/session/SessionPane.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -29,21 +31,31 @@ namespace sessiontest {
 using namespace Qt::StringLiterals;
 
 // Media files made by FFmpeg: a tone in an M4A, a test pattern in a QuickTime file.
-inline bool makeAudio(const QString& path, double seconds)
+inline bool runFFmpeg(const QStringList& arguments)
 {
     QProcess ffmpeg;
-    ffmpeg.start(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                               u"sine=frequency=440:sample_rate=48000:duration=%1"_s.arg(seconds), u"-c:a"_s,
-                               u"aac"_s, path});
+    ffmpeg.start(u"ffmpeg"_s, QStringList{u"-v"_s, u"error"_s, u"-y"_s} + arguments);
     return ffmpeg.waitForFinished(60'000) && ffmpeg.exitCode() == 0;
+}
+// Ten seconds of the tone are encoded and then repeated as they are: encoding the whole of a long
+// tone took over a minute beside a machine loaded to several times its cores.
+inline bool makeAudio(const QString& path, double seconds)
+{
+    const double encoded = std::min(seconds, 10.0);
+    const QString tone = seconds > encoded ? path + u".tone.m4a"_s : path;
+    bool made = runFFmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=440:sample_rate=48000:duration=%1"_s.arg(encoded),
+                           u"-c:a"_s, u"aac"_s, tone});
+    if (tone != path) {
+        made = made && runFFmpeg({u"-stream_loop"_s, u"-1"_s, u"-i"_s, tone, u"-t"_s, QString::number(seconds),
+                                  u"-c"_s, u"copy"_s, path});
+        QFile::remove(tone);
+    }
+    return made;
 }
 inline bool makeVideo(const QString& path, double seconds)
 {
-    QProcess ffmpeg;
-    ffmpeg.start(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                               u"testsrc=size=320x180:rate=15:duration=%1"_s.arg(seconds), u"-c:v"_s,
-                               u"libx264"_s, u"-pix_fmt"_s, u"yuv420p"_s, path});
-    return ffmpeg.waitForFinished(60'000) && ffmpeg.exitCode() == 0;
+    return runFFmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=320x180:rate=15:duration=%1"_s.arg(seconds), u"-c:v"_s,
+                      u"libx264"_s, u"-pix_fmt"_s, u"yuv420p"_s, path});
 }
 
 // A language suggestion for every transcript that holds English words.

@@ -7,7 +7,6 @@
 #include "SessionFixture.h"
 
 #include "core/L10n.h"
-#include "platform/hotkeys/XServer.h"
 #include "library/SessionLink.h"
 #include "library/TranscriptParagraph.h"
 #include "platform/playback/PlaybackEngine.h"
@@ -15,6 +14,7 @@
 #include "services/RecordingPrefs.h"
 #include "support/CanaryLibrary.h"
 #include "support/CanaryViews.h"
+#include "support/EveryLook.h"
 #include "support/FileSizeLimit.h"
 #include "support/FindNamed.h"
 #include "support/HttpPeer.h"
@@ -1106,32 +1106,18 @@ TEST_F(SessionPageTest, Shots)
 
 TEST(SessionPageLook, DrawnInBothLanguagesAndAppearances)
 {
-    XServer display;
-    ASSERT_TRUE(display.isRunning());
     const QString folder = shotPath(u"orlatch-session-shots"_s);
     std::cout << "pictures in " << folder.toStdString() << std::endl;
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    for (const QString& language : {u"zh"_s, u"en"_s}) {
-        for (const QString& appearance : {u"light"_s, u"dark"_s}) {
-            QProcess program;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(u"DISPLAY"_s, QString::fromLatin1(display.display()));
-            env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-            env.insert(u"ORLATCH_SESSION_SHOTS"_s, folder);
-            env.insert(u"ORLATCH_SHOT_LANGUAGE"_s, language);
-            env.insert(u"ORLATCH_SHOT_APPEARANCE"_s, appearance);
-            env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
-            program.setProcessEnvironment(env);
-            program.setProcessChannelMode(QProcess::MergedChannels);
-            // The first run drives the views under the X server too, not only offscreen.
-            const bool first = language == u"zh"_s && appearance == u"light"_s;
-            program.start(QCoreApplication::applicationFilePath(),
-                          {first ? u"--gtest_filter=SessionPageTest.*"_s : u"--gtest_filter=SessionPageTest.Shots"_s});
-            ASSERT_TRUE(program.waitForFinished(600'000));
-            EXPECT_EQ(program.exitCode(), 0) << program.readAll().right(8000).toStdString();
-        }
-    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"ORLATCH_SESSION_SHOTS"_s, folder);
+    env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    // The first run drives the views under the X server too, not only offscreen.
+    EXPECT_EQ(drawEveryLook(env, folder, [](const QString& language, const QString& appearance) {
+        return QStringList{language == u"zh"_s && appearance == u"light"_s ? u"--gtest_filter=SessionPageTest.*"_s
+                                                                          : u"--gtest_filter=SessionPageTest.Shots"_s};
+    }), "");
     for (const QString& shot : {u"report"_s, u"summary"_s, u"source"_s, u"transcript"_s, u"paragraph-editor"_s, u"slides"_s, u"answer"_s,
                                 u"editor"_s, u"streaming"_s, u"report-card"_s,
                                 u"report-building"_s, u"report-building-transcript"_s, u"untranscribed"_s,

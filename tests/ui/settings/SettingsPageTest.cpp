@@ -11,11 +11,11 @@
 #include "app/model/AppModel.h"
 #include "core/AppLog.h"
 #include "library/SessionStore.h"
-#include "platform/hotkeys/XServer.h"
 #include "platform/secrets/SecretStore.h"
 #include "services/Recorder.h"
 #include "services/RecordingPrefs.h"
 #include "summary/SummaryTemplate.h"
+#include "support/EveryLook.h"
 #include "support/KeyringBus.h"
 #include "support/ModelPeer.h"
 #include "support/ModelRequests.h"
@@ -489,31 +489,18 @@ TEST_F(SettingsPageTest, Shots)
 
 TEST(SettingsPageLook, DrawnInBothLanguagesAndAppearances)
 {
-    XServer display;
-    ASSERT_TRUE(display.isRunning());
     const QString folder = shotPath(u"orlatch-settings-shots"_s);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    for (const QString& language : {u"zh"_s, u"en"_s}) {
-        for (const QString& appearance : {u"light"_s, u"dark"_s}) {
-            QProcess program;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(u"DISPLAY"_s, QString::fromLatin1(display.display()));
-            env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-            env.insert(u"ORLATCH_SETTINGS_SHOTS"_s, folder);
-            env.insert(u"ORLATCH_SHOT_LANGUAGE"_s, language);
-            env.insert(u"ORLATCH_SHOT_APPEARANCE"_s, appearance);
-            env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
-            program.setProcessEnvironment(env);
-            // The first run drives the views under the X server too, not only offscreen.
-            const bool first = language == u"zh"_s && appearance == u"light"_s;
-            program.start(QCoreApplication::applicationFilePath(),
-                          {first ? u"--gtest_filter=SettingsPageTest.*:SettingsPagesTest.*"_s
-                                : u"--gtest_filter=SettingsPageTest.Shots:SettingsPagesTest.Shots"_s});
-            ASSERT_TRUE(program.waitForFinished(480'000));
-            EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardOutput().toStdString();
-        }
-    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"ORLATCH_SETTINGS_SHOTS"_s, folder);
+    env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    // The first run drives the views under the X server too, not only offscreen.
+    EXPECT_EQ(drawEveryLook(env, folder, [](const QString& language, const QString& appearance) {
+        return QStringList{language == u"zh"_s && appearance == u"light"_s
+                               ? u"--gtest_filter=SettingsPageTest.*:SettingsPagesTest.*"_s
+                               : u"--gtest_filter=SettingsPageTest.Shots:SettingsPagesTest.Shots"_s};
+    }), "");
     for (const QString& shot : {u"general"_s, u"ai-top"_s, u"no-profile"_s, u"profile-open"_s, u"testing"_s,
                                 u"failed"_s, u"local-downloading"_s, u"tools-connected"_s}) {
         const QImage light(folder + u"/"_s + shot + u"-zh-light.png"_s);

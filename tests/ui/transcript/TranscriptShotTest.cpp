@@ -5,7 +5,7 @@
 #include "TranscriptWindow.h"
 
 #include "core/L10n.h"
-#include "platform/hotkeys/XServer.h"
+#include "support/EveryLook.h"
 #include "support/ShotFolder.h"
 #include "ui/session/transcript/ReplaceSheet.h"
 #include "ui/session/transcript/TranscriptEditing.h"
@@ -87,27 +87,14 @@ TEST_F(TranscriptShots, EachState)
 
 TEST(TranscriptLook, DrawnInBothLanguagesAndAppearances)
 {
-    XServer display;
-    ASSERT_TRUE(display.isRunning());
     const QString folder = shotPath(u"orlatch-transcript-shots"_s);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    for (const QString& language : {u"zh"_s, u"en"_s}) {
-        for (const QString& appearance : {u"light"_s, u"dark"_s}) {
-            QProcess program;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(u"DISPLAY"_s, QString::fromLatin1(display.display()));
-            env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-            env.insert(u"ORLATCH_TRANSCRIPT_SHOTS"_s, folder);
-            env.insert(u"ORLATCH_SHOT_LANGUAGE"_s, language);
-            env.insert(u"ORLATCH_SHOT_APPEARANCE"_s, appearance);
-            program.setProcessEnvironment(env);
-            program.setProcessChannelMode(QProcess::MergedChannels);
-            program.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=TranscriptShots.*"_s});
-            ASSERT_TRUE(program.waitForFinished(600'000));
-            EXPECT_EQ(program.exitCode(), 0) << program.readAll().right(8000).toStdString();
-        }
-    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"ORLATCH_TRANSCRIPT_SHOTS"_s, folder);
+    EXPECT_EQ(drawEveryLook(env, folder, [](const QString&, const QString&) {
+        return QStringList{u"--gtest_filter=TranscriptShots.*"_s};
+    }), "");
     for (const QString& shot : shots) {
         const QString base = folder + u'/' + shot;
         const QImage light(base + u"-zh-light.png"_s);

@@ -6,9 +6,9 @@
 
 #include "base/Json.h"
 #include "library/CleanupState.h"
-#include "platform/hotkeys/XServer.h"
 #include "support/CanaryLibrary.h"
 #include "support/CanaryViews.h"
+#include "support/EveryLook.h"
 #include "support/ShotFolder.h"
 #include "ui/kit/QuickTip.h"
 #include "ui/kit/Theme.h"
@@ -508,30 +508,17 @@ TEST_F(VocabularyPageTest, Shots)
 
 TEST(VocabularyPageLook, DrawnInBothLanguagesAndAppearances)
 {
-    XServer display;
-    ASSERT_TRUE(display.isRunning());
     const QString folder = shotPath(u"orlatch-vocabulary-shots"_s);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    for (const QString& language : {u"zh"_s, u"en"_s}) {
-        for (const QString& appearance : {u"light"_s, u"dark"_s}) {
-            QProcess program;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(u"DISPLAY"_s, QString::fromLatin1(display.display()));
-            env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-            env.insert(u"ORLATCH_VOCABULARY_SHOTS"_s, folder);
-            env.insert(u"ORLATCH_SHOT_LANGUAGE"_s, language);
-            env.insert(u"ORLATCH_SHOT_APPEARANCE"_s, appearance);
-            env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
-            program.setProcessEnvironment(env);
-            // The first run drives every view under the X server too, not only offscreen.
-            const bool first = language == u"zh"_s && appearance == u"light"_s;
-            program.start(QCoreApplication::applicationFilePath(),
-                          {first ? u"--gtest_filter=VocabularyPageTest.*"_s : u"--gtest_filter=VocabularyPageTest.Shots"_s});
-            ASSERT_TRUE(program.waitForFinished(120'000));
-            EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardOutput().toStdString();
-        }
-    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"ORLATCH_VOCABULARY_SHOTS"_s, folder);
+    env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    // The first run drives every view under the X server too, not only offscreen.
+    EXPECT_EQ(drawEveryLook(env, folder, [](const QString& language, const QString& appearance) {
+        return QStringList{language == u"zh"_s && appearance == u"light"_s ? u"--gtest_filter=VocabularyPageTest.*"_s
+                                                                          : u"--gtest_filter=VocabularyPageTest.Shots"_s};
+    }), "");
     for (const QString& shot : {u"empty"_s, u"terms300"_s, u"editor"_s}) {
         const QImage light(folder + u"/"_s + shot + u"-zh-light.png"_s);
         const QImage dark(folder + u"/"_s + shot + u"-zh-dark.png"_s);
