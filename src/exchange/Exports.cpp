@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "base/AtomicFile.h"
+#include "base/BackgroundPool.h"
 #include "base/FileNames.h"
 #include "captions/Bilingual.h"
 #include "exchange/NotesFolder.h"
@@ -17,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -95,6 +97,30 @@ std::vector<SubtitleCue> cues(AppModel& model, const QString& id)
     std::vector<SubtitleCue> built = Subtitles::cues(model.readableParagraphs(id));
     cache.insert(id, AppModel::CachedCues{model.revision(), built});
     return built;
+}
+
+void cuesLater(AppModel& model, const QString& id, QObject* owner, std::function<void(std::vector<SubtitleCue>)> done)
+{
+    const qint64 revision = model.revision();
+    if (const auto it = model.cueCache().constFind(id); it != model.cueCache().constEnd() && it->revision == revision) {
+        done(it->cues);
+        return;
+    }
+    const QPointer<QObject> guard(owner);
+    AppModel* const from = &model;
+    backgroundPool()->start([guard, from, id, revision, done = std::move(done), paragraphs = model.readableParagraphs(id)] {
+        std::vector<SubtitleCue> built = Subtitles::cues(paragraphs);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, from, id, revision, done, built = std::move(built)]() mutable {
+                if (!guard)
+                    return;
+                if (from->revision() == revision)
+                    from->cueCache().insert(id, AppModel::CachedCues{revision, built});
+                done(std::move(built));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QString dragFileName(const QString& title)

@@ -3,8 +3,10 @@
 #include "captions/TranscriptLanguage.h"
 #include "library/Subtitles.h"
 
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,6 +27,10 @@ std::optional<QString> noteText(AppModel& model, const QString& id);
 std::optional<QString> transcriptText(AppModel& model, const QString& id, TranscriptLanguage mode);
 // The player's cues of the readable paragraphs (no names, no shift), built once per revision.
 std::vector<SubtitleCue> cues(AppModel& model, const QString& id);
+// The same handed to `done` on the main thread: at once when built for this revision, else built
+// beside it (two hours of speech take a while to cut into lines). Never called once `owner`
+// (which the model outlives) is gone.
+void cuesLater(AppModel& model, const QString& id, QObject* owner, std::function<void(std::vector<SubtitleCue>)> done);
 
 // The drag file's name: the title with "/" and ":" as "-", "录音" when empty, then
 // ".md", shortened to fit 255 bytes.

@@ -45,13 +45,24 @@ Item {
     property Component backToPlaying: null
 
     readonly property real videoRoom: page && page.videoPanelShown ? 300 : 0
+    // Once the bars' parts (made a little each frame, as the page itself) are whole; never unset,
+    // so that the tab they held back is not let go when a part is made again.
+    property bool barsMade: false
+    function followBars() {
+        if (!barsMade && [topMenusPlace, askPlace, dockPlace].every(part => part.status !== Loader.Loading))
+            barsMade = true
+    }
 
     objectName: "sessionPane"
     Accessible.role: Accessible.Pane
     // The window may let go of the page before its view (as the app quits).
     Accessible.name: pane.page ? pane.page.head.title : ""
 
-    Component.onCompleted: { pane.page.commands.attach(pane); pane.page.shown() }
+    Component.onCompleted: {
+        pane.page.commands.attach(pane)
+        pane.page.shown()
+        Qt.callLater(pane.followBars)  // once every part has started its making
+    }
     Component.onDestruction: if (pane.page) pane.page.hidden()
     onWindowChanged: if (pane.page) pane.page.commands.attach(pane)
 
@@ -91,11 +102,13 @@ Item {
                 visible: pane.page.videoJob.length > 0
                 QuickTip.text: pane.page.videoJob
             }
-            Loader {
+            StepLoader {
+                id: topMenusPlace
                 objectName: "session.topMenus"
-                active: pane.topMenus !== null
-                visible: active
-                sourceComponent: pane.topMenus
+                shown: pane.topMenus !== null
+                onStatusChanged: pane.followBars()
+                visible: shown
+                part: pane.topMenus
                 property var page: pane.page
             }
         }
@@ -247,10 +260,14 @@ Item {
                     }
 
                     // The selected tab: built each time it is chosen, a little each frame
-                    // (a long summary or transcript never holds the page up).
+                    // (a long summary or transcript never holds the page up). Qt makes the
+                    // newest part first, so a long summary's lines would keep the top bar's
+                    // menus and the bottom bar's ask box and player waiting: the tab starts
+                    // once they are made.
                     StepLoader {
                         objectName: "session.tabContent"
                         Layout.fillWidth: true
+                        shown: pane.barsMade
                         property var page: pane.page
                         part: pane.page.tab === "summary" ? summaryTab
                             : pane.page.tab === "slides" ? pane.slidesTab : null
@@ -302,11 +319,27 @@ Item {
         }
     }
 
-    // The floating pieces, each later one on top.
-    Loader { anchors.fill: parent; active: pane.videoPanel !== null; sourceComponent: pane.videoPanel; property var page: pane.page }
-    Loader { anchors.fill: parent; active: pane.answerPanel !== null; sourceComponent: pane.answerPanel; property var page: pane.page }
-    Loader { anchors.fill: parent; active: pane.quickQuestions !== null; sourceComponent: pane.quickQuestions; property var page: pane.page }
-    Loader { anchors.fill: parent; active: pane.undoBar !== null; sourceComponent: pane.undoBar; property var page: pane.page }
+    // The floating pieces, each later one on top. The video panel, the answer and the quick
+    // questions are made when first shown and kept: the page opens without them.
+    Loader {
+        anchors.fill: parent
+        active: pane.videoPanel !== null && (pane.page.commands.video.panelShown || item !== null)
+        sourceComponent: pane.videoPanel
+        property var page: pane.page
+    }
+    Loader {
+        anchors.fill: parent
+        active: pane.answerPanel !== null && (pane.page.commands.ask.panelShown || item !== null)
+        sourceComponent: pane.answerPanel
+        property var page: pane.page
+    }
+    Loader {
+        anchors.fill: parent
+        active: pane.quickQuestions !== null && (pane.page.commands.ask.quickShown || item !== null)
+        sourceComponent: pane.quickQuestions
+        property var page: pane.page
+    }
+    StepLoader { anchors.fill: parent; part: pane.undoBar; property var page: pane.page }
 
     // The bottom bar: the tab group, the ask box and the dock player; wide when the whole
     // wide bar fits the page (12 px free at each side), else with the tabs' symbols only.
@@ -334,16 +367,16 @@ Item {
             border.color: Theme.line
         }
         // The scrub strip over the bar's top edge.
-        Loader {
+        StepLoader {
             objectName: "session.scrubStrip"
-            active: pane.page.commands.video.stripShown
+            shown: pane.page.commands.video.stripShown
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             anchors.bottom: parent.top
             anchors.bottomMargin: -8
-            sourceComponent: ScrubStrip {
+            part: ScrubStrip {
                 model: pane.page.commands.video.strip
                 enabled: pane.page.player.available
                 opacity: enabled ? 1 : 0.4
@@ -358,15 +391,16 @@ Item {
             width: bar.width - 12
             spacing: 8
             TabGroup { id: shownTabs; page: pane.page; compact: bar.compact }
-            Loader {
+            StepLoader {
                 id: askPlace
                 objectName: "session.askBox"
                 Layout.fillWidth: true
                 Layout.minimumWidth: item ? item.least : 0
                 Layout.maximumWidth: implicitWidth
-                active: pane.askBox !== null
-                visible: active
-                sourceComponent: pane.askBox
+                shown: pane.askBox !== null
+                visible: shown
+                onStatusChanged: pane.followBars()
+                part: pane.askBox
                 property var page: pane.page
             }
             Rectangle {
@@ -376,16 +410,24 @@ Item {
                 color: Theme.line
             }
             StepLoader {
+                id: dockPlace
                 objectName: "session.dock"
                 shown: pane.page !== null && pane.page.hasMedia && pane.dockPlayer !== null
                 visible: shown
+                onStatusChanged: pane.followBars()
                 part: pane.dockPlayer
                 property var page: pane.page
             }
         }
     }
 
-    Loader { anchors.fill: parent; active: pane.slideGallery !== null; sourceComponent: pane.slideGallery; property var page: pane.page }
+    // Made when first shown and kept, as the panels above.
+    Loader {
+        anchors.fill: parent
+        active: pane.slideGallery !== null && (pane.page.commands.gallery.shown || item !== null)
+        sourceComponent: pane.slideGallery
+        property var page: pane.page
+    }
 
     function onTextTab() { return pane.page.tab === "summary" || pane.page.tab === "transcript" }
     // The page cards: 24 pt in from the sides of the page column, 300 pt free on the right for the video panel.

@@ -17,6 +17,8 @@
 #include "speech/SpeechLanguages.h"
 #include "support/FileSizeLimit.h"
 #include "support/SubtitleReader.h"
+#include "ui/player/SubtitleTrack.h"
+#include "ui/player/VideoStage.h"
 #include "ui/record/OutlineSheet.h"
 #include "ui/session/PageNotices.h"
 #include "ui/session/commands/AskPanel.h"
@@ -493,6 +495,33 @@ TEST_F(SessionCommandsTest, MenuLinesFollowTheVideoAndARunningTranscription)
     busy.more()->chooseLanguage(u"lang:en-US"_s);
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_FALSE(m.jobs().contains(withVideo.id));
+}
+
+// The page's subtitles are cut into lines beside the window: they reach the video stage once
+// built, and again after a hand edit of the transcript.
+TEST_F(SessionCommandsTest, TheSubtitlesReachTheVideoStageAndFollowAnEdit)
+{
+    AppModel& m = make();
+    const SessionMeta meta = full();
+    const SubtitleTrack& track = *commands(meta).video()->stage()->subtitles();
+    const auto texts = [&] {
+        QStringList out;
+        for (const SubtitleCue& cue : track.cues())
+            out << cue.text;
+        return out;
+    };
+    ASSERT_TRUE(waitFor([&] { return !track.cues().empty(); }, 20'000));
+    EXPECT_TRUE(texts().first().contains(u"大家好"_s)) << texts().first().toStdString();
+
+    const auto paragraphs = m.readableParagraphs(meta.id);
+    ASSERT_FALSE(paragraphs.empty());
+    ParagraphEdit edit;
+    edit.start = paragraphs[0].start;
+    edit.end = paragraphs[0].end;
+    edit.text = u"改过的开场白。"_s;
+    ASSERT_FALSE(m.setTranscriptEdits(meta.id, TranscriptEdits{{edit}}));
+    EXPECT_TRUE(waitFor([&] { return !track.cues().empty() && texts().first() == u"改过的开场白"_s; }, 20'000))
+        << texts().value(0).toStdString();
 }
 
 TEST_F(SessionCommandsTest, OnlyTheLatestVisitsMediaLoadStartsThePage)

@@ -14,6 +14,7 @@ Item {
 
     visible: ask.panelShown
     onVisibleChanged: if (visible) card.forceActiveFocus()
+    Component.onCompleted: if (visible) card.forceActiveFocus()  // made when first shown
 
     Rectangle {
         anchors.fill: parent

@@ -16,7 +16,11 @@ Row {
         symbol: "square.and.arrow.up"
         QuickTip.text: qsTr("复制、导出和分享")
         Accessible.role: Accessible.ButtonMenu
-        onClicked: { menus.commands.share.refresh(); shareMenu.popup(shareFace, shareFace.width - shareMenu.implicitWidth, shareFace.height + 2) }
+        onClicked: {
+            menus.commands.share.refresh()
+            shareMenu.wanted = true
+            shareMenu.item.popup(shareFace, shareFace.width - shareMenu.item.implicitWidth, shareFace.height + 2)
+        }
         Rectangle {
             objectName: "session.shareBadge"
             visible: menus.commands.share.shared
@@ -34,26 +38,46 @@ Row {
         symbol: "ellipsis"
         QuickTip.text: qsTr("更多操作")
         Accessible.role: Accessible.ButtonMenu
-        onClicked: { menus.commands.more.refresh(); moreMenu.popup(moreFace, moreFace.width - moreMenu.implicitWidth, moreFace.height + 2) }
+        onClicked: {
+            menus.commands.more.refresh()
+            languageMenu.wanted = true
+            moreMenu.wanted = true
+            moreMenu.item.popup(moreFace, moreFace.width - moreMenu.item.implicitWidth, moreFace.height + 2)
+        }
     }
 
-    RowsMenu {
+    // The menus, each made when it first opens (the page opens without their lines); the
+    // languages before the more menu that holds them as a submenu, which goes first (the
+    // submenu taken apart before its menu is reached gone). Not in the row: no room.
+    OnFirstUse {
         id: shareMenu
-        objectName: "session.shareMenu.menu"
-        rows: menus.commands.share.rows
-        onPicked: (key) => menus.commands.share.trigger(key)
+        visible: false
+        file: Qt.resolvedUrl("RowsMenu.qml")
+        properties: ({ objectName: "session.shareMenu.menu", rows: menus.commands.share.rows })
     }
-    RowsMenu {
+    OnFirstUse {
         id: moreMenu
-        objectName: "session.moreMenu.menu"
-        rows: menus.commands.more.rows
-        submenus: ({ "retranscribe": languageMenu })
-        onPicked: (key) => menus.commands.more.trigger(key)
+        visible: false
+        file: Qt.resolvedUrl("RowsMenu.qml")
+        properties: ({ objectName: "session.moreMenu.menu", rows: menus.commands.more.rows,
+                       submenus: { "retranscribe": languageMenu.item } })
     }
-    RowsMenu {
+    OnFirstUse {
         id: languageMenu
-        objectName: "session.languageMenu"
-        rows: menus.commands.more.languages
-        onPicked: (key) => menus.commands.more.chooseLanguage(key)
+        visible: false
+        file: Qt.resolvedUrl("RowsMenu.qml")
+        properties: ({ objectName: "session.languageMenu", rows: menus.commands.more.languages })
+    }
+    Connections {
+        target: shareMenu.item
+        function onPicked(key) { menus.commands.share.trigger(key) }
+    }
+    Connections {
+        target: moreMenu.item
+        function onPicked(key) { menus.commands.more.trigger(key) }
+    }
+    Connections {
+        target: languageMenu.item
+        function onPicked(key) { menus.commands.more.chooseLanguage(key) }
     }
 }

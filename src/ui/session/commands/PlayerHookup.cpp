@@ -132,7 +132,8 @@ void PlayerHookup::refresh()
     }
 }
 
-// The marks and the subtitles, once a change of the files.
+// The marks and the subtitles, once a change of the files; the subtitles come a moment later
+// when they are built anew, so that the page opens without waiting for them.
 void PlayerHookup::refreshCues()
 {
     const qint64 revision = page_.model().revision();
@@ -140,10 +141,13 @@ void PlayerHookup::refreshCues()
         return;
     cuesRevision_ = revision;
     strip_->setMarks(page_.model().store().marks(page_.id()));
-    auto cues = Exports::cues(page_.model(), page_.id());
-    stage_->setCues(cues);
-    if (window_ && window_->isOpen())
-        window_->state().setCues(std::move(cues));
+    Exports::cuesLater(page_.model(), page_.id(), this, [this, revision](std::vector<SubtitleCue> cues) {
+        if (revision != cuesRevision_)
+            return;  // a later change's cues are on their way
+        stage_->setCues(cues);
+        if (window_ && window_->isOpen())
+            window_->state().setCues(std::move(cues));
+    });
 }
 
 void PlayerHookup::shown(QQmlEngine* engine)

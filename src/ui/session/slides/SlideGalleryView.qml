@@ -12,6 +12,7 @@ FocusScope {
 
     visible: model.shown
     onVisibleChanged: if (visible) forceActiveFocus()
+    Component.onCompleted: if (visible) forceActiveFocus()  // made when first shown
     Accessible.role: Accessible.Dialog
     Accessible.name: qsTr("幻灯片")
     Keys.onLeftPressed: gallery.model.step(-1)
