@@ -118,13 +118,12 @@ protected:
     [[nodiscard]] bool cycle(const ScreenRecorder& r, double seconds, double every = 0.6)
     {
         const double end = hostClockSeconds() + seconds;
-        size_t next = 1;
         while (hostClockSeconds() < end) {
             runFor(std::min(every, end - hostClockSeconds()));
             if (hostClockSeconds() >= end)
                 break;
             const qint64 taken = r.counts().taken;
-            const QColor colour = colours[next++ % colours.size()];
+            const QColor colour = colours[nextColour++ % colours.size()];
             paint(colour);
             if (!waitUntil([&] { return r.counts().taken > taken; }, std::chrono::seconds(60))) {
                 ADD_FAILURE() << "the capture did not take the window painted " << colour.name().toStdString();
@@ -200,6 +199,9 @@ protected:
     QTemporaryDir dir;
     QString url;
     std::vector<Phase> phases;
+    // The colour the next cycle paints: it goes on from the last cycle's, so that two calls in a
+    // row never paint the colour already shown (which the capture has no reason to take again).
+    size_t nextColour = 1;
     std::atomic<double> started{-1000};
 };
 
@@ -212,6 +214,7 @@ TEST_F(ScreenRecorderTest, WholeScreenAndOneWindowAreRecordedOnTheAudioTimeLine)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         phases.clear();
+        nextColour = 1;
         started = -1000;
         paint(colours[0]);
         ContentFilter filter;

@@ -130,6 +130,16 @@ void ScrubStrip::release(double x, double travel)
     updateBubble();
 }
 
+void ScrubStrip::cancel()
+{
+    if (!dragging_)
+        return;
+    setDragging(false);
+    flushSeek();
+    setHoverX(std::nullopt);
+    updateBubble();
+}
+
 void ScrubStrip::step(int direction)
 {
     const double t = std::clamp(player_.clock()->time() + 5.0 * direction, 0.0, player_.duration());

@@ -75,6 +75,7 @@ public:
     Q_INVOKABLE void leave();
     Q_INVOKABLE void drag(double x);                  // every change of a press or drag
     Q_INVOKABLE void release(double x, double travel);
+    Q_INVOKABLE void cancel();                        // a press taken away before its release
     // Arrow keys: 5 s back or forward.
     Q_INVOKABLE void step(int direction);
     // On screen: the demo key "KestScrubHover" places the pointer at that fraction.

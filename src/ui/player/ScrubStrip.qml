@@ -85,6 +85,8 @@ Item {
             if (!containsMouse)
                 strip.model.leave()
         }
+        // The press taken away (the window left, a popup): the drag ends where it had got to.
+        onCanceled: strip.model.cancel()
     }
 
     // What was said under the pointer, or the mark there.

@@ -437,6 +437,15 @@ TEST_F(ScrubStripTest, DragsSeekWithoutFloodingAndNeverSnap)
     EXPECT_EQ(strip->bubbleTime(), Transcript::clock(120));
     QTest::mouseRelease(&window->window(), Qt::LeftButton, {}, at(area, {x(120), 8}));
     EXPECT_NEAR(player.clock()->time(), 120, 0.02);
+
+    // The press taken away before its release (the window left mid-drag): the drag ends where it had got to.
+    QTest::mousePress(&window->window(), Qt::LeftButton, {}, at(area, {x(30), 8}));
+    QTest::mouseMove(&window->window(), at(area, {x(50), 8}));
+    ASSERT_TRUE(strip->dragging());
+    area->ungrabMouse();
+    EXPECT_FALSE(strip->dragging()) << "a drag whose press was taken away";
+    EXPECT_NEAR(player.clock()->time(), 50, 0.02);
+    QTest::mouseRelease(&window->window(), Qt::LeftButton, {}, at(area, {x(50), 8}));
 }
 
 TEST_F(ScrubStripTest, HoverPreviewsWhatWasSaidAndTheMarks)
