@@ -385,13 +385,20 @@ TEST_F(RecorderScreenTest, AKilledRecordingLeavesAScreenVideoThatRecoveryMerges)
     };
     ASSERT_TRUE(waitFor([&] { read(); return !id.isEmpty(); }, 60'000));
     // Past the first 10 s fragment of the video (which starts after the sound), with a second one under way.
+    // A busy machine's video begins seconds after the sound: the fragment is waited for as written.
+    const QString screen = store->screenURL(id);
+    const auto videoSeconds = [&] {
+        return stream(probeVideo(screen), u"video"_s).value(u"duration"_s).toString().toDouble();
+    };
     ASSERT_TRUE(waitFor([&] { read(); return elapsed >= 18; }, 60'000));
+    ASSERT_TRUE(waitFor([&] { read(); return videoSeconds() >= 9.0; }, 60'000)) << "no whole fragment";
+    const double killAt = elapsed + 3;
+    ASSERT_TRUE(waitFor([&] { read(); return elapsed >= killAt; }, 60'000));
     ::kill(pid_t(recording.processId()), SIGKILL);
     recording.waitForFinished(10'000);
 
-    const QString screen = store->screenURL(id);
     ASSERT_TRUE(QFile::exists(screen));
-    const double left = stream(probeVideo(screen), u"video"_s).value(u"duration"_s).toString().toDouble();
+    const double left = videoSeconds();
     EXPECT_GE(left, 9.0);  // readable up to its last whole fragment
 
     QProcess launch;
