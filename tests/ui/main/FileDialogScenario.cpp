@@ -35,10 +35,6 @@ Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
 
 namespace {
 
-// What each step may take: a dialog closing, a list filling, a file queued; on a machine loaded to
-// several times its cores 10 s was seen to pass.
-constexpr int waitLimitMs = 30'000;
-
 // The item of that name that is on screen (each dialog keeps its own, hidden while it is closed).
 QQuickItem* shownNamed(QQuickItem* root, const QString& name)
 {
@@ -90,7 +86,7 @@ protected:
     QObject* object(const QString& name)
     {
         QObject* found = nullptr;
-        (void)QTest::qWaitFor([&] { return (found = findNamed(window, name)) != nullptr; }, waitLimitMs);
+        (void)QTest::qWaitFor([&] { return (found = findNamed(window, name)) != nullptr; }, 10'000);
         EXPECT_TRUE(found) << name.toStdString();
         return found;
     }
@@ -102,7 +98,7 @@ protected:
                 item = qobject_cast<QQuickItem*>(findNamed(window->contentItem(), name));
                 return item && item->isVisible() && item->width() > 0;
             },
-            waitLimitMs))
+            10'000))
             << name.toStdString();
         // Layouts and popups settle over a few frames: click where the item has come to rest.
         const auto centreOf = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
@@ -115,7 +111,7 @@ protected:
                 centre = now;
                 return still >= 5;
             },
-            waitLimitMs));
+            10'000));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
 
@@ -123,7 +119,7 @@ protected:
     void shows(QObject* dialog, int files, const std::optional<QString>& in)
     {
         ASSERT_TRUE(dialog);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, waitLimitMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 10'000))
             << dialog->objectName().toStdString() << " did not open";
         if (in)
             dialog->setProperty("currentFolder", QUrl::fromLocalFile(*in));
@@ -133,7 +129,7 @@ protected:
                 return list && list->property("count").toInt() == files
                        && list->hasActiveFocus();
             },
-            waitLimitMs))
+            10'000))
             << dialog->objectName().toStdString() << " shows no list of the folder: "
             << dialog->property("currentFolder").toUrl().toString().toStdString();
     }
@@ -152,13 +148,13 @@ protected:
                 QQuickItem* focus = window->activeFocusItem();
                 return focus && focus->objectName() == u"fileDialogDelegate0"_s;
             },
-            waitLimitMs))
+            10'000))
             << "the first file did not take the keyboard";
         key(Qt::Key_Return);
     }
     bool closed(QObject* dialog)
     {
-        return QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, waitLimitMs);
+        return QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10'000);
     }
     // Queued for import in `model`.
     static bool queued(AppModel& model, const QString& file)
@@ -170,7 +166,7 @@ protected:
                         return true;
                 return false;
             },
-            waitLimitMs);
+            10'000);
     }
 
     MainCommands commands{[] {}};
@@ -216,7 +212,7 @@ TEST_F(FileDialogScenario, EveryFileDialogTakesAFilePickedWithTheKeyboard)
             return std::any_of(items.begin(), items.end(),
                                [](const VocabularyItem& i) { return i.term == u"焦耳定律"_s; });
         },
-        waitLimitMs));
+        10'000));
 
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     ASSERT_TRUE(QDir().mkpath(documents));
@@ -236,7 +232,7 @@ TEST_F(FileDialogScenario, EveryFileDialogTakesAFilePickedWithTheKeyboard)
     key(Qt::Key_Space);
     ASSERT_TRUE(closed(exportWords));
     const QString written = documents + u"/Orlatch 词库.csv"_s;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(written); }, waitLimitMs)) << written.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(written); }, 10'000)) << written.toStdString();
     EXPECT_TRUE(readFile(written).contains("焦耳定律"));
 }
 
@@ -264,7 +260,7 @@ TEST_F(FileDialogScenario, ARecordingDraggedOutDropsItsNoteAndTheTickGoesOn)
     library().saveTranscript({{0, 6, u"我们先看预算。"_s}, {6, 12, u"然后是招聘。"_s}}, talk.id);
     open();
     QQuickItem* row = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = shownNamed(window->contentItem(), u"sidebar.session."_s + talk.id)); }, waitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = shownNamed(window->contentItem(), u"sidebar.session."_s + talk.id)); }, 10'000));
     EXPECT_FALSE(row->property("dragging").toBool());
 
     // The other program's window, beside the main one, taking files dropped on it.
@@ -347,5 +343,5 @@ TEST_F(FileDialogScenario, ARecordingDraggedOutDropsItsNoteAndTheTickGoesOn)
     // The row takes the pointer again after the drag: a click opens the recording.
     const QPointF centre = row->mapToGlobal(QPointF(row->width() / 2, row->height() / 2));
     QProcess::execute(u"xdotool"_s, QStringList{u"mousemove"_s} + at(centre) + QStringList{u"click"_s, u"1"_s});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->route() == Route::session(talk.id); }, waitLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->route() == Route::session(talk.id); }, 10'000));
 }
