@@ -133,13 +133,18 @@ void openRowMenu(QQuickWindow& window, const QString& id)
     QQuickItem* content = window.contentItem();
     QObject* sidebar = findNamed(content, u"sidebar"_s);
     auto* row = qobject_cast<QQuickItem*>(findNamed(content, u"sidebar.session."_s + id));
-    QObject* menu = findNamed(content, u"sidebar.rowMenu"_s);
-    QObject* series = findNamed(content, u"sidebar.seriesMenu"_s);
-    if (!sidebar || !row || !menu || !series) {
-        std::fprintf(stderr, "no row menu: %d %d %d %d\n", !!sidebar, !!row, !!menu, !!series);
+    if (!sidebar || !row) {
+        std::fprintf(stderr, "no row: %d %d\n", !!sidebar, !!row);
         return;
     }
+    // The menu is made when it first opens.
     QMetaObject::invokeMethod(sidebar, "openMenu", Q_ARG(QVariant, id), Q_ARG(QVariant, QVariant::fromValue(row)));
+    QObject* menu = findNamed(content, u"sidebar.rowMenu"_s);
+    QObject* series = findNamed(content, u"sidebar.seriesMenu"_s);
+    if (!menu || !series) {
+        std::fprintf(stderr, "no row menu: %d %d\n", !!menu, !!series);
+        return;
+    }
     QQuickItem* item = nullptr;
     QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, 0));
     if (item) {
