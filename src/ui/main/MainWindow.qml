@@ -148,24 +148,35 @@ ApplicationWindow {
     // The guide keeps the keyboard while it is up, also once the window comes to the front.
     onActiveChanged: if (active && guide.item) guide.item.forceActiveFocus()
 
+    // The menus' items are made when each first opens: the first frame shows their titles only.
     menuBar: MenuBar {
         PlainMenu {
+            objectName: "menuBar.app"
             title: "Orlatch"
-            PlainMenuItem { objectName: "menu.new"; text: qsTr("新录制"); onTriggered: window.commands.newRecording() }
-            PlainMenuItem { objectName: "menu.import"; text: qsTr("导入文件…"); onTriggered: importDialog.open() }
-            PlainMenuItem { objectName: "menu.vocabulary"; text: qsTr("词库"); onTriggered: window.view.sidebar.openPage("vocabulary") }
-            MenuSeparator {}
-            PlainMenuItem { objectName: "menu.updates"; text: qsTr("检查更新…"); onTriggered: window.commands.checkForUpdates() }
-            PlainMenuItem { objectName: "menu.settings"; text: qsTr("设置…"); onTriggered: window.commands.showSettings() }
-            MenuSeparator {}
-            PlainMenuItem { objectName: "menu.quit"; text: qsTr("退出 Orlatch"); onTriggered: window.commands.quit() }
+            later: Component {
+                Item {
+                    PlainMenuItem { objectName: "menu.new"; text: qsTr("新录制"); onTriggered: window.commands.newRecording() }
+                    PlainMenuItem { objectName: "menu.import"; text: qsTr("导入文件…"); onTriggered: importDialog.open() }
+                    PlainMenuItem { objectName: "menu.vocabulary"; text: qsTr("词库"); onTriggered: window.view.sidebar.openPage("vocabulary") }
+                    MenuSeparator {}
+                    PlainMenuItem { objectName: "menu.updates"; text: qsTr("检查更新…"); onTriggered: window.commands.checkForUpdates() }
+                    PlainMenuItem { objectName: "menu.settings"; text: qsTr("设置…"); onTriggered: window.commands.showSettings() }
+                    MenuSeparator {}
+                    PlainMenuItem { objectName: "menu.quit"; text: qsTr("退出 Orlatch"); onTriggered: window.commands.quit() }
+                }
+            }
         }
         PlainMenu {
+            objectName: "menuBar.help"
             title: qsTr("帮助")
-            PlainMenuItem { objectName: "menu.help"; text: qsTr("Orlatch 使用说明"); onTriggered: window.commands.showHelp() }
-            MenuSeparator {}
-            PlainMenuItem { objectName: "menu.contact"; text: qsTr("联系我们 / 报告问题…"); onTriggered: window.commands.contactSupport() }
-            PlainMenuItem { objectName: "menu.notes"; text: qsTr("更新说明"); onTriggered: window.commands.openReleaseNotes() }
+            later: Component {
+                Item {
+                    PlainMenuItem { objectName: "menu.help"; text: qsTr("Orlatch 使用说明"); onTriggered: window.commands.showHelp() }
+                    MenuSeparator {}
+                    PlainMenuItem { objectName: "menu.contact"; text: qsTr("联系我们 / 报告问题…"); onTriggered: window.commands.contactSupport() }
+                    PlainMenuItem { objectName: "menu.notes"; text: qsTr("更新说明"); onTriggered: window.commands.openReleaseNotes() }
+                }
+            }
         }
     }
 

@@ -355,7 +355,6 @@ const std::map<std::pair<QString, QString>, QString> allowed = {
     {{u"ui/kit/PlainComboBox.qml"_s, u"ComboBox"_s}, u"the plain combo box itself: its entries are PlainMenuItems"_s},
     {{u"ui/kit/SaveFileDialog.qml"_s, u"FileDialog"_s}, u"the kit's save dialog itself: a Save button and a folder that exists"_s},
     {{u"ui/player/MenuRow.qml"_s, u"T.MenuItem"_s}, u"a player menu's row, a menu item to screen readers: its label is a plain Text"_s},
-    {{u"ui/main/Sidebar.qml"_s, u"SubMenu"_s}, u"the sidebar's one row menu, made with the window in one go and never dropped half-made"_s},
     {{u"ui/kit/StepLoader.qml"_s, u"AsyncLoader"_s}, u"the kit's loader made across frames itself: it finishes a part before it lets it go"_s},
 };
 
