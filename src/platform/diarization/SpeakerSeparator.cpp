@@ -680,7 +680,7 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
     };
     // Short regions a short pause apart make one window, up to the window's
     // length: in noise a voice's soft syllable ends vanish and its speech
-    // falls into pieces of a syllable or two, whose means say more about what
+    // falls apart a syllable or two at a time, whose means say more about what
     // was said than about who said it.
     const std::size_t join = frames(tuning_.joinPause);
     std::vector<Range> group;
