@@ -88,12 +88,19 @@ ApplicationWindow {
                     else
                         open(Qt.resolvedUrl("PlaceholderPage.qml"), { objectName: "page." + window.view.page, text: window.view.placeholder }, false)
                 }
-                // Once the page is on screen, what is left of its making is finished at once: Qt now and then
-                // leaves a part made a little at a time unfinished (a text field in the page's head, under
-                // the offscreen platform), and the loader never ready nor its half-made page taken away.
+                // A second after the page came on screen, what is left of its making is finished at once: Qt
+                // now and then leaves a part made a little at a time unfinished (a text field in the page's
+                // head, under the offscreen platform), and the loader would be never ready nor its half-made
+                // page taken away. Not at once: the rest of the page (its head) is then made a little each
+                // frame too, where finishing it in one go held the main thread 55–90 ms on a busy machine.
                 Connections {
                     target: window.view.page === "session" ? window.view.sessionPane : null
-                    function onAppearing() { Qt.callLater(page.finish) }
+                    function onAppearing() { unfinished.restart() }
+                }
+                Timer {
+                    id: unfinished
+                    interval: 1000
+                    onTriggered: page.finish()
                 }
             }
         }
