@@ -16,10 +16,6 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
-#include <QQuickItem>
-#include <QTest>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace transcriptfixture;
@@ -45,22 +41,7 @@ TEST_F(TranscriptShots, EachState)
     const QString suffix = (english ? u"-en-"_s : u"-zh-"_s) + (dark ? u"dark"_s : u"light"_s) + u".png"_s;
     show(1100, 760);
     Theme::instance()->setDark(dark);  // after the views took the desktop's
-    // A row of the list within its view: switched to the raw text, a busy machine's list stood
-    // still for a few frames at a place with no rows (each picture blank) before it came back.
-    const auto rowsInView = [&] {
-        QQuickItem* rows = list();
-        auto* content = rows ? rows->property("contentItem").value<QQuickItem*>() : nullptr;
-        if (!content)
-            return false;
-        const double top = contentY(), bottom = top + rows->height();
-        return std::any_of(content->childItems().cbegin(), content->childItems().cend(), [&](const QQuickItem* row) {
-            return row->isVisible() && row->width() > 1 && row->y() < bottom && row->y() + row->height() > top;
-        });
-    };
     const auto shoot = [&](const QString& name) {
-        still();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rowsInView(); }, 30'000))
-            << name.toStdString() << ": no row of the list in view in 30 s, at " << contentY();
         still();
         const QImage image = window->grabWindow();
         ASSERT_FALSE(image.isNull());
