@@ -14,6 +14,7 @@
 #include "BenchSupport.h"
 #include "library/TranscriptParagraph.h"
 #include "library/TranscriptTime.h"
+#include "ui/kit/FramePacing.h"
 #include "ui/main/Alert.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainViewModel.h"
@@ -41,6 +42,23 @@ Q_IMPORT_QML_PLUGIN(Orlatch_MainPlugin)
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// What ORLATCH_BENCH_TURNS writes: each turn and each opening's moments, on one clock.
+const double turnThreshold = qEnvironmentVariableIntValue("ORLATCH_BENCH_TURNS");
+double sinceStartMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+void traceMoment(const char* what)
+{
+    if (turnThreshold > 0)
+        std::fprintf(stderr, "at %.1f ms: %s\n", sinceStartMs(), what);
+}
 
 // The first item under `root` of that name that is shown and laid out.
 QQuickItem* benchShown(QQuickItem* root, const QString& name)
@@ -170,6 +188,8 @@ struct Beats {
         QObject::connect(&beat, &QTimer::timeout, [&] {
             const qint64 t = now();
             gaps.push_back({t, double(t - last) / 1e6});
+            if (turnThreshold > 0 && gaps.back().ms >= turnThreshold)
+                std::fprintf(stderr, "at %.1f ms: gap %.1f ms\n", sinceStartMs(), gaps.back().ms);
             last = t;
             if (!running() || t > until)
                 loop.quit();
@@ -267,6 +287,7 @@ Opening openOnce(Harness& h, AppModel& m, const SessionMeta& meta, bool report)
     beats.watch(
         [&] {
             routedAt = beats.now();
+            traceMoment(meta.duration > 3600 ? "opening the two-hour page" : "opening the half-hour page");
             m.setRoute(Route::session(meta.id));
             h.window_->update();
         },
@@ -284,6 +305,7 @@ Opening openOnce(Harness& h, AppModel& m, const SessionMeta& meta, bool report)
         30'000);
     QObject::disconnect(syncing);
     QObject::disconnect(swapping);
+    traceMoment("opened");
 
     Opening o;
     if (paintedAt)
@@ -365,6 +387,55 @@ BENCHMARK(BM_SessionPageOpensATwoHourRecording)->Iterations(1)->Unit(benchmark::
 void BM_SessionPageOpensATwoHourRecordingWithItsReport(benchmark::State& state) { openPage(state, true); }
 BENCHMARK(BM_SessionPageOpensATwoHourRecordingWithItsReport)->Iterations(1)->Unit(benchmark::kSecond);
 
+// With ORLATCH_BENCH_TURNS=N in the environment, each event the main thread handles at the top of its
+// loop for N ms or more is written to stderr (when it ended, how long, its type and receiver): what a
+// stall is made of.
+class TimedApplication : public QGuiApplication {
+public:
+    using QGuiApplication::QGuiApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (threshold_ <= 0 || depth_ > 0)
+            return QGuiApplication::notify(receiver, event);
+        ++depth_;
+        QElapsedTimer took;
+        took.start();
+        const Sched before = sched();
+        // The receiver may go with the event (a deferred deletion): named before.
+        const int type = event->type();
+        const char* kind = receiver->metaObject()->className();
+        const QString name = receiver->objectName();
+        const bool handled = QGuiApplication::notify(receiver, event);
+        --depth_;
+        const double ms = double(took.nsecsElapsed()) / 1e6;
+        if (ms >= 3) {
+            const Sched after = sched();
+            std::fprintf(stderr, "at %.1f ms: turn %.1f ms (on a core %.1f, waiting for one %.1f): event %d to %s \"%s\"\n", sinceStartMs(), ms,
+                         double(after.ran - before.ran) / 1e6, double(after.waited - before.waited) / 1e6, type,
+                         kind, qPrintable(name));
+        }
+        return handled;
+    }
+
+private:
+    // The main thread's time on a core and waiting for one, from the kernel's scheduler statistics.
+    struct Sched {
+        long long ran = 0, waited = 0;
+    };
+    static Sched sched()
+    {
+        Sched s;
+        if (std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
+            if (std::fscanf(f, "%lld %lld", &s.ran, &s.waited) != 2)
+                s = {};
+            std::fclose(f);
+        }
+        return s;
+    }
+    double threshold_ = turnThreshold;
+    int depth_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -373,7 +444,10 @@ int main(int argc, char** argv)
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     ReportWebView::prepareApplication();
-    QGuiApplication app(argc, argv);
+    TimedApplication app(argc, argv);
+    // The app's own pacing of its windows' frames (with ORLATCH_BENCH_UNPACED=1, without, to compare).
+    if (!qEnvironmentVariableIsSet("ORLATCH_BENCH_UNPACED"))
+        FramePacing::install();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

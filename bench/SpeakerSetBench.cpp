@@ -181,6 +181,7 @@ bool tune(SpeakerSeparator::Tuning& t, const QString& setting)
         {u"bridge"_s, &t.bridge},
         {u"holdShare"_s, &t.holdShare},
         {u"windowSeconds"_s, &t.windowSeconds},
+        {u"joinPause"_s, &t.joinPause},
         {u"penalty"_s, &t.penalty},
         {u"separation"_s, &t.separation},
         {u"sure"_s, &t.sure},

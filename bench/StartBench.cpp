@@ -9,6 +9,9 @@
 // The time of the first sample: the stop call less the length of the sound kept.
 // Ten starts of each kind; the median is the figure, the highest beside it.
 //
+// And what the window costs while a recording shows (liveViewWhileRecording): the whole
+// process's CPU time over 30 s of the live view, beside 30 s of the record page just before.
+//
 //     taskset -c a-b build/bin/orlatch_start_bench
 
 #include "BenchSupport.h"
@@ -40,6 +43,8 @@
 #include <benchmark/benchmark.h>
 
 #include <qcoro/qcorotask.h>
+
+#include <sys/resource.h>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
@@ -248,8 +253,54 @@ void startToFirstSample(benchmark::State& state, bool hogged)
     state.counters["load_average"] = CoreShares::median(loads);
 }
 
+// The whole process's CPU time (the main thread, the render thread and Mesa's drawing threads)
+// over `seconds` of wall time, as a share of one core.
+double processShare(int seconds)
+{
+    const auto cpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = cpu();
+    const double from = wallSeconds();
+    QTest::qWait(seconds * 1000);
+    return 100.0 * (cpu() - before) / (wallSeconds() - from);
+}
+
+// What a recording's window costs the machine while it shows: the main window's process over
+// 30 s of the live view of a silent microphone (the dot's pulse, the clock, the level), beside
+// the same window on the record page just before, in the same run.
+void liveViewWhileRecording(benchmark::State& state)
+{
+    if (!display() || !display()->isRunning() || !SoundDaemon::available()) {
+        state.SkipWithError("needs Xvfb, pulseaudio and pulseaudio-utils");
+        return;
+    }
+    App app;
+    if (!app.open() || !app.startButton()) {
+        state.SkipWithError("the main window did not open");
+        return;
+    }
+    for (auto _ : state) {
+        QTest::qWait(2000);
+        state.counters["record_page_percent_of_one_core"] = processShare(30);
+        app.recorder->start(RecordingKind::inPerson, true, std::nullopt, ScreenMode::off, u"en-US"_s, std::nullopt);
+        if (!QTest::qWaitFor([&] { return findItem(app.window->contentItem(), u"liveRecording.dot"_s) != nullptr
+                                          && app.recorder->phase() == Recorder::Phase::recording; }, 60'000))
+            return state.SkipWithError("no recording started");
+        QTest::qWait(2000);
+        state.counters["live_view_percent_of_one_core"] = processShare(30);
+        state.counters["load_average"] = loadAverage();
+        app.model->stopRecording();
+        if (!QTest::qWaitFor([&] { return app.recorder->phase() == Recorder::Phase::idle; }, 120'000))
+            return state.SkipWithError("the recording did not stop");
+    }
+}
+
 }  // namespace
 
+BENCHMARK(liveViewWhileRecording)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_CAPTURE(startToFirstSample, quiet, false)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_CAPTURE(startToFirstSample, hogged, true)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

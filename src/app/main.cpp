@@ -15,6 +15,7 @@
 #include "services/BrandMigration.h"
 #include "slides/LiveSlides.h"
 #include "slides/SlideJobs.h"
+#include "ui/kit/FramePacing.h"
 #include "ui/main/Alert.h"
 #include "ui/main/AlertShareDialogs.h"
 #include "ui/main/MainWindowRouter.h"
@@ -47,6 +48,7 @@ int main(int argc, char* argv[])
     // application is set before the application object, its shared context made beside the start.
     ReportWebView::prepareApplicationAside();
     QApplication app(argc, argv);
+    FramePacing::install();
     QApplication::setApplicationName(QStringLiteral("Orlatch"));
     QApplication::setApplicationVersion(AppRelease::version());
     QApplication::setDesktopFileName(QStringLiteral("orlatch"));

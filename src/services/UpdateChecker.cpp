@@ -1,5 +1,6 @@
 #include "services/UpdateChecker.h"
 
+#include "base/Background.h"
 #include "base/Settings.h"
 #include "platform/system/MachineInfo.h"
 #include "services/AppVersion.h"
@@ -17,6 +18,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPushButton>
+#include <QSslSocket>
 
 using namespace Qt::StringLiterals;
 
@@ -102,11 +104,17 @@ QCoro::Task<std::optional<LatestRelease>> UpdateChecker::check()
 
 QCoro::Task<std::optional<LatestRelease>> UpdateChecker::fetch()
 {
+    QPointer<UpdateChecker> self(this);
+    // The first request loads the TLS library (OpenSSL, through Qt's plugin): tens of milliseconds,
+    // just after the window's first frame, which then answers nothing. Loaded aside first.
+    auto loading = inBackground([] { return QSslSocket::supportsSsl(); });
+    [[maybe_unused]] const bool tls = co_await std::move(loading);  // without it the request says so
+    if (!self)
+        co_return std::nullopt;
     QNetworkRequest request(feed_);
     request.setRawHeader("Accept", "application/json");
     request.setTransferTimeout(15'000);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QPointer<UpdateChecker> self(this);
     QPointer<QNetworkReply> reply = network_.get(request);
     co_await reply.get();
     if (!self || !reply)  // the checker went away meanwhile, and its replies with it

@@ -94,8 +94,15 @@ TEST_F(MainWindow, OpensAtItsDefaultSizeWithItsTitleAndItsCommands)
     EXPECT_EQ(window->size(), QSize(1000, 680));
     EXPECT_TRUE(window->isVisible());
 
+    // The menus' items are made when the menu first opens, as a person opens it.
+    EXPECT_FALSE(findIn(window, u"menu.quit"_s));
+    QObject* appMenu = findIn(window, u"menuBar.app"_s);
+    ASSERT_TRUE(appMenu);
+    QMetaObject::invokeMethod(appMenu, "open");
     QObject* quit = findIn(window, u"menu.quit"_s);
     ASSERT_TRUE(quit);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quit->property("visible").toBool(); }, 30'000));
+    QMetaObject::invokeMethod(appMenu, "close");
     QMetaObject::invokeMethod(quit, "triggered");
     EXPECT_EQ(quits, 1);
     // The import dialog is made when it first opens (its module is not loaded with the window).

@@ -44,11 +44,15 @@ void AppModel::refreshAllOutputs()
 
 void AppModel::refreshOutputsInTurns(QStringList ids)
 {
-    constexpr qsizetype perTurn = 16;  // about a millisecond and a half of file checks
-    for (qsizetype i = 0; i < std::min(perTurn, ids.size()); ++i)
-        refreshOutputs(ids[i]);
-    if (ids.size() > perTurn)
-        QTimer::singleShot(0, this, [this, rest = ids.mid(perTurn)] { refreshOutputsInTurns(rest); });
+    static constexpr qsizetype perTurn = 16;  // about a millisecond and a half of file checks
+    // The first turn too from the event loop: the library's arrival, which asks for these, is a turn of
+    // its own, and the window answers its input (and the window manager's pings) between turns.
+    QTimer::singleShot(0, this, [this, ids = std::move(ids)] {
+        for (qsizetype i = 0; i < std::min(perTurn, ids.size()); ++i)
+            refreshOutputs(ids[i]);
+        if (ids.size() > perTurn)
+            refreshOutputsInTurns(ids.mid(perTurn));
+    });
 }
 
 std::optional<QString> AppModel::subtitles(const QString& id, bool vtt, bool bilingual)

@@ -260,8 +260,9 @@ std::vector<float> normalised(const VoiceFeatures::Frames& f, const std::vector<
 }
 
 struct Window {
-    Range frames;
-    double weight = 0; // its length in windows of the nominal size
+    Range frames;              // from its first speech frame to past its last
+    std::vector<Range> speech; // its speech, in one region or in several short ones
+    double weight = 0;         // its speech in windows of the nominal size
     std::vector<double> x;
     double pitch = 0; // log2 Hz, the voiced frames' mean (the recording's where too few are voiced)
 };
@@ -637,9 +638,10 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
     }
     const std::vector<float> z = normalised(f, regions);
 
-    // Windows: each region cut into equal pieces near the window length; a
-    // region shorter than half a second is left to the labelling. Long
-    // recordings take longer windows, at most maxWindows of them.
+    // Windows: each region cut into equal pieces near the window length,
+    // short regions a short pause apart joined; less than half a second of
+    // speech is left to the labelling. Long recordings take longer windows, at
+    // most maxWindows of them.
     double speechSeconds = 0, pitchSum = 0, pitchCount = 0;
     for (const Range& r : regions) {
         speechSeconds += double(r.second - r.first) * VoiceFeatures::frameSeconds;
@@ -653,32 +655,60 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
     const double windowSeconds = std::max(tuning_.windowSeconds, speechSeconds / maxWindows);
     const std::size_t nominal = frames(windowSeconds), least = frames(0.5);
     std::vector<Window> windows;
-    for (const Range& r : regions) {
-        const std::size_t length = r.second - r.first;
-        if (length < least)
-            continue;
-        const std::size_t pieces = std::max<std::size_t>(1, std::size_t(std::lround(double(length) / double(nominal))));
-        for (std::size_t p = 0; p < pieces; ++p) {
-            Window w;
-            w.frames = {r.first + length * p / pieces, r.first + length * (p + 1) / pieces};
-            w.weight = double(w.frames.second - w.frames.first) / double(nominal);
-            w.x.assign(windowDims, 0.0);
-            double pitch = 0, voiced = 0;
-            for (std::size_t i = w.frames.first; i < w.frames.second; ++i) {
+    const auto addWindow = [&](std::vector<Range> parts) {
+        Window w;
+        w.frames = {parts.front().first, parts.back().second};
+        w.x.assign(windowDims, 0.0);
+        double pitch = 0, voiced = 0, count = 0;
+        for (const Range& part : parts)
+            for (std::size_t i = part.first; i < part.second; ++i) {
                 for (int k = 0; k < d; ++k)
                     w.x[std::size_t(k)] += z[i * d + std::size_t(k)];
                 if (f.pitch[i] > 0) {
                     pitch += f.pitch[i];
                     voiced += 1;
                 }
+                count += 1;
             }
-            for (int k = 0; k < d; ++k)
-                w.x[std::size_t(k)] /= double(w.frames.second - w.frames.first);
-            w.x[d] = voiced >= 10 ? pitch / voiced : meanPitch;
-            w.pitch = w.x[d];
-            windows.push_back(std::move(w));
+        for (int k = 0; k < d; ++k)
+            w.x[std::size_t(k)] /= count;
+        w.weight = count / double(nominal);
+        w.x[d] = voiced >= 10 ? pitch / voiced : meanPitch;
+        w.pitch = w.x[d];
+        w.speech = std::move(parts);
+        windows.push_back(std::move(w));
+    };
+    // Short regions a short pause apart make one window, up to the window's
+    // length: in noise a voice's soft syllable ends vanish and its speech
+    // falls apart a syllable or two at a time, whose means say more about what
+    // was said than about who said it.
+    const std::size_t join = frames(tuning_.joinPause);
+    std::vector<Range> group;
+    std::size_t grouped = 0;
+    const auto flush = [&] {
+        if (grouped >= least)
+            addWindow(group);
+        group.clear();
+        grouped = 0;
+    };
+    for (const Range& r : regions) {
+        const std::size_t length = r.second - r.first;
+        if (!group.empty() && (r.first > group.back().second + join || length >= nominal))
+            flush();
+        if (length < nominal) {
+            group.push_back(r);
+            grouped += length;
+            if (grouped >= nominal)
+                flush();
+            continue;
         }
+        if (length < least)
+            continue;
+        const std::size_t pieces = std::max<std::size_t>(1, std::size_t(std::lround(double(length) / double(nominal))));
+        for (std::size_t p = 0; p < pieces; ++p)
+            addWindow({{r.first + length * p / pieces, r.first + length * (p + 1) / pieces}});
     }
+    flush();
     report(frameUnits + 2);
 
     // The number of speakers: merge while a merge costs less than the price of
@@ -700,7 +730,8 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
     // and of regions too short for a window, goes to whom the labelling gives it.
     std::map<int, double> seconds;
     for (std::size_t w = 0; w < windows.size(); ++w)
-        seconds[owner[w]] += double(windows[w].frames.second - windows[w].frames.first) * VoiceFeatures::frameSeconds;
+        for (const Range& part : windows[w].speech)
+            seconds[owner[w]] += double(part.second - part.first) * VoiceFeatures::frameSeconds;
     std::vector<int> speakers;
     for (const auto& [cluster, time] : seconds)
         if (time >= tuning_.shortestSpeaker)
@@ -746,8 +777,9 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
     for (std::size_t w = 0; w < windows.size(); ++w) {
         const auto it = std::find(speakers.begin(), speakers.end(), owner[w]);
         if (it != speakers.end())
-            for (std::size_t i = windows[w].frames.first; i < windows[w].frames.second; ++i)
-                label[i] = int(it - speakers.begin());
+            for (const Range& part : windows[w].speech)
+                for (std::size_t i = part.first; i < part.second; ++i)
+                    label[i] = int(it - speakers.begin());
     }
 
     // Labelling: a mixture per speaker from its frames, then a Viterbi pass
@@ -849,9 +881,10 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
         std::vector<int> by;
         for (const Window& w : windows) {
             std::map<int, std::size_t> votes;
-            for (std::size_t i = w.frames.first; i < w.frames.second; ++i)
-                if (label[i] >= 0)
-                    ++votes[label[i]];
+            for (const Range& part : w.speech)
+                for (std::size_t i = part.first; i < part.second; ++i)
+                    if (label[i] >= 0)
+                        ++votes[label[i]];
             if (votes.empty())
                 continue;
             labelled.push_back(w);

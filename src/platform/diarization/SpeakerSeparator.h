@@ -9,9 +9,11 @@
 
 // A classical speaker separation of 16 kHz mono sound. Speech is found on the
 // frames' energy against the recording's own noise floor, each pause longer
-// than a breath its own boundary. The speech is cut into windows of about 2 s,
-// each described by the mean of its mel cepstrum (the steady noise taken off
-// the spectrum first, then normalised over the recording) and its pitch; the
+// than a breath its own boundary. The speech is cut into windows of about 2 s
+// (short stretches a short pause apart, as a voice's syllables are in noise,
+// make one), each described by the mean of its mel cepstrum (the steady noise
+// taken off the spectrum first, then normalised over the recording) and its
+// pitch; the
 // windows are whitened by how much one voice varies from one window to the
 // next (measured on neighbouring windows). The number of speakers comes from
 // two rules that hold whatever the loudness, the noise or the length: windows
@@ -49,6 +51,7 @@ public:
         double bridge = 0.2;     // seconds; shorter gaps inside speech are closed
         // Clustering.
         double windowSeconds = 2.0;
+        double joinPause = 0.4;       // seconds; short regions this little apart make one window
         double penalty = 3.0;         // price of a cluster, × dimensions × log(windows)
         double separation = 6.0;      // clusters less apart than this (Fisher's ratio) are one speaker
         double sure = 3.0;            // … unless their merge costs this many prices of a cluster

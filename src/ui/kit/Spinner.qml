@@ -1,12 +1,13 @@
 import QtQuick
 import Orlatch.Kit
 
-// The small indeterminate spinner of a running step.
+// The small indeterminate spinner of a running step: it turns one spoke a beat.
 Item {
     id: spinner
     property bool running: visible
     implicitWidth: 13
     implicitHeight: 13
+    rotation: turn.step * 45
     Repeater {
         model: 8
         Rectangle {
@@ -21,8 +22,9 @@ Item {
             transform: Rotation { origin.x: 0.8; origin.y: spinner.height / 2; angle: index * 45 }
         }
     }
-    RotationAnimator on rotation {
-        from: 0; to: 360; duration: 900; loops: Animation.Infinite
-        running: spinner.running && !Theme.reduceMotion
+    SteppedMotion {
+        id: turn
+        running: spinner.running
+        steps: 8
     }
 }

@@ -88,12 +88,19 @@ ApplicationWindow {
                     else
                         open(Qt.resolvedUrl("PlaceholderPage.qml"), { objectName: "page." + window.view.page, text: window.view.placeholder }, false)
                 }
-                // Once the page is on screen, what is left of its making is finished at once: Qt now and then
-                // leaves a part made a little at a time unfinished (a text field in the page's head, under
-                // the offscreen platform), and the loader never ready nor its half-made page taken away.
+                // A second after the page came on screen, what is left of its making is finished at once: Qt
+                // now and then leaves a part made a little at a time unfinished (a text field in the page's
+                // head, under the offscreen platform), and the loader would be never ready nor its half-made
+                // page taken away. Not at once: the rest of the page (its head) is then made a little each
+                // frame too, where finishing it in one go held the main thread 55–90 ms on a busy machine.
                 Connections {
                     target: window.view.page === "session" ? window.view.sessionPane : null
-                    function onAppearing() { Qt.callLater(page.finish) }
+                    function onAppearing() { unfinished.restart() }
+                }
+                Timer {
+                    id: unfinished
+                    interval: 1000
+                    onTriggered: page.finish()
                 }
             }
         }
@@ -141,24 +148,35 @@ ApplicationWindow {
     // The guide keeps the keyboard while it is up, also once the window comes to the front.
     onActiveChanged: if (active && guide.item) guide.item.forceActiveFocus()
 
+    // The menus' items are made when each first opens: the first frame shows their titles only.
     menuBar: MenuBar {
         PlainMenu {
+            objectName: "menuBar.app"
             title: "Orlatch"
-            PlainMenuItem { objectName: "menu.new"; text: qsTr("新录制"); onTriggered: window.commands.newRecording() }
-            PlainMenuItem { objectName: "menu.import"; text: qsTr("导入文件…"); onTriggered: importDialog.open() }
-            PlainMenuItem { objectName: "menu.vocabulary"; text: qsTr("词库"); onTriggered: window.view.sidebar.openPage("vocabulary") }
-            MenuSeparator {}
-            PlainMenuItem { objectName: "menu.updates"; text: qsTr("检查更新…"); onTriggered: window.commands.checkForUpdates() }
-            PlainMenuItem { objectName: "menu.settings"; text: qsTr("设置…"); onTriggered: window.commands.showSettings() }
-            MenuSeparator {}
-            PlainMenuItem { objectName: "menu.quit"; text: qsTr("退出 Orlatch"); onTriggered: window.commands.quit() }
+            later: Component {
+                Item {
+                    PlainMenuItem { objectName: "menu.new"; text: qsTr("新录制"); onTriggered: window.commands.newRecording() }
+                    PlainMenuItem { objectName: "menu.import"; text: qsTr("导入文件…"); onTriggered: importDialog.open() }
+                    PlainMenuItem { objectName: "menu.vocabulary"; text: qsTr("词库"); onTriggered: window.view.sidebar.openPage("vocabulary") }
+                    MenuSeparator {}
+                    PlainMenuItem { objectName: "menu.updates"; text: qsTr("检查更新…"); onTriggered: window.commands.checkForUpdates() }
+                    PlainMenuItem { objectName: "menu.settings"; text: qsTr("设置…"); onTriggered: window.commands.showSettings() }
+                    MenuSeparator {}
+                    PlainMenuItem { objectName: "menu.quit"; text: qsTr("退出 Orlatch"); onTriggered: window.commands.quit() }
+                }
+            }
         }
         PlainMenu {
+            objectName: "menuBar.help"
             title: qsTr("帮助")
-            PlainMenuItem { objectName: "menu.help"; text: qsTr("Orlatch 使用说明"); onTriggered: window.commands.showHelp() }
-            MenuSeparator {}
-            PlainMenuItem { objectName: "menu.contact"; text: qsTr("联系我们 / 报告问题…"); onTriggered: window.commands.contactSupport() }
-            PlainMenuItem { objectName: "menu.notes"; text: qsTr("更新说明"); onTriggered: window.commands.openReleaseNotes() }
+            later: Component {
+                Item {
+                    PlainMenuItem { objectName: "menu.help"; text: qsTr("Orlatch 使用说明"); onTriggered: window.commands.showHelp() }
+                    MenuSeparator {}
+                    PlainMenuItem { objectName: "menu.contact"; text: qsTr("联系我们 / 报告问题…"); onTriggered: window.commands.contactSupport() }
+                    PlainMenuItem { objectName: "menu.notes"; text: qsTr("更新说明"); onTriggered: window.commands.openReleaseNotes() }
+                }
+            }
         }
     }
 

@@ -392,60 +392,68 @@ Rectangle {
         function onDragReady(id, file) { sidebar.dragFile(id, file) }
     }
 
-    // The recording's context menu, with the series menu as its submenu.
+    // The recording's context menu, with the series menu as its submenu, made when it first opens: a
+    // start shows no menu, and its items were a part of the window's making.
     property string menuID: ""
     property var menuState: ({})
     // At the pointer, or below `anchor` when the keyboard asked.
     function openMenu(id, anchor) {
         menuID = id
         menuState = model.seriesMenu(id)
+        rowMenuSlot.wanted = true
+        const rowMenu = rowMenuSlot.item
         if (anchor)
             rowMenu.popup(anchor, 0, anchor.height)
         else
             rowMenu.popup()
     }
-    PlainMenu {
-        id: rowMenu
-        objectName: "sidebar.rowMenu"
-        PlainMenu {
-            id: seriesMenu
-            objectName: "sidebar.seriesMenu"
-            title: sidebar.menuState.label || ""
-            Instantiator {
-                model: sidebar.menuState.items || []
-                delegate: PlainMenuItem {
-                    required property var modelData
-                    objectName: "seriesMenu.item." + modelData.name
-                    text: modelData.title
-                    onTriggered: sidebar.model.chooseSeries(sidebar.menuID, modelData.name)
+    OnFirstUse {
+        id: rowMenuSlot
+        sourceComponent: Component {
+            PlainMenu {
+                id: rowMenu
+                objectName: "sidebar.rowMenu"
+                PlainMenu {
+                    id: seriesMenu
+                    objectName: "sidebar.seriesMenu"
+                    title: sidebar.menuState.label || ""
+                    Instantiator {
+                        model: sidebar.menuState.items || []
+                        delegate: PlainMenuItem {
+                            required property var modelData
+                            objectName: "seriesMenu.item." + modelData.name
+                            text: modelData.title
+                            onTriggered: sidebar.model.chooseSeries(sidebar.menuID, modelData.name)
+                        }
+                        onObjectAdded: (index, object) => seriesMenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => seriesMenu.removeItem(object)
+                    }
+                    MenuSeparator { visible: (sidebar.menuState.items || []).length > 0 }
+                    PlainMenuItem {
+                        objectName: "seriesMenu.new"
+                        text: qsTr("新建系列…")
+                        onTriggered: sidebar.model.newSeries(sidebar.menuID)
+                    }
+                    PlainMenuItem {
+                        objectName: "seriesMenu.remove"
+                        visible: sidebar.menuState.canRemove === true
+                        height: visible ? implicitHeight : 0
+                        text: qsTr("移出系列")
+                        onTriggered: sidebar.model.removeFromSeries(sidebar.menuID)
+                    }
                 }
-                onObjectAdded: (index, object) => seriesMenu.insertItem(index, object)
-                onObjectRemoved: (index, object) => seriesMenu.removeItem(object)
+                PlainMenuItem {
+                    objectName: "rowMenu.reveal"
+                    text: qsTr("在文件管理器中显示")
+                    onTriggered: sidebar.model.reveal(sidebar.menuID)
+                }
+                MenuSeparator {}
+                PlainMenuItem {
+                    objectName: "rowMenu.trash"
+                    text: qsTr("移到回收站…")
+                    onTriggered: sidebar.model.requestDelete(sidebar.menuID)
+                }
             }
-            MenuSeparator { visible: (sidebar.menuState.items || []).length > 0 }
-            PlainMenuItem {
-                objectName: "seriesMenu.new"
-                text: qsTr("新建系列…")
-                onTriggered: sidebar.model.newSeries(sidebar.menuID)
-            }
-            PlainMenuItem {
-                objectName: "seriesMenu.remove"
-                visible: sidebar.menuState.canRemove === true
-                height: visible ? implicitHeight : 0
-                text: qsTr("移出系列")
-                onTriggered: sidebar.model.removeFromSeries(sidebar.menuID)
-            }
-        }
-        PlainMenuItem {
-            objectName: "rowMenu.reveal"
-            text: qsTr("在文件管理器中显示")
-            onTriggered: sidebar.model.reveal(sidebar.menuID)
-        }
-        MenuSeparator {}
-        PlainMenuItem {
-            objectName: "rowMenu.trash"
-            text: qsTr("移到回收站…")
-            onTriggered: sidebar.model.requestDelete(sidebar.menuID)
         }
     }
 }

@@ -74,8 +74,9 @@ SidebarModel::SidebarModel(AppModel& model, Settings& settings, Alert& alert, QO
     // The model's own signals come once a value is in; the recorder announces before it stores.
     for (auto signal : {&AppModel::routeChanged, &AppModel::jobsChanged, &AppModel::vocabularyChanged})
         connect(&model_, signal, this, &SidebarModel::refresh);
+    // The library's last part is in before its sessionsChanged (which shows the empty row when it is
+    // empty): libraryLoadedChanged, which follows, would build the same thousand rows again.
     connect(&model_, &AppModel::sessionsChanged, this, &SidebarModel::refresh);
-    connect(&model_, &AppModel::libraryLoadedChanged, this, &SidebarModel::refresh);
     connect(&model_, &AppModel::revisionChanged, this, &SidebarModel::refresh);
     connect(&model_, &AppModel::errorsChanged, this, &SidebarModel::refresh);
     connect(&model_.recorder(), &Recorder::willChange, this, &SidebarModel::changed, Qt::QueuedConnection);
@@ -133,9 +134,11 @@ QString SidebarModel::askQuestion() const
 
 QString SidebarModel::dayText(const QDateTime& date)
 {
+    // Made once: a locale looked up by name was most of each row's date line, a thousand rows at a start.
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    static const QLocale chinese(QLocale::Chinese, QLocale::China);
     const QDate day = date.toLocalTime().date();
-    return L10n::isEnglish() ? QLocale(u"en_US"_s).toString(day, u"MMM d"_s)
-                             : QLocale(u"zh_CN"_s).toString(day, u"M月d日"_s);
+    return L10n::isEnglish() ? english.toString(day, u"MMM d"_s) : chinese.toString(day, u"M月d日"_s);
 }
 
 QString SidebarModel::stateMark(const SessionMeta& meta)

@@ -100,12 +100,11 @@ Rectangle {
                 anchors.fill: parent
                 radius: 1.5
                 color: Qt.rgba(Theme.brandDeep.r, Theme.brandDeep.g, Theme.brandDeep.b, 0.35)
-                SequentialAnimation on opacity {
-                    running: card.card.bar === "pulse" && !Theme.reduceMotion
-                    onStopped: pulse.opacity = 1.0
-                    loops: Animation.Infinite
-                    NumberAnimation { from: 0.4; to: 1.0; duration: 800; easing.type: Easing.InOutQuad }
-                    NumberAnimation { from: 1.0; to: 0.4; duration: 800; easing.type: Easing.InOutQuad }
+                opacity: 1.0 - 0.6 * beat.wave
+                SteppedMotion {
+                    id: beat
+                    running: card.card.bar === "pulse"
+                    steps: 14
                 }
             }
         }

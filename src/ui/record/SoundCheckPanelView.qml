@@ -20,6 +20,12 @@ Rectangle {
         property real level
         property bool loud
         implicitHeight: 6
+        // The level is drawn on the app's beat, as the kit's LevelMeter draws it.
+        SteppedMotion {
+            id: drawn
+            running: true
+            source: meter.level
+        }
         Rectangle {
             width: parent.width - 24
             height: 6
@@ -29,9 +35,8 @@ Rectangle {
                 objectName: "soundCheck.fill"
                 height: 6
                 radius: 3
-                width: Math.max(parent.width * Math.min(Math.sqrt(Math.max(meter.level, 0)) * 1.2, 1), 4)
+                width: Math.max(parent.width * Math.min(Math.sqrt(Math.max(drawn.value, 0)) * 1.2, 1), 4)
                 color: meter.loud ? Theme.danger : Theme.success
-                Behavior on width { enabled: !Theme.reduceMotion; NumberAnimation { duration: 100 } }
             }
         }
     }

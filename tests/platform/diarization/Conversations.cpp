@@ -115,6 +115,21 @@ void addNoise(Conversation& c, unsigned seed)
         x += gauss(random);
 }
 
+// The clip brought to an active speech level of −20 dBFS (over its samples louder than −34 dBFS).
+void toSpeechLevel(std::vector<float>& clip)
+{
+    double power = 0;
+    std::size_t loud = 0;
+    for (float x : clip)
+        if (std::abs(x) > 0.02f) {
+            power += double(x) * x;
+            ++loud;
+        }
+    const float gain = loud > 0 ? float(0.1 / std::sqrt(power / double(loud))) : 1.0f;
+    for (float& x : clip)
+        x *= gain;
+}
+
 // Speech of about `seconds` in one flite voice, each sentence brought to an
 // active speech level of −20 dBFS.
 std::vector<float> fliteSpeech(const FliteVoice& voice, double seconds, std::mt19937& random, const QString& folder,
@@ -136,16 +151,7 @@ std::vector<float> fliteSpeech(const FliteVoice& voice, double seconds, std::mt1
         run(u"flite"_s, arguments);
         std::vector<float> clip = trimmed(readFile(path));
         QFile::remove(path);
-        double power = 0;
-        std::size_t loud = 0;
-        for (float x : clip)
-            if (std::abs(x) > 0.02f) {
-                power += double(x) * x;
-                ++loud;
-            }
-        const float gain = loud > 0 ? float(0.1 / std::sqrt(power / double(loud))) : 1.0f;
-        for (float& x : clip)
-            x *= gain;
+        toSpeechLevel(clip);
         if (!out.empty())
             out.insert(out.end(), std::size_t(pause(random) * rate), 0.0f);
         out.insert(out.end(), clip.begin(), clip.end());
@@ -276,22 +282,55 @@ Conversation fliteConversation(const std::vector<FliteVoice>& voices, double sec
     return c;
 }
 
+Conversation spelledConversation(const QString& fliteVoice, double seconds, Noise noise, unsigned seed,
+                                 const QString& folder)
+{
+    const QString letters = u"/usr/share/klettres/en/alpha/"_s;
+    std::vector<std::vector<float>> clips;
+    for (const QString& name : QDir(letters).entryList({u"*.ogg"_s}, QDir::Files, QDir::Name)) {
+        std::vector<float> clip = trimmed(readFile(letters + name));
+        if (clip.empty())
+            continue;
+        toSpeechLevel(clip);
+        clips.push_back(std::move(clip));
+    }
+    if (clips.empty())
+        return {};
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> length(3, 10), gap(0.5, 1.0), between(0.22, 0.38);
+    std::uniform_int_distribution<int> pick(0, int(clips.size()) - 1);
+    Conversation c;
+    c.speakers = 2;
+    int serial = 0, speaker = 0;
+    while (c.seconds() < seconds) {
+        const double span = length(random), pause = gap(random);
+        std::vector<float> turn;
+        if (speaker == 0) {
+            // Letter after letter, each pause longer than a breath's bridge: speech a syllable at a time.
+            while (double(turn.size()) / rate < span) {
+                if (!turn.empty())
+                    turn.insert(turn.end(), std::size_t(between(random) * rate), 0.0f);
+                const std::vector<float>& clip = clips[std::size_t(pick(random))];
+                turn.insert(turn.end(), clip.begin(), clip.end());
+            }
+        } else {
+            turn = fliteSpeech({fliteVoice}, span, random, folder, serial);
+        }
+        append(c, turn, speaker, pause);
+        speaker = 1 - speaker;
+    }
+    c.samples.insert(c.samples.end(), std::size_t(0.5 * rate), 0.0f);
+    addNoise(c, noise, seed);
+    return c;
+}
+
 Conversation fliteSays(const QString& voice, const QString& text, Noise noise, unsigned seed, const QString& folder)
 {
     const QString path = folder + u"/says.wav"_s;
     run(u"flite"_s, {u"-voice"_s, voice, u"-t"_s, text, u"-o"_s, path});
     std::vector<float> clip = trimmed(readFile(path));
     QFile::remove(path);
-    double power = 0;
-    std::size_t loud = 0;
-    for (float x : clip)
-        if (std::abs(x) > 0.02f) {
-            power += double(x) * x;
-            ++loud;
-        }
-    const float gain = loud > 0 ? float(0.1 / std::sqrt(power / double(loud))) : 1.0f;
-    for (float& x : clip)
-        x *= gain;
+    toSpeechLevel(clip);
     Conversation c;
     c.speakers = 1;
     append(c, clip, 0, 0.5);

@@ -54,6 +54,12 @@ bool fliteAvailable();
 // silence either side, under the noise (the same seed gives the same noise).
 Conversation fliteSays(const QString& voice, const QString& text, Noise noise, unsigned seed, const QString& folder);
 
+// A real man spelling (klettres-data's English letters, 0.22 to 0.38 s apart) and
+// a flite voice taking turns of 3 to 10 s, each at −20 dBFS, under the noise;
+// empty when the letters are missing. The same seed gives the same talk.
+Conversation spelledConversation(const QString& fliteVoice, double seconds, Noise noise, unsigned seed,
+                                 const QString& folder);
+
 // Utterances of different people from pocketsphinx-testdata, joined into turns
 // of one person each; empty when the package is missing.
 Conversation recordedConversation(unsigned seed);

@@ -242,6 +242,35 @@ TEST(SpeakerSeparatorTest, AWideVoiceIsOne)
     }
 }
 
+// A voice whose speech the detector finds a syllable at a time, a short pause
+// apart (a man spelling; in noise any voice's soft syllable ends vanish so),
+// is one speaker beside another: the syllables make windows together, whose
+// means follow who speaks rather than which letter is said.
+TEST(SpeakerSeparatorTest, AVoiceHeardASyllableAtATimeIsOne)
+{
+    ORLATCH_NEED(fliteAvailable(), "flite");
+    QTemporaryDir folder;
+    struct Case {
+        QString voice;
+        Noise noise;
+        unsigned seed;
+    };
+    const std::vector<Case> cases = {
+        {u"rms"_s, {false, -50}, 2},
+        {u"kal16"_s, {false, -50}, 1},
+        {u"rms"_s, {true, -45}, 1},
+    };
+    for (const Case& c : cases) {
+        const Conversation talk = spelledConversation(c.voice, 90, c.noise, c.seed, folder.path());
+        ORLATCH_NEED(!talk.samples.empty(), "klettres-data");
+        const SpeakerSeparator::Result result = SpeakerSeparator().separate(talk.samples);
+        const std::string what = "spelling beside " + c.voice.toStdString() + (c.noise.pink ? ", pink " : ", white ") +
+                                 std::to_string(int(c.noise.dbfs)) + " dBFS, seed " + std::to_string(c.seed);
+        EXPECT_EQ(speakersIn(result), 2) << what;
+        EXPECT_LT(errorRates(talk, result.segments).confusion, 0.05) << what;
+    }
+}
+
 namespace {
 
 // Conversations one after the other, each one's speaker 0 becoming `who`.

@@ -2,14 +2,17 @@
 #include "support/Await.h"
 #include "ui/kit/ShownPaintedItem.h"
 #include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Theme.h"
 
 #include <QAccessible>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeySequence>
 #include <QQmlProperty>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -205,6 +208,87 @@ Window {
     }
     EXPECT_TRUE(bareOnes.isEmpty()) << "painted items not of the kit's ShownPaintedItem: "
                                     << bareOnes.join(u", "_s).toStdString();
+}
+
+namespace {
+
+// The frames a window draws and the distinct values of one property seen at them, from the first
+// frame after `settle` until `over` has passed: counted over a stretch, not timed, so a loaded
+// machine draws fewer, never more.
+struct Frames {
+    int count = 0;
+    int values = 0;
+    double seconds = 0;
+    double perSecond() const { return count / seconds; }
+};
+Frames countFrames(QQuickWindow& window, QObject& item, const char* property, std::chrono::milliseconds over)
+{
+    Frames out;
+    QSet<double> seen;
+    QElapsedTimer clock;
+    clock.start();
+    const QMetaObject::Connection counting = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+        ++out.count;
+        seen.insert(item.property(property).toDouble());
+    });
+    waitUntil([&] { return clock.elapsed() >= over.count(); }, over + std::chrono::seconds(30));
+    QObject::disconnect(counting);
+    out.values = int(seen.size());
+    out.seconds = clock.elapsed() / 1000.0;
+    return out;
+}
+
+}  // namespace
+
+// Every looping motion steps on the app's beat: a window whose only motion is a spinner or a
+// pulse, or two spinners started apart, draws about nine frames a second (sixty with a Qt Quick
+// animation), none while the motion's item is hidden or the desktop asks for less motion.
+TEST(KitMotion, ALoopingMotionDrawsAFewFramesASecondAndNoneWhileStill)
+{
+    const struct {
+        const char* name;
+        const char* qml;
+        const char* moves;
+        double still;
+    } cases[] = {
+        {"spinner", R"(Spinner { objectName: "motion" })", "rotation", 0},
+        {"pulse", R"(Rectangle {
+            objectName: "motion"; width: 8; height: 8; radius: 4; color: Theme.brand
+            opacity: 1 - 0.7 * beat.wave
+            SteppedMotion { id: beat; running: true; steps: 16 }
+        })", "opacity", 1},
+        {"two spinners", R"(Row { Spinner { objectName: "motion" } Spinner { objectName: "late"; visible: false } })", "rotation", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QQmlEngine engine;
+        auto window = kitWindow(engine, "Window { width: 120; height: 60; color: \"white\"\n" + QByteArray(c.qml) + "\n}");
+        ASSERT_TRUE(window);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30'000));
+        QQuickItem* motion = findItem(*window, u"motion"_s);
+        ASSERT_TRUE(motion);
+        countFrames(*window, *motion, c.moves, std::chrono::milliseconds(300));  // the first frames
+        if (QQuickItem* late = findItem(*window, u"late"_s))
+            late->setVisible(true);
+
+        const Frames moving = countFrames(*window, *motion, c.moves, std::chrono::seconds(2));
+        EXPECT_GE(moving.values, 4) << "it moves";
+        EXPECT_LE(moving.perSecond(), 12.0) << moving.count << " frames in " << moving.seconds << " s";
+
+        // Hidden, then shown with the desktop asking for less motion: it stands at rest and draws nothing.
+        for (const bool reduce : {false, true}) {
+            SCOPED_TRACE(reduce ? "less motion" : "hidden");
+            Theme::instance()->setReduceMotion(reduce);
+            motion->setVisible(reduce);
+            if (QQuickItem* late = findItem(*window, u"late"_s))
+                late->setVisible(reduce);
+            countFrames(*window, *motion, c.moves, std::chrono::milliseconds(200));
+            EXPECT_DOUBLE_EQ(motion->property(c.moves).toDouble(), c.still);
+            EXPECT_EQ(countFrames(*window, *motion, c.moves, std::chrono::milliseconds(600)).count, 0);
+        }
+        Theme::instance()->setReduceMotion(false);
+    }
 }
 
 // Symbols come from the kit's own folder by name; a name never reaches another file.

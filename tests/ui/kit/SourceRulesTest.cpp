@@ -1,8 +1,8 @@
 // The kit's rules held over every view file under src/: a name a person or a
 // model set is drawn by a component that shows plain text, a control owns
 // the keys that press it, a control's role is its type's, and a list's header
-// or footer does not lay its list out while the list makes it, and a part made across
-// frames is never let go half made. The test reads the
+// or footer does not lay its list out while the list makes it, a part made across
+// frames is never let go half made, and a continuous motion is the kit's, which steps. The test reads the
 // QML as written and fails on the bare forms, each with its file and line. And what
 // Qt reports of a view as it runs fails the test that loaded the view
 // (tests/support/TestMain.cpp).
@@ -290,6 +290,21 @@ std::vector<Finding> findings(const QmlFile& file, const Kinds& kinds)
             add(lineAt(file.code, m.capturedStart()), u"SubMenu"_s,
                 u"a menu with a submenu is made when it first opens: put it in an OnFirstUse"_s);
     }
+    // A motion that loops, or an Animator (which runs on the render thread), keeps its window drawing
+    // at the screen's rate for as long as it runs, in software on many desktops: every continuous
+    // motion is the kit's, which steps a few times a second and stands still while hidden.
+    if (!file.name.startsWith(u"ui/kit/"_s)) {
+        static const QRegularExpression looping(
+            uR"((?<![\w.])(\w*Animator)(?:\s+on\s+[\w.]+)?\s*\{|\bloops\s*(?::|=(?!=))\s*(?!1\b)[\w.]+|\bAnimation\.Infinite\b)"_s);
+        std::set<int> lines;
+        for (auto it = looping.globalMatch(file.code); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (const int line = lineAt(file.code, m.capturedStart()); lines.insert(line).second)
+                add(line, u"Loop"_s,
+                    u"a looping animation or an Animator draws the window at the screen's rate while it runs: the kit's SteppedMotion "
+                    u"(or its Spinner)"_s);
+        }
+    }
     // Inside any item an id named like a property of every item ("layer.ask") reads that property instead.
     static const QRegularExpression shadowingId(
         uR"(\bid\s*:\s*(layer|parent|data|state|states|children|anchors|width|height|visible|opacity|enabled|focus|)"
@@ -340,7 +355,6 @@ const std::map<std::pair<QString, QString>, QString> allowed = {
     {{u"ui/kit/PlainComboBox.qml"_s, u"ComboBox"_s}, u"the plain combo box itself: its entries are PlainMenuItems"_s},
     {{u"ui/kit/SaveFileDialog.qml"_s, u"FileDialog"_s}, u"the kit's save dialog itself: a Save button and a folder that exists"_s},
     {{u"ui/player/MenuRow.qml"_s, u"T.MenuItem"_s}, u"a player menu's row, a menu item to screen readers: its label is a plain Text"_s},
-    {{u"ui/main/Sidebar.qml"_s, u"SubMenu"_s}, u"the sidebar's one row menu, made with the window in one go and never dropped half-made"_s},
     {{u"ui/kit/StepLoader.qml"_s, u"AsyncLoader"_s}, u"the kit's loader made across frames itself: it finishes a part before it lets it go"_s},
 };
 
@@ -460,6 +474,13 @@ TEST(SourceRules, FindTheBareFormsAndOnlyThem)
         {"StepLoader { part: page; shown: open }", 0},
         {"StepLoader { sourceComponent: page }\nStepLoader { active: open; part: page }", 2},
         {"StepLoader { part: page; Component.onCompleted: setSource(\"Page.qml\") }", 1},
+        {"Item { RotationAnimator on rotation { from: 0; to: 360; duration: 900; running: busy } }", 1},
+        {"Item { OpacityAnimator { target: dot; from: 0; to: 1 } }", 1},
+        {"Rectangle { SequentialAnimation on opacity {\n    loops: Animation.Infinite\n    NumberAnimation { to: 0.3 }\n} }", 1},
+        {"Item {\n    NumberAnimation { id: a; loops: 3 }\n    Component.onCompleted: { a.loops = Animation.Infinite; a.start() }\n}", 2},
+        {"Item { NumberAnimation { loops: 1; to: 1 } Behavior on x { NumberAnimation { duration: 150 } } }", 0},
+        {"Item { opacity: 1 - 0.7 * pulse.wave; SteppedMotion { id: pulse; running: on; steps: 16 } }", 0},
+        {"Item {\n    // RotationAnimator { loops: Animation.Infinite }\n    property string s: \"loops: 2\"\n}", 0},
     };
     // The kit as the views see it, and a view's own button made of the kit's.
     const std::vector<QmlFile> kit{

@@ -15,7 +15,10 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QProcess>
+#include <QSet>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -251,6 +254,34 @@ TEST_F(LiveTest, ReturnSubmitsTheNoteInItsFieldAndStopsElsewhere)
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30'000));
     ASSERT_TRUE(elapsedReaches(1));
+
+    // While it records a talk, the window's motions (the dot's pulse, the level, the clock) draw
+    // about ten frames a second between them, not the screen's sixty: counted over a stretch.
+    {
+        QQuickItem* dot = findItem(*window, u"liveRecording.dot"_s);
+        QQuickItem* bar = findItem(*window, u"levelMeter.bar"_s);
+        ASSERT_TRUE(dot && bar);
+        const Speech talk = speech(u"talk"_s, spoken);
+        QProcess* player = play(talk, u"mic_feed"_s);
+        ASSERT_TRUE(waitFor([&] { return live.level() > 0.05; }));
+        int frames = 0;
+        QSet<double> opacities, widths;
+        const QMetaObject::Connection counting = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            ++frames;
+            opacities.insert(dot->opacity());
+            widths.insert(bar->width());
+        });
+        QElapsedTimer stretch;
+        stretch.start();
+        waitFor([&] { return stretch.elapsed() >= 3000; }, 40'000);
+        QObject::disconnect(counting);
+        const double seconds = stretch.elapsed() / 1000.0;
+        EXPECT_GE(opacities.size(), 4) << "the dot pulses";
+        EXPECT_GE(widths.size(), 3) << "the level moves";
+        EXPECT_LE(frames / seconds, 12.0) << frames << " frames in " << seconds << " s";
+        player->kill();
+        played(player);
+    }
 
     // The kind menu, then a note typed into the field: Return makes a mark with both.
     QQuickItem* kind = findItem(*window, u"liveRecording.kind"_s);

@@ -8,8 +8,8 @@
 // page); names (a recording titled with a right-to-left override, in a series
 // of 300 CJK characters, among recordings titled with the tests' canaries) and
 // longNames (the recording of 300 CJK characters, its row menu and series menu
-// open), at 1280×800 and 860×560. Run under an X server, where Qt Quick draws
-// with its shaders.
+// open) and appMenu (the menu bar's first menu open over an empty library), at
+// 1280×800 and 860×560. Run under an X server, where Qt Quick draws with its shaders.
 
 #include "app/model/AppModel.h"
 #include "base/Settings.h"
@@ -133,13 +133,18 @@ void openRowMenu(QQuickWindow& window, const QString& id)
     QQuickItem* content = window.contentItem();
     QObject* sidebar = findNamed(content, u"sidebar"_s);
     auto* row = qobject_cast<QQuickItem*>(findNamed(content, u"sidebar.session."_s + id));
-    QObject* menu = findNamed(content, u"sidebar.rowMenu"_s);
-    QObject* series = findNamed(content, u"sidebar.seriesMenu"_s);
-    if (!sidebar || !row || !menu || !series) {
-        std::fprintf(stderr, "no row menu: %d %d %d %d\n", !!sidebar, !!row, !!menu, !!series);
+    if (!sidebar || !row) {
+        std::fprintf(stderr, "no row: %d %d\n", !!sidebar, !!row);
         return;
     }
+    // The menu is made when it first opens.
     QMetaObject::invokeMethod(sidebar, "openMenu", Q_ARG(QVariant, id), Q_ARG(QVariant, QVariant::fromValue(row)));
+    QObject* menu = findNamed(content, u"sidebar.rowMenu"_s);
+    QObject* series = findNamed(content, u"sidebar.seriesMenu"_s);
+    if (!menu || !series) {
+        std::fprintf(stderr, "no row menu: %d %d\n", !!menu, !!series);
+        return;
+    }
     QQuickItem* item = nullptr;
     QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, 0));
     if (item) {
@@ -169,13 +174,14 @@ int main(int argc, char** argv)
                                          {u"focusRecord"_s, u"option.language.pill"_s},
                                          {u"focusVocabulary"_s, u"vocab.show"_s}};
     for (const QString& scene : {u"empty"_s, u"library"_s, u"series"_s, u"error"_s, u"prompt"_s, u"outline"_s, u"trash"_s,
-                                 u"focusSidebar"_s, u"focusRecord"_s, u"focusVocabulary"_s, u"names"_s, u"longNames"_s}) {
+                                 u"focusSidebar"_s, u"focusRecord"_s, u"focusVocabulary"_s, u"names"_s, u"longNames"_s,
+                                 u"appMenu"_s}) {
         TempHome home;
         Settings::standard().set(u"welcomed"_s, true);
         SessionStore store;
         const bool names = scene == u"names"_s || scene == u"longNames"_s;
         const std::vector<SessionMeta> named = names ? fillNames(store) : std::vector<SessionMeta>();
-        if (scene != u"empty"_s && !names)
+        if (scene != u"empty"_s && scene != u"appMenu"_s && !names)
             fill(store);
         AppServices services;
         AppModel model(store, services);
@@ -244,8 +250,11 @@ int main(int argc, char** argv)
             window->update();
             loop.exec();
             QObject::disconnect(connection);
-            if (scene == u"longNames"_s) {
-                openRowMenu(*window, titled(named, canaries::longCJK).id);
+            if (scene == u"longNames"_s || scene == u"appMenu"_s) {
+                if (scene == u"longNames"_s)
+                    openRowMenu(*window, titled(named, canaries::longCJK).id);
+                else if (QObject* menu = findNamed(window->contentItem(), u"menuBar.app"_s))
+                    QMetaObject::invokeMethod(menu, "open");  // its items are made as it opens
                 frames = 0;
                 QEventLoop menus;
                 const auto drawn = QObject::connect(window, &QQuickWindow::frameSwapped, &menus, [&] {

@@ -329,7 +329,11 @@ TEST_F(SettingsPageTest, TheMainWindowShowsTheSettingsAtTheAskedPage)
         };
         return in(window->contentItem());
     };
+    // The app menu's items are made when it first opens.
     QObject* menuItem = nullptr;
+    for (QObject* o : window->findChildren<QObject*>())
+        if (o->objectName() == u"menuBar.app"_s)
+            QMetaObject::invokeMethod(o, "makeLater");
     for (QObject* o : window->findChildren<QObject*>())
         if (o->objectName() == u"menu.settings"_s)
             menuItem = o;

@@ -428,7 +428,11 @@ TEST_F(VocabularyPageTest, TheMainWindowsMenuCommandShowsThePage)
     ASSERT_EQ(engine.rootObjects().size(), 1);
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     ASSERT_TRUE(window);
+    // The app menu's items are made when it first opens.
     QObject* command = nullptr;
+    for (QObject* o : window->findChildren<QObject*>())
+        if (o->objectName() == u"menuBar.app"_s)
+            QMetaObject::invokeMethod(o, "makeLater");
     for (QObject* o : window->findChildren<QObject*>())
         if (o->objectName() == u"menu.vocabulary"_s)
             command = o;

@@ -53,12 +53,11 @@ Item {
                         visible: live.vm.recording && !live.vm.paused
                         width: 8; height: 8; radius: 4
                         color: Theme.brand
-                        SequentialAnimation on opacity {
-                            running: live.vm.recording && !live.vm.paused && !Theme.reduceMotion
-                            onStopped: dot.opacity = 1.0
-                            loops: Animation.Infinite
-                            NumberAnimation { from: 1.0; to: 0.3; duration: 900; easing.type: Easing.InOutQuad }
-                            NumberAnimation { from: 0.3; to: 1.0; duration: 900; easing.type: Easing.InOutQuad }
+                        opacity: 1.0 - 0.7 * beat.wave
+                        SteppedMotion {
+                            id: beat
+                            running: live.vm.recording && !live.vm.paused
+                            steps: 16
                         }
                     }
                     SymbolIcon {
