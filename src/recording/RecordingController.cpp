@@ -365,7 +365,11 @@ std::optional<size_t> RecordingController::addMark(const QString& note)
     }
     if (phase_ != Phase::recording || paused_ || !current_)
         return std::nullopt;
-    double time = std::max(0.0, elapsed_ - 5);  // 5 s before the key, never before the start
+    return placeMark(std::max(0.0, elapsed_ - 5), note);  // 5 s before the key, never before the start
+}
+
+size_t RecordingController::placeMark(double time, const QString& note)
+{
     // Marks are found by their time: one that would share a time with another
     // moves on by a millisecond, so editing one never edits the other.
     while (std::any_of(marks_.begin(), marks_.end(), [&](const Mark& m) { return m.time == time; }))

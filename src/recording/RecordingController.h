@@ -285,6 +285,8 @@ private:
         emit(this->*changed)();
     }
     void publishMarks();
+    // A mark at that time of the running recording (moved on by a millisecond from one it would share it with).
+    size_t placeMark(double time, const QString& note);
 
     SessionStore& store_;
     Notifier& notifier_;

@@ -224,8 +224,9 @@ QCoro::Task<> RecordingController::start(RecordingKind kind, bool includesMic, s
         setCurrent(meta);
     }
     setPhase(Phase::recording);
-    if (std::exchange(markAtStart_, false))
-        addMark(QString());
+    // At the start itself: the rest of a busy machine's start can take seconds after the sound began.
+    if (std::exchange(markAtStart_, false) && current_)
+        placeMark(0, QString());
     const auto flag = [](bool b) { return b ? u"true"_s : u"false"_s; };
     AppLog::info(u"recording "_s + current_->id + u" started: "_s + RecordingKinds::rawValue(kind)
                  + u", system audio "_s + flag(sources_.systemAudio) + u", mic "_s + flag(sources_.microphone)

@@ -64,9 +64,8 @@ protected:
 
 // A recording left needing its transcript is transcribed by PocketSphinx, its
 // two people are told apart into speakers.json, and then the summary is
-// written by the model service on 127.0.0.1. Transcribing again and restoring
-// keep the first transcript within reach at every step.
-TEST_F(AppModelSpeakersTest, TranscriptSpeakersAndSummaryThenRetranscribeAndRestore)
+// written by the model service on 127.0.0.1.
+TEST_F(AppModelSpeakersTest, TranscriptSpeakersAndSummaryOfTwoPeople)
 {
     ORLATCH_NEED(speechRecognitionInstalled() && espeakAvailable(),
                  "pocketsphinx-testdata, pocketsphinx-en-us and espeak-ng");
@@ -88,10 +87,20 @@ TEST_F(AppModelSpeakersTest, TranscriptSpeakersAndSummaryThenRetranscribeAndRest
 
     emit scripted->finished(meta);
     ASSERT_TRUE(m.jobs().contains(meta.id));
-    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 180'000));
+    // About 16 CPU-seconds here, nearly all PocketSphinx's over 45 s of speech: beside three
+    // hogs a core and the rest of the suite the job took over 180 s. The limit stays inside the
+    // suite's ten minutes for a test.
+    QString lastStatus;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            lastStatus = m.jobs().value(meta.id).status;
+            return !m.jobs().contains(meta.id);
+        },
+        480'000))
+        << "the transcription, the speakers and the summary did not end in 480 s; the job says \""
+        << lastStatus.toStdString() << "\", the speakers' \"" << m.speakerJobs().value(meta.id).toStdString() << "\"";
     EXPECT_TRUE(m.transcribeErrors().isEmpty());
-    const std::vector<TranscriptSegment> first = library().transcript(meta.id);
-    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(library().transcript(meta.id).empty());
     EXPECT_FALSE(library().meta(meta.id)->needsTranscript);
 
     ASSERT_TRUE(notified(u"总结好了"_s));
@@ -110,6 +119,34 @@ TEST_F(AppModelSpeakersTest, TranscriptSpeakersAndSummaryThenRetranscribeAndRest
     EXPECT_TRUE(std::any_of(peer->exchanges().begin(), peer->exchanges().end(), [](const ModelExchange& e) {
         return e.user.contains(u"说话人 1："_s) || e.user.contains(u"Speaker 1: "_s);
     }));
+}
+
+// Transcribing again by PocketSphinx, and restoring, keep the first transcript
+// within reach at every step, with the speakers' fixes and the hand edits that
+// went with it. One short utterance: the three runs cost a few CPU-seconds.
+TEST_F(AppModelSpeakersTest, RetranscribingAndRestoringKeepTheFirstTranscriptWithinReach)
+{
+    ORLATCH_NEED(speechRecognitionInstalled(), "pocketsphinx-testdata and pocketsphinx-en-us");
+    SessionMeta meta = addRecording(2);
+    meta.duration = 3;
+    meta.locale = u"en-US"_s;
+    library().save(meta);
+    ASSERT_TRUE(writeSpeech(library().rawAudioURL(meta.id)));
+    AudioFiles::compress(library().rawAudioURL(meta.id), library().audioURL(meta.id));
+    ASSERT_TRUE(QFile::exists(library().audioURL(meta.id)));
+    const std::vector<TranscriptSegment> first{{0, 1.5, u"Written before"_s}, {1.5, 3, u"the recogniser ran."_s}};
+    library().saveTranscript(first, meta.id);
+    library().saveSpeakers(SpeakerFile({{0, 3, u"S1"_s}}), meta.id);
+    QTemporaryDir runtime;
+    const ScopedEnv ownRuntime("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    AppModel& m = makeScripted();
+    // Each run is about a CPU-second here; the limit holds on a machine loaded many times over.
+    const auto ends = [&](const char* run) {
+        const bool ended = waitFor([&] { return !m.jobs().contains(meta.id); }, 120'000);
+        EXPECT_TRUE(ended) << run << " did not end in 120 s; the job says \""
+                           << m.jobs().value(meta.id).status.toStdString() << "\"";
+        return ended;
+    };
 
     // Again in the same language: the first transcript is kept aside.
     const auto inode = [&] {
@@ -120,14 +157,13 @@ TEST_F(AppModelSpeakersTest, TranscriptSpeakersAndSummaryThenRetranscribeAndRest
     const ino_t firstFile = inode();
     m.retranscribe(meta.id, u"en-US"_s);
     ASSERT_TRUE(m.jobs().contains(meta.id));
-    // With what this machine took for the first transcription, when it measured one.
     const QString status = m.jobs().value(meta.id).status;
     EXPECT_TRUE(status.startsWith(u"正在从录音重新转写"_s) && status.endsWith(u"…"_s)) << status.toStdString();
-    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 180'000));
+    ASSERT_TRUE(ends("the first transcription again"));
     EXPECT_FALSE(m.summaryErrors().contains(meta.id)) << m.summaryErrors().value(meta.id).toStdString();
     const std::vector<TranscriptSegment> second = library().transcript(meta.id);
-    EXPECT_FALSE(second.empty());
-    // Written anew (the same speech may well give the same words), and what the model serves.
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(second, first);
     EXPECT_NE(inode(), firstFile);
     EXPECT_EQ(m.segments(meta.id), second);
     EXPECT_EQ(TranscriptSegment::lines(readFile(path(u"transcript-before.jsonl"_s, meta.id))), first);
@@ -137,16 +173,18 @@ TEST_F(AppModelSpeakersTest, TranscriptSpeakersAndSummaryThenRetranscribeAndRest
 
     // A second run leaves the first transcript where it is.
     m.retranscribe(meta.id, u"en-US"_s);
-    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 180'000));
+    ASSERT_TRUE(ends("the second transcription again"));
     EXPECT_EQ(TranscriptSegment::lines(readFile(path(u"transcript-before.jsonl"_s, meta.id))), first);
+    const std::vector<TranscriptSegment> third = library().transcript(meta.id);
 
     // Restoring brings it back, and keeps the later one aside; twice swaps back.
     m.restoreTranscript(meta.id);
     EXPECT_EQ(library().transcript(meta.id), first);
-    EXPECT_EQ(TranscriptSegment::lines(readFile(path(u"transcript-before.jsonl"_s, meta.id))), second);
+    EXPECT_EQ(TranscriptSegment::lines(readFile(path(u"transcript-before.jsonl"_s, meta.id))), third);
     EXPECT_FALSE(library().meta(meta.id)->transcriptRedone);
     m.restoreTranscript(meta.id);
     const std::vector<TranscriptSegment> now = library().transcript(meta.id);
+    EXPECT_EQ(now, third);
     EXPECT_EQ(TranscriptSegment::lines(readFile(path(u"transcript-before.jsonl"_s, meta.id))), first);
     EXPECT_FALSE(m.summaryErrors().contains(meta.id));
 
@@ -160,7 +198,7 @@ TEST_F(AppModelSpeakersTest, TranscriptSpeakersAndSummaryThenRetranscribeAndRest
     edit.text = u"Corrected by hand."_s;
     ASSERT_FALSE(m.setTranscriptEdits(meta.id, TranscriptEdits{{edit}}));
     m.retranscribe(meta.id, u"en-US"_s);
-    ASSERT_TRUE(waitFor([&] { return !m.jobs().contains(meta.id); }, 180'000));
+    ASSERT_TRUE(ends("the third transcription again"));
     EXPECT_FALSE(m.summaryErrors().contains(meta.id)) << m.summaryErrors().value(meta.id).toStdString();
     EXPECT_TRUE(library().edits(meta.id).empty()) << "the new transcript has no edits of its own";
     EXPECT_EQ(TranscriptSegment::lines(readFile(path(u"transcript-before.jsonl"_s, meta.id))), now);

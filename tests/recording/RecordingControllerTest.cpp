@@ -303,7 +303,11 @@ TEST_F(RecorderTest, WordsSaidRightAfterTheStartKeyAreKeptAndHeard)
     QElapsedTimer wall;
     wall.start();
     QProcess* player = nullptr;
-    QTimer::singleShot(200, [&] { player = play(greeting, u"mic_feed"_s); });
+    double playedFrom = 0;  // when the player began, by the same clock as the key (a busy machine's timer comes late)
+    QTimer::singleShot(200, [&] {
+        player = play(greeting, u"mic_feed"_s);
+        playedFrom = double(wall.elapsed()) / 1000;
+    });
     ASSERT_TRUE(begin(RecordingKind::inPerson, true, u"en-US"_s));
     const double started = double(wall.elapsed()) / 1000;
     const QString id = recorder->current()->id;
@@ -320,12 +324,13 @@ TEST_F(RecorderTest, WordsSaidRightAfterTheStartKeyAreKeptAndHeard)
     const std::vector<qint16> firstWords(voice.begin(), voice.begin() + std::ptrdiff_t(std::min<size_t>(voice.size(), 16000)));
     const Match heard = bestMatch(sound, firstWords);
     EXPECT_GT(heard.score, 0.8);
-    const double keyToVoice = 0.2 + Speech::lead;
+    const double keyToVoice = playedFrom + Speech::lead;
     const double latency = stopCalled - meta->duration;  // from the key to the first sample recorded
     EXPECT_NEAR(double(heard.offset) / 16000, keyToVoice - latency, 0.15);
     RecordProperty("keyToFirstSampleMs", int(latency * 1000));
     RecordProperty("startCallMs", int(started * 1000));
-    std::printf("key to first sample %.0f ms (the start took %.0f ms)\n", latency * 1000, started * 1000);
+    std::printf("key to first sample %.0f ms (the start took %.0f ms, the player began at %.0f ms)\n", latency * 1000,
+                started * 1000, playedFrom * 1000);
 
     // And the live text from it on: its first line starts with the voice (the words of an espeak
     // voice are heard loosely, "good morning" often as something else).

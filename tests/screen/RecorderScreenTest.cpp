@@ -141,9 +141,13 @@ TEST_F(RecorderScreenTest, TheScreenOrOneWindowIsMergedWithTheSound)
             EXPECT_EQ(recorder->screenSource(), u"TestApp 窗口：Slides"_s);
         else
             EXPECT_TRUE(recorder->screenSource().startsWith(u"整个屏幕"_s)) << recorder->screenSource().toStdString();
+        // Timed from the video's first picture, which a busy machine's capture and encoder give
+        // seconds after the sound starts: timed from the sound, 5 s of it left the video nothing.
+        const std::optional<double> begun = videoBegins();
+        ASSERT_TRUE(begun);
         for (int k = 1; k <= 4; ++k)
-            paintAt(k, colours[size_t(k) % colours.size()]);
-        ASSERT_TRUE(elapsedReaches(5));
+            paintAt(*begun + k, colours[size_t(k) % colours.size()]);
+        ASSERT_TRUE(elapsedReaches(*begun + 5));
         const auto meta = end();
         ASSERT_TRUE(meta);
         ASSERT_TRUE(meta->videoOffset);

@@ -12,6 +12,7 @@
 #include "support/TempHome.h"
 #include "support/Testing.h"
 
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -118,7 +119,10 @@ TEST_F(FileTranscriptionTest, ARecordingsAudioFileReadsAsTheLivePathHeardIt)
     heard.attach(live);
     QCoro::waitFor(transcribeLive(live, AudioFiles::read(m4a)));
 
+    QElapsedTimer took;
+    took.start();
     const Outcome file = QCoro::waitFor(transcribed(m4a, u"en-US"_s));
+    const double tookPerSecond = double(took.elapsed()) / 1000 / (double(samples.size()) / 16000);
     ASSERT_EQ(file.error, QString());
     ASSERT_FALSE(file.segments.empty());
     EXPECT_LT(wordErrorRate(heard.finalText(), file.text()), 0.15)
@@ -133,10 +137,11 @@ TEST_F(FileTranscriptionTest, ARecordingsAudioFileReadsAsTheLivePathHeardIt)
     EXPECT_FALSE(LocaleSet::shared().ids().contains(u"en-US"_s));
     EXPECT_LE(file.progress.back(), double(samples.size()) / 16000 + 0.1);
     EXPECT_FALSE(log().contains(u"stops short"_s));
-    // What it took is what the next job texts go by.
+    // What it took is what the next job texts go by: seconds of work a second of sound, within
+    // what the test saw it take (a busy machine's figure is several times a quiet one's).
     ASSERT_TRUE(TranscribeSpeed::measured());
     EXPECT_GT(*TranscribeSpeed::measured(), 0);
-    EXPECT_LT(*TranscribeSpeed::measured(), 5);
+    EXPECT_LE(*TranscribeSpeed::measured(), tookPerSecond * 1.01 + 0.01);
 }
 
 // The same sound read from a file after the recording as heard live: the

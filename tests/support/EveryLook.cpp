@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -51,11 +53,26 @@ std::string drawEveryLook(const QProcessEnvironment& environment, const QString&
     for (Run& run : runs) {
         if (!run.program)
             continue;
-        const bool ended = run.program->waitForFinished(int(std::max<qint64>(1, deadline.remainingTime())));
-        if (ended && run.program->exitStatus() == QProcess::NormalExit && run.program->exitCode() == 0)
+        QProcess& program = *run.program;
+        const bool ended = program.state() != QProcess::NotRunning
+                           && program.waitForFinished(int(std::max<qint64>(1, deadline.remainingTime())));
+        if (ended && program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0)
             continue;
+        // How it ended, as a run that dies without a word (a signal it has no handler for, its
+        // X server gone) leaves nothing in its file to tell.
+        std::string how;
+        if (program.error() == QProcess::FailedToStart)
+            how = "did not start (" + program.errorString().toStdString() + ")";
+        else if (!ended)
+            how = "did not end in nine minutes";
+        else if (program.exitStatus() == QProcess::CrashExit)
+            how = "was ended by signal " + std::to_string(program.exitCode()) + " (" + strsignal(program.exitCode()) + ")";
+        else
+            how = "failed with exit code " + std::to_string(program.exitCode());
+        if (!run.display->running())
+            how += "; its X server " + run.display->ending();
         QFile said(run.said);
-        failures += run.name.toStdString() + (ended ? " failed:\n" : " did not end in nine minutes:\n")
+        failures += run.name.toStdString() + " " + how + ":\n"
                     + (said.open(QIODevice::ReadOnly) ? said.readAll().right(8000).toStdString() : std::string()) + "\n";
     }
     return failures;

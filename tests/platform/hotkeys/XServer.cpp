@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +43,22 @@ XServer::~XServer()
             server_.waitForFinished(5'000);
         }
     }
+}
+
+bool XServer::running()
+{
+    if (server_.state() == QProcess::Running)
+        server_.waitForFinished(0);  // takes in an end not yet seen
+    return server_.state() == QProcess::Running;
+}
+
+std::string XServer::ending() const
+{
+    if (server_.state() != QProcess::NotRunning)
+        return "is still running";
+    if (server_.exitStatus() == QProcess::CrashExit)
+        return "was ended by signal " + std::to_string(server_.exitCode()) + " (" + strsignal(server_.exitCode()) + ")";
+    return "ended with exit code " + std::to_string(server_.exitCode());
 }
 
 bool XServer::xdotool(const QStringList& arguments) const

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 // A private X server for the tests of one program: Xvfb on a display number it
 // picks itself, ended (it alone) when this object goes.
 class XServer {
@@ -17,6 +19,9 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     bool isRunning() const { return !display_.isEmpty(); }
+    // Still serving now (isRunning says it started); and if not, how it ended.
+    bool running();
+    std::string ending() const;
     QByteArray display() const { return display_; }  // ":N"
 
     // Runs xdotool against this display and waits for it; true when it succeeded.

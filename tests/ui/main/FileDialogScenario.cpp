@@ -15,11 +15,13 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QTimer>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -115,7 +117,22 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
 
-    // The dialog open, once it lists the files of `in` (which it is turned to, when given).
+    // The paths the dialog's list shows, read from its folder model.
+    static QStringList listed(QQuickItem* list)
+    {
+        QStringList paths;
+        auto* rows = list ? list->property("model").value<QObject*>() : nullptr;
+        for (int i = 0; rows && i < list->property("count").toInt(); ++i) {
+            QVariant path;
+            QMetaObject::invokeMethod(rows, "get", Q_RETURN_ARG(QVariant, path), Q_ARG(int, i), Q_ARG(QString, u"filePath"_s));
+            paths.append(path.toString());
+        }
+        return paths;
+    }
+    // The dialog open, once it lists the files of `in` (which it is turned to, when given). The
+    // folder model reads a folder on a thread of its own and keeps showing the folder before
+    // until it has: the count alone may be the folder the dialog opened in (the build's, whose
+    // one subfolder a Return would then open instead of picking a file).
     void shows(QObject* dialog, int files, const std::optional<QString>& in)
     {
         ASSERT_TRUE(dialog);
@@ -123,15 +140,20 @@ protected:
             << dialog->objectName().toStdString() << " did not open";
         if (in)
             dialog->setProperty("currentFolder", QUrl::fromLocalFile(*in));
+        QQuickItem* list = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                QQuickItem* list = shownNamed(window->contentItem(), u"fileDialogListView"_s);
-                return list && list->property("count").toInt() == files
-                       && list->hasActiveFocus();
+                list = shownNamed(window->contentItem(), u"fileDialogListView"_s);
+                const QStringList paths = listed(list);
+                return list && paths.size() == files && list->hasActiveFocus()
+                       && std::all_of(paths.begin(), paths.end(),
+                                      [&](const QString& p) { return !in || QFileInfo(p).absolutePath() == *in; });
             },
-            10'000))
-            << dialog->objectName().toStdString() << " shows no list of the folder: "
-            << dialog->property("currentFolder").toUrl().toString().toStdString();
+            30'000))
+            << dialog->objectName().toStdString() << " shows no list of " << in.value_or(u"its folder"_s).toStdString()
+            << " in 30 s: it is turned to " << dialog->property("currentFolder").toUrl().toString().toStdString()
+            << " and lists \"" << listed(list).join(u"\", \""_s).toStdString() << "\""
+            << (list && !list->hasActiveFocus() ? ", without the keyboard" : "");
     }
     // Keys go to the window while it has the keyboard (a window manager may hand it round).
     void key(Qt::Key k)

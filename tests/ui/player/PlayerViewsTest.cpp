@@ -32,6 +32,7 @@
 #include <QVideoSink>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -386,6 +387,29 @@ protected:
     static std::vector<TranscriptSegment> segments() { return {{40, 58, u"我们先看上个月的数字"_s}, {90, 100, u"然后是发布计划"_s}}; }
     double x(double t) const { return t * 650 / player.duration(); }
     QString bubbleText() const { return strip->bubbleShown() ? strip->bubbleText() : u"(none)"_s; }
+    // Runs `drag` (a press, its moves, maybe its release) again until the window stays active
+    // throughout: a window manager may hand the focus round at any moment (on a busy machine
+    // seconds after it first made the window active), which takes the press away. Such a drag
+    // ends where it had got to, nothing left dragging; the checks then go to the drag that ran whole.
+    void undisturbed(const std::function<void()>& drag)
+    {
+        QQuickWindow& w = window->window();
+        for (int attempt = 1;; ++attempt) {
+            if (!w.isActive())
+                w.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 30'000)) << "the window did not become active again";
+            int lost = 0;
+            const QMetaObject::Connection counting =
+                QObject::connect(&w, &QWindow::activeChanged, &w, [&] { lost += w.isActive() ? 0 : 1; });
+            drag();
+            QObject::disconnect(counting);
+            if (lost == 0)
+                return;
+            EXPECT_FALSE(strip->dragging()) << "a drag whose window lost the focus";
+            QTest::mouseRelease(&w, Qt::LeftButton, {}, at(area, {0, 8}));
+            ASSERT_LT(attempt, 5) << "the window lost the focus in each of five drags";
+        }
+    }
 
     MediaPlayer player;
     std::unique_ptr<ScrubStrip> strip;
@@ -417,32 +441,51 @@ TEST_F(ScrubStripTest, DragsSeekWithoutFloodingAndNeverSnap)
 {
     open();
     QSignalSpy sought(strip.get(), &ScrubStrip::sought);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTest::mousePress(&window->window(), Qt::LeftButton, {}, at(area, {0, 8}));
-    for (int i = 1; i <= 65; ++i)
-        QTest::mouseMove(&window->window(), at(area, {i * 10.0, 8}));
-    EXPECT_TRUE(strip->dragging());
-    QTest::mouseRelease(&window->window(), Qt::LeftButton, {}, at(area, {650, 8}));
+    qint64 took = 0;
+    bool held = true;
+    undisturbed([&] {
+        sought.clear();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTest::mousePress(&window->window(), Qt::LeftButton, {}, at(area, {0, 8}));
+        held = true;
+        for (int i = 1; i <= 65; ++i) {
+            QTest::mouseMove(&window->window(), at(area, {i * 10.0, 8}));
+            held = held && strip->dragging();
+        }
+        QTest::mouseRelease(&window->window(), Qt::LeftButton, {}, at(area, {650, 8}));
+        took = elapsed.elapsed();
+    });
+    EXPECT_TRUE(held) << "dragging through every move";
     EXPECT_FALSE(strip->dragging());
     EXPECT_NEAR(player.clock()->time(), player.duration(), 1e-9) << "a drag ends where it was dragged";
-    EXPECT_LE(sought.size(), 3 + elapsed.elapsed() / ScrubStrip::seekIntervalMs) << "moves: 65";
+    EXPECT_LE(sought.size(), 3 + took / ScrubStrip::seekIntervalMs) << "moves: 65";
+    ASSERT_FALSE(sought.isEmpty());
     EXPECT_EQ(sought.last().at(0).toDouble(), player.duration());
 
     // 30 points ending on the tick at 2:00: no snap; while dragging the bubble tells the time, not the mark.
-    QTest::mousePress(&window->window(), Qt::LeftButton, {}, at(area, {x(120) - 30, 8}));
-    QTest::mouseMove(&window->window(), at(area, {x(120) - 15, 8}));
-    QTest::mouseMove(&window->window(), at(area, {x(120), 8}));
-    EXPECT_TRUE(strip->bubbleSymbol().isEmpty());
-    EXPECT_EQ(strip->bubbleTime(), Transcript::clock(120));
-    QTest::mouseRelease(&window->window(), Qt::LeftButton, {}, at(area, {x(120), 8}));
+    QString symbol, time;
+    undisturbed([&] {
+        QTest::mousePress(&window->window(), Qt::LeftButton, {}, at(area, {x(120) - 30, 8}));
+        QTest::mouseMove(&window->window(), at(area, {x(120) - 15, 8}));
+        QTest::mouseMove(&window->window(), at(area, {x(120), 8}));
+        symbol = strip->bubbleSymbol();
+        time = strip->bubbleTime();
+        QTest::mouseRelease(&window->window(), Qt::LeftButton, {}, at(area, {x(120), 8}));
+    });
+    EXPECT_TRUE(symbol.isEmpty()) << symbol.toStdString();
+    EXPECT_EQ(time, Transcript::clock(120));
     EXPECT_NEAR(player.clock()->time(), 120, 0.02);
 
     // The press taken away before its release (the window left mid-drag): the drag ends where it had got to.
-    QTest::mousePress(&window->window(), Qt::LeftButton, {}, at(area, {x(30), 8}));
-    QTest::mouseMove(&window->window(), at(area, {x(50), 8}));
-    ASSERT_TRUE(strip->dragging());
-    area->ungrabMouse();
+    bool dragging = false;
+    undisturbed([&] {
+        QTest::mousePress(&window->window(), Qt::LeftButton, {}, at(area, {x(30), 8}));
+        QTest::mouseMove(&window->window(), at(area, {x(50), 8}));
+        dragging = strip->dragging();
+        area->ungrabMouse();
+    });
+    EXPECT_TRUE(dragging);
     EXPECT_FALSE(strip->dragging()) << "a drag whose press was taken away";
     EXPECT_NEAR(player.clock()->time(), 50, 0.02);
     QTest::mouseRelease(&window->window(), Qt::LeftButton, {}, at(area, {x(50), 8}));

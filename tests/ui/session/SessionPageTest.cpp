@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include <QElapsedTimer>
 #include <QAccessible>
 #include <QDir>
 #include <QGuiApplication>
@@ -523,6 +524,8 @@ TEST_F(SessionPageTest, AReportIsBuiltShownAndItsTimeLinkPlays)
 
     // A time link plays the recording from there and the page stays.
     const QUrl shownPage = web->property("url").toUrl();
+    QElapsedTimer sinceClick;
+    sinceClick.start();
     const QString link = script(web, u"const a = document.querySelectorAll('a.t')[1]; a.click(); return a.href"_s);
     const auto moment = SessionLink::parse(link);
     ASSERT_TRUE(moment) << link.toStdString();
@@ -530,10 +533,12 @@ TEST_F(SessionPageTest, AReportIsBuiltShownAndItsTimeLinkPlays)
     EXPECT_EQ(current().source(), std::optional(moment->seconds));
     EXPECT_TRUE(await(u"session.sourceCard"_s));
     EXPECT_EQ(web->property("url").toUrl(), shownPage);
-    // The player went to a second before it (and may have moved on a little since).
+    // The player went to a second before it, and may have played on since the click (a busy
+    // machine's page takes seconds to answer).
     const double played = current().player()->clock()->time();
     EXPECT_GE(played, moment->seconds - 1);
-    EXPECT_LT(played, moment->seconds + 1);
+    EXPECT_LT(played, moment->seconds - 1 + double(sinceClick.elapsed()) / 1000 + 0.5)
+        << "played from " << moment->seconds - 1 << ", " << sinceClick.elapsed() << " ms after the click";
     current().player()->pause();
 
     // A web link the user clicks goes to the desktop, and the view stays where it is;
