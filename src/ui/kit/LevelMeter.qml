@@ -30,6 +30,7 @@ Item {
     SteppedMotion {
         id: drawn
         running: true
+        steps: 1
         source: meter.level
     }
 }

@@ -36,6 +36,7 @@ public:
         if (motions_.isEmpty())
             timer_.stop();
     }
+    bool beating() const { return timer_.isActive(); }
 
 private:
     explicit MotionBeat(QObject* parent) : QObject(parent)
@@ -84,6 +85,7 @@ void SteppedMotion::setSteps(int steps)
         step_ = 0;
         emit stepChanged();
     }
+    joinOrLeave();
 }
 
 void SteppedMotion::setItem(QQuickItem* item)
@@ -93,6 +95,20 @@ void SteppedMotion::setItem(QQuickItem* item)
         return;
     follow(item);
     emit itemChanged();
+}
+
+bool SteppedMotion::beating() { return MotionBeat::instance().beating(); }
+
+// A loop steps on every beat; a motion of one step only follows its source, so it takes the beat
+// only while its value lags behind: a meter over a level that stands still wakes nothing.
+bool SteppedMotion::needsBeat() const { return moving_ && (steps_ > 1 || value_ != source_); }
+
+void SteppedMotion::joinOrLeave()
+{
+    if (needsBeat())
+        MotionBeat::instance().join(this);
+    else
+        MotionBeat::instance().leave(this);
 }
 
 double SteppedMotion::wave() const { return (1.0 - std::cos(2.0 * std::numbers::pi * step_ / steps_)) / 2.0; }
@@ -143,7 +159,7 @@ void SteppedMotion::update()
     moving_ = moving;
     if (moving_) {
         take();
-        MotionBeat::instance().join(this);
+        joinOrLeave();
     } else {
         MotionBeat::instance().leave(this);
         if (step_ != 0) {
@@ -161,6 +177,7 @@ void SteppedMotion::advance()
     if (step_ != was)
         emit stepChanged();
     take();
+    joinOrLeave();
 }
 
 void SteppedMotion::setSource(double source)
@@ -171,6 +188,7 @@ void SteppedMotion::setSource(double source)
     emit sourceChanged();
     if (complete_ && Theme::instance()->reduceMotion())
         take();
+    joinOrLeave();
 }
 
 void SteppedMotion::take()

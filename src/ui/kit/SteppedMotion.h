@@ -25,7 +25,8 @@ class SteppedMotion : public QObject, public QQmlParserStatus {
     QML_ELEMENT
 
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
-    // The steps of one loop: a loop lasts steps × beatMs.
+    // The steps of one loop: a loop lasts steps × beatMs. One step: no loop, only `value`
+    // following `source`, which takes the beat only while the value lags behind.
     Q_PROPERTY(int steps READ steps WRITE setSteps NOTIFY stepsChanged)
     Q_PROPERTY(QQuickItem* item READ item WRITE setItem NOTIFY itemChanged)
     // Where the loop is, 0 … steps − 1; 0 while it stands still.
@@ -60,6 +61,9 @@ public:
     void setSource(double source);
     double value() const { return value_; }
 
+    // Whether the app's beat runs: only while a motion needs it, so an idle window wakes nothing.
+    static bool beating();
+
     void classBegin() override {}
     void componentComplete() override;
 
@@ -79,6 +83,8 @@ private:
     void followWindow();
     void update();
     void take();
+    bool needsBeat() const;
+    void joinOrLeave();
 
     bool running_ = false;
     int steps_ = 8;

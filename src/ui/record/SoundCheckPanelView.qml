@@ -24,6 +24,7 @@ Rectangle {
         SteppedMotion {
             id: drawn
             running: true
+            steps: 1
             source: meter.level
         }
         Rectangle {

@@ -1,6 +1,7 @@
 #include "KitQml.h"
 #include "support/Await.h"
 #include "ui/kit/ShownPaintedItem.h"
+#include "ui/kit/SteppedMotion.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 
@@ -289,6 +290,29 @@ TEST(KitMotion, ALoopingMotionDrawsAFewFramesASecondAndNoneWhileStill)
         }
         Theme::instance()->setReduceMotion(false);
     }
+}
+
+// A meter over a level that stands still wakes nothing: the app's beat runs only while the
+// drawn value lags behind the level (the idle window's wake-ups), and a new level is drawn on it.
+TEST(KitMotion, AStillLevelWakesNoBeat)
+{
+    QQmlEngine engine;
+    auto window = kitWindow(engine, R"(Window { width: 220; height: 40; color: "white"
+        LevelMeter { objectName: "meter"; width: 200; level: 0.3 } })");
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30'000));
+    QQuickItem* bar = findItem(*window, u"levelMeter.bar"_s);
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(waitUntil([] { return !SteppedMotion::beating(); }, std::chrono::seconds(30)));
+    const double before = bar->width();
+    QTest::qWait(3 * SteppedMotion::beatMs);
+    EXPECT_FALSE(SteppedMotion::beating()) << "the beat came back with nothing to draw";
+
+    findItem(*window, u"meter"_s)->setProperty("level", 0.8);
+    EXPECT_TRUE(waitUntil([&] { return bar->width() > before; }, std::chrono::seconds(30))) << "the new level is drawn";
+    EXPECT_TRUE(waitUntil([] { return !SteppedMotion::beating(); }, std::chrono::seconds(30)))
+        << "the beat goes on once the level is drawn";
 }
 
 // Symbols come from the kit's own folder by name; a name never reaches another file.
