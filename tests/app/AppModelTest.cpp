@@ -9,7 +9,9 @@
 #include "services/RecordingPrefs.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -163,12 +165,20 @@ TEST_F(AppModelTest, TheStartRenamesOldOutputsAFewRecordingsATurn)
     };
 
     make();
-    // Posted after the model's start: it runs between two of the start's turns.
-    int renamedBetween = -1;
-    QMetaObject::invokeMethod(model.get(), [&] { renamedBetween = renamed(); }, Qt::QueuedConnection);
+    // Counted at every pass of the event loop from the model's start, whenever the library arrives:
+    // some pass comes between two turns, with some recordings renamed and others not yet.
+    QSet<int> seen;
+    QTimer everyPass;
+    everyPass.setInterval(0);
+    QObject::connect(&everyPass, &QTimer::timeout, [&] { seen.insert(renamed()); });
+    everyPass.start();
     ASSERT_TRUE(waitFor([&] { return renamed() == count; }));
-    EXPECT_GT(renamedBetween, 0);
-    EXPECT_LT(renamedBetween, count) << "the event loop ran before the last recording";
+    everyPass.stop();
+    QStringList counts;
+    for (const int n : seen)
+        counts << QString::number(n);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](int n) { return n > 0 && n < count; }))
+        << "the event loop ran between no two turns; renamed counts seen: " << counts.join(u", "_s).toStdString();
     for (const SessionMeta& meta : made)
         EXPECT_FALSE(QFileInfo::exists(path(u"old name.mp4"_s, meta.id)));
 }
