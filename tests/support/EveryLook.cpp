@@ -77,3 +77,11 @@ std::string drawEveryLook(const QProcessEnvironment& environment, const QString&
     }
     return failures;
 }
+
+std::function<QStringList(const QString& language, const QString& appearance)> firstLookRunsAll(const QString& everything,
+                                                                                                const QString& shots)
+{
+    return [everything, shots](const QString& language, const QString& appearance) {
+        return QStringList{language == QLatin1String("zh") && appearance == QLatin1String("light") ? everything : shots};
+    };
+}

@@ -16,3 +16,8 @@
 // end of its words; nothing when all four did.
 std::string drawEveryLook(const QProcessEnvironment& environment, const QString& folder,
                           const std::function<QStringList(const QString& language, const QString& appearance)>& arguments);
+
+// The arguments that run `everything` in the first look (Chinese, light), so that the views are
+// driven under an X server too and not only offscreen, and `shots` alone in the other three.
+std::function<QStringList(const QString& language, const QString& appearance)> firstLookRunsAll(const QString& everything,
+                                                                                                const QString& shots);

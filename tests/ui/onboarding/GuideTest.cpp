@@ -680,11 +680,7 @@ TEST(GuideLook, DrawnInBothLanguagesAndAppearances)
     env.remove(u"XDG_SESSION_TYPE"_s);
     env.remove(u"WAYLAND_DISPLAY"_s);
     // The first run drives the guide and the hints under the X server too, not only offscreen.
-    EXPECT_EQ(drawEveryLook(env, folder, [](const QString& language, const QString& appearance) {
-        return QStringList{language == u"zh"_s && appearance == u"light"_s
-                               ? u"--gtest_filter=GuideTest.*:SpotlightHostTest.*"_s
-                               : u"--gtest_filter=GuideTest.Shots"_s};
-    }), "");
+    EXPECT_EQ(drawEveryLook(env, folder, firstLookRunsAll(u"--gtest_filter=GuideTest.*:SpotlightHostTest.*"_s, u"--gtest_filter=GuideTest.Shots"_s)), "");
     for (const QString& shot : {u"guide-welcome"_s, u"guide-permissions-granted"_s, u"guide-permissions-missing"_s,
                                 u"guide-permissions-apt"_s, u"guide-permissions-installing"_s, u"guide-provider"_s,
                                 u"guide-provider-editor"_s, u"guide-provider-connected"_s, u"spotlight-hint"_s,

@@ -1119,10 +1119,7 @@ TEST(SessionPageLook, DrawnInBothLanguagesAndAppearances)
     env.insert(u"ORLATCH_SESSION_SHOTS"_s, folder);
     env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
     // The first run drives the views under the X server too, not only offscreen.
-    EXPECT_EQ(drawEveryLook(env, folder, [](const QString& language, const QString& appearance) {
-        return QStringList{language == u"zh"_s && appearance == u"light"_s ? u"--gtest_filter=SessionPageTest.*"_s
-                                                                          : u"--gtest_filter=SessionPageTest.Shots"_s};
-    }), "");
+    EXPECT_EQ(drawEveryLook(env, folder, firstLookRunsAll(u"--gtest_filter=SessionPageTest.*"_s, u"--gtest_filter=SessionPageTest.Shots"_s)), "");
     for (const QString& shot : {u"report"_s, u"summary"_s, u"source"_s, u"transcript"_s, u"paragraph-editor"_s, u"slides"_s, u"answer"_s,
                                 u"editor"_s, u"streaming"_s, u"report-card"_s,
                                 u"report-building"_s, u"report-building-transcript"_s, u"untranscribed"_s,

@@ -500,11 +500,7 @@ TEST(SettingsPageLook, DrawnInBothLanguagesAndAppearances)
     env.insert(u"ORLATCH_SETTINGS_SHOTS"_s, folder);
     env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
     // The first run drives the views under the X server too, not only offscreen.
-    EXPECT_EQ(drawEveryLook(env, folder, [](const QString& language, const QString& appearance) {
-        return QStringList{language == u"zh"_s && appearance == u"light"_s
-                               ? u"--gtest_filter=SettingsPageTest.*:SettingsPagesTest.*"_s
-                               : u"--gtest_filter=SettingsPageTest.Shots:SettingsPagesTest.Shots"_s};
-    }), "");
+    EXPECT_EQ(drawEveryLook(env, folder, firstLookRunsAll(u"--gtest_filter=SettingsPageTest.*:SettingsPagesTest.*"_s, u"--gtest_filter=SettingsPageTest.Shots:SettingsPagesTest.Shots"_s)), "");
     for (const QString& shot : {u"general"_s, u"ai-top"_s, u"no-profile"_s, u"profile-open"_s, u"testing"_s,
                                 u"failed"_s, u"local-downloading"_s, u"tools-connected"_s}) {
         const QImage light(folder + u"/"_s + shot + u"-zh-light.png"_s);

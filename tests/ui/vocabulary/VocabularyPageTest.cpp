@@ -519,10 +519,7 @@ TEST(VocabularyPageLook, DrawnInBothLanguagesAndAppearances)
     env.insert(u"ORLATCH_VOCABULARY_SHOTS"_s, folder);
     env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
     // The first run drives every view under the X server too, not only offscreen.
-    EXPECT_EQ(drawEveryLook(env, folder, [](const QString& language, const QString& appearance) {
-        return QStringList{language == u"zh"_s && appearance == u"light"_s ? u"--gtest_filter=VocabularyPageTest.*"_s
-                                                                          : u"--gtest_filter=VocabularyPageTest.Shots"_s};
-    }), "");
+    EXPECT_EQ(drawEveryLook(env, folder, firstLookRunsAll(u"--gtest_filter=VocabularyPageTest.*"_s, u"--gtest_filter=VocabularyPageTest.Shots"_s)), "");
     for (const QString& shot : {u"empty"_s, u"terms300"_s, u"editor"_s}) {
         const QImage light(folder + u"/"_s + shot + u"-zh-light.png"_s);
         const QImage dark(folder + u"/"_s + shot + u"-zh-dark.png"_s);
