@@ -400,6 +400,11 @@ TEST_F(AskDesktop, TheKeyboardReachesAndPressesEveryControl)
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return state->entries().size() == 1 && !state->job(); }, 30'000));
     EXPECT_EQ(state->entries().back().question, u"专业版每月多少钱？"_s);
+    // The answer's row is laid out with the window's next frame, which may wait for the last one's drawing.
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* more = find(u"ask.entry.more"_s);
+        return more && more->isVisible();
+    }, 30'000)) << "the answer's controls were not shown in 30 s";
 
     // Tab from the box walks the controls in order, each named, with its role and its focus shown.
     box->forceActiveFocus();
