@@ -187,16 +187,22 @@ Item {
                     }
                 }
             }
-            Text {
+            // Made when a Bluetooth microphone is first chosen.
+            OnFirstUse {
                 objectName: "recordSetup.bluetooth"
+                wanted: page.setup.bluetoothWarning
                 visible: page.setup.bluetoothWarning
                 Layout.topMargin: 10
                 Layout.fillWidth: true
-                text: qsTr("用蓝牙耳机的麦克风时，耳机里的声音会变差，转写也会差一些（系统切到通话模式）。只听不说的话，建议换成电脑自带的麦克风。")
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: Theme.system(12)
-                color: Theme.brandText
+                sourceComponent: Component {
+                    Text {
+                        text: qsTr("用蓝牙耳机的麦克风时，耳机里的声音会变差，转写也会差一些（系统切到通话模式）。只听不说的话，建议换成电脑自带的麦克风。")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Theme.system(12)
+                        color: Theme.brandText
+                    }
+                }
             }
             Text {
                 objectName: "recordSetup.speechNote"
@@ -400,31 +406,37 @@ Item {
                     onActivated: page.setup.toggleTips()
                 }
             }
-            ColumnLayout {
+            // Shut at start: its rows (long wrapped texts) are made when the list first opens.
+            OnFirstUse {
                 objectName: "recordSetup.tips"
+                wanted: page.setup.showTips
                 visible: page.setup.showTips
                 Layout.topMargin: 12
                 Layout.fillWidth: true
-                spacing: 6
-                Repeater {
-                    model: page.setup.tips
-                    delegate: RowLayout {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        spacing: Theme.space.s
-                        Item {
-                            Layout.preferredWidth: 14
-                            Layout.preferredHeight: 14
-                            Layout.alignment: Qt.AlignTop
-                            SymbolIcon { anchors.centerIn: parent; width: 11; height: 11; name: modelData.symbol; color: Theme.textSecondary }
-                        }
-                        Text {
-                            Layout.fillWidth: true
-                            text: modelData.text
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            font: Theme.caption
-                            color: Theme.textSecondary
+                sourceComponent: Component {
+                    ColumnLayout {
+                        spacing: 6
+                        Repeater {
+                            model: page.setup.tips
+                            delegate: RowLayout {
+                                required property var modelData
+                                Layout.fillWidth: true
+                                spacing: Theme.space.s
+                                Item {
+                                    Layout.preferredWidth: 14
+                                    Layout.preferredHeight: 14
+                                    Layout.alignment: Qt.AlignTop
+                                    SymbolIcon { anchors.centerIn: parent; width: 11; height: 11; name: modelData.symbol; color: Theme.textSecondary }
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: modelData.text
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    font: Theme.caption
+                                    color: Theme.textSecondary
+                                }
+                            }
                         }
                     }
                 }
