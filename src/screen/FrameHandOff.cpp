@@ -70,6 +70,7 @@ void FrameHandOff::end()
 
 void FrameHandOff::join()
 {
+    std::lock_guard hold(joining_);
     if (clock_.joinable())
         clock_.join();
 }

@@ -37,7 +37,8 @@ public:
     void resume(double adding);
     // No frame is handed after this returns, but one already being handed may still end.
     void end();
-    // The clock's thread is gone, and with it every frame it was handing.
+    // The clock's thread is gone, and with it every frame it was handing. Any thread but the clock's
+    // (a second stop may join while the first does).
     void join();
 
 private:
@@ -51,5 +52,6 @@ private:
     bool paused_ = false;
     double shift_ = 0;   // seconds cut out of the sound so far
     bool ended_ = false;
+    std::mutex joining_;
     std::thread clock_;
 };
