@@ -35,13 +35,15 @@ quint32 ScreenRecorder::windowOf(const ContentFilter& filter)
 }
 
 ScreenRecorder::ScreenRecorder(QString url, double audioStart, QByteArray display)
-    : url_(std::move(url)), audioStart_(audioStart), display_(std::move(display))
+    : url_(std::move(url)), audioStart_(audioStart), display_(std::move(display)), handOff_(audioStart)
 {
 }
 
 ScreenRecorder::~ScreenRecorder()
 {
+    handOff_.end();
     capture_.stop();
+    handOff_.join();
     queue_.sync([this] {
         if (writer_ && !answer_)
             writer_->cancel();  // dropped without a stop: nothing half-made stays
@@ -98,6 +100,7 @@ QCoro::Task<> ScreenRecorder::start(ContentFilter filter, std::optional<QRect> r
     options.cursor = true;
     options.display = display_;
 
+    handOff_.start(onFrame);
     // The encoder's set-up takes a moment: off the main thread.
     auto opening = inBackground([this, size, options] {
         QFile::remove(url_);
@@ -110,6 +113,7 @@ QCoro::Task<> ScreenRecorder::start(ContentFilter filter, std::optional<QRect> r
         queue_.sync([&] { writer_ = std::move(writer); });
         ScreenCapture::Callbacks callbacks;
         callbacks.onFrame = [this](ScreenFrame frame) {
+            handOff_.look(frame.picture);
             if (!frame.changed && waiting_.load() > 0)
                 return;  // the writer is busy: a look at an unchanged screen brings it nothing
             ++waiting_;
@@ -121,6 +125,7 @@ QCoro::Task<> ScreenRecorder::start(ContentFilter filter, std::optional<QRect> r
         callbacks.ready = [this] { return waiting_.load() < writerDepth; };
         callbacks.onStopped = [this](QString error) {
             AppLog::error(u"screen stream stopped: "_s + error);
+            handOff_.end();
             if (onStopped)
                 onStopped(error);
         };
@@ -156,10 +161,8 @@ void ScreenRecorder::sample(const ScreenFrame& frame)
     preview(frame.picture, p);
     // What waited long enough goes to the encoder, also while the screen stands still.
     writeHeld(p - shift_ - holdBack);
-    if ((pausedAt_ && p >= *pausedAt_) || p < resumedAt_) {
-        handOff(hostClockSeconds());
+    if ((pausedAt_ && p >= *pausedAt_) || p < resumedAt_)
         return;
-    }
     // The first picture written may be an idle look's: the first look (the whole screen) can
     // have come during a pause right after the start, and the screen stayed as it was since.
     bool write = frame.changed || !started_;
@@ -178,16 +181,6 @@ void ScreenRecorder::sample(const ScreenFrame& frame)
         }
         hold(frame.picture, p - shift_);
     }
-    handOff(hostClockSeconds());
-}
-
-void ScreenRecorder::handOff(double now)
-{
-    // Once a second by the clock, however many looks came meanwhile.
-    if (!onFrame || !lastFrame_ || pausedAt_ || now - lastHandOff_ < 1)
-        return;
-    lastHandOff_ = now;
-    onFrame(lastFrame_->toImage(), now - audioStart_ - shift_);
 }
 
 void ScreenRecorder::append(const Picture& picture, double writerTime)
@@ -237,11 +230,13 @@ void ScreenRecorder::preview(const Picture& picture, double now)
 
 void ScreenRecorder::pause(double at)
 {
+    handOff_.pause();
     queue_.async([this, at] { pausedAt_ = at; });
 }
 
 void ScreenRecorder::resume(double at, double adding)
 {
+    handOff_.resume(adding);
     queue_.async([this, at, adding] {
         if (!pausedAt_)
             return;
@@ -264,7 +259,9 @@ QCoro::Task<bool> ScreenRecorder::stop(std::optional<double> soundEnd)
 {
     double unset = std::numeric_limits<double>::infinity();
     stopAskedAt_.compare_exchange_strong(unset, hostClockSeconds());
+    handOff_.end();
     auto stopping = inBackground([this, soundEnd] {
+        handOff_.join();  // every frame handed on is in before the stop returns
         capture_.stop();
         bool answer = false;
         queue_.sync([&] { answer = finish(soundEnd); });

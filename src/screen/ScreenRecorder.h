@@ -3,6 +3,7 @@
 #include "base/SerialQueue.h"
 #include "platform/screen/ScreenCapture.h"
 #include "screen/ContentFilter.h"
+#include "screen/FrameHandOff.h"
 
 #include <QImage>
 #include <QRect>
@@ -40,8 +41,9 @@ public:
     std::function<void(QString)> onStopped;
     // Called on the preview queue about once a second with a picture at most 192 pixels high.
     std::function<void(QImage)> onPreview;
-    // Called on the writer queue once a second by the clock with the latest written picture
-    // (the same again while the screen stands still) and the present moment on the audio time line.
+    // Called once a second by a clock of its own (on a thread of its own, never waiting for the
+    // writer) with the capture's latest look (the same again while the screen stands still) and
+    // the present moment on the audio time line; set before the start. None after the stop.
     std::function<void(QImage, double)> onFrame;
 
     // Returns when capture runs; throws MediaError (the half-made file is then gone).
@@ -87,7 +89,6 @@ private:
     void hold(const Picture& picture, double writerTime);
     void writeHeld(double upTo);
     void preview(const Picture& picture, double now);
-    void handOff(double now);
 
     const QString url_;
     const double audioStart_;
@@ -109,7 +110,6 @@ private:
     double shift_ = 0;                    // writer time = host time − shift
     bool stopping_ = false;
     double lastPreview_ = -1e300;
-    double lastHandOff_ = -1e300;
     std::optional<bool> answer_;          // what the first stop said
 
     // Host time at which the first stop was asked for: the video ends there, however long a busy
@@ -117,6 +117,7 @@ private:
     std::atomic<double> stopAskedAt_{std::numeric_limits<double>::infinity()};
     std::atomic<int> waiting_{0};         // frames queued for the writer
     std::atomic<qint64> written_{0};
+    FrameHandOff handOff_;
     SerialQueue previewQueue_{QStringLiteral("kest.screen.preview")};
     SerialQueue queue_{QStringLiteral("kest.screen.writer")};  // last: it goes first, with its work done
 };

@@ -278,9 +278,10 @@ TEST_F(RecorderScreenTest, TheLiveSlideCollectorGetsAFrameASecondAndIsDrainedBef
                 }};
         };
         ASSERT_TRUE(begin(RecordingKind::online, false, u"en-US"_s, ScreenMode::on));
-        // Three frames handed on by the clock (the sound's length says nothing of that: a busy start
-        // hands over what it held at once); without the collector, as long a recording gets none.
-        ASSERT_TRUE(waitFor([&] { return capture ? frames.load() >= 3 : recorder->elapsed() >= 4.5; }, 60'000))
+        // Three frames handed on by the screen recorder's own clock, a second apart whatever the
+        // encoder does, and a video begun to merge (on a busy machine its first picture can come
+        // after them); without the collector, as long a recording gets none.
+        ASSERT_TRUE(waitFor([&] { return capture ? frames.load() >= 3 && videoRunsFor(1) : videoRunsFor(4.5); }, 60'000))
             << "three frames for the slide collector";
         EXPECT_EQ(recorder->slideCount(), capture ? 2 : 0);
         const auto meta = end();

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <vector>
@@ -462,6 +463,73 @@ TEST_F(ScreenRecorderTest, AChangeSkippedWhileTheWriterIsBehindComesWithTheNextF
     EXPECT_TRUE(near(next.centre, colours[1])) << next.centre.name().toStdString();
     for (size_t i = 1; i < seen.size(); ++i)
         EXPECT_GT(seen[i].time, seen[i - 1].time);
+}
+
+TEST_F(ScreenRecorderTest, TheSlideCollectorGetsTheLatestLookOnceASecondWhateverTheWriterDoes)
+{
+    struct Handed {
+        double time;  // on the audio time line, as handed
+        double at;    // host time it came
+        QColor centre;
+    };
+    std::mutex lock;
+    std::vector<Handed> handed;
+    const auto count = [&] {
+        std::lock_guard hold(lock);
+        return handed.size();
+    };
+    ContentFilter filter{ContentFilter::Style::window, {{window->id(), u"TestApp"_s, u"Slides"_s}}, {}, {}};
+    const double audioStart = hostClockSeconds();
+    auto r = recorder(audioStart);
+    // An encoder far behind, as on a busy machine: the writer's queue stands still from its first
+    // picture until the test lets it go.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> writerHeld{false};
+    r->onStarted = [&, released](double offset) {
+        started = offset;
+        writerHeld = true;
+        released.wait_for(std::chrono::seconds(60));
+        writerHeld = false;
+    };
+    r->onFrame = [&](QImage frame, double time) {
+        ASSERT_FALSE(frame.isNull());
+        const QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+        std::lock_guard hold(lock);
+        handed.push_back({time, hostClockSeconds(), centre});
+    };
+    await(r->start(filter, std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return writerHeld.load(); }, std::chrono::seconds(60)));
+    const size_t before = count();
+    const bool came = waitUntil([&] { return count() >= before + 3; }, std::chrono::seconds(30));
+    release.set_value();
+    ASSERT_TRUE(came) << "frames handed while the writer was held: " << count() - before;
+
+    // Nothing while paused; the clock goes on after the resume, on the time line without the pause.
+    const double pausedAt = hostClockSeconds();
+    r->pause(pausedAt);
+    const size_t atPause = count();
+    runFor(1.5);
+    const double resumedAt = hostClockSeconds();
+    r->resume(resumedAt, resumedAt - pausedAt);
+    EXPECT_LE(count(), atPause + 1);  // one may have been under way at the pause
+    ASSERT_TRUE(waitUntil([&] { return count() >= atPause + 3; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(await(r->stop()));
+    const size_t atStop = count();
+    runFor(1.2);
+    EXPECT_EQ(count(), atStop) << "a frame after the stop";
+
+    std::lock_guard hold(lock);
+    for (size_t i = 0; i < handed.size(); ++i) {
+        const Handed& h = handed[i];
+        EXPECT_TRUE(near(h.centre, colours[0])) << i << ": " << h.centre.name().toStdString();
+        const double cut = h.at > resumedAt ? resumedAt - pausedAt : 0;
+        EXPECT_NEAR(h.time, h.at - audioStart - cut, 0.3) << i;
+        EXPECT_TRUE(h.at < pausedAt + 0.1 || h.at >= resumedAt) << i << " came during the pause";
+        if (i > 0 && (handed[i - 1].at >= resumedAt || h.at < pausedAt)) {
+            EXPECT_NEAR(h.at - handed[i - 1].at, 1.0, 0.35) << i;
+        }
+    }
 }
 
 TEST(ScreenRecorderStart, AFailedStartLeavesNoFile)

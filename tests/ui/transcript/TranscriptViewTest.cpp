@@ -12,11 +12,13 @@
 #include "ui/session/transcript/TranscriptFindBar.h"
 #include "ui/session/transcript/TranscriptToolbar.h"
 
+#include <QJSValue>
 #include <QQuickTextDocument>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+
 
 using namespace Qt::StringLiterals;
 using namespace transcriptfixture;
@@ -425,4 +427,80 @@ TEST_F(UnproofreadView, TheListKeepsItsPlaceWhileProofreadingRewritesParagraphs)
     EXPECT_EQ(shown(u"transcript.paragraph.200"_s), row);  // the same delegate, repainted
     EXPECT_EQ(text->property("text").toString(), readable()[200].text);
     EXPECT_EQ(text->property("selectedText").toString(), selected);
+}
+
+TEST_F(TranscriptViewTest, EachSwitchOfWhatTheListShowsKeepsTheReadersPlaceAndItsRowsDrawn)
+{
+    show(1100, 760);
+    const auto rowAt = [&](double y) {
+        int row = -1;
+        QMetaObject::invokeMethod(list(), "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, list()->width() / 2),
+                                  Q_ARG(qreal, contentY() + y));
+        return row;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool whole;  // every paragraph listed after it: the reader's stays where it stood
+    } switches[] = {
+        {"the marks alone", [&] { tab->toolbar()->onlyMarks(QString()); }, false},
+        {"the whole raw text at once", [&] {
+             tab->toolbar()->showAll();
+             tab->toolbar()->setShowRaw(true);
+         }, true},
+        {"the proofread text", [&] { tab->toolbar()->setShowRaw(false); }, true},
+        {"the questions alone", [&] { tab->toolbar()->onlyMarks(u"question"_s); }, false},
+        {"the whole text", [&] { tab->toolbar()->showAll(); }, true},
+        {"the raw text", [&] { tab->toolbar()->setShowRaw(true); }, true},
+        {"the proofread text again", [&] { tab->toolbar()->setShowRaw(false); }, true},
+    };
+    // As the pictures go: a word found, the marks alone, then the whole raw text, then back, several
+    // times from where the last left the list (it stood at a place without rows, each raw one blank).
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("from where the last switch left the list, round " + std::to_string(round));
+        tab->findBar()->openFind(QVariant(u"gradient"_s));
+        tab->findBar()->stepFind(1);
+        still();
+        tab->findBar()->close();
+        still();
+        tab->toolbar()->onlyMarks(QString());
+        still();
+        EXPECT_TRUE(rowsDrawnInView()) << "the marks alone";
+        switches[1].change();
+        still();
+        EXPECT_TRUE(rowsDrawnInView()) << "the whole raw text";
+        switches[2].change();
+        still();
+        EXPECT_TRUE(rowsDrawnInView()) << "the proofread text";
+    }
+    // Several times, from a place a little further down each time: a place set from the rows as
+    // they stood before the list took the change in, or while it laid them out, left it where it
+    // had no rows, an empty view.
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& s : switches) {
+            SCOPED_TRACE(std::string(s.what) + ", round " + std::to_string(round));
+            // Scrolled by hand, once the list no longer holds the place of the last change.
+            ASSERT_TRUE(waitFor([&] {
+                const QVariant anchor = list()->property("anchor");
+                return anchor.isNull() || anchor.value<QJSValue>().isNull();
+            }));
+            list()->setProperty("contentY", contentY() + 90 + 40 * round);
+            still();
+            // The paragraph in the middle of the view, where the reader is, and where it stands.
+            const int middleRow = rowAt(list()->height() / 2);
+            const QModelIndex middle = tab->rows()->index(middleRow, 0);
+            const bool onParagraph = middle.data(TranscriptRows::kindRole).toString() == u"paragraph"_s;
+            const int paragraph = middle.data(TranscriptRows::paragraphRole).toInt();
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(list(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, middleRow));
+            const double y = item ? item->mapToItem(list(), QPointF(0, 0)).y() : 0;
+            s.change();
+            still();
+            EXPECT_TRUE(rowsDrawnInView());
+            if (s.whole && onParagraph && item) {
+                EXPECT_EQ(tab->rows()->index(rowAt(y + 4), 0).data(TranscriptRows::paragraphRole).toInt(), paragraph)
+                    << "the reader's paragraph is no longer where it stood, " << y << " px down the view";
+            }
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include "ui/session/commands/PageKeys.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -18,7 +19,10 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
 
 namespace transcriptfixture {
 
@@ -118,6 +122,63 @@ Window {
                 return same >= 3;
             },
             5000);
+    }
+
+    // Whether the rows show where the list stands: the part of its view between its head and the
+    // room under its last row holds rows the list placed there, and they are drawn, band by band.
+    // Says where the list stood when they did not.
+    ::testing::AssertionResult rowsDrawnInView()
+    {
+        QQuickItem* l = list();
+        if (!l)
+            return ::testing::AssertionFailure() << "no list";
+        const double top = contentY();
+        const double bottom = top + l->height();
+        auto* head = l->property("headerItem").value<QQuickItem*>();
+        const double rowsFrom = std::max(top, head ? head->y() + head->height() : top);
+        auto* foot = l->property("footerItem").value<QQuickItem*>();
+        const double rowsTo = std::min(bottom, foot ? foot->y() : bottom);
+        const auto where = [&] {
+            return "the list at contentY " + std::to_string(top) + " (originY " +
+                   std::to_string(l->property("originY").toDouble()) + ", contentHeight " +
+                   std::to_string(l->property("contentHeight").toDouble()) + "), its rows from " +
+                   std::to_string(rowsFrom);
+        };
+        if (rowsTo - rowsFrom < 60)
+            return ::testing::AssertionSuccess();  // the head or the room under the rows fills the view
+        // The list's own rows where the view shows them (rows stand a few pixels apart).
+        int index = -1;
+        for (double y = rowsFrom + 2; index < 0 && y < std::min(rowsTo, rowsFrom + 120); y += 4)
+            QMetaObject::invokeMethod(l, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, l->width() / 2),
+                                      Q_ARG(qreal, y));
+        QQuickItem* row = nullptr;
+        if (index >= 0)
+            QMetaObject::invokeMethod(l, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index));
+        if (!row)
+            return ::testing::AssertionFailure() << "no row placed at the top of the rows' part of the view: " << where();
+        // Drawn: every band of 120 pixels of that part holds something besides the background.
+        window->update();
+        const QImage image = window->grabWindow();
+        const QRectF view = l->mapRectToScene(QRectF(0, 0, l->width(), l->height()));
+        const QColor background = window->color();
+        const double dpr = image.devicePixelRatio();
+        for (double y = rowsFrom - top; y + 120 <= rowsTo - top; y += 120) {
+            bool ink = false;
+            for (int py = int((view.top() + y) * dpr); !ink && py < int((view.top() + y + 120) * dpr); ++py)
+                for (int px = int(view.left() * dpr); px < int((view.right() - 16) * dpr); ++px) {
+                    const QColor c = image.pixelColor(px, py);
+                    if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                            std::abs(c.blue() - background.blue()) > 60) {
+                        ink = true;
+                        break;
+                    }
+                }
+            if (!ink)
+                return ::testing::AssertionFailure()
+                       << "nothing drawn " << y << " to " << y + 120 << " px down the view, with row " << index
+                       << " placed at " << row->y() << ": " << where();
+        }
+        return ::testing::AssertionSuccess();
     }
 
     QPointF centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }

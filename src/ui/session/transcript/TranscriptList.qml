@@ -68,26 +68,33 @@ ListView {
         function onRowsDidChange() {
             if (!list.anchor)
                 return
+            list.forceLayout()
             list.keepAnchor()
             anchorHold.restart()
         }
     }
 
-    // While rows change (a job rewriting paragraphs, the head growing or shrinking), the row in
-    // the middle of the view, where the reader is, stays where it stands on screen: for a moment
-    // after each change, each move of that row's item (the list laying out rows above it that
-    // grew or shrank) and each change of the content's extent put it back.
+    // While rows change (a job rewriting paragraphs, the head growing or shrinking) and when they
+    // are replaced (the marks alone or the whole text, raw or proofread), the row in the middle of
+    // the view, where the reader is, stays where it stands on screen: for a moment after each
+    // change, each move of that row's item (the list laying out rows above it that grew or shrank)
+    // and each change of the content's extent put it back. Only ever from outside the list's own
+    // layout: the list first takes the change in (its items stood where the rows were before, an
+    // index naming another row now), and a move seen while it lays its rows out is put right once
+    // it is done. A place set inside its layout was left without rows, which the list then no
+    // longer built: an empty transcript.
     property var anchor: null
     property Item anchorItem: null
     Timer { id: anchorHold; interval: 250; onTriggered: { list.anchor = null; list.anchorItem = null } }
-    onContentHeightChanged: keepAnchor()
-    onOriginYChanged: keepAnchor()
+    onContentHeightChanged: Qt.callLater(list.keepAnchor)
+    onOriginYChanged: Qt.callLater(list.keepAnchor)
     Connections {
         target: list.anchorItem
-        function onYChanged() { list.keepAnchor() }
+        function onYChanged() { Qt.callLater(list.keepAnchor) }
     }
     function topAnchor() {
         // At the top the head and the first rows stay in view as they grow.
+        list.forceLayout()
         if (list.moving || glide.running || list.count === 0 || list.atYBeginning)
             return null
         const row = list.indexAt(list.width / 2, list.contentY + list.height / 2)
@@ -99,11 +106,20 @@ ListView {
         if (!list.anchor || list.moving || glide.running)
             return
         const row = list.tab.listedRowOf(list.anchor.key)
-        const item = row >= 0 ? list.itemAtIndex(row) : null
+        if (row < 0)
+            return  // not listed now: the list stays where it stands
+        let item = list.itemAtIndex(row)
+        if (!item) {
+            // Not built where the list stands (many rows came before it): built there by the
+            // list's own layout.
+            list.positionViewAtIndex(row, ListView.Beginning)
+            item = list.itemAtIndex(row)
+        }
         list.anchorItem = item
         if (!item)
             return
-        const y = item.y - list.anchor.offset
+        const bottom = Math.max(list.originY, list.originY + list.contentHeight - list.height)
+        const y = Math.min(Math.max(item.y - list.anchor.offset, list.originY), bottom)
         if (Math.abs(list.contentY - y) > 0.5)
             list.contentY = y
     }
