@@ -71,14 +71,14 @@ protected:
     QString id = u"2025-05-01 09.00.00"_s;
 };
 
-// `latest`: the latest time each slide may be dated at.
+// `latest`: the latest time each slide may be dated at; `early`: how long before it was asked for.
 void checkSlides(const char* what, const std::vector<Slide>& slides, const std::vector<Shown>& shown,
-                 const std::function<double(size_t)>& latest)
+                 const std::function<double(size_t)>& latest, double early = 0.3)
 {
     SCOPED_TRACE(what);
     ASSERT_EQ(slides.size(), shown.size()) << "kept: " << slidesSaid(slides);
     for (size_t i = 0; i < shown.size(); ++i) {
-        EXPECT_GE(slides[i].time, shown[i].at - 0.3) << "slide " << i + 1;
+        EXPECT_GE(slides[i].time, shown[i].at - early) << "slide " << i + 1;
         EXPECT_LE(slides[i].time, latest(i)) << "slide " << i + 1;
         for (const QString& word : shown[i].words)
             EXPECT_TRUE(slides[i].text.contains(word)) << word.toStdString() << " in " << slides[i].text.toStdString();
@@ -188,8 +188,12 @@ TEST_F(SlideShowTest, ThreeSlidesAreCollectedLiveAndExtractedFromTheVideo)
     ASSERT_EQ(count, std::optional(3));
     EXPECT_EQ(progress.back(), 1.0);
     const auto extracted = store.slides(id);
-    // From the video, by its pictures' own times: within a look of the capture's taking it.
-    checkSlides("extracted", extracted, shown, [&](size_t i) { return std::max(shown[i].at, shown[i].taken) + 1.3; });
+    // From the video, by its pictures' own times: within a look of the capture's taking it. The
+    // second before a key frame may be read from the key frame, up to half a second after it (the
+    // reader's tolerance, which spares decoding the frames between), so a slide that comes with a
+    // key frame may be dated that much before it showed.
+    checkSlides("extracted", extracted, shown, [&](size_t i) { return std::max(shown[i].at, shown[i].taken) + 1.3; },
+                0.3 + 0.5);
     EXPECT_EQ(extracted[0].file, Slides::fileName(1, extracted[0].time));
     const QJsonDocument index = QJsonDocument::fromJson(readFile(store.slidesIndexURL(id)));
     ASSERT_TRUE(index.isArray());
