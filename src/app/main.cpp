@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/model/AppServices.h"
 #include "ask/AskJobs.h"
+#include "base/BackgroundPool.h"
 #include "captions/CaptionLiveService.h"
 #include "exchange/ExchangeJobs.h"
 #include "exchange/ShareCenter.h"
@@ -110,6 +111,7 @@ int main(int argc, char* argv[])
             delegate.openURLs(request);
     });
     const int status = QApplication::exec();
+    settleBackgroundWork();
     // The quit path has run to its end (a recording finished, nothing left to save).
     AppRelaunch::startPending();
     return status;

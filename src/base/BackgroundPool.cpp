@@ -17,3 +17,8 @@ QThreadPool* backgroundPool()
     }();
     return pool;
 }
+
+void settleBackgroundWork(std::chrono::milliseconds limit)
+{
+    backgroundPool()->waitForDone(int(limit.count()));
+}

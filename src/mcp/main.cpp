@@ -1,3 +1,4 @@
+#include "base/BackgroundPool.h"
 #include "base/Paths.h"
 #include "mcp/AIReadLink.h"
 #include "mcp/Library.h"
@@ -81,5 +82,6 @@ int main(int argc, char* argv[])
 
     const Server server(tools);
     server.run();
+    settleBackgroundWork();
     return 0;
 }

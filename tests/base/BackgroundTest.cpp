@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
@@ -93,4 +94,29 @@ TEST(Background, TheAppsSourcesLeaveQtsPoolToQt)
     }
     EXPECT_TRUE(read) << "the sources were not found under " << ORLATCH_SOURCE_DIR;
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// The end of each main waits for the pool's work (the application and Qt's globals go next), and
+// work that hangs holds the exit only as long as the limit.
+TEST(Background, TheEndOfMainWaitsForThePoolsWorkWithinItsLimit)
+{
+    std::atomic<bool> ended{false};
+    backgroundPool()->start([&ended] {
+        QThread::msleep(300);
+        ended = true;
+    });
+    settleBackgroundWork(std::chrono::seconds(60));
+    EXPECT_TRUE(ended);
+
+    QSemaphore hung;
+    std::atomic<bool> released{false};
+    backgroundPool()->start([&hung, &released] {
+        hung.acquire();
+        released = true;
+    });
+    settleBackgroundWork(std::chrono::milliseconds(100));
+    EXPECT_FALSE(released) << "returned only once the hung work ended";
+    hung.release();
+    settleBackgroundWork(std::chrono::seconds(60));
+    EXPECT_TRUE(released);
 }

@@ -1,3 +1,5 @@
+#include "base/BackgroundPool.h"
+
 #include <gtest/gtest.h>
 
 #ifdef ORLATCH_TEST_GUI
@@ -177,5 +179,7 @@ int main(int argc, char** argv)
 #endif
     TestApplication app(argc, argv);
     passedOn = qInstallMessageHandler(failOnViewFaults);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    settleBackgroundWork();
+    return result;
 }
