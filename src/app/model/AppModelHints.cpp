@@ -34,8 +34,11 @@ std::optional<QString> AppModel::languageHint(const SessionMeta& meta)
         it != languageHints_.constEnd() && it->locale == meta.locale)
         return it->suggestion;
 
+    // The model's own copy of the transcript, which the page has read already: reading the
+    // file again took a two-hour recording's first opening 25 ms of the main thread.
+    const auto cached = transcript(meta.id);
     QStringList texts;
-    for (const TranscriptSegment& segment : store_.transcript(meta.id)) {
+    for (const TranscriptSegment& segment : cached->segments) {
         if (texts.size() == hintSegments)
             break;
         texts.append(segment.text);
