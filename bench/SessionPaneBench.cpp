@@ -6,7 +6,9 @@
 // the page's head (or its report view). A 1 ms timer beats on the main thread all
 // along; a stall is the gap between two beats, from the route's change until 2 s
 // after the first paint. The anchors, measured in the same run, are the same
-// window idle for 2 s and a half-hour recording (200 segments) opened the same way.
+// window idle for 2 s and a half-hour recording (200 segments) opened the same way. Ten more
+// openings come straight from the half-hour recording's page (`from_page_…`): the page taken
+// down falls into them.
 // Run under an X server (QT_QPA_PLATFORM=xcb) for a real render.
 
 #include "SessionFixture.h"
@@ -31,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -248,24 +251,28 @@ int linesBuilt(QQuickItem* root)
     }));
 }
 
-Opening openOnce(Harness& h, AppModel& m, const SessionMeta& meta, bool report)
+// From the help page (`fromHelp`), which holds next to nothing, so that only this page's opening is
+// timed; else straight from the page on screen, whose taking down falls into the opening.
+Opening openOnce(Harness& h, AppModel& m, const SessionMeta& meta, bool report, bool fromHelp = true)
 {
     const int lines = report ? 0 : shownLines(m.store().summary(meta.id).value_or(QString()));
-    // From a page that holds next to nothing, so that only this page's opening is timed.
-    m.setRoute(Route::help());
-    waitFor([&] { return h.main_->page() == u"help"_s; }, 10'000);
+    if (fromHelp) {
+        m.setRoute(Route::help());
+        waitFor([&] { return h.main_->page() == u"help"_s; }, 10'000);
+    }
     QCoreApplication::processEvents();
     QTest::qWait(300);
 
     // The frame that synchronised the page's items into the scene; the next swap shows it.
     const QString shown = report ? u"session.reportWeb.view"_s : u"session.title"_s;
-    std::atomic<bool> synced = false, whole = false;
+    std::atomic<bool> routed = false, synced = false, whole = false;
     std::atomic<qint64> paintedAt = 0, summaryAt = 0;
     Beats beats;
     const auto syncing = QObject::connect(
         h.window_, &QQuickWindow::afterSynchronizing, h.window_,
         [&] {
-            if (!synced && benchShown(h.window_->contentItem(), shown))
+            // Not the page on screen before the route's change.
+            if (!synced && routed && benchShown(h.window_->contentItem(), shown))
                 synced = true;
             if (synced && lines && !whole && linesBuilt(h.window_->contentItem()) == lines)
                 whole = true;
@@ -287,6 +294,7 @@ Opening openOnce(Harness& h, AppModel& m, const SessionMeta& meta, bool report)
     beats.watch(
         [&] {
             routedAt = beats.now();
+            routed = true;
             traceMoment(meta.duration > 3600 ? "opening the two-hour page" : "opening the half-hour page");
             m.setRoute(Route::session(meta.id));
             h.window_->update();
@@ -356,6 +364,22 @@ void openPage(benchmark::State& state, bool report)
             else
                 summaries.push_back(b.summaryPaintedMs);
         }
+        // The same page opened straight from the half-hour recording's, as a click in the sidebar does:
+        // the page it replaces is taken down in the same stretch.
+        std::vector<double> fromPagePaint, fromPageStall;
+        for (int run = 0; run < 10; ++run) {
+            (void)openOnce(h, m, shortOne, true);
+            const Opening b = openOnce(h, m, longOne, report, false);
+            if (b.firstPaintMs < 0) {
+                state.SkipWithError("the page was not painted");
+                return;
+            }
+            fromPagePaint.push_back(b.firstPaintMs);
+            fromPageStall.push_back(b.longestStallMs);
+        }
+        state.counters["from_page_first_paint_longest_ms"] = longest(fromPagePaint);
+        state.counters["from_page_stall_longest_ms"] = longest(fromPageStall);
+        state.counters["from_page_stall_median_ms"] = median(fromPageStall);
         // The page's view models alone, built and rendered once, without the window.
         std::vector<double> models;
         for (int run = 0; run < 5; ++run) {
@@ -410,7 +434,10 @@ public:
         const double ms = double(took.nsecsElapsed()) / 1e6;
         if (ms >= 3) {
             const Sched after = sched();
-            std::fprintf(stderr, "at %.1f ms: turn %.1f ms (on a core %.1f, waiting for one %.1f): event %d to %s \"%s\"\n", sinceStartMs(), ms,
+            timespec mono{};
+            clock_gettime(CLOCK_MONOTONIC, &mono);
+            std::fprintf(stderr, "at %.1f ms (monotonic %.4f s): turn %.1f ms (on a core %.1f, waiting for one %.1f): event %d to %s \"%s\"\n", sinceStartMs(),
+                         double(mono.tv_sec) + double(mono.tv_nsec) / 1e9, ms,
                          double(after.ran - before.ran) / 1e6, double(after.waited - before.waited) / 1e6, type,
                          kind, qPrintable(name));
         }
