@@ -1,5 +1,7 @@
 #include "player/PlayerMedia.h"
 
+#include "support/MadeMedia.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QStandardPaths>
@@ -14,11 +16,10 @@ namespace PlayerMedia {
 
 namespace {
 
+// The arguments end with the file to write.
 bool ffmpeg(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(u"ffmpeg"_s, QStringList{u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-y"_s} + arguments);
-    return process.waitForFinished(120'000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return MadeMedia::make(arguments.first(arguments.size() - 1), arguments.last());
 }
 
 QString tones(double seconds)

@@ -7,12 +7,12 @@
 #include "library/SpeakerFile.h"
 #include "library/TranscriptParagraph.h"
 #include "library/TranscriptSegment.h"
+#include "support/MadeMedia.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -154,11 +154,9 @@ QString audio()
         if (ffmpeg.isEmpty() || !folder.isValid())
             return {};
         const QString path = folder.filePath(u"audio.m4a"_s);
-        QProcess p;
-        p.start(ffmpeg, {u"-loglevel"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                         u"anullsrc=r=16000:cl=mono"_s, u"-t"_s, QString::number(length), u"-c:a"_s, u"aac"_s,
-                         u"-b:a"_s, u"16k"_s, path});
-        if (!p.waitForFinished(120'000) || p.exitCode() != 0)
+        if (!MadeMedia::make({u"-f"_s, u"lavfi"_s, u"-i"_s, u"anullsrc=r=16000:cl=mono"_s, u"-t"_s,
+                              QString::number(length), u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"16k"_s},
+                             path))
             return {};
         return path;
     }();
