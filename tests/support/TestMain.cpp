@@ -114,6 +114,15 @@ std::unique_ptr<QTemporaryDir> ownDesktop()
     const QByteArray path0 = qgetenv("PATH");
     set("PATH", path + u"/bin:"_s + QString::fromLocal8Bit(path0.isEmpty() ? QByteArray("/usr/bin:/bin") : path0));
 
+    // Mesa's shaders compiled for its software renderer, in one folder of the build's for every
+    // test program: with the cache in each test's home, every window of every test compiled them
+    // again (a fixture's home goes with it, and Mesa keeps the folder it first found), which was
+    // most of a picture test's time. Only compiled code lies there, found by a digest of the
+    // shader, its state and the driver's build: what one test left can change how fast another
+    // draws, never what it draws or finds.
+    set("MESA_SHADER_CACHE_DIR", QString::fromUtf8(ORLATCH_TEST_SHADER_CACHE));
+    unsetenv("MESA_SHADER_CACHE_DISABLE");
+
     set("ORLATCH_TEST_DESKTOP", path);
     return root;
 }

@@ -466,7 +466,6 @@ TEST(PlayerDesktop, DrivenUnderAnXServerAndAWindowManager)
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     env.insert(QString::fromLatin1(desktopVariable), u"1"_s);
     env.insert(u"ORLATCH_PLAYER_SHOTS"_s, folder);
-    env.insert(u"MESA_SHADER_CACHE_DISABLE"_s, u"true"_s);  // each test's home is its own
     env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);  // the appearance is the one asked for, not the desktop's
     for (const QString& language : {u"zh"_s, u"en"_s}) {
         for (const QString& appearance : {u"light"_s, u"dark"_s}) {
