@@ -107,6 +107,14 @@ smoke)
     ;;
 long)
     jobs=${ORLATCH_FUZZ_JOBS:-4}
+    # The cores this script may use (a caller's taskset), each process on one of them.
+    cores=()
+    IFS=, read -ra ranges <<<"$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status)"
+    for range in "${ranges[@]}"; do
+        for ((c = ${range%-*}; c <= ${range#*-}; c++)); do
+            cores+=("$c")
+        done
+    done
     for harness in "${harnesses[@]}"; do
         name=$(basename "$harness")
         seeds "$harness"
@@ -117,7 +125,7 @@ long)
             logs+=("$build/logs/$name-long-$j.log")
             # Each on a core of its own, from the last down: the decoders then make no threads of
             # their own, and an input runs the same way each time.
-            taskset -c $(($(nproc) - 1 - j % $(nproc))) nice -n "${ORLATCH_FUZZ_NICE:-10}" \
+            taskset -c "${cores[${#cores[@]} - 1 - j % ${#cores[@]}]}" nice -n "${ORLATCH_FUZZ_NICE:-10}" \
                 bash -c 'fuzz "$@"' _ "$harness" "$build/corpus/$name" "${logs[j]}" \
                 -runs=$(((runs + jobs - 1) / jobs)) &
             pids+=($!)
