@@ -70,7 +70,13 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
 
 AppDelegate::~AppDelegate()
 {
+    // The windows go first, while every member is still whole: taking the record page down stops
+    // its sound check, whose end this delegate answers (with members declared after the engine,
+    // already gone by the time the engine would go by itself: a crash on every quit while a check ran).
     delete popover_;
+    popover_ = nullptr;
+    disconnect(firstCheckEnd_);
+    engine_.reset();
 }
 
 QQmlApplicationEngine& AppDelegate::engine()

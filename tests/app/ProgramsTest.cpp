@@ -1,3 +1,5 @@
+#include "platform/audio/SoundDaemon.h"
+#include "support/Need.h"
 #include "support/TempHome.h"
 
 #include <QDeadlineTimer>
@@ -88,6 +90,35 @@ TEST(Programs, AppStartsLogsAndQuitsOnSigterm)
     EXPECT_EQ(app.exitCode(), 0);
     const QList<QByteArray> lines = readFile(log).split('\n');
     EXPECT_EQ(lines.size(), 2);  // one line and the empty rest after it
+}
+
+// A returning user's start listens to the microphone and the computer's output at once (the
+// record page's sound check, three minutes); the system's SIGTERM (a logout, a shutdown) then
+// takes the window down while the check still runs, which ends the check with it.
+TEST(Programs, AppQuitsOnSigtermWhileItsSoundCheckListens)
+{
+    ORLATCH_NEED(SoundDaemon::available(), "pulseaudio and pulseaudio-utils");
+    TempHome home;
+    SoundDaemon daemon;  // PULSE_SERVER points at it while it lives
+    writeFile(home.path(u".config/Orlatch/settings.json"_s),
+              R"({"welcomed": true, "spotlight.recordTips": true, "spotlight.videoButton": true})");
+    QProcess app;
+    app.setProcessEnvironment(appEnvironment(home));
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(QString::fromUtf8(ORLATCH_APP_PATH), {});
+    ASSERT_TRUE(app.waitForStarted());
+    // The check listens: the app's capture streams are on the daemon.
+    const auto listening = [&] {
+        return daemon.pactl({u"list"_s, u"short"_s, u"source-outputs"_s})
+            .value_or(QString())
+            .contains(u"protocol-native"_s);
+    };
+    ASSERT_TRUE(eventually(listening)) << "the sound check never listened";
+
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(30'000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "the app crashed on its way out";
+    EXPECT_EQ(app.exitCode(), 0);
 }
 
 TEST(Programs, ALaterStartHandsItsLinkToTheRunningApp)

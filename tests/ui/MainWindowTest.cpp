@@ -20,6 +20,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -145,6 +146,30 @@ TEST_F(MainWindow, ItsStartReadsNoDocumentItDoesNotShow)
     for (const QString& unread : {u"QtQuick/Dialogs"_s, u"AlertPopup.qml"_s, u"OutlineSheetView.qml"_s,
                                   u"LinkSheetView.qml"_s, u"AppChooser.qml"_s, u"LiveRecording.qml"_s})
         EXPECT_FALSE(all.contains(unread)) << unread.toStdString() << " was read with the window";
+}
+
+// The window's first page is made once: the page's key taking its first value and the page
+// loader's completion both asked for it, and the record page was made twice at every start.
+TEST_F(MainWindow, ItsStartMakesItsFirstPageOnce)
+{
+    MainCommands commands([] {});
+    QQmlApplicationEngine engine;
+    QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Orlatch/Main/MainWindow.qml"_s));
+    std::unique_ptr<QObject> made(component.beginCreate(engine.rootContext()));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    component.setInitialProperties(made.get(), {{u"commands"_s, QVariant::fromValue(&commands)},
+                                                {u"view"_s, QVariant::fromValue(static_cast<QObject*>(&view()))}});
+    auto* window = qobject_cast<QQuickWindow*>(made.get());
+    ASSERT_TRUE(window);
+    QObject* page = findIn(window, u"main.page"_s);
+    ASSERT_TRUE(page) << "the page loader is there before the window is complete";
+    QSignalSpy pages(page, SIGNAL(loaded()));
+    ASSERT_TRUE(pages.isValid());
+    component.completeCreate();
+    QObject* shown = page->property("item").value<QObject*>();
+    ASSERT_TRUE(shown) << "the loader shows no page";
+    EXPECT_EQ(shown->objectName(), u"recordPane"_s);
+    EXPECT_EQ(pages.count(), 1) << "the first page was made more than once";
 }
 
 // A question shows over the window and answers through its callback; nothing waits for it.

@@ -69,8 +69,11 @@ ApplicationWindow {
                 // fresh view state. A recording's page is made a little each frame; what it is opened
                 // at (a moment, a search) waits in the model until the page says it is on screen.
                 property string key: window.view.pageKey
-                onKeyChanged: show()
-                Component.onCompleted: show()
+                // The first page is made once the loader is complete: the key takes its first value
+                // before that, and a page asked for then was made and dropped at once (at every start).
+                property bool complete: false
+                onKeyChanged: if (complete) show()
+                Component.onCompleted: { complete = true; show() }
                 function show() {
                     const files = {
                         record: "WindowRecordPage.qml", session: "WindowSessionPage.qml", series: "WindowSeriesPage.qml",
