@@ -132,20 +132,28 @@ protected:
     // The dialog open, once it lists the files of `in` (which it is turned to, when given). The
     // folder model reads a folder on a thread of its own and keeps showing the folder before
     // until it has: the count alone may be the folder the dialog opened in (the build's, whose
-    // one subfolder a Return would then open instead of picking a file).
-    void shows(QObject* dialog, int files, const std::optional<QString>& in)
+    // one subfolder a Return would then open instead of picking a file). `turn`: the dialog is
+    // turned to `in`; else it must have opened there itself. An empty list counts once the model
+    // has read `in` (before, it may still show the folder before, and a Tab then goes elsewhere).
+    void shows(QObject* dialog, int files, const std::optional<QString>& in, bool turn = true)
     {
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 10'000))
             << dialog->objectName().toStdString() << " did not open";
-        if (in)
+        if (in && turn)
             dialog->setProperty("currentFolder", QUrl::fromLocalFile(*in));
         QQuickItem* list = nullptr;
+        const auto read = [&] {
+            auto* rows = list ? list->property("model").value<QObject*>() : nullptr;
+            constexpr int ready = 1;  // FolderListModel.Ready
+            return rows && rows->property("folder").toUrl() == QUrl::fromLocalFile(*in)
+                   && rows->property("status").toInt() == ready;
+        };
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 list = shownNamed(window->contentItem(), u"fileDialogListView"_s);
                 const QStringList paths = listed(list);
-                return list && paths.size() == files && list->hasActiveFocus()
+                return list && paths.size() == files && list->hasActiveFocus() && (!in || read())
                        && std::all_of(paths.begin(), paths.end(),
                                       [&](const QString& p) { return !in || QFileInfo(p).absolutePath() == *in; });
             },
@@ -241,7 +249,7 @@ TEST_F(FileDialogScenario, EveryFileDialogTakesAFilePickedWithTheKeyboard)
     click(u"vocab.export"_s);
     click(u"vocab.export.csv"_s);
     QObject* exportWords = object(u"vocab.exportDialog"_s);
-    shows(exportWords, 0, std::nullopt);  // in the folder of the name it suggests
+    shows(exportWords, 0, documents, false);  // in the folder of the name it suggests
     key(Qt::Key_Tab);                     // to the name
     QQuickItem* name = shownNamed(window->contentItem(), u"fileNameTextField"_s);
     ASSERT_TRUE(name && name->hasActiveFocus());
