@@ -937,6 +937,15 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
             at = end;
         }
     }
+    // One speaker's turn goes on over a short pause: in noise the soft ends of
+    // a voice's words vanish into such pauses, and what was heard is one turn.
+    std::vector<Segment> turns;
+    for (const Segment& s : result.segments)
+        if (!turns.empty() && turns.back().speaker == s.speaker && s.start - turns.back().end <= tuning_.turnPause)
+            turns.back().end = s.end;
+        else
+            turns.push_back(s);
+    result.segments = std::move(turns);
     for (const auto& [speaker, list] : framesOf) {
         auto voice = VoiceVector::of(f, list);
         if (!voice.empty())

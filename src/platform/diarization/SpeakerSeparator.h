@@ -29,7 +29,8 @@
 // checked once more on those labels. A speaker needs a share of the speech,
 // unless their windows come in turns of their own (fewer runs of consecutive
 // windows than chance would give): one who says a few seconds in a long talk
-// is kept, a voice's scattered fragments are not. Needs no model files.
+// is kept, a voice's scattered fragments are not. A speaker's turn goes on
+// over a pause shorter than half a second. Needs no model files.
 class SpeakerSeparator {
 public:
     struct Segment {
@@ -63,6 +64,8 @@ public:
         double switchInside = 80;
         double switchAtPause = 8;
         int components = 16; // of each speaker's mixture
+        // Turns: one speaker's speech this little apart (seconds) is one turn.
+        double turnPause = 0.5;
     };
 
     static constexpr int sampleRate = 16000;

@@ -318,3 +318,24 @@ TEST(SpeakerSeparatorTest, AShortShareInATurnOfItsOwnIsKept)
     EXPECT_LT(errorRates(talk, result.segments).total(), 0.05);
     EXPECT_EQ(speakersIn(SpeakerSeparator().separate(dithered(talk.samples, 1))), speakersIn(result));
 }
+
+// A speaker's turn goes on over the short pauses inside it: a man spelling, a
+// letter every 0.22 to 0.38 s, beside a flite voice is a turn for each of his
+// turns, not a turn a letter, and the speech between his letters is his (in
+// noise the soft ends of any voice's words leave such pauses); the change of
+// speaker is still where a turn ends.
+TEST(SpeakerSeparatorTest, ATurnGoesOnOverShortPauses)
+{
+    ORLATCH_NEED(fliteAvailable(), "flite");
+    QTemporaryDir folder;
+    const Conversation talk = spelledConversation(u"rms"_s, 60, {false, -60}, 3, folder.path());
+    ORLATCH_NEED(!talk.samples.empty(), "klettres-data");
+    const SpeakerSeparator::Result result = SpeakerSeparator().separate(talk.samples);
+    ASSERT_EQ(speakersIn(result), 2);
+    const ErrorRates r = errorRates(talk, result.segments);
+    EXPECT_LT(r.missed, 0.05);
+    EXPECT_LT(r.confusion, 0.05);
+    EXPECT_LT(r.falseAlarm, 0.02);
+    EXPECT_LE(result.segments.size(), talk.turns.size() + 2)
+        << result.segments.size() << " found for " << talk.turns.size() << " turns";
+}
