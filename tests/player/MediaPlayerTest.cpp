@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 #include <QVideoFrame>
@@ -715,6 +716,39 @@ TEST_F(MediaPlayerTest, AHeldSoundThreadNeverHoldsThePlayersOwner)
     let();
     watchdog.join();
     EXPECT_TRUE(waitUntil([&] { return hold->thread.isNull(); }));
+}
+
+// The sound server stops answering (its process held): a play it never answers pauses and says
+// the sound was lost, the player goes meanwhile, and once the server answers again play goes on.
+TEST_F(MediaPlayerTest, ASoundServerThatStopsAnsweringNeverHoldsThePlayer)
+{
+    auto player = std::make_unique<MediaPlayer>();
+    load(*player, audio, std::nullopt, 0);
+    QSignalSpy started(&player->engine(), &PlaybackEngine::soundStarted);
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return !started.isEmpty(); }));  // connected
+    player->pause();
+
+    const pid_t daemon = pid_t(soundDaemon()->pid());
+    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
+    auto resume = qScopeGuard([daemon] { ::kill(daemon, SIGCONT); });
+    player->seek(4);
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return !player->playing(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(player->soundLost());
+    EXPECT_EQ(player->clock()->time(), 4);
+    player->play();
+    player.reset();
+
+    resume.dismiss();
+    ::kill(daemon, SIGCONT);
+    MediaPlayer again;
+    load(again, audio, std::nullopt, 0);
+    QSignalSpy startedAgain(&again.engine(), &PlaybackEngine::soundStarted);
+    again.play();
+    ASSERT_TRUE(waitUntil([&] { return !startedAgain.isEmpty() && again.engine().position() > 0.5; }));
+    EXPECT_TRUE(again.playing());
+    again.pause();
 }
 
 // The sound server itself ends while playing; once a server is back, play goes on there.
