@@ -49,7 +49,18 @@ void hold(QObject* object)
     QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
 }
 
+// Hidden by itself before its loader lets it go: taken from its hidden parent, it would be shown
+// again for a moment through its whole tree (a web view among it) before the loader hides it.
+void hideFirst(QObject* object)
+{
+    if (auto* item = qobject_cast<QQuickItem*>(object))
+        item->setVisible(false);
+}
+
 // The Loaders and Repeaters under `object` that are not inside another one: what empties first.
+// Nothing else goes before the object that holds it: a control's or a layout's own pointers and
+// its style's bindings reach into its children while they are attached, so an item leaves its
+// holder only through the holder's own way of letting go.
 void collectParts(QObject* object, std::vector<QObject*>& out)
 {
     for (QObject* child : object->children()) {
@@ -100,9 +111,15 @@ void Teardown::takeDown(QObject* part, QObject* loader)
     }
     if (auto* window = qobject_cast<QWindow*>(part))
         window->hide();
+    // A loader still making its part goes at once, as the page's deletion would have taken it: told to
+    // drop the part instead, it would leave the half-made part inside itself, hidden, for a deletion
+    // that then shows it again through its layouts while they are going (a crash).
+    std::vector<QPointer<QObject>> making;
     for (QObject* object : inside)
         if (isLoader(object) && object->property("status").toInt() == loaderLoading)
-            object->setProperty("active", false);
+            making.emplace_back(object);
+    for (const QPointer<QObject>& unfinished : making)
+        delete unfinished.data();
 
     Part taken{part, loader, loader != nullptr, {}};
     taken.stack.push_back({part, Work::Kind::expand});
@@ -211,6 +228,7 @@ void Teardown::empty(Part& part, QObject* holder)
         QObject* item = holder->property("item").value<QObject*>();
         if (!item)
             return;
+        hideFirst(item);
         holder->setProperty("active", false);  // the loader lets it go (for a later deletion)
         hold(item);
         part.stack.push_back({item, Work::Kind::expand});
@@ -229,6 +247,8 @@ void Teardown::empty(Part& part, QObject* holder)
         if (row)
             rows.emplace_back(row);
     }
+    // Not hidden first, unlike a loader's item: the Repeater takes its rows off visible, as Qt's own
+    // deletion of them expects.
     holder->setProperty("model", QVariant());
     for (const QPointer<QObject>& row : rows) {
         if (!row)

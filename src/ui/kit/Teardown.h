@@ -16,12 +16,12 @@ class QJSEngine;
 // two-hour recording's page: 28–76 ms of the main thread in one turn beside a busy core).
 //
 // The Loader has already taken the part off the window (no parent item, hidden: no input, no
-// focus, nothing reached by Tab or by screen readers) and stopped its bindings and handlers; here
+// focus, nothing reached by Tab or by screen readers) and stopped its own bindings and handlers; here
 // its popups and windows are closed at once, and its parts still being made are dropped at once.
-// Then, a slice of at most a few milliseconds a turn, it is emptied through the parts' own ways of
-// letting go, the deepest first: each Loader's item is let go (and taken down the same way), each
-// Repeater's rows, one by one; then what is left goes in one piece, as Qt would take it down. Only
-// what Qt itself asked to delete later is deleted later here, so no part outlives its owner.
+// Then, a slice of at most a few milliseconds a turn, it is emptied the deepest first: each Loader's
+// item and each Repeater's row is let go through their own API, off its holder (and taken down the
+// same way), and what is left of each goes in one piece, as Qt would take it down. Only what Qt
+// itself let go and asked to delete later is deleted later here, so nothing goes while attached.
 //
 // The view's C++ state (`keepUntilDown`) stays until every part being taken down is gone, its lists
 // silent meanwhile. Everything left goes at once when the app quits or the loader goes.
