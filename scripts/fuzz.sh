@@ -44,7 +44,11 @@ done
 export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-/usr/bin/llvm-symbolizer-19}
 # A quarter of the usual quarantine of freed memory (64 MB, not 256): several processes run at
 # once beside other work.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:quarantine_size_mb=64}
+asan=abort_on_error=1:detect_leaks=1:quarantine_size_mb=64
+# Long runs keep two frames of each allocation's stack, not thirty: recording those stacks took half
+# of a process's time (perf, word-lists). A failing input is kept; run again, it gives the whole stacks.
+[ "$mode" = long ] && asan=$asan:malloc_context_size=2
+export ASAN_OPTIONS=${ASAN_OPTIONS:-$asan}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 mkdir -p "$build/crashes" "$build/logs"
 

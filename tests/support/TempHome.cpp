@@ -1,6 +1,7 @@
 #include "support/TempHome.h"
 
 #include "base/Settings.h"
+#include "core/AppLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,9 @@ TempHome::TempHome()
 
 TempHome::~TempHome()
 {
+    // The log writes its lines on a queue of its own, into the folder it was given with each line:
+    // one written after the folder is gone would make it again, left behind in the temporary folder.
+    AppLog::flush();
     for (const auto& [name, value] : saved_) {
         if (value)
             setenv(name.constData(), value->constData(), 1);
