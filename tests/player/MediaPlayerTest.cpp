@@ -11,11 +11,12 @@
 #include "support/Need.h"
 #include "support/TempHome.h"
 
-#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
-#include <QMediaDevices>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThread>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -25,7 +26,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -33,7 +36,7 @@ using PlayerMedia::block;
 
 namespace {
 
-// One daemon for the whole program: Qt's sound devices connect to the sound server once per process.
+// One daemon for the whole program (one test ends it).
 SoundDaemon* soundDaemon()
 {
     static std::unique_ptr<SoundDaemon> daemon = []() -> std::unique_ptr<SoundDaemon> {
@@ -343,7 +346,7 @@ TEST_F(MediaPlayerTest, ClockRunsAtTheSpeedFromEveryStart)
 // Plays from 2 s, then `lose` takes the sound away: playback pauses where the sound had got to
 // and stays there, the player says so and the log has it. Then, with nothing to play on, the
 // clock runs alone, and a play with a pause after it in one turn leaves it still.
-void expectPauseWhereTheSoundWas(MediaPlayer& player, const std::function<void()>& lose, bool listGoesEmpty)
+void expectPauseWhereTheSoundWas(MediaPlayer& player, const std::function<void()>& lose)
 {
     QSignalSpy started(&player.engine(), &PlaybackEngine::soundStarted);
     player.play(3);
@@ -360,11 +363,6 @@ void expectPauseWhereTheSoundWas(MediaPlayer& player, const std::function<void()
     AppLog::flush();
     EXPECT_TRUE(QString::fromUtf8(readFile(AppLog::folder() + u"/orlatch.log"_s)).contains(u"playback paused at"_s));
 
-    // Qt's device list must have dropped the device before a stream is opened on it again:
-    // Qt 6.4 waits for ever for a stream on a device the server no longer has.
-    if (listGoesEmpty) {
-        ASSERT_TRUE(waitUntil([&] { return QMediaDevices::defaultAudioOutput().isNull(); }, std::chrono::seconds(10)));
-    }
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         player.seek(1 + i);
@@ -395,12 +393,10 @@ TEST_F(MediaPlayerTest, SoundDeviceGoingAwayPausesWhereTheSoundWas)
             for (const QString& line : modules.split(u'\n'))
                 if (line.section(u'\t', 1, 1) == u"module-null-sink"_s)
                     soundDaemon()->pactl({u"unload-module"_s, line.section(u'\t', 0, 0)});
-        },
-        true);
+        });
 
     ASSERT_TRUE(soundDaemon()->addSink(u"rec_sink"_s));
-    soundDaemon()->pactl({u"set-default-sink"_s, u"rec_sink"_s});
-    ASSERT_TRUE(waitUntil([&] { return QMediaDevices::defaultAudioOutput().id() == "rec_sink"; }));
+    ASSERT_TRUE(soundDaemon()->pactl({u"set-default-sink"_s, u"rec_sink"_s}));
     const auto streams = [] { return soundDaemon()->pactl({u"list"_s, u"short"_s, u"sink-inputs"_s}).value_or(QString()).count(u'\n'); };
     const qsizetype before = streams();
     QSignalSpy started(&player.engine(), &PlaybackEngine::soundStarted);
@@ -661,13 +657,118 @@ TEST_F(MediaPlayerTest, UnreadableFilesShowWhy)
     }
 }
 
-// The sound server itself ends while playing. Last in the program: Qt 6.4 opens no working
-// sound stream in this process again, even once a server is back.
+// The sound thread held (as a sound server's library that waits for ever holds it): the player
+// still goes at once, another plays meanwhile, and the thread ends by itself once let go.
+TEST_F(MediaPlayerTest, AHeldSoundThreadNeverHoldsThePlayersOwner)
+{
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false;
+        bool let = false;
+        QPointer<QThread> thread;
+    };
+    const auto hold = std::make_shared<Hold>();
+    const auto let = [hold] {
+        std::lock_guard lock(hold->mutex);
+        hold->let = true;
+        hold->changed.notify_all();
+    };
+    auto player = std::make_unique<MediaPlayer>();
+    load(*player, audio, std::nullopt, 0);
+    QSignalSpy started(&player->engine(), &PlaybackEngine::soundStarted);
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return !started.isEmpty(); }));
+    player->engine().onSoundThread([hold] {
+        std::unique_lock lock(hold->mutex);
+        hold->thread = QThread::currentThread();
+        hold->held = true;
+        hold->changed.notify_all();
+        hold->changed.wait(lock, [&] { return hold->let; });
+    });
+    {
+        std::unique_lock lock(hold->mutex);
+        ASSERT_TRUE(hold->changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold->held; }));
+    }
+    // An owner that waited for the thread would be let go only by this, after half a minute.
+    std::thread watchdog([hold, let] {
+        std::unique_lock lock(hold->mutex);
+        if (!hold->changed.wait_for(lock, std::chrono::seconds(30), [&] { return hold->let; })) {
+            lock.unlock();
+            let();
+        }
+    });
+    player.reset();
+    bool stillHeld = false;
+    {
+        std::lock_guard lock(hold->mutex);
+        stillHeld = !hold->let;
+    }
+    EXPECT_TRUE(stillHeld) << "the player waited for its sound thread";
+
+    MediaPlayer other;
+    load(other, audio, std::nullopt, 0);
+    QSignalSpy otherStarted(&other.engine(), &PlaybackEngine::soundStarted);
+    other.play();
+    EXPECT_TRUE(waitUntil([&] { return !otherStarted.isEmpty() && other.engine().position() > 0.5; }));
+    other.pause();
+
+    let();
+    watchdog.join();
+    EXPECT_TRUE(waitUntil([&] { return hold->thread.isNull(); }));
+}
+
+// The sound server stops answering (its process held): a play it never answers pauses and says
+// the sound was lost, the player goes meanwhile, and once the server answers again play goes on.
+TEST_F(MediaPlayerTest, ASoundServerThatStopsAnsweringNeverHoldsThePlayer)
+{
+    auto player = std::make_unique<MediaPlayer>();
+    load(*player, audio, std::nullopt, 0);
+    QSignalSpy started(&player->engine(), &PlaybackEngine::soundStarted);
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return !started.isEmpty(); }));  // connected
+    player->pause();
+
+    const pid_t daemon = pid_t(soundDaemon()->pid());
+    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
+    auto resume = qScopeGuard([daemon] { ::kill(daemon, SIGCONT); });
+    player->seek(4);
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return !player->playing(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(player->soundLost());
+    EXPECT_EQ(player->clock()->time(), 4);
+    player->play();
+    player.reset();
+
+    resume.dismiss();
+    ::kill(daemon, SIGCONT);
+    MediaPlayer again;
+    load(again, audio, std::nullopt, 0);
+    QSignalSpy startedAgain(&again.engine(), &PlaybackEngine::soundStarted);
+    again.play();
+    ASSERT_TRUE(waitUntil([&] { return !startedAgain.isEmpty() && again.engine().position() > 0.5; }));
+    EXPECT_TRUE(again.playing());
+    again.pause();
+}
+
+// The sound server itself ends while playing; once a server is back, play goes on there.
+// Last in the program: it ends the program's daemon.
 TEST_F(MediaPlayerTest, SoundServerEndingPausesWhereTheSoundWas)
 {
     MediaPlayer player;
     load(player, audio, std::nullopt, 0);
-    expectPauseWhereTheSoundWas(player, [] { ::kill(pid_t(soundDaemon()->pid()), SIGKILL); }, false);
+    expectPauseWhereTheSoundWas(player, [] { ::kill(pid_t(soundDaemon()->pid()), SIGKILL); });
+
+    SoundDaemon again;  // its own socket: the player's next connection finds it
+    const auto streams = [&] { return again.pactl({u"list"_s, u"short"_s, u"sink-inputs"_s}).value_or(QString()).count(u'\n'); };
+    const qsizetype keepalives = streams();
+    QSignalSpy started(&player.engine(), &PlaybackEngine::soundStarted);
+    player.seek(2);
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return !started.isEmpty() && player.engine().position() > 2.5; }));
+    EXPECT_EQ(streams(), keepalives + 1);
+    EXPECT_TRUE(player.playing());
+    player.pause();
 }
 
 }  // namespace

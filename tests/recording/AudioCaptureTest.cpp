@@ -108,35 +108,56 @@ TEST_F(AudioCaptureTest, AStartWaitsForTheServerOffTheCallingThread)
     AudioCapture capture;
     await(capture.start({false, true, std::nullopt, std::nullopt}, false));  // connected
     capture.stop();
-    ASSERT_EQ(::kill(pid_t(daemon->pid()), SIGSTOP), 0);
-    auto resume = qScopeGuard([&] { ::kill(pid_t(daemon->pid()), SIGCONT); });
 
-    std::optional<bool> started;
-    auto run = [](AudioCapture& c, std::optional<bool>& out) -> QCoro::Task<> {
-        out = co_await c.start({true, true, std::nullopt, std::nullopt}, false);
+    // How a start ended: its answer, or the words of its error.
+    struct Outcome {
+        std::optional<bool> started;
+        std::optional<QString> error;
+        bool ended() const { return started || error; }
     };
-    run(capture, started);
-    EXPECT_FALSE(started) << "the call waited for the server";
-    int turns = 0;
-    QTimer turn;
-    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
-    turn.start(10);
-    ASSERT_TRUE(waitUntil([&] { return turns >= 5; }));
-    EXPECT_FALSE(started);
-    EXPECT_FALSE(capture.isRunning());
+    auto run = [](AudioCapture& c, Outcome& out) -> QCoro::Task<> {
+        try {
+            out.started = co_await c.start({true, true, std::nullopt, std::nullopt}, false);
+        } catch (const std::exception& e) {
+            out.error = QString::fromUtf8(e.what());
+        }
+    };
+    // The start has the server's own limit for an answer (5 s): a test thread that a busy machine
+    // holds up longer before its stop finds the start failed already, and tries again.
+    bool gaveWay = false;
+    for (int attempt = 0; attempt < 5 && !gaveWay; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_EQ(::kill(pid_t(daemon->pid()), SIGSTOP), 0);
+        auto resume = qScopeGuard([&] { ::kill(pid_t(daemon->pid()), SIGCONT); });
+        Outcome waiting;
+        run(capture, waiting);
+        EXPECT_FALSE(waiting.ended()) << "the call waited for the server";
+        int turns = 0;
+        QTimer turn;
+        QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+        turn.start(10);
+        ASSERT_TRUE(waitUntil([&] { return turns >= 5 || waiting.ended(); }));
+        if (waiting.ended()) {
+            EXPECT_TRUE(waiting.error) << "a start that the server never answered succeeded";
+            continue;
+        }
+        EXPECT_FALSE(capture.isRunning());
 
-    // A stop while it waits: the start gives way, and nothing runs once the server answers.
-    capture.stop();
-    resume.dismiss();
-    ::kill(pid_t(daemon->pid()), SIGCONT);
-    ASSERT_TRUE(waitUntil([&] { return started.has_value(); }));
-    EXPECT_FALSE(*started);
-    EXPECT_FALSE(capture.isRunning());
+        // A stop while it waits: the start gives way, and nothing runs once the server answers.
+        capture.stop();
+        resume.dismiss();
+        ::kill(pid_t(daemon->pid()), SIGCONT);
+        ASSERT_TRUE(waitUntil([&] { return waiting.ended(); }));
+        EXPECT_EQ(waiting.started, std::optional(false)) << waiting.error.value_or(QString()).toStdString();
+        EXPECT_FALSE(capture.isRunning());
+        gaveWay = true;
+    }
+    ASSERT_TRUE(gaveWay) << "each start failed before the test's stop came";
 
-    std::optional<bool> again;
+    Outcome again;
     run(capture, again);
-    ASSERT_TRUE(waitUntil([&] { return again.has_value(); }));
-    EXPECT_TRUE(*again);
+    ASSERT_TRUE(waitUntil([&] { return again.ended(); }));
+    EXPECT_EQ(again.started, std::optional(true)) << again.error.value_or(QString()).toStdString();
     EXPECT_TRUE(capture.isRunning());
 }
 

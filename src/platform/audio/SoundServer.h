@@ -73,9 +73,9 @@ struct SoundServerInfo {
 
 // The one connection of this process to the sound server (PulseAudio's protocol,
 // also served by PipeWire). Its event loop runs on the serial queue
-// "kest.capture.io": sound arrives there, and nothing of the server's is touched
-// from any other thread. The connection is made on first use and made again
-// after the server went away.
+// "kest.capture.io": sound arrives there and playback's leaves from there, and
+// nothing of the server's is touched from any other thread. The connection is
+// made on first use and made again after the server went away.
 class SoundServer {
 public:
     static SoundServer& shared();

@@ -1,15 +1,11 @@
 #include "platform/playback/AudioRenderer.h"
 
+#include "platform/audio/SoundOutput.h"
 #include "platform/media/MediaError.h"
 #include "platform/playback/AudioTrackReader.h"
 #include "platform/playback/MasterClock.h"
 #include "platform/playback/TempoFilter.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QIODevice>
-#include <QMediaDevices>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -33,25 +29,14 @@ constexpr auto settling = std::chrono::milliseconds(1000);
 // only when it is off by more than the other (the sound stalled and came back).
 constexpr double steering = 0.05;
 constexpr double jumpBeyond = 0.25;
-// A stream whose count stops this long while its device is gone is dead; so is one that stops
-// for the longer time whatever the device list says.
-constexpr auto stalledWithoutDevice = std::chrono::milliseconds(500);
+// Once everything is handed over, a count that stops this long has reached the end; a count
+// that stops for the longer time mid-play is a dead stream.
+constexpr auto stillAtTheEnd = std::chrono::milliseconds(500);
 constexpr auto stalled = std::chrono::milliseconds(3000);
-
-// What the sound server reads from: the renderer's samples, made on demand.
-class Feed : public QIODevice {
-public:
-    explicit Feed(AudioRenderer* renderer) : renderer_(renderer) { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return 1 << 20; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override { return renderer_->produce(data, maxSize); }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    AudioRenderer* renderer_;
-};
+// A server that takes the connection but does not make the stream in this time is not answering.
+constexpr auto openingLimit = std::chrono::seconds(10);
+// Samples made ahead of what the server took: enough for the sound thread to be late for a while.
+constexpr int aheadMs = 250;
 
 }  // namespace
 
@@ -125,29 +110,26 @@ void AudioRenderer::start(double time, double rate, int generation, bool fromClo
     timer_ = new QTimer(this);
     timer_->setInterval(20);
     connect(timer_, &QTimer::timeout, this, &AudioRenderer::tick);
-
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    device_ = device.id();
-    QAudioFormat format;
-    format.setSampleRate(sampleRate_);
-    format.setChannelCount(channels_);
-    format.setSampleFormat(QAudioFormat::Float);
-    silentDevice_ = device.isNull();
-    if (!silentDevice_) {
-        sink_ = new QAudioSink(device, format, this);
-        feed_ = new Feed(this);
-        sink_->start(static_cast<QIODevice*>(feed_));
-        silentDevice_ = sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState;
-    }
-    if (silentDevice_) {
-        // Nothing to hear: the picture still plays, on the steady clock.
-        if (fromClock_)
-            startTime_ = position_ = std::clamp(clock_->now(), 0.0, duration_);
-        handed_ = true;
-        clock_->run(startTime_, rate_, Steady::now(), generation_);
-        emit firstSound(generation_);
-    }
+    // Qt's own sound sink is not used: after the server goes, its PulseAudio backend can keep the
+    // lock of its connection's loop and then wait for that loop's thread, for ever.
+    silentDevice_ = false;
+    openedAt_ = Steady::now();
+    output_ = std::make_unique<SoundOutput>(sampleRate_, channels_, qsizetype(sampleRate_) * aheadMs / 1000);
     timer_->start();
+}
+
+void AudioRenderer::playSilently()
+{
+    // Nothing to hear: the picture still plays, on the steady clock.
+    output_.reset();
+    silentDevice_ = true;
+    if (fromClock_) {
+        fromClock_ = false;
+        startTime_ = position_ = std::clamp(clock_->now(), 0.0, duration_);
+    }
+    handed_ = true;
+    clock_->run(startTime_, rate_, Steady::now(), generation_);
+    emit firstSound(generation_);
 }
 
 void AudioRenderer::stop()
@@ -155,25 +137,9 @@ void AudioRenderer::stop()
     if (!started_)
         return;
     started_ = false;
-    // Everything of this stream is taken off the renderer first: taking the sound
-    // stream down may run other events of this thread, a queued start among them,
-    // which then builds its own stream. It goes at once, not later: what a thread
-    // leaves to delete at its end meets a sound stream's timers after their time.
     std::unique_ptr<QTimer> timer(std::exchange(timer_, nullptr));
-    std::unique_ptr<QAudioSink> sink(std::exchange(sink_, nullptr));
-    std::unique_ptr<QObject> feed(std::exchange(feed_, nullptr));
-    const auto tempo = std::move(tempo_);
-    timer.reset();
-    if (sink)
-        sink->stop();
-    sink.reset();  // before its samples' source
-    feed.reset();
-}
-
-bool AudioRenderer::deviceListed() const
-{
-    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
-    return std::any_of(outputs.begin(), outputs.end(), [this](const QAudioDevice& d) { return d.id() == device_; });
+    output_.reset();  // closed on the sound server's thread, without waiting for it
+    tempo_.reset();
 }
 
 void AudioRenderer::tick()
@@ -185,36 +151,56 @@ void AudioRenderer::tick()
             finish();
         return;
     }
-    const QAudio::Error error = sink_->error();
-    if (sink_->state() == QAudio::StoppedState || error == QAudio::FatalError || error == QAudio::IOError
-        || error == QAudio::OpenError) {
-        lose(std::min(startTime_ + double(played_) / 1e6 * rate_, duration_), u"the sound server closed the stream"_s);
+    const auto now = Steady::now();
+    switch (output_->state()) {
+    case SoundOutput::State::opening:
+        if (now - openedAt_ > openingLimit)
+            lose(fromClock_ ? clock_->now() : startTime_, u"the sound server did not answer"_s);
         return;
+    case SoundOutput::State::failed:
+        // No server or no device to play on from the start: the clock runs by itself.
+        if (!handed_)
+            playSilently();
+        else
+            lose(std::min(startTime_ + double(played_) / 1e6 * rate_, duration_),
+                 output_->serverGone() ? u"the sound server closed the stream"_s : u"the sound device went away"_s);
+        return;
+    case SoundOutput::State::playing:
+        break;
     }
+    feed();
     if (!handed_)
         return;
-    const auto now = Steady::now();
-    const qint64 usecs = sink_->processedUSecs();
+    const qint64 usecs = output_->playedUSecs();
     const bool advanced = usecs > played_;
     if (advanced) {
         played_ = usecs;
         advancedAt_ = now;
     }
     const double played = std::min(startTime_ + double(played_) / 1e6 * rate_, duration_);
-    const bool allHanded = inputEnded_ && readyAt_ >= qsizetype(ready_.size());
+    const bool allHanded = inputEnded_ && readyAt_ >= qsizetype(ready_.size()) && output_->pending() == 0;
     const double handed = startTime_ + double(produced_) / sampleRate_ * rate_;
     const auto still = now - advancedAt_;
     // The end, once the server has played the last samples (the sink goes idle as soon as it has
     // taken them, before they are heard) and the clock has got there too: it never jumps to the end.
     const bool clockThere = clock_->now() >= duration_ - 1e-3 || !clock_->running();
-    if (allHanded && ((played >= handed - 0.005 && clockThere) || still > stalledWithoutDevice)) {
+    if (allHanded && ((played >= handed - 0.005 && clockThere) || still > stillAtTheEnd)) {
         finish();
         return;
     }
     if (advanced && now - handedAt_ >= settling)
         clock_->steer(played, steering, jumpBeyond, generation_);
-    if (still > stalled || (still > stalledWithoutDevice && !deviceListed()))
+    if (still > stalled)
         lose(played, u"the sound device went away"_s);
+}
+
+void AudioRenderer::feed()
+{
+    const qsizetype room = output_->room();
+    if (room <= 0 || (inputEnded_ && readyAt_ >= qsizetype(ready_.size())))
+        return;
+    fed_.resize(size_t(room) * size_t(channels_));
+    output_->write(fed_.data(), produce(fed_.data(), room));
 }
 
 void AudioRenderer::finish()
@@ -272,10 +258,8 @@ bool AudioRenderer::fillInput(std::vector<float>& into, qsizetype frames)
     return true;
 }
 
-qint64 AudioRenderer::produce(char* data, qint64 bytes)
+qsizetype AudioRenderer::produce(float* into, qsizetype wanted)
 {
-    const qsizetype frameBytes = qsizetype(sizeof(float)) * channels_;
-    const qsizetype wanted = qsizetype(bytes) / frameBytes;
     if (fromClock_) {
         // A new speed goes on from where the clock has got to while the new stream came up.
         fromClock_ = false;
@@ -299,7 +283,7 @@ qint64 AudioRenderer::produce(char* data, qint64 bytes)
             inputEnded_ = true;
     }
     const qsizetype frames = std::min(wanted, (qsizetype(ready_.size()) - readyAt_) / channels_);
-    std::memcpy(data, ready_.data() + readyAt_, size_t(frames) * size_t(frameBytes));
+    std::memcpy(into, ready_.data() + readyAt_, size_t(frames) * size_t(channels_) * sizeof(float));
     readyAt_ += frames * channels_;
     if (readyAt_ > 1 << 16) {
         ready_.erase(ready_.begin(), ready_.begin() + readyAt_);
@@ -313,5 +297,5 @@ qint64 AudioRenderer::produce(char* data, qint64 bytes)
         clock_->run(startTime_, rate_, handedAt_, generation_);
         emit firstSound(generation_);
     }
-    return frames * frameBytes;
+    return frames;
 }

@@ -2,7 +2,6 @@
 
 #include "platform/playback/Composition.h"
 
-#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -13,19 +12,19 @@
 
 class AudioTrackReader;
 class MasterClock;
-class QAudioSink;
 class QTimer;
+class SoundOutput;
 class TempoFilter;
 
 // The sound half of playback, living on a thread of its own: it makes the time
 // line's samples (the sound track where it plays, silence elsewhere), stretches
-// them to the speed and hands them to a QAudioSink. The master clock runs from
-// the moment the first samples of a start are handed over; once the sound
-// server's count of what it played has settled, the clock is steered toward it.
-// When the stream dies (the device or the server went away) it stops the clock
-// where the sound had got to and says so. Without a sound device the clock runs
-// by itself. Every slot runs on the renderer's thread; the signals say which
-// start they belong to.
+// them to the speed and hands them to a SoundOutput, which never waits for the
+// sound server. The master clock runs from the moment the first samples of a
+// start are handed over; once the sound server's count of what it played has
+// settled, the clock is steered toward it. When the stream dies (the device or
+// the server went away) it stops the clock where the sound had got to and says
+// so. Without a sound device or server the clock runs by itself. Every slot runs
+// on the renderer's thread; the signals say which start they belong to.
 class AudioRenderer : public QObject {
     Q_OBJECT
 
@@ -39,9 +38,6 @@ public:
     void start(double time, double rate, int generation, bool fromClock = false);
     void stop();
 
-    // The sound server's latest pull, for the sink's feed.
-    qint64 produce(char* data, qint64 bytes);
-
 signals:
     void firstSound(int generation);  // the first samples of this start reached the sound server
     void ended(int generation);       // the time line played to its end
@@ -51,9 +47,11 @@ signals:
 
 private:
     void tick();
+    void feed();
+    qsizetype produce(float* into, qsizetype frames);
+    void playSilently();
     void finish();
     void lose(double time, const QString& reason);
-    bool deviceListed() const;
     bool fillInput(std::vector<float>& into, qsizetype frames);
     void positionReader(double time);
 
@@ -66,11 +64,11 @@ private:
     int sampleRate_ = 48000;
     int channels_ = 1;
 
-    QAudioSink* sink_ = nullptr;
-    QObject* feed_ = nullptr;
+    std::unique_ptr<SoundOutput> output_;
     QTimer* timer_ = nullptr;
     std::unique_ptr<TempoFilter> tempo_;
-    QByteArray device_;           // the sound device of this start
+    std::chrono::steady_clock::time_point openedAt_;  // when the stream of this start was asked for
+    std::vector<float> fed_;      // output frames on their way to the stream
     int generation_ = 0;
     bool started_ = false;
     bool silentDevice_ = false;   // no sound device: the clock runs by itself

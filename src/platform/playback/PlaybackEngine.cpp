@@ -58,14 +58,25 @@ PlaybackEngine::PlaybackEngine(QObject* parent) : QObject(parent), clock_(std::m
 
 PlaybackEngine::~PlaybackEngine()
 {
-    // The sound thread moves the clock, whose listener wakes the picture: it ends first.
-    AudioRenderer* sound = sound_;
-    QMetaObject::invokeMethod(sound, [sound] { sound->stop(); }, Qt::BlockingQueuedConnection);
-    soundThread_->quit();
-    soundThread_->wait();
-    delete soundThread_;
+    // Nothing here waits for the sound thread: it stops and ends by itself, and its thread goes
+    // once it has. Whatever it still does to the clock no longer wakes the picture.
     clock_->onChange({});
     picture_.reset();
+    AudioRenderer* sound = sound_;
+    QThread* thread = soundThread_;
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    QMetaObject::invokeMethod(
+        sound,
+        [sound, thread] {
+            sound->stop();
+            thread->quit();
+        },
+        Qt::QueuedConnection);
+}
+
+void PlaybackEngine::onSoundThread(std::function<void()> task)
+{
+    QMetaObject::invokeMethod(sound_, std::move(task), Qt::QueuedConnection);
 }
 
 void PlaybackEngine::setComposition(const Composition& composition, double time)

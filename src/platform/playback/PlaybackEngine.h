@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QVideoFrame>
 
+#include <functional>
 #include <memory>
 
 class AudioRenderer;
@@ -42,6 +43,9 @@ public:
     double position() const;
     // The picture on screen now (invalid when there is none).
     const QVideoFrame& frame() const { return frame_; }
+
+    // Runs `task` on the sound thread, among its other work: for tests that hold that thread.
+    void onSoundThread(std::function<void()> task);
 
 signals:
     void playingChanged(bool playing);  // also when playback reaches the end
