@@ -191,6 +191,8 @@ bool tune(SpeakerSeparator::Tuning& t, const QString& setting)
         {u"turnsLevel"_s, &t.turnsLevel},
         {u"switchInside"_s, &t.switchInside},
         {u"switchAtPause"_s, &t.switchAtPause},
+        {u"turnPause"_s, &t.turnPause},
+        {u"farPitch"_s, &t.farPitch},
     };
     if (name == u"components"_s) {
         t.components = int(v);

@@ -265,6 +265,7 @@ struct Window {
     double weight = 0;         // its speech in windows of the nominal size
     std::vector<double> x;
     double pitch = 0; // log2 Hz, the voiced frames' mean (the recording's where too few are voiced)
+    bool voiced = false; // enough voiced frames for a pitch of its own
 };
 
 constexpr int windowDims = d + 1; // the cepstral mean and the pitch
@@ -675,6 +676,7 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
         w.weight = count / double(nominal);
         w.x[d] = voiced >= 10 ? pitch / voiced : meanPitch;
         w.pitch = w.x[d];
+        w.voiced = voiced >= 10;
         w.speech = std::move(parts);
         windows.push_back(std::move(w));
     };
@@ -764,6 +766,36 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
     std::vector<bool> ownTurns;
     for (double p : chance)
         ownTurns.push_back(tested > 0 && p < tuning_.turnsLevel / double(tested));
+    // Nor is a cluster under that share whose every voiced window lies far in
+    // pitch from every speaker's (a woman's few words in a man's talk): a
+    // voice's own fragments keep its pitch.
+    if (tuning_.farPitch > 0) {
+        std::vector<double> pitchOf;
+        for (int cluster : speakers) {
+            double sum = 0, weight = 0;
+            for (std::size_t w = 0; w < windows.size(); ++w)
+                if (owner[w] == cluster && windows[w].voiced) {
+                    sum += windows[w].weight * windows[w].pitch;
+                    weight += windows[w].weight;
+                }
+            pitchOf.push_back(weight > 0 ? sum / weight : 0);
+        }
+        for (std::size_t s = 0; s < speakers.size(); ++s) {
+            if (seconds[speakers[s]] >= speakerFloor || ownTurns[s])
+                continue;
+            bool any = false, far = true;
+            for (std::size_t w = 0; w < windows.size() && far; ++w) {
+                if (owner[w] != speakers[s] || !windows[w].voiced)
+                    continue;
+                any = true;
+                for (std::size_t o = 0; o < speakers.size(); ++o)
+                    if (seconds[speakers[o]] >= speakerFloor && pitchOf[o] > 0 &&
+                        std::abs(windows[w].pitch - pitchOf[o]) <= tuning_.farPitch)
+                        far = false;
+            }
+            ownTurns[s] = any && far;
+        }
+    }
 
     // Every speech frame in time order, and which frames begin a region.
     std::vector<std::size_t> speech;
@@ -937,6 +969,15 @@ SpeakerSeparator::Result SpeakerSeparator::separate(const std::vector<float>& sa
             at = end;
         }
     }
+    // One speaker's turn goes on over a short pause: in noise the soft ends of
+    // a voice's words vanish into such pauses, and what was heard is one turn.
+    std::vector<Segment> turns;
+    for (const Segment& s : result.segments)
+        if (!turns.empty() && turns.back().speaker == s.speaker && s.start - turns.back().end <= tuning_.turnPause)
+            turns.back().end = s.end;
+        else
+            turns.push_back(s);
+    result.segments = std::move(turns);
     for (const auto& [speaker, list] : framesOf) {
         auto voice = VoiceVector::of(f, list);
         if (!voice.empty())

@@ -28,8 +28,10 @@
 // inside speech, so that short replies keep their own label; the speakers are
 // checked once more on those labels. A speaker needs a share of the speech,
 // unless their windows come in turns of their own (fewer runs of consecutive
-// windows than chance would give): one who says a few seconds in a long talk
-// is kept, a voice's scattered fragments are not. Needs no model files.
+// windows than chance would give) or lie far in pitch from every speaker's
+// (a woman's few words in a man's talk): one who says a few seconds in a long
+// talk is kept, a voice's scattered fragments are not. A speaker's turn goes on
+// over a pause shorter than half a second. Needs no model files.
 class SpeakerSeparator {
 public:
     struct Segment {
@@ -59,10 +61,13 @@ public:
         double shortestSpeaker = 2.0; // seconds; a cluster with less speech is no speaker
         double speakerShare = 0.03;   // … nor one with a smaller share of the speech,
         double turnsLevel = 0.05;     // unless its windows fall in so few runs with this chance at most
+        double farPitch = 0.5;        // … or lie this far (octaves) in pitch from every speaker's
         // Labelling: the log-likelihood a change of speaker must win.
         double switchInside = 80;
         double switchAtPause = 8;
         int components = 16; // of each speaker's mixture
+        // Turns: one speaker's speech this little apart (seconds) is one turn.
+        double turnPause = 0.5;
     };
 
     static constexpr int sampleRate = 16000;

@@ -6,12 +6,19 @@
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
 #include <QQmlEngine>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <set>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +39,76 @@ void setSize(QFont& font, double size)
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
     font.setPointSizeF(size * 72.0 / (dpi > 0 ? dpi : 96.0));
+}
+
+// The weights a family's upright faces have.
+std::vector<int> uprightWeights(const QString& family)
+{
+    std::vector<int> weights;
+    for (const QString& style : QFontDatabase::styles(family))
+        if (!QFontDatabase::italic(family, style))
+            weights.push_back(QFontDatabase::weight(family, style));
+    return weights;
+}
+
+// The weights Qt would pick for `wanted` among a family's faces: the nearest, in tenths of the difference.
+std::set<int> nearest(const std::vector<int>& weights, int wanted)
+{
+    std::set<int> best;
+    int distance = std::numeric_limits<int>::max();
+    for (const int w : weights) {
+        const int d = std::abs(wanted - w) / 10;
+        if (d < distance) {
+            best.clear();
+            distance = d;
+        }
+        if (d == distance)
+            best.insert(w);
+    }
+    return best;
+}
+
+// Whether a Medium text in `font` is drawn with the faces a Regular one is: in every family it may be drawn with (its
+// own, and each that writes a writing system its first family does not, where Qt falls back), the face nearest to
+// Medium is the one nearest to Regular. Qt makes its own bold only from Bold up.
+bool mediumDrawsAsRegular(const QFont& font)
+{
+    QFont regular = font;
+    regular.setWeight(QFont::Normal);
+    QStringList own = font.families();
+    own.prepend(QFontInfo(regular).family());
+    const QList<QFontDatabase::WritingSystem> written = QFontDatabase::writingSystems(own.constFirst());
+    for (const QString& family : QFontDatabase::families()) {
+        const bool reached = own.contains(family) || std::ranges::any_of(QFontDatabase::writingSystems(family), [&](auto ws) {
+                                 return ws != QFontDatabase::Any && !written.contains(ws);
+                             });
+        if (!reached)
+            continue;
+        const std::vector<int> weights = uprightWeights(family);
+        const std::set<int> asRegular = nearest(weights, QFont::Normal);
+        if (asRegular.size() > 1 || asRegular != nearest(weights, QFont::Medium))
+            return false;
+    }
+    return true;
+}
+
+// Qt keeps a font engine and a glyph cache for each weight, also where two weights draw the same faces: where a
+// font's faces have no Medium (DejaVu Sans, WenQuanYi Micro Hei), a Medium text is asked for as Regular, the same
+// outlines with one engine and one glyph cache fewer on each thread that draws them.
+void setWeight(QFont& font, int weight)
+{
+    font.setWeight(QFont::Weight(weight));
+    if (weight != QFont::Medium)
+        return;
+    static QMutex mutex;
+    static QHash<QString, bool> regularFaces;
+    const QString key = font.family() + u'\n' + font.families().join(u'\n');
+    const QMutexLocker lock(&mutex);
+    auto known = regularFaces.constFind(key);
+    if (known == regularFaces.cend())
+        known = regularFaces.insert(key, mediumDrawsAsRegular(font));
+    if (*known)
+        font.setWeight(QFont::Normal);
 }
 
 bool digitsEqualWidth(const QFont& font)
@@ -123,7 +200,7 @@ QFont Theme::system(double size, int weight)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     setSize(font, size);
-    font.setWeight(QFont::Weight(weight));
+    setWeight(font, weight);
     return font;
 }
 
@@ -132,8 +209,10 @@ QFont Theme::monoDigits(double size, int weight)
     QFont font = system(size, weight);
     // No font features in this Qt: where the system font's figures differ in width, a face whose do not.
     static const bool systemEqual = digitsEqualWidth(system(13));
-    if (!systemEqual)
+    if (!systemEqual) {
         font.setFamilies({u"DejaVu Sans"_s, u"Noto Sans Mono"_s, u"monospace"_s});
+        setWeight(font, weight);
+    }
     return font;
 }
 
@@ -141,7 +220,7 @@ QFont Theme::monospace(double size, int weight)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     setSize(font, size);
-    font.setWeight(QFont::Weight(weight));
+    setWeight(font, weight);
     return font;
 }
 
@@ -156,7 +235,7 @@ QFont Theme::serif(double size, int weight)
         font.setStyleHint(QFont::Serif);
     }
     setSize(font, size);
-    font.setWeight(QFont::Weight(weight));
+    setWeight(font, weight);
     return font;
 }
 

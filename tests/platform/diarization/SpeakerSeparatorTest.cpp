@@ -318,3 +318,54 @@ TEST(SpeakerSeparatorTest, AShortShareInATurnOfItsOwnIsKept)
     EXPECT_LT(errorRates(talk, result.segments).total(), 0.05);
     EXPECT_EQ(speakersIn(SpeakerSeparator().separate(dithered(talk.samples, 1))), speakersIn(result));
 }
+
+// A speaker's turn goes on over the short pauses inside it: a man spelling, a
+// letter every 0.22 to 0.38 s, beside a flite voice is a turn for each of his
+// turns, not a turn a letter, and the speech between his letters is his (in
+// noise the soft ends of any voice's words leave such pauses); the change of
+// speaker is still where a turn ends.
+TEST(SpeakerSeparatorTest, ATurnGoesOnOverShortPauses)
+{
+    ORLATCH_NEED(fliteAvailable(), "flite");
+    QTemporaryDir folder;
+    const Conversation talk = spelledConversation(u"rms"_s, 60, {false, -60}, 3, folder.path());
+    ORLATCH_NEED(!talk.samples.empty(), "klettres-data");
+    const SpeakerSeparator::Result result = SpeakerSeparator().separate(talk.samples);
+    ASSERT_EQ(speakersIn(result), 2);
+    const ErrorRates r = errorRates(talk, result.segments);
+    EXPECT_LT(r.missed, 0.05);
+    EXPECT_LT(r.confusion, 0.05);
+    EXPECT_LT(r.falseAlarm, 0.02);
+    EXPECT_LE(result.segments.size(), talk.turns.size() + 2)
+        << result.segments.size() << " found for " << talk.turns.size() << " turns";
+}
+
+// A woman who says two short things minutes apart in a man's talk is a speaker:
+// her few seconds lie under the share a speaker needs and in turns too far apart
+// for the rule of turns, but far from his voice in pitch, where a voice's own
+// fragments never lie; a dithered copy finds the same.
+TEST(SpeakerSeparatorTest, AFewWordsFarInPitchAreAPerson)
+{
+    ORLATCH_NEED(fliteAvailable(), "flite");
+    QTemporaryDir folder;
+    const Noise noise{true, -60};
+    const Conversation first = fliteConversation({u"rms"_s}, 90, noise, 51, folder.path());
+    const Conversation asks = fliteSays(u"slt"_s, u"Sorry, which one?"_s, noise, 52, folder.path());
+    const Conversation second = fliteConversation({u"rms"_s}, 90, noise, 53, folder.path());
+    const Conversation answers = fliteSays(u"slt"_s, u"Yes, that works for me."_s, noise, 54, folder.path());
+    const Conversation third = fliteConversation({u"rms"_s}, 90, noise, 55, folder.path());
+    const Conversation talk = joined({&first, &asks, &second, &answers, &third}, {0, 1, 0, 1, 0});
+    double hers = 0, speech = 0;
+    for (const ReferenceTurn& t : talk.turns) {
+        speech += t.end - t.start;
+        if (t.speaker == 1)
+            hers += t.end - t.start;
+    }
+    ASSERT_LT(hers, SpeakerSeparator::Tuning().speakerShare * speech)
+        << "her share must lie under the share a speaker needs otherwise";
+
+    const SpeakerSeparator::Result result = SpeakerSeparator().separate(talk.samples);
+    EXPECT_EQ(speakersIn(result), 2);
+    EXPECT_GE(worstPurity(talk, result.segments), 0.7);
+    EXPECT_EQ(speakersIn(SpeakerSeparator().separate(dithered(talk.samples, 1))), speakersIn(result));
+}

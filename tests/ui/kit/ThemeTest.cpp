@@ -10,8 +10,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
 #include <QTest>
 
 #include "support/Testing.h"
@@ -77,6 +81,38 @@ TEST(ThemeFonts, HaveTheirSizesWeightsAndEqualFigures)
                              metrics.horizontalAdvance(u"0000000000"_s))
                 << digits;
     }
+}
+
+// Qt keeps a font engine and a glyph cache per weight: a Medium that the machine's faces draw as Regular is the Regular
+// font, and draws as Qt's Medium does.
+TEST(ThemeFonts, AMediumDrawnWithTheRegularFacesIsTheRegularFont)
+{
+    QFont qtMedium = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    qtMedium.setPixelSize(13);
+    qtMedium.setWeight(QFont::Medium);
+    QFont qtRegular = qtMedium;
+    qtRegular.setWeight(QFont::Normal);
+    bool sameFaces = true;
+    for (const auto ws : {QFontDatabase::Latin, QFontDatabase::SimplifiedChinese}) {
+        const QRawFont medium = QRawFont::fromFont(qtMedium, ws), regular = QRawFont::fromFont(qtRegular, ws);
+        sameFaces = sameFaces && medium.familyName() == regular.familyName() && medium.styleName() == regular.styleName();
+    }
+    const QFont themed = Theme::system(13, Theme::Medium);
+    EXPECT_EQ(themed.weight(), sameFaces ? QFont::Normal : QFont::Medium);
+    if (sameFaces) {
+        EXPECT_EQ(themed.key(), Theme::system(13).key());
+    }
+    const auto drawn = [](const QFont& font) {
+        QImage image(240, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.drawText(4, 28, u"录制中 Record 12:30"_s);
+        return image;
+    };
+    EXPECT_EQ(drawn(themed), drawn(qtMedium));
+    // Semibold keeps its weight: its faces are others (a bold face, or Qt's own bold).
+    EXPECT_EQ(Theme::system(13, Theme::Semibold).weight(), QFont::DemiBold);
 }
 
 TEST(ThemeFonts, TheTitleSerifFollowsTheInterfaceLanguage)
