@@ -114,12 +114,15 @@ void Teardown::takeDown(QObject* part, QObject* loader)
     // A loader still making its part goes at once, as the page's deletion would have taken it: told to
     // drop the part instead, it would leave the half-made part inside itself, hidden, for a deletion
     // that then shows it again through its layouts while they are going (a crash).
-    std::vector<QPointer<QObject>> making;
+    // A web view goes at once too: it asks its QML engine, through the context its loader made for it,
+    // for each navigation's request object, and that context goes as soon as the loader lets go of it
+    // (a navigation then crashed, reaching for an engine no longer there).
+    std::vector<QPointer<QObject>> atOnce;
     for (QObject* object : inside)
-        if (isLoader(object) && object->property("status").toInt() == loaderLoading)
-            making.emplace_back(object);
-    for (const QPointer<QObject>& unfinished : making)
-        delete unfinished.data();
+        if ((isLoader(object) && object->property("status").toInt() == loaderLoading) || isA(object, "QQuickWebEngineView"))
+            atOnce.emplace_back(object);
+    for (const QPointer<QObject>& object : atOnce)
+        delete object.data();
 
     Part taken{part, loader, loader != nullptr, {}};
     taken.stack.push_back({part, Work::Kind::expand});
