@@ -23,6 +23,7 @@
 #include "ui/session/ReportWebView.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
@@ -32,7 +33,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <ctime>
 #include <atomic>
 #include <functional>
@@ -87,15 +93,40 @@ QString spoken(int i)
     return lines[i % lines.size()] + QString::number(i);
 }
 
+// The harness's folder (its temporary home and library) while it lives, so that a run cut short
+// (Ctrl+C, kill) removes it too: `rm` is started from the signal handler, where little else may run.
+char harnessFolder[4096] = {};
+void removeFolderAndEnd(int signal)
+{
+    if (harnessFolder[0]) {
+        const pid_t child = fork();
+        if (child == 0) {
+            execl("/bin/rm", "rm", "-rf", "--", harnessFolder, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (child > 0)
+            waitpid(child, nullptr, 0);
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 // The harness: the page tests' fixture with the main window over its model.
 class Harness : public SessionFixture {
 public:
-    Harness() { SetUp(); }
+    Harness()
+    {
+        SetUp();
+        const QByteArray folder = QFile::encodeName(home.path());
+        if (!folder.isEmpty() && size_t(folder.size()) < sizeof harnessFolder)
+            std::memcpy(harnessFolder, folder.constData(), size_t(folder.size()) + 1);
+    }
     ~Harness() override
     {
         engine_.reset();
         main_.reset();
         TearDown();
+        harnessFolder[0] = 0;
     }
     void TestBody() override {}
 
@@ -470,6 +501,8 @@ int main(int argc, char** argv)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, removeFolderAndEnd);
     ReportWebView::prepareApplication();
     TimedApplication app(argc, argv);
     // The app's own pacing of its windows' frames (with ORLATCH_BENCH_UNPACED=1, without, to compare).

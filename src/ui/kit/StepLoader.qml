@@ -1,4 +1,5 @@
 import QtQuick
+import Orlatch.Kit
 
 // Makes its part a little each frame, so that a long part never holds the window up. What it
 // shows changes only once the part under way is whole: a Loader told to drop a part while Qt
@@ -8,7 +9,9 @@ import QtQuick
 // freed memory (the heap corruption of the recording page under load). So the part under way
 // is finished at once, then let go. Give it `part` and `shown`, or a file with its first
 // properties through `open(url, properties, stepwise)`; never `sourceComponent`, `source`,
-// `active` or `setSource` (the kit's source rules hold the views to that).
+// `active` or `setSource` (the kit's source rules hold the views to that). What it lets go leaves
+// the window at once and is taken down a little each turn once the next part is made (`Teardown`),
+// not in the one turn of Qt's deferred deletion.
 Loader {
     id: loader
     property Component part: null
@@ -24,14 +27,20 @@ Loader {
         if (sourceComponent === next)
             return
         finish()
+        const gone = item
         sourceComponent = next
+        if (gone)
+            Teardown.takeDown(gone, loader)
     }
 
     // A new making of `url` with `properties`, a little each frame if `stepwise`, else at once;
     // what was under way is finished and let go first (the same file again is made afresh).
     function open(url, properties, stepwise) {
         finish()
+        const gone = item
         source = ""
+        if (gone)
+            Teardown.takeDown(gone, loader)
         asynchronous = stepwise
         setSource(url, properties)
     }

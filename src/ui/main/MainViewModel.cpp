@@ -10,6 +10,7 @@
 #include "services/Recorder.h"
 #include "ui/ask/AskAllPane.h"
 #include "ui/kit/Links.h"
+#include "ui/kit/Teardown.h"
 #include "ui/main/Alert.h"
 #include "ui/main/LinkPolicy.h"
 #include "ui/main/SeriesMenuModel.h"
@@ -147,10 +148,11 @@ void MainViewModel::follow()
     page_ = page;
     pageKey_ = key;
     // Each series name gets a page of its own, so its typed question and tab start fresh.
-    // The last one stays until the next replaces it: a view being taken down never reads none.
+    // The last one stays until the next replaces it, and the one replaced until its view is
+    // gone (the window takes a replaced page down a little each turn): a view never reads none.
     if (page == u"series"_s) {
         if (seriesPane_)
-            seriesPane_->deleteLater();
+            Teardown::shared().keepUntilDown(seriesPane_);
         seriesPane_ = new SeriesPaneModel(model_, alert_, *route.seriesName(), this);
     }
     // Each recording gets a page of its own, with fresh page state. The page it replaces is
@@ -158,19 +160,19 @@ void MainViewModel::follow()
     if (page == u"session"_s) {
         if (sessionPane_) {
             sessionPane_->retire();
-            sessionPane_->deleteLater();
+            Teardown::shared().keepUntilDown(sessionPane_);
         }
         sessionPane_ = makeSessionPane(*route.sessionID());
     }
     if (page == u"help"_s) {
         if (helpPane_)
-            helpPane_->deleteLater();
+            Teardown::shared().keepUntilDown(helpPane_);
         helpPane_ = new HelpPane(model_, helpServices_ ? *helpServices_ : HelpServices::standard(), this);
     }
     // The ask page starts each visit with fresh view state; the question and its answers live in the model.
     if (page == u"askAll"_s) {
         if (askPane_)
-            askPane_->deleteLater();
+            Teardown::shared().keepUntilDown(askPane_);
         Alert* alert = &alert_;
         askPane_ = new AskAllPane(model_, searchModel_ ? *searchModel_ : LocalAIModel::search(),
                                   [alert](const QString& message, const QString& informative, const QStringList& buttons,

@@ -109,6 +109,8 @@ SessionPane::SessionPane(AppModel& model, SessionMeta meta, SessionPaneHooks hoo
       customQuick_(Settings::standard().stringList(quickQuestionsKey)),
       render_(*this,
               [this] {
+                  if (retired_)
+                      return;
                   if (std::exchange(fullRenderAsked_, false))
                       render();
                   else
@@ -395,6 +397,18 @@ void SessionPane::shown()
     head_->followTitle();
     takePendingSeek();
     loadMedia(true);
+}
+
+void SessionPane::retire()
+{
+    retired_ = true;
+    hidden();
+    QList<QObject*> parts = findChildren<QObject*>();
+    parts.append(this);
+    for (QObject* part : parts) {
+        disconnect(&model_, nullptr, part, nullptr);
+        disconnect(&model_.recorder(), nullptr, part, nullptr);
+    }
 }
 
 void SessionPane::hidden()

@@ -209,12 +209,9 @@ public:
     Q_INVOKABLE void shown();
     // The page left the screen: the player stops and lets its files go.
     Q_INVOKABLE void hidden();
-    // Another page replaced this one: off screen for good, whatever its view still says.
-    void retire()
-    {
-        retired_ = true;
-        hidden();
-    }
+    // Another page replaced this one: off screen for good, whatever its view still says, and
+    // deaf to the model from now on (it may live on a few turns while its view is taken down).
+    void retire();
     // A review mark at the playback time (5 s earlier while playing); nothing without
     // a file, when paused at the start, or while this recording is being recorded.
     Q_INVOKABLE void markAtPlayback();

@@ -3,6 +3,7 @@
 #include "ui/kit/ShownPaintedItem.h"
 #include "ui/kit/SteppedMotion.h"
 #include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Teardown.h"
 #include "ui/kit/Theme.h"
 
 #include <QAccessible>
@@ -11,10 +12,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeySequence>
+#include <QPointer>
 #include <QQmlProperty>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+
+#include <functional>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -392,6 +397,99 @@ Window {
             const auto* item = loader->property("item").value<QQuickItem*>();
             return (item ? item->objectName() : QString()) == QString::fromLatin1(c.then) && status() != loading;
         }, std::chrono::seconds(30)));
+    }
+}
+
+// A part the loader lets go leaves the window at once (nothing of it takes input or is reached
+// with Tab) and is then taken down a few objects a turn, its rows and its inner parts before the
+// part itself, instead of in one deferred deletion; a loader that goes takes what is left at once.
+TEST(StepLoader, APartLetGoLeavesTheWindowAtOnceAndGoesInPieces)
+{
+    for (const bool windowCloses : {false, true}) {
+        SCOPED_TRACE(windowCloses ? "the window closes midway" : "taken down to the end");
+        QQmlEngine engine;
+        auto window = kitWindow(engine, R"(
+Window {
+    id: root
+    width: 300; height: 300
+    property bool second: false
+    property int pressed: 0
+    StepLoader {
+        objectName: "loader"
+        anchors.fill: parent
+        part: root.second ? other : first
+    }
+    Component {
+        id: first
+        Column {
+            objectName: "first"
+            KestButton { objectName: "firstButton"; text: "一"; onClicked: ++root.pressed }
+            Repeater { model: 100; Rectangle { objectName: "row"; width: 10; height: 1 } }
+            StepLoader {
+                objectName: "inner"
+                part: Column { Repeater { model: 60; Text { text: "行"; textFormat: Text.PlainText } } }
+            }
+        }
+    }
+    Component { id: other; Item { objectName: "other"; KestButton { objectName: "otherButton"; text: "二" } } }
+})");
+        ASSERT_TRUE(window);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30'000));
+        QQuickItem* inner = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            inner = findItem(*window, u"inner"_s);
+            return inner && inner->property("status").toInt() == 1;  // Loader.Ready
+        }, std::chrono::seconds(30)));
+        QPointer<QQuickItem> first = findItem(*window, u"first"_s);
+        QPointer<QQuickItem> button = findItem(*window, u"firstButton"_s);
+        ASSERT_TRUE(first && button);
+        // Every item of the part, the rows its Repeaters made among them, and the turn each went in.
+        std::vector<QPointer<QQuickItem>> items;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
+            items.emplace_back(at);
+            for (QQuickItem* child : at->childItems())
+                collect(child);
+        };
+        collect(first);
+        ASSERT_GT(items.size(), 160u);
+        int turn = 0;
+        std::set<int> turns;
+        for (const auto& at : items)
+            QObject::connect(at, &QObject::destroyed, [&] { turns.insert(turn); });
+
+        window->setProperty("second", true);
+        ASSERT_TRUE(first) << "let go in the same turn";
+        EXPECT_EQ(first->window(), nullptr);
+        EXPECT_FALSE(first->isVisible());
+        EXPECT_EQ(findItem(*window, u"first"_s), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return findItem(*window, u"otherButton"_s) != nullptr; }, std::chrono::seconds(30)));
+        // Tab goes round the window without meeting it, and a click where its button was presses nothing.
+        QQuickItem* reached = window->contentItem();
+        for (int i = 0; i < 20; ++i) {
+            reached = reached->nextItemInFocusChain(true);
+            ASSERT_TRUE(reached);
+            EXPECT_EQ(std::count(items.begin(), items.end(), reached), 0) << "Tab reached " << qPrintable(reached->objectName());
+        }
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        EXPECT_EQ(window->property("pressed").toInt(), 0);
+
+        if (windowCloses) {
+            ++turn;
+            QCoreApplication::processEvents();
+            window.reset();
+            EXPECT_TRUE(std::none_of(items.begin(), items.end(), [](const auto& at) { return bool(at); }))
+                << "left behind by the window";
+            EXPECT_FALSE(Teardown::shared().busy());
+            continue;
+        }
+        // Gone within a bounded number of turns, over several of them, the part itself last.
+        for (turn = 1; first && turn < 10'000; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(first) << "still there after " << turn << " turns";
+        EXPECT_TRUE(std::none_of(items.begin(), items.end(), [](const auto& at) { return bool(at); }));
+        EXPECT_GT(turns.size(), 3u) << "taken down in one go";
+        EXPECT_FALSE(Teardown::shared().busy());
     }
 }
 

@@ -19,6 +19,7 @@
 #include "support/FindNamed.h"
 #include "support/HttpPeer.h"
 #include "support/ShotFolder.h"
+#include "ui/kit/Teardown.h"
 #include "ui/kit/Theme.h"
 #include "ui/main/Alert.h"
 #include "ui/main/MainCommands.h"
@@ -372,6 +373,50 @@ TEST_F(SessionPageTest, OpensEachRecordingFromTheSidebarAndFromACitation)
     // One that does not exist opens nothing.
     EXPECT_FALSE(main_->openLink(u"kest-open:20990101-000000-none@30"_s));
     EXPECT_EQ(main_->sessionPane()->id(), running.id);
+}
+
+// A recording's page replaced by another's from the sidebar leaves the window at once and goes in
+// pieces after; its state stays until its view is gone, hearing nothing of the model meanwhile.
+// Quitting while it is being taken down takes what is left at once, and loses nothing.
+TEST_F(SessionPageTest, APageReplacedFromTheSidebarGoesAfterAndQuittingMidwayIsClean)
+{
+    const SessionMeta first = full();
+    const SessionMeta second = untranscribed();
+    AppModel& m = make();
+    ASSERT_TRUE(openMain());
+    for (const bool quitting : {false, true}) {
+        SCOPED_TRACE(quitting ? "quitting midway" : "taken down to the end");
+        click(u"sidebar.session."_s + first.id);
+        ASSERT_TRUE(await(u"session.reportWeb.view"_s));
+        const QPointer<QQuickItem> oldView = await(u"sessionPane"_s);
+        const QPointer<SessionPane> oldPane = main_->sessionPane();
+        ASSERT_TRUE(oldView && oldPane && oldPane->id() == first.id);
+
+        click(u"sidebar.session."_s + second.id);
+        ASSERT_TRUE(main_->sessionPane() && main_->sessionPane()->id() == second.id);
+        ASSERT_TRUE(oldView && oldPane) << "gone in the turn of the click";
+        EXPECT_EQ(oldView->window(), nullptr);
+        EXPECT_FALSE(oldView->isVisible());
+        EXPECT_TRUE(Teardown::shared().busy());
+        // The old page's state follows the model no more.
+        const QString renamed = quitting ? u"改过的名字"_s : u"又改过的名字"_s;
+        EXPECT_FALSE(m.rename(first.id, renamed));
+        EXPECT_EQ(oldPane->meta().title, quitting ? u"又改过的名字"_s : first.title);
+        if (!quitting) {
+            ASSERT_TRUE(waitFor([&] { return !oldView; }, 30'000));
+            ASSERT_TRUE(waitFor([&] { return !oldPane; }));
+            EXPECT_TRUE(await(u"session.notTranscribed"_s));
+            continue;
+        }
+        // The app quits: its windows go, then the window's view model.
+        for (QObject* root : mainEngine_->rootObjects())
+            delete root;
+        EXPECT_FALSE(oldView) << "left behind by the window";
+        main_.reset();
+        EXPECT_FALSE(oldPane);
+        EXPECT_FALSE(Teardown::shared().busy());
+        EXPECT_EQ(library().meta(first.id).value_or(SessionMeta{}).title, renamed);
+    }
 }
 
 // The page is made a little each frame, and its transcript tab again after it: what it is
